@@ -1,0 +1,43 @@
+# Helpers that every folder uses, so that each library and its tests are declared the same way.
+
+set(ORV_PCH ${CMAKE_SOURCE_DIR}/cmake/orv_pch.h)
+set(ORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# orv_library(<target> SOURCES ... [DEPS ...])
+# One library per folder; its folder is its public include root (so code includes
+# "platform/db/Table.h" style paths from the repository root).
+function(orv_library target)
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${target} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${target} STATIC ${ARG_SOURCES})
+  endif()
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${target} PRIVATE ${ORV_PCH})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# orv_tests(<target> SOURCES ... [DEPS ...] [OWN_MAIN])
+# A GoogleTest executable; a Qt application object exists for every test (offscreen).
+# OWN_MAIN: the sources bring their own main() (to make a special application object).
+function(orv_tests target)
+  if(NOT ORV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
+  if(ARG_OWN_MAIN)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} orv_testsupport GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} orv_testmain GTest::gtest GTest::gmock)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${ORV_PCH})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,88 @@
+#include "foundation/StringTable.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+struct Entry {
+    int id;
+    const char *text; // UTF-8
+};
+
+// Kept sorted by id; each block is introduced by the routines that use it.
+constexpr Entry kStrings[] = {
+    {901, "DUZURIRIVAD"},
+    {999, "General Database Exception"},
+
+    // Operation texts of the safe dataset operations; each begins with a line feed.
+    {4042, "\nOpen Table Name : "},
+    {4050, "\nEdit Table Name : "},
+    {4051, "\nAppend Table Name : "},
+    {4052, "\nInsert Table Name : "},
+    {4053, "\nPost Table Name : "},
+    {4054, "\nClose Table Name : "},
+
+    // Shared routines.
+    {15011, "Feature Not Implemented Yet.\n"},
+    {15014, "\\empty\\"},
+    {15015, "\\newsetup\\"},
+    {15026, "Untitled Drawer"},
+    {15028, "Local"},
+    {15029, "QWAPYgzjdxk"},
+    {15031, "Copying "},
+    {15033, "Cabinet Database Error"},
+    {15034, "Folder Database Error"},
+    {15035, "Batch Mover Error"},
+    {15036, "Date of Loss"},
+    {15037, "Date Recieved"},
+    {15038, "Date Assigned"},
+    {15039, "Date Contacted"},
+    {15040, "Date Inspected"},
+    {15041, "Date Closed"},
+    {15042, "Arial"},
+    {15044, ": "},
+    {15054, "Common:GetNextHighest:Edit Areatable"},
+    {15055, "Common:GetNextHighest:Post Areatable"},
+    {15056, "Common:GetNextCustom:Edit Areatable"},
+    {15057, "Common:GetNextCustom:Post Areatable"},
+    {15060, "Common:AddDrawer:Append Cabinet"},
+    {15061, "Common:GetGAutoInc:Post Ttable"},
+    {15062, "Policy #"},
+    {15063, "Date Received"},
+    {15064, "Date Assigned"},
+    {15065, "Date Closed"},
+    {15066, "Date Inspected"},
+    {15067, "Catastrophe #"},
+    {15068, "Loss City"},
+    {15069, "Loss State"},
+    {15070, "Loss Zip"},
+    {15071, "Type Of Claim"},
+    {15072, "Type Of Loss"},
+    {15073, "In MoveClaimComponent\nCould not copy file\n%s to %s"},
+    {15074, "Directory %s does not exist"},
+};
+
+static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
+                             [](const Entry &a, const Entry &b) { return a.id < b.id; }),
+              "the string table must stay sorted by id");
+
+const Entry *find(int id)
+{
+    const auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
+                                     [](const Entry &e, int v) { return e.id < v; });
+    return it != std::end(kStrings) && it->id == id ? it : nullptr;
+}
+
+} // namespace
+
+QString LoadStr(int id)
+{
+    const Entry *e = find(id);
+    return e ? QString::fromUtf8(e->text) : QString();
+}
+
+bool HasStr(int id)
+{
+    return find(id) != nullptr;
+}

@@ -1,0 +1,95 @@
+#include "platform/core/FileLock.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+int openLockFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+}
+
+struct flock makeLock(FileLock::Mode mode, qint64 start, qint64 length)
+{
+    struct flock fl {};
+    fl.l_type = mode == FileLock::Mode::Exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    fl.l_pid = 0;
+    return fl;
+}
+
+} // namespace
+
+FileLock::FileLock(FileLock &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+FileLock &FileLock::operator=(FileLock &&other) noexcept
+{
+    if (this != &other) {
+        unlock();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+FileLock::~FileLock() { unlock(); }
+
+void FileLock::unlock()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd); // closing the description releases its locks
+        m_fd = -1;
+    }
+}
+
+FileLock FileLock::tryLock(const QString &path, Mode mode, qint64 start, qint64 length)
+{
+    FileLock result;
+    const int fd = openLockFile(path);
+    if (fd < 0)
+        return result;
+    struct flock fl = makeLock(mode, start, length);
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        ::close(fd);
+        return result;
+    }
+    result.m_fd = fd;
+    return result;
+}
+
+FileLock FileLock::lock(const QString &path, Mode mode, int timeoutMs, qint64 start, qint64 length)
+{
+    int waited = 0;
+    int pause = 2;
+    for (;;) {
+        FileLock l = tryLock(path, mode, start, length);
+        if (l || (timeoutMs >= 0 && waited >= timeoutMs))
+            return l;
+        QThread::msleep(static_cast<unsigned long>(pause));
+        waited += pause;
+        pause = std::min(pause * 2, 25);
+    }
+}
+
+bool FileLock::isLockedByOther(const QString &path, Mode mode, qint64 start, qint64 length)
+{
+    const int fd = openLockFile(path);
+    if (fd < 0)
+        return false;
+    struct flock fl = makeLock(mode, start, length);
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace orv

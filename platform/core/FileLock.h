@@ -1,0 +1,42 @@
+#pragma once
+// Byte-range locks on lock files (Linux open-file-description locks). The operating
+// system drops them when the holding process ends, so a crashed program never leaves a
+// lock behind; the mere existence of a lock file means nothing.
+
+#include <QString>
+
+namespace orv {
+
+class FileLock {
+public:
+    enum class Mode { Shared, Exclusive };
+
+    FileLock() = default;
+    FileLock(FileLock &&other) noexcept;
+    FileLock &operator=(FileLock &&other) noexcept;
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    ~FileLock();
+
+    // Tries once to lock `length` bytes from `start` (0 = to the end of any file) of the
+    // lock file at `path`, creating the file when missing. The result is unlocked when
+    // someone else holds a conflicting lock.
+    static FileLock tryLock(const QString &path, Mode mode, qint64 start = 0, qint64 length = 0);
+
+    // Waits up to `timeoutMs` milliseconds for the lock (negative: forever).
+    static FileLock lock(const QString &path, Mode mode, int timeoutMs, qint64 start = 0,
+                         qint64 length = 0);
+
+    // True when another holder (another process, or another lock object of this one)
+    // has a lock that conflicts with `mode` on the range.
+    static bool isLockedByOther(const QString &path, Mode mode, qint64 start = 0, qint64 length = 0);
+
+    bool isLocked() const noexcept { return m_fd >= 0; }
+    explicit operator bool() const noexcept { return isLocked(); }
+    void unlock();
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace orv

@@ -1,0 +1,224 @@
+#include "platform/core/MessageService.h"
+
+#include "platform/core/QtMessageService.h"
+
+namespace orv {
+
+namespace {
+std::unique_ptr<MessageService> &current()
+{
+    static std::unique_ptr<MessageService> service;
+    return service;
+}
+} // namespace
+
+MessageService::~MessageService() = default;
+
+QString MessageService::inputBox(const QString &caption, const QString &prompt, const QString &def)
+{
+    QString value = def;
+    return inputQuery(caption, prompt, value) ? value : def;
+}
+
+MessageService &Messages()
+{
+    auto &s = current();
+    if (!s)
+        s = std::make_unique<QtMessageService>();
+    return *s;
+}
+
+std::unique_ptr<MessageService> setMessageService(std::unique_ptr<MessageService> service)
+{
+    auto previous = std::move(current());
+    current() = std::move(service);
+    return previous;
+}
+
+MsgDlgButtons buttonsOfMessageBox(unsigned flags)
+{
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: return mbOK | mbCancel;
+    case MB_ABORTRETRYIGNORE: return mbAbort | mbRetry | mbIgnore;
+    case MB_YESNOCANCEL: return mbYes | mbNo | mbCancel;
+    case MB_YESNO: return mbYes | mbNo;
+    case MB_RETRYCANCEL: return mbRetry | mbCancel;
+    default: return mbOK;
+    }
+}
+
+int resultOfButton(MsgDlgBtn button)
+{
+    switch (button) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbOK: return mrOk;
+    case mbCancel: return mrCancel;
+    case mbAbort: return mrAbort;
+    case mbRetry: return mrRetry;
+    case mbIgnore: return mrIgnore;
+    case mbAll: return mrAll;
+    case mbNoToAll: return mrNoToAll;
+    case mbYesToAll: return mrYesToAll;
+    case mbHelp: return mrNone;
+    }
+    return mrNone;
+}
+
+// ---- recording service ----
+
+int RecordingMessageService::answerFor(MsgDlgButtons buttons)
+{
+    if (!m_answers.empty()) {
+        const int a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    }
+    for (MsgDlgBtn b : {mbOK, mbYes, mbAbort, mbRetry, mbIgnore, mbAll, mbYesToAll, mbNo, mbNoToAll, mbCancel})
+        if (buttons & b)
+            return resultOfButton(b);
+    return mrOk;
+}
+
+int RecordingMessageService::messageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons,
+                                        int helpContext)
+{
+    ShownMessage m;
+    m.kind = ShownMessage::Dialog;
+    m.text = text;
+    m.type = type;
+    m.buttons = buttons;
+    m.helpContext = helpContext;
+    m.result = answerFor(buttons);
+    m_shown.push_back(m);
+    return m.result;
+}
+
+int RecordingMessageService::messageBox(const QString &text, const QString &caption, unsigned flags)
+{
+    ShownMessage m;
+    m.kind = ShownMessage::Box;
+    m.text = text;
+    m.caption = caption;
+    m.flags = flags;
+    m.buttons = buttonsOfMessageBox(flags);
+    m.result = answerFor(m.buttons);
+    m_shown.push_back(m);
+    return m.result;
+}
+
+void RecordingMessageService::showMessage(const QString &text)
+{
+    ShownMessage m;
+    m.kind = ShownMessage::Message;
+    m.text = text;
+    m.buttons = mbOK;
+    m.result = mrOk;
+    m_shown.push_back(m);
+}
+
+void RecordingMessageService::showException(const QString &text)
+{
+    ShownMessage m;
+    m.kind = ShownMessage::ExceptionBox;
+    m.type = MsgDlgType::Error;
+    m.text = text;
+    m.buttons = mbOK;
+    m.result = mrOk;
+    m_shown.push_back(m);
+}
+
+bool RecordingMessageService::inputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    ShownMessage m;
+    m.kind = ShownMessage::Input;
+    m.caption = caption;
+    m.text = prompt;
+    std::optional<QString> answer;
+    if (!m_inputs.empty()) {
+        answer = m_inputs.front();
+        m_inputs.pop_front();
+    }
+    m.result = answer ? mrOk : mrCancel;
+    m_shown.push_back(m);
+    if (answer)
+        value = *answer;
+    return answer.has_value();
+}
+
+QString RecordingMessageService::nextFile()
+{
+    if (m_files.empty())
+        return QString();
+    QString f = m_files.front();
+    m_files.pop_front();
+    return f;
+}
+
+QString RecordingMessageService::getOpenFileName(const QString &caption, const QString &dir, const QString &)
+{
+    m_shown.push_back(ShownMessage{ShownMessage::OpenFile, caption, dir});
+    return nextFile();
+}
+
+QStringList RecordingMessageService::getOpenFileNames(const QString &caption, const QString &dir, const QString &)
+{
+    m_shown.push_back(ShownMessage{ShownMessage::OpenFiles, caption, dir});
+    const QString f = nextFile();
+    return f.isEmpty() ? QStringList() : f.split(QLatin1Char('\n'));
+}
+
+QString RecordingMessageService::getSaveFileName(const QString &caption, const QString &dir, const QString &)
+{
+    m_shown.push_back(ShownMessage{ShownMessage::SaveFile, caption, dir});
+    return nextFile();
+}
+
+QString RecordingMessageService::getExistingDirectory(const QString &caption, const QString &dir)
+{
+    m_shown.push_back(ShownMessage{ShownMessage::Directory, caption, dir});
+    return nextFile();
+}
+
+void RecordingMessageService::beginWait(const QString &text)
+{
+    ++m_waitDepth;
+    m_shown.push_back(ShownMessage{ShownMessage::Wait, QString(), text});
+}
+
+void RecordingMessageService::setWaitText(const QString &text)
+{
+    m_shown.push_back(ShownMessage{ShownMessage::Wait, QString(), text});
+}
+
+void RecordingMessageService::setWaitProgress(int, int) {}
+
+void RecordingMessageService::endWait()
+{
+    if (m_waitDepth > 0)
+        --m_waitDepth;
+}
+
+QStringList RecordingMessageService::texts() const
+{
+    QStringList out;
+    for (const ShownMessage &m : m_shown)
+        if (m.kind == ShownMessage::Dialog || m.kind == ShownMessage::Box || m.kind == ShownMessage::Message
+            || m.kind == ShownMessage::ExceptionBox)
+            out << m.text;
+    return out;
+}
+
+ScopedMessageRecorder::ScopedMessageRecorder()
+{
+    auto recorder = std::make_unique<RecordingMessageService>();
+    m_recorder = recorder.get();
+    m_previous = setMessageService(std::move(recorder));
+}
+
+ScopedMessageRecorder::~ScopedMessageRecorder()
+{
+    setMessageService(std::move(m_previous));
+}
+
+} // namespace orv

@@ -1,0 +1,138 @@
+#include "platform/core/IniFile.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using orv::IniFile;
+using orv::test::TempDir;
+
+namespace {
+
+TEST(IniFile, SectionsAndKeysIgnoreCase)
+{
+    TempDir dir;
+    orv::test::writeFile(dir.file("a.ini"), "[BDEAlias]\r\nDUZURIRIVAD=/data/root\r\n");
+    IniFile ini(dir.file("a.ini"));
+    EXPECT_EQ(ini.readString("bdealias", "duzuririvad", "x"), "/data/root");
+    EXPECT_TRUE(ini.sectionExists("BDEALIAS"));
+    EXPECT_TRUE(ini.valueExists("BdeAlias", "DuzuriRivad"));
+
+    // Writing under another case changes the existing entry and keeps its spelling.
+    ini.writeString("BDEALIAS", "duzuririvad", "/other");
+    EXPECT_EQ(orv::test::readFile(dir.file("a.ini")), "[BDEAlias]\r\nDUZURIRIVAD=/other\r\n");
+}
+
+TEST(IniFile, BooleansAndDefaults)
+{
+    TempDir dir;
+    orv::test::writeFile(dir.file("u.ini"),
+                         "[Ann]\nA=TRUE\nB=false\nC=True\nD=yes\nE=1\nF=\nN=42\nBadN=4x2\nQ=\"quoted\"\n");
+    IniFile ini(dir.file("u.ini"));
+    struct Case {
+        const char *key;
+        bool def;
+        bool expected;
+    } cases[] = {
+        {"A", false, true}, {"B", true, false}, {"C", false, true},
+        {"D", false, false}, {"D", true, true},  // neither TRUE nor FALSE: the default
+        {"E", false, false}, {"F", true, true}, {"Missing", true, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ini.readBool("Ann", c.key, c.def), c.expected) << c.key << " def " << c.def;
+    EXPECT_EQ(ini.readInteger("ann", "n", 7), 42);
+    EXPECT_EQ(ini.readInteger("ann", "BadN", 7), 7);
+    EXPECT_EQ(ini.readInteger("ann", "nothing", 7), 7);
+    EXPECT_EQ(ini.readString("ann", "q", ""), "quoted");
+    EXPECT_EQ(ini.readString("Bob", "A", "dflt"), "dflt");
+
+    ini.writeBool("Ann", "G", true);
+    ini.writeBool("Ann", "H", false);
+    EXPECT_EQ(ini.readString("Ann", "G", ""), "TRUE");
+    EXPECT_EQ(ini.readString("Ann", "H", ""), "FALSE");
+}
+
+TEST(IniFile, MissingFileReadsDefaultsAndIsCreatedOnWrite)
+{
+    TempDir dir;
+    IniFile ini(dir.file("none.ini"));
+    EXPECT_EQ(ini.readString("S", "K", "d"), "d");
+    EXPECT_FALSE(ini.sectionExists("S"));
+    EXPECT_TRUE(ini.readSections().isEmpty());
+    ini.deleteKey("S", "K"); // nothing to delete, nothing created
+    ini.eraseSection("S");
+    EXPECT_FALSE(QFile::exists(dir.file("none.ini")));
+
+    ini.writeString("S", "K", "v");
+    ini.writeString("T", "K2", "w");
+    ini.writeString("S", "K3", "x");
+    EXPECT_EQ(ini.readSections(), (QStringList{"S", "T"}));
+    EXPECT_EQ(ini.readSection("S"), (QStringList{"K", "K3"}));
+    EXPECT_EQ(ini.readSectionValues("S"), (QStringList{"K=v", "K3=x"}));
+    ini.deleteKey("s", "k");
+    EXPECT_EQ(ini.readSection("S"), QStringList{"K3"});
+    ini.eraseSection("s");
+    EXPECT_EQ(ini.readSections(), QStringList{"T"});
+    EXPECT_EQ(ini.readString("T", "K2", ""), "w");
+}
+
+TEST(IniFile, KeepsCommentsAndOtherLines)
+{
+    TempDir dir;
+    orv::test::writeFile(dir.file("c.ini"), "; note\n[A]\nx=1\n\n[B]\ny=2\n");
+    IniFile ini(dir.file("c.ini"));
+    ini.writeString("A", "z", "3");
+    EXPECT_EQ(orv::test::readFile(dir.file("c.ini")), "; note\r\n[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n");
+}
+
+TEST(IniFile, LineBreaksInValuesCannotAddEntries)
+{
+    TempDir dir;
+    IniFile ini(dir.file("n.ini"));
+    ini.writeString("A", "Name", "x\r\n[Evil]\r\nAdmin=TRUE");
+    EXPECT_FALSE(ini.sectionExists("Evil"));
+    EXPECT_EQ(ini.readSection("A"), QStringList{"Name"});
+}
+
+TEST(IniFile, WriteReplacesTheFileAtomically)
+{
+    TempDir dir;
+    const QString path = dir.file("w.ini");
+    IniFile ini(path);
+    ini.writeString("A", "k", "1");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    ini.writeString("A", "k", "2");
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    // A new file took the old one's place in one rename: a reader holds either whole file.
+    EXPECT_NE(before.st_ino, after.st_ino);
+    // Nothing but the file and its writers' lock is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"w.ini", "w.ini.lck"}));
+}
+
+TEST(IniFile, TwoProgramsWritingDifferentSectionsKeepBothWrites)
+{
+    TempDir dir;
+    const QString path = dir.file("shared.ini");
+    const int count = 150;
+    QProcess a, b;
+    a.start(ORV_INI_WRITER, {path, "First", QString::number(count)});
+    b.start(ORV_INI_WRITER, {path, "Second", QString::number(count)});
+    ASSERT_TRUE(a.waitForFinished(60000));
+    ASSERT_TRUE(b.waitForFinished(60000));
+    ASSERT_EQ(a.exitCode(), 0);
+    ASSERT_EQ(b.exitCode(), 0);
+    IniFile ini(path);
+    EXPECT_EQ(ini.readSection("First").size(), count);
+    EXPECT_EQ(ini.readSection("Second").size(), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(ini.readInteger("First", QStringLiteral("K%1").arg(i), -1), i);
+        EXPECT_EQ(ini.readInteger("Second", QStringLiteral("K%1").arg(i), -1), i);
+    }
+}
+
+} // namespace

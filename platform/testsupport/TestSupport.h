@@ -1,0 +1,24 @@
+#pragma once
+// Small helpers shared by the tests.
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace orv::test {
+
+// A fresh temporary folder for one test, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Writes `bytes` to `path`, creating folders as needed.
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+} // namespace orv::test
