@@ -1,0 +1,1237 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/core/Errors.h"
+#include "platform/db/FilterExpr.h"
+
+#include <QRegularExpression>
+
+namespace orv::db {
+
+namespace {
+
+// How many rows one read of the storage brings around the current position.
+constexpr int kFetchBlock = 64;
+// The read cache is dropped whole when it grows past this many rows.
+constexpr size_t kCacheLimit = 8192;
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw EDatabaseError(message);
+}
+
+int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    switch (a.typeId()) {
+    case QMetaType::QString:
+        return QString::compare(a.toString(), b.toString(),
+                                caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    case QMetaType::QDate: return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
+    case QMetaType::QTime: return a.toTime() < b.toTime() ? -1 : (b.toTime() < a.toTime() ? 1 : 0);
+    case QMetaType::QDateTime:
+        return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
+    case QMetaType::QByteArray: return a.toByteArray().compare(b.toByteArray());
+    default: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    }
+}
+
+} // namespace
+
+QStringList splitFieldNames(const QString &names)
+{
+    QStringList out;
+    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = n.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+DataSet::DataSet(QObject *parent) : QObject(parent), m_filterOptions(std::make_unique<FilterOptions>()) {}
+
+DataSet::~DataSet()
+{
+    if (m_master)
+        setMasterSource(nullptr, QString());
+}
+
+void DataSet::setReadOnly(bool r)
+{
+    if (active() && r != m_readOnly)
+        fail(QStringLiteral("Cannot change the read-only setting of an open dataset: %1").arg(displayName()));
+    m_readOnly = r;
+}
+
+bool DataSet::canModify() const
+{
+    return active() && !m_readOnly;
+}
+
+QString DataSet::displayName() const
+{
+    return objectName();
+}
+
+void DataSet::checkActive() const
+{
+    if (!active())
+        fail(QStringLiteral("Cannot perform this operation on a closed dataset: %1").arg(displayName()));
+}
+
+// ---------------------------------------------------------------- fields
+
+void DataSet::buildFields()
+{
+    // Reopening a dataset whose layout did not change keeps its field objects, so that
+    // controls and display properties stay attached.
+    bool same = m_ownedFields.size() == size_t(m_def.fields.size()) + m_calcSpecs.size();
+    for (int i = 0; same && i < m_def.fields.size(); ++i) {
+        const FieldDef &old = m_ownedFields[size_t(i)]->definition();
+        same = old.name == m_def.fields[i].name && old.type == m_def.fields[i].type
+               && old.size == m_def.fields[i].size;
+    }
+    if (same) {
+        m_calcValues.assign(m_calcSpecs.size(), QVariant());
+        return;
+    }
+    m_ownedFields.clear();
+    m_fields.clear();
+    for (int i = 0; i < m_def.fields.size(); ++i) {
+        m_ownedFields.push_back(std::make_unique<Field>(this, m_def.fields[i], FieldKind::Data, i));
+        m_fields.push_back(m_ownedFields.back().get());
+    }
+    for (size_t i = 0; i < m_calcSpecs.size(); ++i) {
+        const CalcSpec &spec = m_calcSpecs[i];
+        m_ownedFields.push_back(std::make_unique<Field>(this, m_calcDefs[i], spec.kind, int(i)));
+        Field *f = m_ownedFields.back().get();
+        if (spec.kind == FieldKind::Lookup)
+            f->setLookup(spec.lookup, spec.keyFields, spec.lookupKeys, spec.result);
+        m_fields.push_back(f);
+    }
+    for (const auto &[name, index] : m_fieldOrderHints)
+        if (Field *f = findField(name))
+            moveField(f, index);
+    m_calcValues.assign(m_calcSpecs.size(), QVariant());
+}
+
+Field *DataSet::field(int i) const
+{
+    if (i < 0 || i >= int(m_fields.size()))
+        fail(QStringLiteral("Field index out of range: %1").arg(i));
+    return m_fields[size_t(i)];
+}
+
+Field *DataSet::findField(const QString &name) const
+{
+    for (Field *f : m_fields)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+Field *DataSet::fieldByName(const QString &name) const
+{
+    if (Field *f = findField(name))
+        return f;
+    fail(QStringLiteral("%1: Field '%2' not found").arg(displayName(), name));
+}
+
+QList<Field *> DataSet::fieldList() const
+{
+    return QList<Field *>(m_fields.begin(), m_fields.end());
+}
+
+void DataSet::addCalculatedField(const QString &name, FieldType type, int size)
+{
+    if (active())
+        fail(QStringLiteral("Cannot add a field to an open dataset: %1").arg(displayName()));
+    FieldDef d;
+    d.name = name;
+    d.type = type;
+    d.size = size;
+    m_calcDefs.push_back(d);
+    m_calcSpecs.push_back(CalcSpec{FieldKind::Calculated, nullptr, {}, {}, {}, int(m_calcSpecs.size())});
+}
+
+void DataSet::addLookupField(const QString &name, FieldType type, int size, const QString &keyFields,
+                               DataSet *lookupDataSet, const QString &lookupKeyFields,
+                               const QString &lookupResultField)
+{
+    if (active())
+        fail(QStringLiteral("Cannot add a field to an open dataset: %1").arg(displayName()));
+    FieldDef d;
+    d.name = name;
+    d.type = type;
+    d.size = size;
+    m_calcDefs.push_back(d);
+    m_calcSpecs.push_back(CalcSpec{FieldKind::Lookup, lookupDataSet, keyFields, lookupKeyFields,
+                                   lookupResultField, int(m_calcSpecs.size())});
+}
+
+void DataSet::moveField(Field *f, int newIndex)
+{
+    auto it = std::find(m_fields.begin(), m_fields.end(), f);
+    if (it == m_fields.end())
+        return;
+    m_fields.erase(it);
+    newIndex = std::clamp(newIndex, 0, int(m_fields.size()));
+    m_fields.insert(m_fields.begin() + newIndex, f);
+    // Remember the wish so that the order survives close and open.
+    auto hint = std::find_if(m_fieldOrderHints.begin(), m_fieldOrderHints.end(),
+                             [&](const auto &h) { return h.first.compare(f->fieldName(), Qt::CaseInsensitive) == 0; });
+    if (hint != m_fieldOrderHints.end())
+        m_fieldOrderHints.erase(hint);
+    m_fieldOrderHints.emplace_back(f->fieldName(), newIndex);
+}
+
+std::vector<int> DataSet::resolveFieldList(const QString &names) const
+{
+    std::vector<int> out;
+    for (const QString &n : splitFieldNames(names)) {
+        const int i = m_def.fieldIndex(n);
+        if (i < 0)
+            fail(QStringLiteral("%1: Field '%2' not found").arg(displayName(), n));
+        out.push_back(i);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void DataSet::open()
+{
+    if (active())
+        return;
+    if (beforeOpen)
+        beforeOpen(*this);
+    m_def = doOpen();
+    buildFields();
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    m_cache.clear();
+    // Validate the index and filter against the definition now, so that a bad name
+    // fails the open instead of a later move.
+    try {
+        if (!m_indexFieldNames.isEmpty())
+            resolveFieldList(m_indexFieldNames.join(QLatin1Char(';')));
+        else if (!m_indexName.isEmpty() && !m_def.index(m_indexName))
+            fail(QStringLiteral("Index not found: %1 (%2)").arg(m_indexName, displayName()));
+        if (m_filtered && !m_filterText.trimmed().isEmpty() && !m_filterExpr)
+            setFilter(m_filterText);
+    } catch (...) {
+        m_state = DataSetState::Inactive;
+        doClose();
+        throw;
+    }
+    if (m_master)
+        applyMasterRange();
+    resetCursor();
+    if (afterOpen)
+        afterOpen(*this);
+    emit stateChanged();
+    notify(&DataSet::dataSetChanged);
+}
+
+void DataSet::close()
+{
+    if (!active())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    if (m_state == DataSetState::Edit && m_currentRow >= 0)
+        doEndEdit(m_currentRow);
+    m_state = DataSetState::Inactive;
+    m_order.clear();
+    m_cache.clear();
+    m_current.clear();
+    m_pos = -1;
+    m_currentRow = -1;
+    m_eof = m_bof = true;
+    m_filterExpr.reset();
+    doClose();
+    if (afterClose)
+        afterClose(*this);
+    emit stateChanged();
+    notify(&DataSet::dataSetChanged);
+}
+
+void DataSet::resetCursor()
+{
+    m_order = selectRows();
+    m_orderDirty = false;
+    m_cache.clear();
+    setPosition(m_order.empty() ? -1 : 0);
+    m_bof = true;
+    m_eof = m_order.empty();
+}
+
+RowSelection DataSet::currentSelection() const
+{
+    RowSelection sel;
+    sel.order = activeOrder();
+    sel.rangeStart = m_rangeStart;
+    sel.rangeEnd = m_rangeEnd;
+    if (m_filtered && m_filterExpr) {
+        sel.filter = m_filterExpr;
+        sel.filterOptions = m_filterOptions.get();
+    }
+    sel.none = m_master && m_masterNoRow;
+    return sel;
+}
+
+std::vector<KeyPart> DataSet::activeOrder() const
+{
+    std::vector<KeyPart> order;
+    if (!m_indexFieldNames.isEmpty()) {
+        for (int f : resolveFieldList(m_indexFieldNames.join(QLatin1Char(';'))))
+            order.push_back(KeyPart{f, false, false});
+        return order;
+    }
+    const IndexDef *idx = m_def.index(m_indexName);
+    if (!idx)
+        return order;
+    for (const QString &n : idx->fields) {
+        const int f = m_def.fieldIndex(n);
+        if (f >= 0)
+            order.push_back(KeyPart{f, idx->caseInsensitive, idx->descending});
+    }
+    return order;
+}
+
+QStringList DataSet::indexFieldNames() const
+{
+    QStringList out;
+    for (const KeyPart &k : activeOrder())
+        out << m_def.fields[k.field].name;
+    return out;
+}
+
+// ---------------------------------------------------------------- current record
+
+void DataSet::ensureOrder()
+{
+    if (!m_orderDirty)
+        return;
+    const RowId keep = m_currentRow;
+    const int oldPos = m_pos;
+    m_order = selectRows();
+    m_orderDirty = false;
+    int pos = keep >= 0 ? positionOf(keep) : -1;
+    if (pos < 0 && !m_order.empty())
+        pos = std::clamp(oldPos, 0, int(m_order.size()) - 1);
+    m_pos = pos;
+    m_currentRow = pos >= 0 ? m_order[size_t(pos)] : -1;
+    if (m_state == DataSetState::Browse)
+        loadCurrent();
+}
+
+std::vector<RowId> DataSet::selectRows()
+{
+    std::vector<RowId> ids = doSelect(currentSelection());
+    if (!m_filtered || !m_filterRecord)
+        return ids;
+    // The code filter needs whole records: read them in blocks and keep the accepted ones.
+    std::vector<RowId> kept;
+    for (size_t from = 0; from < ids.size(); from += kFetchBlock) {
+        const std::vector<RowId> block(ids.begin() + long(from),
+                                       ids.begin() + long(std::min(ids.size(), from + kFetchBlock)));
+        std::unordered_map<RowId, Record> rows;
+        doFetch(block, rows);
+        for (RowId id : block) {
+            const auto it = rows.find(id);
+            if (it != rows.end() && predicateAccepts(it->second))
+                kept.push_back(id);
+        }
+    }
+    return kept;
+}
+
+int DataSet::positionOf(RowId row)
+{
+    const auto it = std::find(m_order.begin(), m_order.end(), row);
+    return it == m_order.end() ? -1 : int(it - m_order.begin());
+}
+
+void DataSet::fetchAround(int pos)
+{
+    if (m_cache.size() > kCacheLimit)
+        m_cache.clear();
+    // Read a block in the direction of travel, starting a little before the position.
+    const int from = std::max(0, pos - 4);
+    const int to = std::min(int(m_order.size()), from + kFetchBlock);
+    std::vector<RowId> ids;
+    ids.reserve(size_t(to - from));
+    for (int i = from; i < to; ++i)
+        if (!m_cache.count(m_order[size_t(i)]))
+            ids.push_back(m_order[size_t(i)]);
+    if (!ids.empty())
+        doFetch(ids, m_cache);
+}
+
+void DataSet::loadCurrent()
+{
+    m_current.clear();
+    if (m_pos >= 0) {
+        auto it = m_cache.find(m_currentRow);
+        if (it == m_cache.end()) {
+            fetchAround(m_pos);
+            it = m_cache.find(m_currentRow);
+        }
+        if (it != m_cache.end())
+            m_current = it->second;
+        else
+            m_current.assign(size_t(m_def.fields.size()), QVariant()); // deleted under us
+    }
+    computeCalcFields();
+}
+
+const Record *DataSet::currentRecord() const
+{
+    if (m_state == DataSetState::Inactive)
+        return nullptr;
+    if (m_current.empty())
+        return nullptr;
+    return &m_current;
+}
+
+void DataSet::setPosition(int pos)
+{
+    m_pos = pos;
+    m_currentRow = pos >= 0 && pos < int(m_order.size()) ? m_order[size_t(pos)] : -1;
+    if (m_currentRow < 0)
+        m_pos = -1;
+    loadCurrent();
+}
+
+void DataSet::computeCalcFields()
+{
+    m_calcValues.assign(m_calcSpecs.size(), QVariant());
+    if (m_calcSpecs.empty() || m_current.empty())
+        return;
+    for (size_t i = 0; i < m_calcSpecs.size(); ++i) {
+        const CalcSpec &s = m_calcSpecs[i];
+        if (s.kind != FieldKind::Lookup || !s.lookup || !s.lookup->active())
+            continue;
+        QVariantList keys;
+        for (const QString &k : splitFieldNames(s.keyFields)) {
+            const int fi = m_def.fieldIndex(k);
+            keys << (fi >= 0 ? m_current[size_t(fi)] : QVariant());
+        }
+        bool anyNull = false;
+        for (const QVariant &k : keys)
+            anyNull = anyNull || k.isNull();
+        if (!anyNull)
+            m_calcValues[i] = s.lookup->lookup(s.lookupKeys, keys, s.result);
+    }
+    if (onCalcFields) {
+        const DataSetState saved = m_state;
+        m_inCalc = true;
+        m_state = DataSetState::CalcFields;
+        try {
+            onCalcFields(*this);
+        } catch (...) {
+            m_state = saved;
+            m_inCalc = false;
+            throw;
+        }
+        m_state = saved;
+        m_inCalc = false;
+    }
+}
+
+QVariant DataSet::fieldValue(const Field *f) const
+{
+    checkActive();
+    if (f->kind() != FieldKind::Data)
+        return size_t(f->slot()) < m_calcValues.size() ? m_calcValues[size_t(f->slot())] : QVariant();
+    const Record *rec = currentRecord();
+    if (!rec)
+        return QVariant();
+    return (*rec)[size_t(f->slot())];
+}
+
+void DataSet::setFieldValue(Field *f, const QVariant &v)
+{
+    checkActive();
+    if (f->kind() != FieldKind::Data) {
+        if (!m_inCalc && f->kind() == FieldKind::Calculated
+            && m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+            fail(QStringLiteral("Dataset not in edit or insert mode: %1").arg(displayName()));
+        m_calcValues[size_t(f->slot())] = f->convert(v);
+        return;
+    }
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        fail(QStringLiteral("Dataset not in edit or insert mode: %1").arg(displayName()));
+    if (f->readOnly() || f->dataType() == FieldType::Autoinc)
+        fail(QStringLiteral("Field '%1' cannot be modified").arg(f->fieldName()));
+    const QVariant converted = f->convert(v);
+    QVariant &slot = m_current[size_t(f->slot())];
+    if (slot == converted && slot.isNull() == converted.isNull())
+        return;
+    slot = converted;
+    m_modified = true;
+    computeCalcFields();
+    if (m_disableCount == 0)
+        emit recordChanged(f);
+}
+
+// ---------------------------------------------------------------- navigation
+
+void DataSet::notify(void (DataSet::*signal)())
+{
+    if (m_disableCount == 0)
+        (this->*signal)();
+    else
+        m_pendingChange = true;
+}
+
+void DataSet::notifyScroll()
+{
+    if (afterScroll)
+        afterScroll(*this);
+    notify(&DataSet::dataSetScrolled);
+}
+
+void DataSet::first()
+{
+    checkBrowseMode();
+    ensureOrder();
+    if (beforeScroll)
+        beforeScroll(*this);
+    setPosition(m_order.empty() ? -1 : 0);
+    m_bof = true;
+    m_eof = m_order.empty();
+    notifyScroll();
+}
+
+void DataSet::last()
+{
+    checkBrowseMode();
+    ensureOrder();
+    if (beforeScroll)
+        beforeScroll(*this);
+    setPosition(int(m_order.size()) - 1);
+    m_eof = true;
+    m_bof = m_order.empty();
+    notifyScroll();
+}
+
+int DataSet::moveBy(int distance)
+{
+    checkBrowseMode();
+    ensureOrder();
+    if (distance == 0 || m_order.empty()) {
+        if (m_order.empty())
+            m_eof = m_bof = true;
+        return 0;
+    }
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int target = m_pos + distance;
+    const int clamped = std::clamp(target, 0, int(m_order.size()) - 1);
+    const int moved = clamped - m_pos;
+    setPosition(clamped);
+    m_eof = target > clamped;
+    m_bof = target < clamped;
+    if (moved != 0)
+        notifyScroll();
+    return moved;
+}
+
+void DataSet::next()
+{
+    moveBy(1);
+}
+
+void DataSet::prior()
+{
+    moveBy(-1);
+}
+
+bool DataSet::isEmpty()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert)
+        return false;
+    ensureOrder();
+    return m_order.empty();
+}
+
+int DataSet::recordCount()
+{
+    checkActive();
+    ensureOrder();
+    return int(m_order.size());
+}
+
+int DataSet::recNo()
+{
+    checkActive();
+    ensureOrder();
+    return m_pos + 1;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    checkActive();
+    ensureOrder();
+    moveBy(recNo - 1 - m_pos);
+}
+
+Bookmark DataSet::bookmark() const
+{
+    return Bookmark{m_currentRow};
+}
+
+bool DataSet::bookmarkValid(const Bookmark &b)
+{
+    checkActive();
+    ensureOrder();
+    return b.isValid() && positionOf(b.row) >= 0;
+}
+
+void DataSet::gotoBookmark(const Bookmark &b)
+{
+    checkBrowseMode();
+    ensureOrder();
+    const int pos = b.isValid() ? positionOf(b.row) : -1;
+    if (pos < 0)
+        fail(QStringLiteral("Record not found: %1").arg(displayName()));
+    if (beforeScroll)
+        beforeScroll(*this);
+    setPosition(pos);
+    m_eof = m_bof = false;
+    notifyScroll();
+}
+
+void DataSet::refresh()
+{
+    checkBrowseMode();
+    const RowId keep = m_currentRow;
+    const int oldPos = m_pos;
+    m_order = selectRows();
+    m_orderDirty = false;
+    m_cache.clear();
+    int pos = keep >= 0 ? positionOf(keep) : -1;
+    if (pos < 0 && !m_order.empty())
+        pos = std::clamp(oldPos, 0, int(m_order.size()) - 1);
+    setPosition(pos);
+    m_eof = m_order.empty();
+    m_bof = m_order.empty();
+    notify(&DataSet::dataSetChanged);
+}
+
+void DataSet::selectionChanged()
+{
+    if (!active())
+        return;
+    checkBrowseMode();
+    resetCursor();
+    notify(&DataSet::dataSetChanged);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+// ---------------------------------------------------------------- editing
+
+void DataSet::applyDefaults(Record &rec) const
+{
+    rec.assign(size_t(m_def.fields.size()), QVariant());
+    for (int i = 0; i < m_def.fields.size(); ++i) {
+        const FieldDef &d = m_def.fields[i];
+        if (!d.defaultValue.isNull())
+            rec[size_t(i)] = convertValue(d.defaultValue, d.type, d.size, d.name);
+    }
+}
+
+void DataSet::validate(const Record &rec) const
+{
+    for (int i = 0; i < m_def.fields.size(); ++i) {
+        const FieldDef &d = m_def.fields[i];
+        const QVariant &v = rec[size_t(i)];
+        if (v.isNull()) {
+            if (d.required && d.type != FieldType::Autoinc)
+                fail(QStringLiteral("Field value required: %1").arg(d.name));
+            continue;
+        }
+        if (!d.minValue.isNull()
+            && compareValues(v, convertValue(d.minValue, d.type, d.size, d.name), false) < 0)
+            fail(QStringLiteral("Minimum validity check failed: %1").arg(d.name));
+        if (!d.maxValue.isNull()
+            && compareValues(v, convertValue(d.maxValue, d.type, d.size, d.name), false) > 0)
+            fail(QStringLiteral("Maximum validity check failed: %1").arg(d.name));
+    }
+}
+
+void DataSet::edit()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    ensureOrder();
+    if (m_order.empty()) {
+        append();
+        return;
+    }
+    if (!canModify())
+        fail(QStringLiteral("Cannot modify a read-only dataset: %1").arg(displayName()));
+    if (beforeEdit)
+        beforeEdit(*this);
+    doBeginEdit(m_currentRow);
+    // Edit starts from the record as it is stored now, not as it was read.
+    std::unordered_map<RowId, Record> fresh;
+    try {
+        doFetch({m_currentRow}, fresh);
+    } catch (...) {
+        doEndEdit(m_currentRow);
+        throw;
+    }
+    auto it = fresh.find(m_currentRow);
+    if (it == fresh.end()) {
+        doEndEdit(m_currentRow);
+        m_orderDirty = true;
+        fail(QStringLiteral("Record/Key deleted: %1").arg(displayName()));
+    }
+    m_cache[m_currentRow] = it->second;
+    m_current = it->second;
+    computeCalcFields();
+    m_state = DataSetState::Edit;
+    m_modified = false;
+    emit stateChanged();
+    notify(&DataSet::dataSetChanged);
+    if (afterEdit)
+        afterEdit(*this);
+}
+
+void DataSet::append()
+{
+    insert();
+}
+
+void DataSet::insert()
+{
+    checkActive();
+    checkBrowseMode();
+    if (!canModify())
+        fail(QStringLiteral("Cannot modify a read-only dataset: %1").arg(displayName()));
+    if (beforeInsert)
+        beforeInsert(*this);
+    applyDefaults(m_current);
+    // A detail's new rows belong to the master's current row.
+    if (m_master && m_master->active()) {
+        const std::vector<KeyPart> order = activeOrder();
+        const QStringList masterNames = splitFieldNames(m_masterFields);
+        for (int i = 0; i < masterNames.size() && size_t(i) < order.size(); ++i) {
+            const FieldDef &d = m_def.fields[order[size_t(i)].field];
+            m_current[size_t(order[size_t(i)].field)] =
+                convertValue(m_master->fieldByName(masterNames[i])->value(), d.type, d.size, d.name);
+        }
+    }
+    m_state = DataSetState::Insert;
+    m_modified = false;
+    computeCalcFields();
+    if (onNewRecord) {
+        onNewRecord(*this);
+    }
+    m_modified = false;
+    emit stateChanged();
+    notify(&DataSet::dataSetChanged);
+    if (afterInsert)
+        afterInsert(*this);
+}
+
+void DataSet::post()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    emit updateRecordRequested();
+    if (beforePost)
+        beforePost(*this);
+    validate(m_current);
+    if (m_state == DataSetState::Insert) {
+        Record values = m_current;
+        const RowId row = doInsert(values);
+        m_cache[row] = values;
+        m_current = values;
+        m_currentRow = row;
+        m_orderDirty = true;
+    } else {
+        Record values = m_current;
+        const auto cached = m_cache.find(m_currentRow);
+        const Record before = cached != m_cache.end() ? cached->second : Record();
+        doUpdate(m_currentRow, before, values);
+        doEndEdit(m_currentRow);
+        // The order changes only when a key, range or filter field changed.
+        bool reorder = m_filtered || hasRange() || m_master;
+        for (const KeyPart &k : activeOrder())
+            reorder = reorder || before.empty() || before[size_t(k.field)] != values[size_t(k.field)];
+        m_cache[m_currentRow] = values;
+        m_current = values;
+        if (reorder)
+            m_orderDirty = true;
+    }
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    m_eof = m_bof = false;
+    ensureOrder();
+    computeCalcFields();
+    emit stateChanged();
+    notify(&DataSet::dataSetChanged);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void DataSet::cancel()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    if (beforeCancel)
+        beforeCancel(*this);
+    if (m_state == DataSetState::Edit)
+        doEndEdit(m_currentRow);
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    ensureOrder();
+    loadCurrent();
+    emit stateChanged();
+    notify(&DataSet::dataSetChanged);
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void DataSet::deleteRecord()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    ensureOrder();
+    if (m_order.empty())
+        fail(QStringLiteral("Cannot perform this operation on an empty dataset: %1").arg(displayName()));
+    if (!canModify())
+        fail(QStringLiteral("Cannot modify a read-only dataset: %1").arg(displayName()));
+    if (beforeDelete)
+        beforeDelete(*this);
+    const RowId row = m_currentRow;
+    if (m_state == DataSetState::Edit) {
+        doEndEdit(row);
+        m_state = DataSetState::Browse;
+    }
+    doDelete(row);
+    m_cache.erase(row);
+    m_order.erase(m_order.begin() + m_pos);
+    setPosition(std::min(m_pos, int(m_order.size()) - 1));
+    m_eof = m_order.empty();
+    m_bof = m_order.empty();
+    emit stateChanged();
+    notify(&DataSet::dataSetChanged);
+    if (afterDelete)
+        afterDelete(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::checkBrowseMode()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    emit checkBrowseModeRequested();
+    emit updateRecordRequested();
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+// ---------------------------------------------------------------- controls
+
+void DataSet::disableControls()
+{
+    ++m_disableCount;
+}
+
+void DataSet::enableControls()
+{
+    if (m_disableCount > 0 && --m_disableCount == 0) {
+        m_pendingChange = false;
+        emit dataSetChanged();
+    }
+}
+
+// ---------------------------------------------------------------- index, keys, ranges
+
+void DataSet::setIndexName(const QString &name)
+{
+    if (active()) {
+        checkBrowseMode();
+        if (!name.isEmpty() && !m_def.index(name))
+            fail(QStringLiteral("Index not found: %1 (%2)").arg(name, displayName()));
+    }
+    if (name.compare(m_indexName, Qt::CaseInsensitive) == 0 && m_indexFieldNames.isEmpty()) {
+        m_indexName = name;
+        return;
+    }
+    m_indexName = name;
+    m_indexFieldNames.clear();
+    if (!active())
+        return;
+    // Changing the order keeps the current row.
+    const RowId keep = m_currentRow;
+    m_order = selectRows();
+    m_orderDirty = false;
+    const int pos = keep >= 0 ? positionOf(keep) : -1;
+    setPosition(pos >= 0 ? pos : (m_order.empty() ? -1 : 0));
+    m_bof = m_eof = m_order.empty();
+    notify(&DataSet::dataSetChanged);
+}
+
+void DataSet::setIndexFieldNames(const QString &names)
+{
+    m_indexFieldNames = splitFieldNames(names);
+    if (active()) {
+        resolveFieldList(names); // fails on an unknown field
+        const RowId keep = m_currentRow;
+        m_order = selectRows();
+        m_orderDirty = false;
+        const int pos = keep >= 0 ? positionOf(keep) : -1;
+        setPosition(pos >= 0 ? pos : (m_order.empty() ? -1 : 0));
+        notify(&DataSet::dataSetChanged);
+    }
+}
+
+std::optional<RowId> DataSet::findFirst(const std::vector<int> &fields, const QVariantList &values,
+                                        LocateOptions options, bool nearest)
+{
+    if (m_filtered && m_filterRecord) {
+        ensureOrder();
+        return scanFor(m_order, fields, values, options, nearest);
+    }
+    return doFindFirst(currentSelection(), fields, values, options, nearest);
+}
+
+bool DataSet::findKey(const QVariantList &key)
+{
+    checkBrowseMode();
+    const std::vector<KeyPart> order = activeOrder();
+    if (order.empty())
+        fail(QStringLiteral("No index is active: %1").arg(displayName()));
+    if (size_t(key.size()) > order.size())
+        fail(QStringLiteral("Too many key values: %1").arg(displayName()));
+    std::vector<int> fields;
+    QVariantList values;
+    for (int i = 0; i < key.size(); ++i) {
+        const FieldDef &d = m_def.fields[order[size_t(i)].field];
+        fields.push_back(order[size_t(i)].field);
+        values << convertValue(key[i], d.type, d.size, d.name);
+    }
+    LocateOptions opts;
+    opts.caseInsensitive = !order.empty() && order[0].caseInsensitive;
+    const std::optional<RowId> row = findFirst(fields, values, opts, false);
+    if (!row)
+        return false;
+    ensureOrder();
+    const int pos = positionOf(*row);
+    if (pos < 0)
+        return false;
+    if (beforeScroll)
+        beforeScroll(*this);
+    setPosition(pos);
+    m_eof = m_bof = false;
+    notifyScroll();
+    return true;
+}
+
+void DataSet::findNearest(const QVariantList &key)
+{
+    checkBrowseMode();
+    const std::vector<KeyPart> order = activeOrder();
+    if (order.empty())
+        fail(QStringLiteral("No index is active: %1").arg(displayName()));
+    std::vector<int> fields;
+    QVariantList values;
+    for (int i = 0; i < key.size() && size_t(i) < order.size(); ++i) {
+        const FieldDef &d = m_def.fields[order[size_t(i)].field];
+        fields.push_back(order[size_t(i)].field);
+        values << convertValue(key[i], d.type, d.size, d.name);
+    }
+    LocateOptions opts;
+    opts.caseInsensitive = order[0].caseInsensitive;
+    const std::optional<RowId> row = findFirst(fields, values, opts, true);
+    ensureOrder();
+    if (beforeScroll)
+        beforeScroll(*this);
+    if (row) {
+        setPosition(positionOf(*row));
+        m_eof = m_bof = false;
+    } else {
+        // Past every key: the last row, at the end.
+        setPosition(int(m_order.size()) - 1);
+        m_eof = true;
+        m_bof = m_order.empty();
+    }
+    notifyScroll();
+}
+
+void DataSet::setRange(const QVariantList &start, const QVariantList &end)
+{
+    if (active()) {
+        const std::vector<KeyPart> order = activeOrder();
+        if (order.empty())
+            fail(QStringLiteral("No index is active: %1").arg(displayName()));
+        if (size_t(std::max(start.size(), end.size())) > order.size())
+            fail(QStringLiteral("Too many key values: %1").arg(displayName()));
+    }
+    m_rangeStart = start;
+    m_rangeEnd = end;
+    selectionChanged();
+}
+
+void DataSet::cancelRange()
+{
+    if (!hasRange())
+        return;
+    m_rangeStart.clear();
+    m_rangeEnd.clear();
+    selectionChanged();
+}
+
+// ---------------------------------------------------------------- filters
+
+void DataSet::setFilter(const QString &text)
+{
+    std::shared_ptr<const FilterExpr> expr;
+    if (active() && !text.trimmed().isEmpty()) {
+        QList<FilterField> fields;
+        for (const FieldDef &d : m_def.fields)
+            fields << FilterField{d.name, d.type};
+        expr = FilterExpr::parse(text, fields); // throws on a bad text
+    }
+    const bool changed = text != m_filterText || (expr && !m_filterExpr);
+    m_filterText = text;
+    m_filterExpr = expr;
+    if (changed && m_filtered)
+        selectionChanged();
+}
+
+void DataSet::setFiltered(bool f)
+{
+    if (f == m_filtered)
+        return;
+    m_filtered = f;
+    if (f && active() && !m_filterExpr && !m_filterText.trimmed().isEmpty()) {
+        m_filtered = false;
+        setFilter(m_filterText);
+        m_filtered = true;
+    }
+    selectionChanged();
+}
+
+void DataSet::setFilterCaseInsensitive(bool ci)
+{
+    m_filterOptions->caseInsensitive = ci;
+    if (m_filtered)
+        selectionChanged();
+}
+
+void DataSet::setFilterNoPartialCompare(bool np)
+{
+    m_filterOptions->noPartialCompare = np;
+    if (m_filtered)
+        selectionChanged();
+}
+
+void DataSet::setFilterRecord(std::function<bool(DataSet &)> accept)
+{
+    m_filterRecord = std::move(accept);
+    if (m_filtered)
+        selectionChanged();
+}
+
+bool DataSet::predicateAccepts(const Record &rec)
+{
+    if (!m_filterRecord)
+        return true;
+    // The predicate reads fields of the dataset: show it the record as current.
+    Record saved = std::move(m_current);
+    m_current = rec;
+    bool ok = false;
+    try {
+        ok = m_filterRecord(*this);
+    } catch (...) {
+        m_current = std::move(saved);
+        throw;
+    }
+    m_current = std::move(saved);
+    return ok;
+}
+
+// ---------------------------------------------------------------- locate and lookup
+
+bool DataSet::matches(const Record &rec, const std::vector<int> &fields, const QVariantList &values,
+                      const TableDef &def, LocateOptions options)
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QVariant &v = rec[size_t(fields[i])];
+        const QVariant &want = values[int(i)];
+        if (want.isNull() || v.isNull()) {
+            if (want.isNull() != v.isNull())
+                return false;
+            continue;
+        }
+        if (isTextType(def.fields[fields[i]].type)) {
+            const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            const QString s = v.toString(), w = want.toString();
+            if (options.partialKey ? !s.startsWith(w, cs) : s.compare(w, cs) != 0)
+                return false;
+        } else if (compareValues(v, want, false) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<RowId> DataSet::doFindFirst(const RowSelection &sel, const std::vector<int> &fields,
+                                          const QVariantList &values, LocateOptions options, bool nearest)
+{
+    // Generic scan in the dataset's order, for storages without a faster search.
+    return scanFor(doSelect(sel), fields, values, options, nearest);
+}
+
+std::optional<RowId> DataSet::scanFor(const std::vector<RowId> &ids, const std::vector<int> &fields,
+                                      const QVariantList &values, LocateOptions options, bool nearest)
+{
+    for (size_t from = 0; from < ids.size(); from += kFetchBlock) {
+        const std::vector<RowId> block(ids.begin() + long(from),
+                                       ids.begin() + long(std::min(ids.size(), from + kFetchBlock)));
+        std::unordered_map<RowId, Record> rows;
+        doFetch(block, rows);
+        for (RowId id : block) {
+            const auto it = rows.find(id);
+            if (it == rows.end())
+                continue;
+            if (nearest) {
+                int c = 0;
+                for (size_t i = 0; i < fields.size() && c == 0; ++i)
+                    c = compareValues(it->second[size_t(fields[i])], values[int(i)], options.caseInsensitive);
+                if (c >= 0)
+                    return id;
+            } else if (matches(it->second, fields, values, m_def, options)) {
+                return id;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool DataSet::locate(const QString &keyFields, const QVariantList &values, LocateOptions options)
+{
+    checkBrowseMode();
+    const std::vector<int> fields = resolveFieldList(keyFields);
+    if (fields.size() != size_t(values.size()))
+        fail(QStringLiteral("Locate needs one value per field: %1").arg(keyFields));
+    QVariantList converted;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef &d = m_def.fields[fields[i]];
+        converted << convertValue(values[int(i)], d.type, d.size, d.name);
+    }
+    const std::optional<RowId> row = findFirst(fields, converted, options, false);
+    if (!row)
+        return false;
+    ensureOrder();
+    const int pos = positionOf(*row);
+    if (pos < 0)
+        return false;
+    if (beforeScroll)
+        beforeScroll(*this);
+    setPosition(pos);
+    m_eof = m_bof = false;
+    notifyScroll();
+    return true;
+}
+
+QVariant DataSet::lookup(const QString &keyFields, const QVariantList &values, const QString &resultFields)
+{
+    checkActive();
+    const std::vector<int> fields = resolveFieldList(keyFields);
+    if (fields.size() != size_t(values.size()))
+        fail(QStringLiteral("Lookup needs one value per field: %1").arg(keyFields));
+    QVariantList converted;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef &d = m_def.fields[fields[i]];
+        converted << convertValue(values[int(i)], d.type, d.size, d.name);
+    }
+    const std::vector<int> results = resolveFieldList(resultFields);
+    const std::optional<RowId> row = findFirst(fields, converted, LocateOptions{}, false);
+    if (!row)
+        return QVariant();
+    std::unordered_map<RowId, Record> rows;
+    doFetch({*row}, rows);
+    if (!rows.count(*row))
+        return QVariant();
+    const Record &rec = rows[*row];
+    if (results.size() == 1)
+        return rec[size_t(results[0])];
+    QVariantList out;
+    for (int r : results)
+        out << rec[size_t(r)];
+    return out;
+}
+
+// ---------------------------------------------------------------- master-detail
+
+void DataSet::applyMasterRange()
+{
+    m_masterNoRow = !m_master || !m_master->active() || m_master->isEmpty();
+    QVariantList key;
+    if (!m_masterNoRow)
+        for (const QString &n : splitFieldNames(m_masterFields)) {
+            Field *f = m_master->findField(n);
+            key << (f ? f->value() : QVariant());
+        }
+    m_rangeStart = key;
+    m_rangeEnd = key;
+}
+
+void DataSet::setMasterSource(DataSet *master, const QString &masterFields)
+{
+    if (m_master) {
+        disconnect(m_masterScroll);
+        disconnect(m_masterChange);
+        disconnect(m_masterClose);
+    }
+    m_master = master;
+    m_masterFields = masterFields;
+    if (!master) {
+        m_masterNoRow = false;
+        m_rangeStart.clear();
+        m_rangeEnd.clear();
+        selectionChanged();
+        return;
+    }
+    auto follow = [this] {
+        if (!active() || m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+            return;
+        applyMasterRange();
+        resetCursor();
+        notify(&DataSet::dataSetChanged);
+    };
+    m_masterScroll = connect(master, &DataSet::dataSetScrolled, this, follow);
+    m_masterChange = connect(master, &DataSet::dataSetChanged, this, follow);
+    m_masterClose = connect(master, &QObject::destroyed, this, [this] { m_master = nullptr; });
+    if (active()) {
+        applyMasterRange();
+        resetCursor();
+        notify(&DataSet::dataSetChanged);
+    }
+}
+
+} // namespace orv::db

@@ -1,0 +1,81 @@
+#include "platform/db/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace orv::db {
+
+Session &Session::instance()
+{
+    static Session session;
+    return session;
+}
+
+void Session::setAlias(const QString &name, const QString &folder)
+{
+    m_aliases.insert(name.toUpper(), {name, folder});
+}
+
+void Session::removeAlias(const QString &name)
+{
+    m_aliases.remove(name.toUpper());
+}
+
+bool Session::hasAlias(const QString &name) const
+{
+    return m_aliases.contains(name.toUpper());
+}
+
+QString Session::aliasPath(const QString &name) const
+{
+    const auto it = m_aliases.constFind(name.toUpper());
+    return it == m_aliases.constEnd() ? QString() : it->second;
+}
+
+QStringList Session::aliasNames() const
+{
+    QStringList out;
+    for (const auto &v : m_aliases)
+        out << v.first;
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
+QString Session::databaseFolder(const QString &databaseName) const
+{
+    if (hasAlias(databaseName))
+        return aliasPath(databaseName);
+    return databaseName;
+}
+
+QString findEntryNoCase(const QString &folder, const QString &name)
+{
+    const QString direct = QDir(folder).filePath(name);
+    if (QFileInfo::exists(direct))
+        return direct;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return QDir(folder).filePath(e);
+    return QString();
+}
+
+QString tableBaseName(const QString &tableName)
+{
+    QString base = QFileInfo(tableName).fileName();
+    const int dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        base.truncate(dot);
+    return base;
+}
+
+QString findTableFile(const QString &folder, const QString &tableName)
+{
+    QString name = QFileInfo(tableName).fileName();
+    if (!name.contains(QLatin1Char('.')))
+        name += QStringLiteral(".db");
+    const QString found = findEntryNoCase(folder, name);
+    return found.isEmpty() ? QDir(folder).filePath(name) : found;
+}
+
+} // namespace orv::db

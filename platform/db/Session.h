@@ -1,0 +1,44 @@
+#pragma once
+// The engine's session: the aliases (a name standing for a folder) and the folders that
+// the engine itself uses. One session per program.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace orv::db {
+
+class Session {
+public:
+    static Session &instance();
+
+    void setAlias(const QString &name, const QString &folder);
+    void removeAlias(const QString &name);
+    bool hasAlias(const QString &name) const;
+    QString aliasPath(const QString &name) const; // empty when there is no such alias
+    QStringList aliasNames() const;
+
+    // A database name is an alias or a folder; this gives the folder.
+    QString databaseFolder(const QString &databaseName) const;
+
+    const QString &privateDir() const { return m_privateDir; }
+    void setPrivateDir(const QString &dir) { m_privateDir = dir; }
+    const QString &netDir() const { return m_netDir; }
+    void setNetDir(const QString &dir) { m_netDir = dir; }
+
+private:
+    QHash<QString, std::pair<QString, QString>> m_aliases; // upper-cased name -> (name, folder)
+    QString m_privateDir;
+    QString m_netDir;
+};
+
+// The path of table `tableName` (with or without ".db") in `folder`: an existing file is
+// found without regard to case; otherwise the name as given, with ".db" added when it
+// has no extension.
+QString findTableFile(const QString &folder, const QString &tableName);
+// The table's base name: the file name without folder and extension.
+QString tableBaseName(const QString &tableName);
+// Finds an existing file or folder `name` in `folder` without regard to case; empty when none.
+QString findEntryNoCase(const QString &folder, const QString &name);
+
+} // namespace orv::db

@@ -1,0 +1,403 @@
+#include "platform/db/SqliteDb.h"
+
+#include "platform/core/Errors.h"
+#include "platform/db/FieldTypes.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <sqlite3.h>
+
+namespace orv::db {
+
+namespace {
+
+// How long a writer waits for another process's short transaction before failing.
+constexpr int kBusyTimeoutMs = 10000;
+constexpr size_t kIdleStatements = 48;
+
+QHash<QString, std::weak_ptr<SqliteConnection>> &registry()
+{
+    static QHash<QString, std::weak_ptr<SqliteConnection>> map;
+    return map;
+}
+
+int engineCode(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_CONSTRAINT: return ErrKeyViolation;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ErrLocked;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_READONLY: return ErrIo;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return ErrCorrupt;
+    default: return ErrGeneral;
+    }
+}
+
+} // namespace
+
+QString quoteIdent(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// ---------------------------------------------------------------- statement
+
+Statement::Statement(std::shared_ptr<SqliteConnection> conn, sqlite3_stmt *stmt, QString sql)
+    : m_conn(std::move(conn)), m_stmt(stmt), m_sql(std::move(sql))
+{
+}
+
+Statement::Statement(Statement &&o) noexcept : m_conn(std::move(o.m_conn)), m_stmt(o.m_stmt), m_sql(std::move(o.m_sql))
+{
+    o.m_stmt = nullptr;
+}
+
+Statement::~Statement()
+{
+    if (m_stmt && m_conn)
+        m_conn->giveBack(m_stmt, m_sql);
+    else if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(int index, const QVariant &v)
+{
+    int rc = SQLITE_OK;
+    if (v.isNull() || !v.isValid()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool: rc = sqlite3_bind_int(m_stmt, index, v.toBool() ? 1 : 0); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong: rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong()); break;
+        case QMetaType::Double:
+        case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, index, v.toDouble()); break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDate:
+            bind(index, QVariant(v.toDate().toString(Qt::ISODate)));
+            return;
+        case QMetaType::QTime:
+            bind(index, QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"))));
+            return;
+        case QMetaType::QDateTime:
+            bind(index, QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
+            return;
+        default: {
+            const QByteArray s = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, s.constData(), sqlite3_uint64(s.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        m_conn->raise(QStringLiteral("bind"));
+}
+
+void Statement::bind(int index, const QVariant &v, FieldType type)
+{
+    if (v.isNull() || !v.isValid()) {
+        bind(index, QVariant());
+        return;
+    }
+    switch (type) {
+    case FieldType::Logical: bind(index, QVariant(v.toBool() ? 1 : 0)); return;
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::Autoinc: bind(index, QVariant(v.toLongLong())); return;
+    case FieldType::Number:
+    case FieldType::Money: bind(index, QVariant(v.toDouble())); return;
+    case FieldType::Date:
+        bind(index, QVariant(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate()));
+        return;
+    case FieldType::Binary: bind(index, QVariant(v.toByteArray())); return;
+    default: bind(index, v); return;
+    }
+}
+
+void Statement::bindAll(const QVariantList &values, int from)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(from + i, values[i]);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    SqliteConnection::raise(m_conn->handle(), rc, m_sql);
+}
+
+void Statement::exec()
+{
+    while (step()) {
+    }
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+bool Statement::columnIsNull(int i) const
+{
+    return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
+
+qint64 Statement::columnInt(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
+QVariant Statement::column(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
+                                 sqlite3_column_bytes(m_stmt, i));
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_column_blob(m_stmt, i);
+        return QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(m_stmt, i));
+    }
+    default: return QVariant();
+    }
+}
+
+QVariant Statement::column(int i, FieldType type) const
+{
+    const int ct = sqlite3_column_type(m_stmt, i);
+    if (ct == SQLITE_NULL)
+        return QVariant();
+    switch (type) {
+    case FieldType::Alpha:
+    case FieldType::Memo:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
+                                 sqlite3_column_bytes(m_stmt, i));
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::Autoinc: return QVariant(int(sqlite3_column_int64(m_stmt, i)));
+    case FieldType::Number:
+    case FieldType::Money: return QVariant(sqlite3_column_double(m_stmt, i));
+    case FieldType::Logical: return QVariant(sqlite3_column_int64(m_stmt, i) != 0);
+    case FieldType::Date: {
+        const QDate d = QDate::fromString(column(i).toString().left(10), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::Time: {
+        const QString s = column(i).toString();
+        QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss.zzz"));
+        if (!t.isValid())
+            t = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    case FieldType::Timestamp: {
+        const QString s = column(i).toString();
+        QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        if (!dt.isValid())
+            dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid())
+            dt = QDateTime(QDate::fromString(s.left(10), Qt::ISODate), QTime(0, 0));
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case FieldType::Binary: {
+        const QVariant v = column(i);
+        return v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toString().toUtf8());
+    }
+    case FieldType::Unknown: break;
+    }
+    return column(i);
+}
+
+// ---------------------------------------------------------------- connection
+
+SqliteConnection::SqliteConnection(QString path, sqlite3 *db) : m_path(std::move(path)), m_db(db) {}
+
+SqliteConnection::~SqliteConnection()
+{
+    for (auto &[sql, stmt] : m_idle)
+        sqlite3_finalize(stmt);
+    m_idle.clear();
+    sqlite3_close_v2(m_db);
+}
+
+std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bool create)
+{
+    const QFileInfo fi(path);
+    const QString key = fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath();
+    if (auto existing = registry().value(key).lock())
+        return existing;
+    if (!create && !fi.exists())
+        throw EDBEngineError(QStringLiteral("Table does not exist: %1").arg(path), ErrTableNotFound);
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw EDBEngineError(QStringLiteral("Cannot open table %1: %2").arg(path, msg), engineCode(rc));
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    std::shared_ptr<SqliteConnection> conn(new SqliteConnection(key, db));
+    // The rollback journal, not WAL: the files live in folders that several workstations
+    // share over a network file system, where WAL's shared memory does not work, and WAL's
+    // extra files beside a table would be caught by file masks and archives. FULL sync
+    // makes a committed post durable when it returns.
+    conn->exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"));
+    registry().insert(key, conn);
+    return conn;
+}
+
+void SqliteConnection::detach()
+{
+    for (auto &[sql, stmt] : m_idle)
+        sqlite3_finalize(stmt);
+    m_idle.clear();
+    auto it = registry().find(m_path);
+    if (it != registry().end() && it->lock().get() == this)
+        registry().erase(it);
+}
+
+void releaseConnections(const QString &pathPrefix)
+{
+    const QFileInfo fi(pathPrefix);
+    const QString prefix = fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath();
+    std::vector<std::shared_ptr<SqliteConnection>> found;
+    for (auto it = registry().begin(); it != registry().end(); ++it)
+        if (it.key() == prefix || it.key().startsWith(prefix + QLatin1Char('/')))
+            if (auto c = it->lock())
+                found.push_back(c);
+    for (const auto &c : found)
+        c->detach();
+}
+
+Statement SqliteConnection::prepare(const QString &sql)
+{
+    for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+        if (it->first == sql) {
+            sqlite3_stmt *stmt = it->second;
+            m_idle.erase(it);
+            return Statement(shared_from_this(), stmt, sql);
+        }
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        raise(m_db, rc, sql);
+    }
+    return Statement(shared_from_this(), stmt, sql);
+}
+
+void SqliteConnection::giveBack(sqlite3_stmt *stmt, const QString &sql)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (m_idle.size() >= kIdleStatements) {
+        sqlite3_finalize(m_idle.front().second);
+        m_idle.erase(m_idle.begin());
+    }
+    m_idle.emplace_back(sql, stmt);
+}
+
+void SqliteConnection::exec(const QString &sql)
+{
+    char *err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString();
+        sqlite3_free(err);
+        throw EDBEngineError(msg.isEmpty() ? QStringLiteral("SQL error") : msg, engineCode(rc));
+    }
+}
+
+void SqliteConnection::exec(const QString &sql, const QVariantList &params)
+{
+    Statement st = prepare(sql);
+    st.bindAll(params);
+    st.exec();
+}
+
+qint64 SqliteConnection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int SqliteConnection::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+void SqliteConnection::begin()
+{
+    if (m_txDepth++ == 0) {
+        try {
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (...) {
+            m_txDepth = 0;
+            throw;
+        }
+    }
+}
+
+void SqliteConnection::commit()
+{
+    if (m_txDepth > 0 && --m_txDepth == 0)
+        exec(QStringLiteral("COMMIT"));
+}
+
+void SqliteConnection::rollback()
+{
+    if (m_txDepth > 0) {
+        m_txDepth = 0;
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void SqliteConnection::raise(const QString &context) const
+{
+    raise(m_db, sqlite3_errcode(m_db), context);
+}
+
+void SqliteConnection::raise(sqlite3 *db, int rc, const QString &context)
+{
+    const int code = engineCode(rc);
+    QString msg;
+    if (code == ErrKeyViolation)
+        msg = QStringLiteral("Key violation.");
+    else if (code == ErrLocked)
+        msg = QStringLiteral("Table is busy: another user is writing to it.");
+    else
+        msg = QString::fromUtf8(sqlite3_errmsg(db));
+    Q_UNUSED(context);
+    throw EDBEngineError(msg, code);
+}
+
+} // namespace orv::db

@@ -1,0 +1,101 @@
+#pragma once
+// The storage layer's connection to one table file. Everything that knows about SQLite
+// stays below this header and the table file code; the rest of the system sees tables,
+// queries and locks only.
+
+#include "platform/db/DbErrors.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orv::db {
+
+enum class FieldType;
+
+class SqliteConnection;
+
+// A prepared statement borrowed from a connection; goes back (reset) when destroyed, so
+// that no statement keeps a read lock on the file between calls.
+class Statement {
+public:
+    Statement(std::shared_ptr<SqliteConnection> conn, sqlite3_stmt *stmt, QString sql);
+    Statement(Statement &&) noexcept;
+    Statement &operator=(Statement &&) = delete;
+    ~Statement();
+
+    void bind(int index, const QVariant &v);                 // 1-based; generic value
+    void bind(int index, const QVariant &v, FieldType type); // in the field type's stored form
+    void bindAll(const QVariantList &values, int from = 1);
+    // Steps once; true while a row is there. Throws EDBEngineError on failure.
+    bool step();
+    // Runs a statement that returns no rows.
+    void exec();
+    QVariant column(int i) const;                  // generic value
+    QVariant column(int i, FieldType type) const;  // converted from the stored form
+    qint64 columnInt(int i) const;
+    int columnCount() const;
+    QString columnName(int i) const;
+    bool columnIsNull(int i) const;
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    std::shared_ptr<SqliteConnection> m_conn;
+    sqlite3_stmt *m_stmt;
+    QString m_sql;
+};
+
+class SqliteConnection : public std::enable_shared_from_this<SqliteConnection> {
+public:
+    // The shared connection of this process to the file at `path` (created when missing
+    // only if `create`). Throws EDBEngineError.
+    static std::shared_ptr<SqliteConnection> open(const QString &path, bool create = false);
+    ~SqliteConnection();
+
+    const QString &path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+    Statement prepare(const QString &sql);
+    void exec(const QString &sql);                     // one or more statements, no rows
+    void exec(const QString &sql, const QVariantList &params);
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+    // A short write transaction (BEGIN IMMEDIATE ... COMMIT); nested calls join the outer one.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_txDepth > 0; }
+
+    // Turns the current SQLite error into the engine's exception.
+    [[noreturn]] void raise(const QString &context) const;
+    [[noreturn]] static void raise(sqlite3 *db, int rc, const QString &context);
+
+    // Closes every cached statement and forgets this connection (a file that is about to
+    // be deleted or replaced); the next open makes a new connection.
+    void detach();
+
+    void giveBack(sqlite3_stmt *stmt, const QString &sql);
+
+private:
+    SqliteConnection(QString path, sqlite3 *db);
+
+    QString m_path;
+    sqlite3 *m_db;
+    int m_txDepth = 0;
+    std::vector<std::pair<QString, sqlite3_stmt *>> m_idle;
+};
+
+// "name" with inner quotes doubled: a safe SQL identifier.
+QString quoteIdent(const QString &name);
+
+// Closes the process's connections to files below `folder` (before a folder is deleted,
+// renamed or replaced). Open tables there must be closed first.
+void releaseConnections(const QString &pathPrefix);
+
+} // namespace orv::db

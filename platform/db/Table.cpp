@@ -1,0 +1,394 @@
+#include "platform/db/Table.h"
+
+#include "platform/core/Errors.h"
+#include "platform/db/FilterExpr.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqliteDb.h"
+#include "platform/db/TableFile.h"
+
+#include <QFileInfo>
+
+namespace orv::db {
+
+namespace {
+
+// Rows read by one statement when the dataset fetches a block.
+constexpr int kBlock = 64;
+
+} // namespace
+
+Table::Table(QObject *parent) : DataSet(parent) {}
+
+Table::Table(const QString &databaseName, const QString &tableName, QObject *parent)
+    : DataSet(parent), m_databaseName(databaseName), m_tableName(tableName)
+{
+}
+
+Table::~Table()
+{
+    try {
+        close();
+    } catch (...) {
+        // closing never throws out of a destructor
+    }
+}
+
+void Table::setDatabaseName(const QString &name)
+{
+    if (active())
+        throw EDatabaseError(QStringLiteral("Cannot change the database of an open table: %1").arg(displayName()));
+    m_databaseName = name;
+}
+
+void Table::setTableName(const QString &name)
+{
+    if (active())
+        throw EDatabaseError(QStringLiteral("Cannot change the name of an open table: %1").arg(displayName()));
+    m_tableName = name;
+}
+
+void Table::setExclusive(bool e)
+{
+    if (active())
+        throw EDatabaseError(QStringLiteral("Cannot change the exclusive setting of an open table: %1").arg(displayName()));
+    m_exclusive = e;
+}
+
+QString Table::displayName() const
+{
+    return m_tableName.isEmpty() ? objectName() : m_tableName;
+}
+
+QString Table::filePath() const
+{
+    return findTableFile(Session::instance().databaseFolder(m_databaseName), m_tableName);
+}
+
+bool Table::exists() const
+{
+    return QFileInfo(filePath()).isFile();
+}
+
+void Table::createTable(const TableDef &def)
+{
+    if (active())
+        throw EDatabaseError(QStringLiteral("Cannot create an open table: %1").arg(displayName()));
+    createTableFile(filePath(), def);
+}
+
+SqliteConnection &Table::connection() const
+{
+    if (!m_conn)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset: %1").arg(displayName()));
+    return *m_conn;
+}
+
+TableDef Table::doOpen()
+{
+    if (m_tableName.isEmpty())
+        throw EDBEngineError(QStringLiteral("No table name given"), ErrTableNotFound);
+    const QString path = filePath();
+    if (!QFileInfo(path).isFile())
+        throw EDBEngineError(QStringLiteral("Table does not exist: %1").arg(path), ErrTableNotFound);
+    m_conn = SqliteConnection::open(path);
+    try {
+        const TableFileInfo info = readTableFile(*m_conn);
+        m_inner = info.innerName;
+        m_tableDef = info.def;
+    } catch (...) {
+        m_conn.reset();
+        throw;
+    }
+    QStringList cols{QStringLiteral("rowid")};
+    m_autoincField = -1;
+    for (int i = 0; i < m_tableDef.fields.size(); ++i) {
+        cols << quoteIdent(m_tableDef.fields[i].name);
+        if (m_tableDef.fields[i].type == FieldType::Autoinc)
+            m_autoincField = i;
+    }
+    m_selectColumns = cols.join(QStringLiteral(", "));
+    return m_tableDef;
+}
+
+void Table::doClose()
+{
+    m_conn.reset();
+}
+
+void Table::checkWritable() const
+{
+    if (readOnly())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset: %1").arg(displayName()));
+}
+
+QString Table::columnExpr(int field, bool caseInsensitive) const
+{
+    QString c = quoteIdent(m_tableDef.fields[field].name);
+    if (caseInsensitive && isTextType(m_tableDef.fields[field].type))
+        c += QStringLiteral(" COLLATE NOCASE");
+    return c;
+}
+
+// Lexicographic comparison of the key `parts` with `values` (as many as given):
+// greater: key >= values; otherwise key <= values. A blank sorts before every value.
+QString Table::tupleCompare(const std::vector<KeyPart> &parts, const QVariantList &values, bool greater,
+                            QVariantList &params) const
+{
+    const int n = std::min(int(parts.size()), int(values.size()));
+    if (n == 0)
+        return QString();
+    struct Term {
+        QString sql;
+        QVariantList params;
+    };
+    std::vector<Term> strict, equal;
+    for (int i = 0; i < n; ++i) {
+        const KeyPart &k = parts[size_t(i)];
+        const FieldDef &d = m_tableDef.fields[k.field];
+        const QVariant v = convertValue(values[i], d.type, d.size, d.name);
+        const QString col = columnExpr(k.field, k.caseInsensitive);
+        // A descending part turns this part's comparison round.
+        const bool up = greater != k.descending;
+        if (v.isNull()) {
+            strict.push_back({up ? QStringLiteral("%1 IS NOT NULL").arg(col) : QStringLiteral("0"), {}});
+            equal.push_back({QStringLiteral("%1 IS NULL").arg(col), {}});
+        } else {
+            strict.push_back({up ? QStringLiteral("%1 > ?").arg(col) : QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(col), {v}});
+            equal.push_back({QStringLiteral("%1 = ?").arg(col), {v}});
+        }
+    }
+    QStringList alternatives;
+    auto conjunction = [&](int equals, const Term *last) {
+        QStringList sql;
+        for (int j = 0; j < equals; ++j) {
+            sql << equal[size_t(j)].sql;
+            params << equal[size_t(j)].params;
+        }
+        if (last) {
+            sql << last->sql;
+            params << last->params;
+        }
+        alternatives << QLatin1Char('(') + sql.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    };
+    for (int i = 0; i < n; ++i)
+        conjunction(i, &strict[size_t(i)]);
+    conjunction(n, nullptr);
+    return QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+QString Table::whereClause(const RowSelection &sel, QVariantList &params) const
+{
+    if (sel.none)
+        return QStringLiteral(" WHERE 0");
+    QStringList terms;
+    const bool equalRange = sel.rangeStart.size() == sel.rangeEnd.size() && sel.rangeStart == sel.rangeEnd;
+    if (equalRange && !sel.rangeStart.isEmpty()) {
+        // The usual range (a master's key): each key part equal, blank matching blank.
+        for (int i = 0; i < sel.rangeStart.size() && size_t(i) < sel.order.size(); ++i) {
+            const KeyPart &k = sel.order[size_t(i)];
+            const FieldDef &d = m_tableDef.fields[k.field];
+            const QVariant v = convertValue(sel.rangeStart[i], d.type, d.size, d.name);
+            if (v.isNull()) {
+                terms << QStringLiteral("%1 IS NULL").arg(columnExpr(k.field, false));
+            } else {
+                terms << QStringLiteral("%1 = ?").arg(columnExpr(k.field, k.caseInsensitive));
+                params << v;
+            }
+        }
+    } else {
+        const QString lo = tupleCompare(sel.order, sel.rangeStart, true, params);
+        if (!lo.isEmpty())
+            terms << lo;
+        const QString hi = tupleCompare(sel.order, sel.rangeEnd, false, params);
+        if (!hi.isEmpty())
+            terms << hi;
+    }
+    if (sel.filter) {
+        const FilterOptions opts = sel.filterOptions ? *sel.filterOptions : FilterOptions{};
+        terms << QLatin1Char('(')
+                     + sel.filter->toSql([this](int f) { return quoteIdent(m_tableDef.fields[f].name); }, params, opts)
+                     + QLatin1Char(')');
+    }
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+QString Table::orderClause(const RowSelection &sel) const
+{
+    QStringList parts;
+    for (const KeyPart &k : sel.order)
+        parts << columnExpr(k.field, k.caseInsensitive) + (k.descending ? QStringLiteral(" DESC") : QString());
+    parts << QStringLiteral("rowid");
+    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+std::vector<RowId> Table::doSelect(const RowSelection &sel)
+{
+    QVariantList params;
+    const QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoteIdent(m_inner)) + whereClause(sel, params)
+                        + orderClause(sel);
+    Statement st = connection().prepare(sql);
+    st.bindAll(params);
+    std::vector<RowId> out;
+    while (st.step())
+        out.push_back(st.columnInt(0));
+    return out;
+}
+
+void Table::doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out)
+{
+    const int nFields = m_tableDef.fields.size();
+    for (size_t from = 0; from < rows.size(); from += kBlock) {
+        const int n = int(std::min(rows.size() - from, size_t(kBlock)));
+        // One statement shape per block size that occurs: 1 (single rows) or a full block.
+        const int width = n == 1 ? 1 : kBlock;
+        QString marks = QStringLiteral("?");
+        for (int i = 1; i < width; ++i)
+            marks += QStringLiteral(",?");
+        Statement st = connection().prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(m_selectColumns, quoteIdent(m_inner), marks));
+        for (int i = 0; i < width; ++i)
+            st.bind(i + 1, QVariant(qint64(rows[from + size_t(std::min(i, n - 1))])));
+        while (st.step()) {
+            Record rec(static_cast<size_t>(nFields));
+            for (int f = 0; f < nFields; ++f)
+                rec[size_t(f)] = st.column(f + 1, m_tableDef.fields[f].type);
+            out[st.columnInt(0)] = std::move(rec);
+        }
+    }
+}
+
+RowId Table::doInsert(Record &values)
+{
+    checkWritable();
+    SqliteConnection &conn = connection();
+    QStringList cols, marks;
+    for (const FieldDef &f : m_tableDef.fields) {
+        cols << quoteIdent(f.name);
+        marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoteIdent(m_inner), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const bool needCounter = m_autoincField >= 0;
+    if (needCounter)
+        conn.begin();
+    try {
+        if (needCounter) {
+            qint64 counter = 0;
+            {
+                Statement st = conn.prepare(
+                    QStringLiteral("SELECT value FROM %1 WHERE key = 'autoinc'").arg(QLatin1String(kMetaTable)));
+                if (st.step())
+                    counter = st.columnInt(0);
+            }
+            QVariant &slot = values[size_t(m_autoincField)];
+            // A copied row keeps its number; the counter never goes back.
+            if (slot.isNull())
+                slot = int(++counter);
+            else
+                counter = std::max(counter, qint64(slot.toLongLong()));
+            conn.exec(QStringLiteral("UPDATE %1 SET value = ? WHERE key = 'autoinc'").arg(QLatin1String(kMetaTable)),
+                      {counter});
+            m_lastAutoinc = slot.toLongLong();
+        }
+        Statement st = conn.prepare(sql);
+        for (int i = 0; i < m_tableDef.fields.size(); ++i)
+            st.bind(i + 1, values[size_t(i)], m_tableDef.fields[i].type);
+        st.exec();
+        const RowId row = conn.lastInsertRowId();
+        if (needCounter)
+            conn.commit();
+        return row;
+    } catch (...) {
+        if (needCounter)
+            conn.rollback();
+        throw;
+    }
+}
+
+void Table::doUpdate(RowId row, const Record &before, Record &values)
+{
+    checkWritable();
+    QStringList sets;
+    QVariantList params;
+    std::vector<int> changed;
+    for (int i = 0; i < m_tableDef.fields.size(); ++i) {
+        const bool same = !before.empty() && before[size_t(i)].isNull() == values[size_t(i)].isNull()
+                          && before[size_t(i)] == values[size_t(i)];
+        if (!same)
+            changed.push_back(i);
+    }
+    if (changed.empty()) {
+        // Nothing to write, but the row must still be there.
+        std::unordered_map<RowId, Record> check;
+        doFetch({row}, check);
+        if (check.empty())
+            throw EDBEngineError(QStringLiteral("Record/Key deleted."), ErrRecordDeleted);
+        return;
+    }
+    for (int i : changed)
+        sets << quoteIdent(m_tableDef.fields[i].name) + QStringLiteral(" = ?");
+    Statement st = connection().prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                            .arg(quoteIdent(m_inner), sets.join(QStringLiteral(", "))));
+    int n = 1;
+    for (int i : changed)
+        st.bind(n++, values[size_t(i)], m_tableDef.fields[i].type);
+    st.bind(n, QVariant(qint64(row)));
+    st.exec();
+    if (connection().changes() == 0)
+        throw EDBEngineError(QStringLiteral("Record/Key deleted."), ErrRecordDeleted);
+}
+
+void Table::doDelete(RowId row)
+{
+    checkWritable();
+    Statement st = connection().prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdent(m_inner)));
+    st.bind(1, QVariant(qint64(row)));
+    st.exec();
+}
+
+std::optional<RowId> Table::doFindFirst(const RowSelection &sel, const std::vector<int> &fields,
+                                        const QVariantList &values, LocateOptions options, bool nearest)
+{
+    QVariantList params;
+    QString where = whereClause(sel, params);
+    QStringList terms;
+    if (nearest) {
+        std::vector<KeyPart> parts;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            KeyPart k{fields[i], options.caseInsensitive, false};
+            if (i < sel.order.size() && sel.order[i].field == fields[i])
+                k.descending = sel.order[i].descending;
+            parts.push_back(k);
+        }
+        terms << tupleCompare(parts, values, true, params);
+    } else {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FieldDef &d = m_tableDef.fields[fields[i]];
+            const QVariant &v = values[int(i)];
+            const QString col = quoteIdent(d.name);
+            if (v.isNull()) {
+                terms << col + QStringLiteral(" IS NULL");
+            } else if (isTextType(d.type) && options.partialKey) {
+                const QString text = v.toString();
+                terms << QStringLiteral("substr(%1, 1, %2) = ?%3")
+                             .arg(col)
+                             .arg(text.size())
+                             .arg(options.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString());
+                params << text;
+            } else {
+                terms << QStringLiteral("%1 = ?").arg(columnExpr(fields[i], options.caseInsensitive));
+                params << v;
+            }
+        }
+    }
+    if (!terms.isEmpty())
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + terms.join(QStringLiteral(" AND "));
+    Statement st = connection().prepare(QStringLiteral("SELECT rowid FROM %1").arg(quoteIdent(m_inner)) + where
+                                        + orderClause(sel) + QStringLiteral(" LIMIT 1"));
+    st.bindAll(params);
+    if (st.step())
+        return st.columnInt(0);
+    return std::nullopt;
+}
+
+} // namespace orv::db

@@ -1,0 +1,74 @@
+#pragma once
+// A dataset over one table file: the database name (an alias or a folder) and the table
+// name select the file; the rows come in the order of the active index.
+
+#include "platform/db/DataSet.h"
+
+#include <memory>
+
+namespace orv::db {
+
+class SqliteConnection;
+
+class Table : public DataSet {
+    Q_OBJECT
+public:
+    explicit Table(QObject *parent = nullptr);
+    Table(const QString &databaseName, const QString &tableName, QObject *parent = nullptr);
+    ~Table() override;
+
+    // The database name is an alias or a folder path; both may change while the table is
+    // closed (a claim table is pointed at another claim's folder and reopened).
+    const QString &databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &name);
+    const QString &tableName() const { return m_tableName; }
+    void setTableName(const QString &name);
+    // The file the table reads (resolved now, without regard to case).
+    QString filePath() const;
+    bool exists() const;
+
+    bool exclusive() const { return m_exclusive; }
+    void setExclusive(bool e);
+
+    QString displayName() const override;
+
+    // Makes the table file from `def` (fails when it exists).
+    void createTable(const TableDef &def);
+
+    // The autoincrement value that the last insert gave (also readable through the field).
+    qint64 lastAutoinc() const { return m_lastAutoinc; }
+
+protected:
+    TableDef doOpen() override;
+    void doClose() override;
+    std::vector<RowId> doSelect(const RowSelection &sel) override;
+    void doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out) override;
+    RowId doInsert(Record &values) override;
+    void doUpdate(RowId row, const Record &before, Record &values) override;
+    void doDelete(RowId row) override;
+    std::optional<RowId> doFindFirst(const RowSelection &sel, const std::vector<int> &fields,
+                                     const QVariantList &values, LocateOptions options, bool nearest) override;
+
+    SqliteConnection &connection() const;
+    const QString &innerName() const { return m_inner; }
+
+private:
+    QString whereClause(const RowSelection &sel, QVariantList &params) const;
+    QString orderClause(const RowSelection &sel) const;
+    QString columnExpr(int field, bool caseInsensitive) const;
+    QString tupleCompare(const std::vector<KeyPart> &parts, const QVariantList &values, bool greater,
+                         QVariantList &params) const;
+    void checkWritable() const;
+
+    QString m_databaseName;
+    QString m_tableName;
+    bool m_exclusive = false;
+    std::shared_ptr<SqliteConnection> m_conn;
+    QString m_inner;
+    TableDef m_tableDef;
+    QString m_selectColumns;
+    qint64 m_lastAutoinc = 0;
+    int m_autoincField = -1;
+};
+
+} // namespace orv::db

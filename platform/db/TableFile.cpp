@@ -1,0 +1,229 @@
+#include "platform/db/TableFile.h"
+
+#include "platform/core/Errors.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqliteDb.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace orv::db {
+
+namespace {
+
+QJsonValue variantToJson(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QJsonValue();
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong: return double(v.toLongLong());
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+    default: return v.toString();
+    }
+}
+
+QString indexSqlName(const QString &inner, int n)
+{
+    return QStringLiteral("__idx_%1_%2").arg(inner).arg(n);
+}
+
+} // namespace
+
+QString sqlColumnType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Logical:
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::Autoinc: return QStringLiteral("INTEGER");
+    case FieldType::Number:
+    case FieldType::Money: return QStringLiteral("REAL");
+    case FieldType::Binary: return QStringLiteral("BLOB");
+    default: return QStringLiteral("TEXT");
+    }
+}
+
+QString tableDefToJson(const TableDef &def)
+{
+    QJsonArray fields;
+    for (const FieldDef &f : def.fields) {
+        QJsonObject o;
+        o[QStringLiteral("name")] = f.name;
+        o[QStringLiteral("type")] = fieldTypeName(f.type);
+        o[QStringLiteral("size")] = f.size;
+        if (f.required)
+            o[QStringLiteral("required")] = true;
+        if (!f.minValue.isNull())
+            o[QStringLiteral("min")] = variantToJson(f.minValue);
+        if (!f.maxValue.isNull())
+            o[QStringLiteral("max")] = variantToJson(f.maxValue);
+        if (!f.defaultValue.isNull())
+            o[QStringLiteral("default")] = variantToJson(f.defaultValue);
+        if (!f.picture.isEmpty())
+            o[QStringLiteral("picture")] = f.picture;
+        fields.append(o);
+    }
+    QJsonArray indexes;
+    for (const IndexDef &i : def.indexes) {
+        QJsonObject o;
+        o[QStringLiteral("name")] = i.name;
+        o[QStringLiteral("fields")] = QJsonArray::fromStringList(i.fields);
+        o[QStringLiteral("primary")] = i.primary;
+        o[QStringLiteral("unique")] = i.unique;
+        o[QStringLiteral("caseInsensitive")] = i.caseInsensitive;
+        o[QStringLiteral("descending")] = i.descending;
+        indexes.append(o);
+    }
+    QJsonObject root;
+    root[QStringLiteral("fields")] = fields;
+    root[QStringLiteral("indexes")] = indexes;
+    root[QStringLiteral("blockSize")] = def.blockSize;
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+TableDef tableDefFromJson(const QString &json)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &err);
+    if (doc.isNull())
+        throw EDBEngineError(QStringLiteral("Corrupt table definition: %1").arg(err.errorString()), ErrCorrupt);
+    const QJsonObject root = doc.object();
+    TableDef def;
+    for (const QJsonValue &v : root.value(QStringLiteral("fields")).toArray()) {
+        const QJsonObject o = v.toObject();
+        FieldDef f;
+        f.name = o.value(QStringLiteral("name")).toString();
+        f.type = fieldTypeFromName(o.value(QStringLiteral("type")).toString());
+        f.size = o.value(QStringLiteral("size")).toInt();
+        f.required = o.value(QStringLiteral("required")).toBool();
+        f.minValue = o.value(QStringLiteral("min")).toVariant();
+        f.maxValue = o.value(QStringLiteral("max")).toVariant();
+        f.defaultValue = o.value(QStringLiteral("default")).toVariant();
+        f.picture = o.value(QStringLiteral("picture")).toString();
+        def.fields << f;
+    }
+    for (const QJsonValue &v : root.value(QStringLiteral("indexes")).toArray()) {
+        const QJsonObject o = v.toObject();
+        IndexDef i;
+        i.name = o.value(QStringLiteral("name")).toString();
+        for (const QJsonValue &f : o.value(QStringLiteral("fields")).toArray())
+            i.fields << f.toString();
+        i.primary = o.value(QStringLiteral("primary")).toBool();
+        i.unique = o.value(QStringLiteral("unique")).toBool();
+        i.caseInsensitive = o.value(QStringLiteral("caseInsensitive")).toBool();
+        i.descending = o.value(QStringLiteral("descending")).toBool();
+        def.indexes << i;
+    }
+    def.blockSize = root.value(QStringLiteral("blockSize")).toInt(2048);
+    return def;
+}
+
+void rebuildIndexes(SqliteConnection &conn, const QString &inner, const TableDef &def)
+{
+    // Drop our indexes of this table, then make those of the definition.
+    std::vector<QString> old;
+    {
+        Statement st = conn.prepare(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND name LIKE '\\_\\_idx\\_%' ESCAPE '\\'"));
+        st.bind(1, inner);
+        while (st.step())
+            old.push_back(st.column(0).toString());
+    }
+    for (const QString &n : old)
+        conn.exec(QStringLiteral("DROP INDEX %1").arg(quoteIdent(n)));
+    int n = 0;
+    for (const IndexDef &idx : def.indexes) {
+        QStringList cols;
+        for (const QString &f : idx.fields) {
+            const int fi = def.fieldIndex(f);
+            if (fi < 0)
+                throw EDBEngineError(QStringLiteral("Index field not found: %1").arg(f), ErrGeneral);
+            QString c = quoteIdent(def.fields[fi].name);
+            if (idx.caseInsensitive && isTextType(def.fields[fi].type))
+                c += QStringLiteral(" COLLATE NOCASE");
+            if (idx.descending)
+                c += QStringLiteral(" DESC");
+            cols << c;
+        }
+        if (cols.isEmpty())
+            continue;
+        conn.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                      .arg(idx.primary || idx.unique ? QStringLiteral("UNIQUE ") : QString(),
+                           quoteIdent(indexSqlName(inner, n++)), quoteIdent(inner), cols.join(QStringLiteral(", "))));
+    }
+}
+
+void writeTableDef(SqliteConnection &conn, const TableDef &def)
+{
+    conn.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (key, value) VALUES ('definition', ?)")
+                  .arg(QLatin1String(kMetaTable)),
+              {tableDefToJson(def)});
+}
+
+void createTableFile(const QString &path, const TableDef &def)
+{
+    if (QFileInfo::exists(path))
+        throw EDBEngineError(QStringLiteral("Table already exists: %1").arg(path), ErrTableExists);
+    if (def.fields.isEmpty())
+        throw EDBEngineError(QStringLiteral("A table needs at least one field: %1").arg(path), ErrGeneral);
+    for (int i = 0; i < def.fields.size(); ++i) {
+        if (def.fields[i].name.trimmed().isEmpty() || def.fields[i].type == FieldType::Unknown)
+            throw EDBEngineError(QStringLiteral("Invalid field definition %1 in %2").arg(i + 1).arg(path), ErrGeneral);
+        if (def.fieldIndex(def.fields[i].name) != i)
+            throw EDBEngineError(QStringLiteral("Duplicate field name %1 in %2").arg(def.fields[i].name, path), ErrGeneral);
+    }
+    const QString inner = tableBaseName(path);
+    try {
+        auto conn = SqliteConnection::open(path, true);
+        conn->begin();
+        try {
+            QStringList cols;
+            for (const FieldDef &f : def.fields)
+                cols << quoteIdent(f.name) + QLatin1Char(' ') + sqlColumnType(f.type);
+            conn->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(inner), cols.join(QStringLiteral(", "))));
+            conn->exec(QStringLiteral("CREATE TABLE %1 (key TEXT PRIMARY KEY, value)").arg(QLatin1String(kMetaTable)));
+            conn->exec(QStringLiteral("INSERT INTO %1 (key, value) VALUES ('table', ?), ('autoinc', 0)")
+                           .arg(QLatin1String(kMetaTable)),
+                       {inner});
+            writeTableDef(*conn, def);
+            rebuildIndexes(*conn, inner, def);
+            conn->commit();
+        } catch (...) {
+            conn->rollback();
+            conn->detach();
+            throw;
+        }
+    } catch (...) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        throw;
+    }
+}
+
+TableFileInfo readTableFile(SqliteConnection &conn)
+{
+    TableFileInfo info;
+    try {
+        Statement st = conn.prepare(QStringLiteral("SELECT key, value FROM %1").arg(QLatin1String(kMetaTable)));
+        while (st.step()) {
+            const QString key = st.column(0).toString();
+            if (key == QLatin1String("table"))
+                info.innerName = st.column(1).toString();
+            else if (key == QLatin1String("definition"))
+                info.def = tableDefFromJson(st.column(1).toString());
+        }
+    } catch (const EDatabaseError &e) {
+        throw EDBEngineError(QStringLiteral("Not a table file: %1 (%2)").arg(conn.path(), e.message()), ErrCorrupt);
+    }
+    if (info.innerName.isEmpty() || info.def.fields.isEmpty())
+        throw EDBEngineError(QStringLiteral("Not a table file: %1").arg(conn.path()), ErrCorrupt);
+    return info;
+}
+
+} // namespace orv::db

@@ -1,0 +1,43 @@
+#pragma once
+// Table files: one SQLite file per table, holding the table under its base name with
+// exactly its fields, and beside it the engine's own record of the table's definition
+// (field types and sizes, validity checks, indexes) and its autoincrement counter.
+
+#include "platform/db/FieldTypes.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace orv::db {
+
+class SqliteConnection;
+
+// The name of the engine's own table inside each file.
+inline constexpr const char *kMetaTable = "__orv_meta";
+
+// Creates the table file at `path` from `def`. Fails with ErrTableExists when the file is
+// already there. The table inside is named after the file's base name.
+void createTableFile(const QString &path, const TableDef &def);
+
+// Reads the definition and the inner table name of an open table file.
+struct TableFileInfo {
+    QString innerName;
+    TableDef def;
+};
+TableFileInfo readTableFile(SqliteConnection &conn);
+
+// Writes the definition record (after a restructure).
+void writeTableDef(SqliteConnection &conn, const TableDef &def);
+
+// Replaces the SQLite indexes of table `innerName` with those of `def`.
+void rebuildIndexes(SqliteConnection &conn, const QString &innerName, const TableDef &def);
+
+// The column declaration of a field type.
+QString sqlColumnType(FieldType type);
+
+// Serialised form of a definition (kept in the file; also useful to compare layouts).
+QString tableDefToJson(const TableDef &def);
+TableDef tableDefFromJson(const QString &json);
+
+} // namespace orv::db
