@@ -247,6 +247,7 @@ void DataSet::close()
         doEndEdit(m_currentRow);
     m_state = DataSetState::Inactive;
     m_order.clear();
+    m_positions.clear();
     m_cache.clear();
     m_current.clear();
     m_pos = -1;
@@ -263,6 +264,7 @@ void DataSet::close()
 void DataSet::resetCursor()
 {
     m_order = selectRows();
+    m_positions.clear();
     m_orderDirty = false;
     m_cache.clear();
     setPosition(m_order.empty() ? -1 : 0);
@@ -320,6 +322,7 @@ void DataSet::ensureOrder()
     const RowId keep = m_currentRow;
     const int oldPos = m_pos;
     m_order = selectRows();
+    m_positions.clear();
     m_orderDirty = false;
     int pos = keep >= 0 ? positionOf(keep) : -1;
     if (pos < 0 && !m_order.empty())
@@ -353,15 +356,32 @@ std::vector<RowId> DataSet::selectRows()
 
 int DataSet::positionOf(RowId row)
 {
-    const auto it = std::find(m_order.begin(), m_order.end(), row);
-    return it == m_order.end() ? -1 : int(it - m_order.begin());
+    // Small orders are searched; large ones get a row-to-position index built once per order.
+    if (m_order.size() < 512) {
+        const auto it = std::find(m_order.begin(), m_order.end(), row);
+        return it == m_order.end() ? -1 : int(it - m_order.begin());
+    }
+    if (m_positions.size() != m_order.size()) {
+        m_positions.clear();
+        m_positions.reserve(m_order.size());
+        for (size_t i = 0; i < m_order.size(); ++i)
+            m_positions.emplace(m_order[i], int(i));
+    }
+    const auto it = m_positions.find(row);
+    return it == m_positions.end() ? -1 : it->second;
 }
 
 void DataSet::fetchAround(int pos)
 {
     if (m_cache.size() > kCacheLimit)
         m_cache.clear();
-    // Read a block in the direction of travel, starting a little before the position.
+    // Reading on from the last read position brings a block; a jump reads the one row.
+    const bool sequential = m_lastFetch >= 0 && std::abs(pos - m_lastFetch) <= kFetchBlock;
+    m_lastFetch = pos;
+    if (!sequential) {
+        doFetch({m_order[size_t(pos)]}, m_cache);
+        return;
+    }
     const int from = std::max(0, pos - 4);
     const int to = std::min(int(m_order.size()), from + kFetchBlock);
     std::vector<RowId> ids;
@@ -615,6 +635,7 @@ void DataSet::refresh()
     const RowId keep = m_currentRow;
     const int oldPos = m_pos;
     m_order = selectRows();
+    m_positions.clear();
     m_orderDirty = false;
     m_cache.clear();
     int pos = keep >= 0 ? positionOf(keep) : -1;
@@ -779,7 +800,8 @@ void DataSet::post()
     m_state = DataSetState::Browse;
     m_modified = false;
     m_eof = m_bof = false;
-    ensureOrder();
+    // The order is read again only when something needs it, so that a loop of appends
+    // does not re-read the whole order after every row.
     computeCalcFields();
     emit stateChanged();
     notify(&DataSet::dataSetChanged);
@@ -828,6 +850,7 @@ void DataSet::deleteRecord()
     doDelete(row);
     m_cache.erase(row);
     m_order.erase(m_order.begin() + m_pos);
+    m_positions.clear();
     setPosition(std::min(m_pos, int(m_order.size()) - 1));
     m_eof = m_order.empty();
     m_bof = m_order.empty();
@@ -887,6 +910,7 @@ void DataSet::setIndexName(const QString &name)
     // Changing the order keeps the current row.
     const RowId keep = m_currentRow;
     m_order = selectRows();
+    m_positions.clear();
     m_orderDirty = false;
     const int pos = keep >= 0 ? positionOf(keep) : -1;
     setPosition(pos >= 0 ? pos : (m_order.empty() ? -1 : 0));
@@ -901,6 +925,7 @@ void DataSet::setIndexFieldNames(const QString &names)
         resolveFieldList(names); // fails on an unknown field
         const RowId keep = m_currentRow;
         m_order = selectRows();
+    m_positions.clear();
         m_orderDirty = false;
         const int pos = keep >= 0 ? positionOf(keep) : -1;
         setPosition(pos >= 0 ? pos : (m_order.empty() ? -1 : 0));

@@ -258,6 +258,8 @@ private:
 
     std::vector<RowId> m_order;
     bool m_orderDirty = false;
+    std::unordered_map<RowId, int> m_positions; // row -> position, for large orders
+    int m_lastFetch = -1;
     int m_pos = -1;          // index into m_order; -1 when there is no current row
     RowId m_currentRow = -1; // survives order reloads
     std::unordered_map<RowId, Record> m_cache;

@@ -1,5 +1,7 @@
 #include "platform/db/Session.h"
 
+#include "platform/db/NetLocks.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -46,6 +48,21 @@ QString Session::databaseFolder(const QString &databaseName) const
     if (hasAlias(databaseName))
         return aliasPath(databaseName);
     return databaseName;
+}
+
+QString Session::netDir() const
+{
+    return NetLocks::instance().netDir();
+}
+
+void Session::setNetDir(const QString &dir)
+{
+    if (dir.isEmpty()) {
+        NetLocks::instance().detach();
+        return;
+    }
+    const QString name = NetLocks::instance().userName();
+    NetLocks::instance().attach(dir, name.isEmpty() ? systemUserName() : name);
 }
 
 QString findEntryNoCase(const QString &folder, const QString &name)

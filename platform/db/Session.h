@@ -23,13 +23,14 @@ public:
 
     const QString &privateDir() const { return m_privateDir; }
     void setPrivateDir(const QString &dir) { m_privateDir = dir; }
-    const QString &netDir() const { return m_netDir; }
-    void setNetDir(const QString &dir) { m_netDir = dir; }
+    // The network folder through which workstations sharing the data root coordinate
+    // their locks; setting it joins the list of programs running there.
+    QString netDir() const;
+    void setNetDir(const QString &dir);
 
 private:
     QHash<QString, std::pair<QString, QString>> m_aliases; // upper-cased name -> (name, folder)
     QString m_privateDir;
-    QString m_netDir;
 };
 
 // The path of table `tableName` (with or without ".db") in `folder`: an existing file is

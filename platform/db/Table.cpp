@@ -90,13 +90,16 @@ TableDef Table::doOpen()
     const QString path = filePath();
     if (!QFileInfo(path).isFile())
         throw EDBEngineError(QStringLiteral("Table does not exist: %1").arg(path), ErrTableNotFound);
-    m_conn = SqliteConnection::open(path);
+    m_openLock = NetLocks::instance().openTable(path, m_exclusive);
+    m_path = path;
     try {
+        m_conn = SqliteConnection::open(path);
         const TableFileInfo info = readTableFile(*m_conn);
         m_inner = info.innerName;
         m_tableDef = info.def;
     } catch (...) {
         m_conn.reset();
+        m_openLock = {};
         throw;
     }
     QStringList cols{QStringLiteral("rowid")};
@@ -113,6 +116,35 @@ TableDef Table::doOpen()
 void Table::doClose()
 {
     m_conn.reset();
+    m_recordLocks.clear();
+    m_openLock = {};
+}
+
+void Table::beginBatch()
+{
+    connection().begin();
+}
+
+void Table::commitBatch()
+{
+    connection().commit();
+}
+
+void Table::rollbackBatch()
+{
+    if (m_conn)
+        m_conn->rollback();
+}
+
+void Table::doBeginEdit(RowId row)
+{
+    if (!m_recordLocks.count(row))
+        m_recordLocks.emplace(row, NetLocks::instance().lockRecord(m_path, row));
+}
+
+void Table::doEndEdit(RowId row)
+{
+    m_recordLocks.erase(row);
 }
 
 void Table::checkWritable() const
@@ -341,6 +373,10 @@ void Table::doUpdate(RowId row, const Record &before, Record &values)
 void Table::doDelete(RowId row)
 {
     checkWritable();
+    // A row that someone else is editing cannot be deleted under them.
+    FileLock held;
+    if (!m_recordLocks.count(row))
+        held = NetLocks::instance().lockRecord(m_path, row);
     Statement st = connection().prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdent(m_inner)));
     st.bind(1, QVariant(qint64(row)));
     st.exec();

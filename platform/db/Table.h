@@ -3,6 +3,7 @@
 // name select the file; the rows come in the order of the active index.
 
 #include "platform/db/DataSet.h"
+#include "platform/db/NetLocks.h"
 
 #include <memory>
 
@@ -35,6 +36,12 @@ public:
     // Makes the table file from `def` (fails when it exists).
     void createTable(const TableDef &def);
 
+    // A write transaction around many posts (see BulkWrite); posts inside it are durable
+    // when the batch commits.
+    void beginBatch();
+    void commitBatch();
+    void rollbackBatch();
+
     // The autoincrement value that the last insert gave (also readable through the field).
     qint64 lastAutoinc() const { return m_lastAutoinc; }
 
@@ -46,6 +53,8 @@ protected:
     RowId doInsert(Record &values) override;
     void doUpdate(RowId row, const Record &before, Record &values) override;
     void doDelete(RowId row) override;
+    void doBeginEdit(RowId row) override;
+    void doEndEdit(RowId row) override;
     std::optional<RowId> doFindFirst(const RowSelection &sel, const std::vector<int> &fields,
                                      const QVariantList &values, LocateOptions options, bool nearest) override;
 
@@ -68,6 +77,9 @@ private:
     TableDef m_tableDef;
     QString m_selectColumns;
     qint64 m_lastAutoinc = 0;
+    QString m_path;
+    NetLocks::OpenLock m_openLock;
+    std::unordered_map<RowId, FileLock> m_recordLocks;
     int m_autoincField = -1;
 };
 

@@ -1,0 +1,557 @@
+#include "platform/db/TableOps.h"
+
+#include "platform/core/Errors.h"
+#include "platform/db/DbErrors.h"
+#include "platform/db/NetLocks.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqliteDb.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <limits>
+
+namespace orv::db {
+
+namespace {
+
+QString folderOf(const QString &databaseName)
+{
+    return Session::instance().databaseFolder(databaseName);
+}
+
+QString existingPath(const QString &databaseName, const QString &tableName)
+{
+    const QString path = tablePath(databaseName, tableName);
+    if (!QFileInfo(path).isFile())
+        throw EDBEngineError(QStringLiteral("Table does not exist: %1").arg(path), ErrTableNotFound);
+    return path;
+}
+
+void removeFiles(const QString &path)
+{
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        throw EDBEngineError(QStringLiteral("Cannot delete %1").arg(path), ErrIo);
+}
+
+// The exclusive open lock of a table for the length of an operation.
+NetLocks::OpenLock lockExclusive(const QString &path)
+{
+    return NetLocks::instance().openTable(path, true);
+}
+
+// SQL that converts column `col` of type `from` to type `to`, or empty when the values
+// must be converted one by one.
+QString convertSql(const QString &col, const FieldDef &from, const FieldDef &to)
+{
+    if (from.type == to.type) {
+        if (to.type == FieldType::Alpha && to.size > 0 && (from.size <= 0 || to.size < from.size))
+            return QStringLiteral("substr(%1, 1, %2)").arg(col).arg(to.size);
+        return col;
+    }
+    if (isTextType(from.type) && isTextType(to.type))
+        return to.type == FieldType::Alpha && to.size > 0 ? QStringLiteral("substr(%1, 1, %2)").arg(col).arg(to.size) : col;
+    if (isIntegerType(from.type) && isIntegerType(to.type) && to.type != FieldType::Short)
+        return col;
+    if (isNumericType(from.type) && isFloatType(to.type))
+        return QStringLiteral("CAST(%1 AS REAL)").arg(col);
+    return QString();
+}
+
+void numberAddedAutoinc(SqliteConnection &conn, const QString &inner, const FieldDef &f)
+{
+    conn.exec(QStringLiteral("UPDATE %1 SET %2 = r.n FROM (SELECT rowid AS id, row_number() OVER (ORDER BY rowid) AS n FROM %1) AS r WHERE %1.rowid = r.id")
+                  .arg(quoteIdent(inner), quoteIdent(f.name)));
+    qint64 count = 0;
+    {
+        Statement st = conn.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoteIdent(inner)));
+        if (st.step())
+            count = st.columnInt(0);
+    }
+    conn.exec(QStringLiteral("UPDATE %1 SET value = max(coalesce(value, 0), ?) WHERE key = 'autoinc'")
+                  .arg(QLatin1String(kMetaTable)),
+              {count});
+}
+
+} // namespace
+
+QString tablePath(const QString &databaseName, const QString &tableName)
+{
+    return findTableFile(folderOf(databaseName), tableName);
+}
+
+bool tableExists(const QString &databaseName, const QString &tableName)
+{
+    return QFileInfo(tablePath(databaseName, tableName)).isFile();
+}
+
+void createTable(const QString &databaseName, const QString &tableName, const TableDef &def)
+{
+    createTableFile(tablePath(databaseName, tableName), def);
+}
+
+TableDef tableDefinition(const QString &databaseName, const QString &tableName)
+{
+    auto conn = SqliteConnection::open(existingPath(databaseName, tableName));
+    return readTableFile(*conn).def;
+}
+
+void deleteTable(const QString &databaseName, const QString &tableName)
+{
+    const QString path = existingPath(databaseName, tableName);
+    NetLocks::OpenLock guard = lockExclusive(path);
+    releaseConnections(path);
+    removeFiles(path);
+}
+
+void renameTable(const QString &databaseName, const QString &tableName, const QString &newName)
+{
+    const QString path = existingPath(databaseName, tableName);
+    const QString target = tablePath(databaseName, newName);
+    if (QFileInfo::exists(target) && QFileInfo(target).canonicalFilePath() != QFileInfo(path).canonicalFilePath())
+        throw EDBEngineError(QStringLiteral("Table already exists: %1").arg(target), ErrTableExists);
+    NetLocks::OpenLock guard = lockExclusive(path);
+    {
+        // The table inside takes the new base name too.
+        auto conn = SqliteConnection::open(path);
+        const TableFileInfo info = readTableFile(*conn);
+        const QString inner = tableBaseName(target);
+        if (info.innerName != inner) {
+            conn->begin();
+            try {
+                conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(info.innerName), quoteIdent(inner)));
+                conn->exec(QStringLiteral("UPDATE %1 SET value = ? WHERE key = 'table'").arg(QLatin1String(kMetaTable)),
+                           {inner});
+                rebuildIndexes(*conn, inner, info.def);
+                conn->commit();
+            } catch (...) {
+                conn->rollback();
+                throw;
+            }
+        }
+    }
+    releaseConnections(path);
+    if (!QFile::rename(path, target))
+        throw EDBEngineError(QStringLiteral("Cannot rename %1 to %2").arg(path, target), ErrIo);
+}
+
+void copyTable(const QString &databaseName, const QString &tableName, const QString &targetDatabase,
+               const QString &targetName)
+{
+    const QString path = existingPath(databaseName, tableName);
+    const QString target = tablePath(targetDatabase, targetName);
+    if (QFileInfo(target).exists() && QFileInfo(target).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
+        return;
+    NetLocks::OpenLock guard;
+    if (QFileInfo::exists(target)) {
+        guard = lockExclusive(target);
+        releaseConnections(target);
+        removeFiles(target);
+    }
+    // Copy through a temporary file beside the target, then rename: a reader never sees
+    // half a table, and a failure leaves no table behind.
+    const QString temp = target + QStringLiteral(".copying");
+    QFile::remove(temp);
+    auto src = SqliteConnection::open(path);
+    sqlite3 *dst = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *b = sqlite3_backup_init(dst, "main", src->handle(), "main");
+        if (b) {
+            sqlite3_busy_timeout(dst, 10000);
+            do {
+                rc = sqlite3_backup_step(b, -1);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                    sqlite3_sleep(20);
+            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            sqlite3_backup_finish(b);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        } else {
+            rc = sqlite3_errcode(dst);
+        }
+    }
+    const QString err = dst ? QString::fromUtf8(sqlite3_errmsg(dst)) : QString();
+    sqlite3_close_v2(dst);
+    if (rc != SQLITE_OK) {
+        QFile::remove(temp);
+        throw EDBEngineError(QStringLiteral("Cannot copy %1: %2").arg(path, err), ErrIo);
+    }
+    const QString inner = tableBaseName(target);
+    try {
+        auto conn = SqliteConnection::open(temp);
+        const TableFileInfo info = readTableFile(*conn);
+        if (info.innerName != inner) {
+            conn->begin();
+            conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(info.innerName), quoteIdent(inner)));
+            conn->exec(QStringLiteral("UPDATE %1 SET value = ? WHERE key = 'table'").arg(QLatin1String(kMetaTable)), {inner});
+            rebuildIndexes(*conn, inner, info.def);
+            conn->commit();
+        }
+        conn->detach();
+    } catch (...) {
+        releaseConnections(temp);
+        QFile::remove(temp);
+        throw;
+    }
+    releaseConnections(temp);
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        throw EDBEngineError(QStringLiteral("Cannot copy %1 to %2").arg(path, target), ErrIo);
+    }
+}
+
+void makeEmptyCopy(const QString &databaseName, const QString &tableName, const QString &targetDatabase,
+                   const QString &targetName)
+{
+    createTableFile(tablePath(targetDatabase, targetName), tableDefinition(databaseName, tableName));
+}
+
+void emptyTable(const QString &databaseName, const QString &tableName)
+{
+    const QString path = existingPath(databaseName, tableName);
+    auto conn = SqliteConnection::open(path);
+    const TableFileInfo info = readTableFile(*conn);
+    conn->exec(QStringLiteral("DELETE FROM %1").arg(quoteIdent(info.innerName)));
+}
+
+QStringList filesByMask(const QString &folder, const QString &mask)
+{
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(mask),
+                                QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (re.match(name).hasMatch())
+            out << name;
+    return out;
+}
+
+bool deleteFilesByMask(const QString &folder, const QString &mask)
+{
+    bool all = true;
+    for (const QString &name : filesByMask(folder, mask)) {
+        const QString path = QDir(folder).filePath(name);
+        // On Linux a file that is open can be deleted, and its users would go on writing
+        // to a file nobody sees: a table in use is left alone.
+        if (NetLocks::instance().tableInUse(path)) {
+            all = false;
+            continue;
+        }
+        releaseConnections(path);
+        if (!QFile::remove(path))
+            all = false;
+    }
+    return all;
+}
+
+int batchAppend(DataSet &source, const QString &targetDatabase, const QString &targetName)
+{
+    Table target(targetDatabase, targetName);
+    target.open();
+    std::vector<std::pair<Field *, Field *>> pairs;
+    for (Field *t : target.fieldList()) {
+        if (t->isCalculated())
+            continue;
+        if (Field *s = source.findField(t->fieldName()))
+            pairs.emplace_back(s, t);
+    }
+    int count = 0;
+    BulkWrite bulk(target);
+    source.first();
+    while (!source.eof()) {
+        target.append();
+        for (const auto &[s, t] : pairs) {
+            const QVariant v = s->value();
+            if (v.isNull())
+                continue;
+            if (t->dataType() == FieldType::Autoinc) {
+                // A copied row keeps its number only where the target numbers rows itself.
+                continue;
+            }
+            t->setValue(v);
+        }
+        target.post();
+        bulk.rowDone();
+        ++count;
+        source.next();
+    }
+    bulk.commit();
+    return count;
+}
+
+void restructureTable(const QString &databaseName, const QString &tableName, const TableDef &def,
+                      const QHash<QString, QString> &renamed)
+{
+    const QString path = existingPath(databaseName, tableName);
+    NetLocks::OpenLock guard = lockExclusive(path);
+    auto conn = SqliteConnection::open(path);
+    const TableFileInfo info = readTableFile(*conn);
+    const TableDef &old = info.def;
+    const QString inner = info.innerName;
+
+    for (int i = 0; i < def.fields.size(); ++i)
+        if (def.fields[i].name.trimmed().isEmpty() || def.fields[i].type == FieldType::Unknown
+            || def.fieldIndex(def.fields[i].name) != i)
+            throw EDBEngineError(QStringLiteral("Invalid field definition %1 in %2").arg(i + 1).arg(path), ErrGeneral);
+
+    // Where each new field takes its values from.
+    std::vector<int> source(size_t(def.fields.size()), -1);
+    for (int i = 0; i < def.fields.size(); ++i) {
+        const QString from = renamed.value(def.fields[i].name, def.fields[i].name);
+        source[size_t(i)] = old.fieldIndex(from);
+    }
+
+    // Fields only added at the end, nothing else changed: add the columns in place.
+    bool appendOnly = def.fields.size() >= old.fields.size();
+    for (int i = 0; appendOnly && i < old.fields.size(); ++i)
+        appendOnly = source[size_t(i)] == i && def.fields[i].type == old.fields[i].type
+                     && def.fields[i].size == old.fields[i].size && def.fields[i].name == old.fields[i].name;
+
+    conn->begin();
+    try {
+        if (appendOnly) {
+            for (int i = int(old.fields.size()); i < def.fields.size(); ++i)
+                conn->exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                               .arg(quoteIdent(inner), quoteIdent(def.fields[i].name), sqlColumnType(def.fields[i].type)));
+        } else {
+            const QString temp = QStringLiteral("__orv_restructure");
+            conn->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdent(temp)));
+            QStringList cols;
+            for (const FieldDef &f : def.fields)
+                cols << quoteIdent(f.name) + QLatin1Char(' ') + sqlColumnType(f.type);
+            conn->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(temp), cols.join(QStringLiteral(", "))));
+            QStringList targets{QStringLiteral("rowid")}, exprs{QStringLiteral("rowid")};
+            std::vector<int> slowFields;
+            for (int i = 0; i < def.fields.size(); ++i) {
+                const int from = source[size_t(i)];
+                if (from < 0)
+                    continue;
+                const QString expr = convertSql(quoteIdent(old.fields[from].name), old.fields[from], def.fields[i]);
+                if (expr.isEmpty()) {
+                    slowFields.push_back(i);
+                    continue;
+                }
+                targets << quoteIdent(def.fields[i].name);
+                exprs << expr;
+            }
+            conn->exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                           .arg(quoteIdent(temp), targets.join(QLatin1Char(',')), exprs.join(QLatin1Char(',')), quoteIdent(inner)));
+            // Type changes SQL cannot make faithfully go value by value.
+            for (int i : slowFields) {
+                const FieldDef &from = old.fields[source[size_t(i)]];
+                const FieldDef &to = def.fields[i];
+                std::vector<std::pair<qint64, QVariant>> values;
+                {
+                    Statement st = conn->prepare(QStringLiteral("SELECT rowid, %1 FROM %2").arg(quoteIdent(from.name), quoteIdent(inner)));
+                    while (st.step()) {
+                        QVariant v;
+                        try {
+                            v = convertValue(st.column(1, from.type), to.type, to.size, to.name);
+                        } catch (const EConvertError &) {
+                            v = QVariant();
+                        }
+                        values.emplace_back(st.columnInt(0), v);
+                    }
+                }
+                Statement up = conn->prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quoteIdent(temp), quoteIdent(to.name)));
+                for (const auto &[row, v] : values) {
+                    up.bind(1, v, to.type);
+                    up.bind(2, QVariant(row));
+                    up.exec();
+                    sqlite3_reset(up.handle());
+                }
+            }
+            conn->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(inner)));
+            conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(temp), quoteIdent(inner)));
+        }
+        for (int i = 0; i < def.fields.size(); ++i)
+            if (def.fields[i].type == FieldType::Autoinc && source[size_t(i)] < 0)
+                numberAddedAutoinc(*conn, inner, def.fields[i]);
+        rebuildIndexes(*conn, inner, def);
+        writeTableDef(*conn, def);
+        conn->commit();
+    } catch (...) {
+        conn->rollback();
+        throw;
+    }
+}
+
+void packTable(const QString &databaseName, const QString &tableName)
+{
+    const QString path = existingPath(databaseName, tableName);
+    NetLocks::OpenLock guard = lockExclusive(path);
+    auto conn = SqliteConnection::open(path);
+    conn->exec(QStringLiteral("VACUUM"));
+}
+
+QStringList verifyTable(const QString &databaseName, const QString &tableName)
+{
+    QStringList problems;
+    const QString path = existingPath(databaseName, tableName);
+    try {
+        auto conn = SqliteConnection::open(path);
+        {
+            Statement st = conn->prepare(QStringLiteral("PRAGMA integrity_check"));
+            while (st.step()) {
+                const QString line = st.column(0).toString();
+                if (line != QLatin1String("ok"))
+                    problems << line;
+            }
+        }
+        const TableFileInfo info = readTableFile(*conn);
+        QStringList columns;
+        {
+            Statement st = conn->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(info.innerName)));
+            while (st.step())
+                columns << st.column(1).toString();
+        }
+        QStringList expected;
+        for (const FieldDef &f : info.def.fields)
+            expected << f.name;
+        if (columns != expected)
+            problems << QStringLiteral("The fields of %1 do not match its definition").arg(QFileInfo(path).fileName());
+    } catch (const EDatabaseError &e) {
+        problems << e.message();
+    }
+    return problems;
+}
+
+int rebuildTable(const QString &databaseName, const QString &tableName)
+{
+    const QString path = existingPath(databaseName, tableName);
+    NetLocks::OpenLock guard = lockExclusive(path);
+    TableDef def;
+    QString inner;
+    qint64 counter = 0;
+    {
+        auto conn = SqliteConnection::open(path);
+        const TableFileInfo info = readTableFile(*conn); // without a definition nothing can be rebuilt
+        def = info.def;
+        inner = info.innerName;
+        try {
+            Statement st = conn->prepare(QStringLiteral("SELECT value FROM %1 WHERE key = 'autoinc'").arg(QLatin1String(kMetaTable)));
+            if (st.step())
+                counter = st.columnInt(0);
+        } catch (const EDatabaseError &) {
+        }
+    }
+    const QString fresh = path + QStringLiteral(".rebuild");
+    releaseConnections(fresh);
+    QFile::remove(fresh);
+    createTableFile(fresh, TableDef{def.fields, {}, def.blockSize});
+    int lost = 0;
+    {
+        auto src = SqliteConnection::open(path);
+        auto dst = SqliteConnection::open(fresh);
+        QStringList cols, marks;
+        for (const FieldDef &f : def.fields) {
+            cols << quoteIdent(f.name);
+            marks << QStringLiteral("?");
+        }
+        dst->begin();
+        Statement ins = dst->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(quoteIdent(tableBaseName(fresh)), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        // Rows are read one by one, so that a damaged page costs its rows only.
+        std::vector<qint64> rows;
+        try {
+            Statement ids = src->prepare(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoteIdent(inner)));
+            while (ids.step())
+                rows.push_back(ids.columnInt(0));
+        } catch (const EDatabaseError &) {
+            ++lost;
+        }
+        for (qint64 row : rows) {
+            try {
+                Statement st = src->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QLatin1Char(',')), quoteIdent(inner)));
+                st.bind(1, QVariant(row));
+                if (!st.step())
+                    continue;
+                for (int f = 0; f < def.fields.size(); ++f)
+                    ins.bind(f + 1, st.column(f));
+                ins.exec();
+                sqlite3_reset(ins.handle());
+            } catch (const EDatabaseError &) {
+                sqlite3_reset(ins.handle());
+                ++lost;
+            }
+        }
+        dst->exec(QStringLiteral("UPDATE %1 SET value = ? WHERE key = 'autoinc'").arg(QLatin1String(kMetaTable)), {counter});
+        try {
+            rebuildIndexes(*dst, tableBaseName(fresh), def);
+        } catch (const EDatabaseError &) {
+            // Rows that break a unique key after the damage: keep the rows, drop the
+            // uniqueness rather than lose data; the definition still names the index.
+            TableDef loose = def;
+            for (IndexDef &i : loose.indexes)
+                i.unique = i.primary = false;
+            rebuildIndexes(*dst, tableBaseName(fresh), loose);
+        }
+        writeTableDef(*dst, def);
+        dst->commit();
+        dst->detach();
+        src->detach();
+    }
+    // The fresh file's inner table carries the temporary name: give it the real one.
+    {
+        auto conn = SqliteConnection::open(fresh);
+        conn->begin();
+        conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(tableBaseName(fresh)), quoteIdent(inner)));
+        conn->exec(QStringLiteral("UPDATE %1 SET value = ? WHERE key = 'table'").arg(QLatin1String(kMetaTable)), {inner});
+        rebuildIndexes(*conn, inner, def);
+        conn->commit();
+        conn->detach();
+    }
+    releaseConnections(path);
+    releaseConnections(fresh);
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
+        throw EDBEngineError(QStringLiteral("Cannot replace %1").arg(path), ErrIo);
+    return lost;
+}
+
+// ---------------------------------------------------------------- bulk writes
+
+BulkWrite::BulkWrite(Table &table, int batchRows)
+    : m_table(table), m_batchRows(table.exclusive() ? std::numeric_limits<int>::max() : std::max(1, batchRows))
+{
+    m_table.beginBatch();
+    m_open = true;
+}
+
+BulkWrite::~BulkWrite()
+{
+    try {
+        commit();
+    } catch (...) {
+        m_table.rollbackBatch();
+    }
+}
+
+void BulkWrite::rowDone()
+{
+    if (++m_pending < m_batchRows)
+        return;
+    commit();
+    m_table.beginBatch();
+    m_open = true;
+}
+
+void BulkWrite::commit()
+{
+    if (m_open) {
+        m_open = false;
+        m_table.commitBatch();
+    }
+    m_pending = 0;
+}
+
+} // namespace orv::db

@@ -1,0 +1,86 @@
+#pragma once
+// Operations on whole tables: the files as units (create, delete, rename, copy, delete by
+// mask), their rows in bulk (empty, batch append) and their layout (restructure, pack,
+// verify, rebuild). A database name is an alias or a folder, as for Table.
+//
+// Operations that replace or remove a table take its exclusive open lock first, so that
+// they fail (EDBEngineError, ErrLocked) while any workstation has the table open, and
+// nobody can open it while they run.
+
+#include "platform/db/FieldTypes.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace orv::db {
+
+class DataSet;
+class Table;
+
+QString tablePath(const QString &databaseName, const QString &tableName);
+bool tableExists(const QString &databaseName, const QString &tableName);
+void createTable(const QString &databaseName, const QString &tableName, const TableDef &def);
+TableDef tableDefinition(const QString &databaseName, const QString &tableName);
+
+void deleteTable(const QString &databaseName, const QString &tableName);
+void renameTable(const QString &databaseName, const QString &tableName, const QString &newName);
+// Copies a consistent snapshot of the table (also while others write to it) to the
+// target, replacing a target table that nobody has open.
+void copyTable(const QString &databaseName, const QString &tableName, const QString &targetDatabase,
+               const QString &targetName);
+// A new, empty table with the layout of an existing one.
+void makeEmptyCopy(const QString &databaseName, const QString &tableName, const QString &targetDatabase,
+                   const QString &targetName);
+// Deletes every row; the autoincrement counter keeps counting.
+void emptyTable(const QString &databaseName, const QString &tableName);
+
+// Deletes the files of `folder` whose names match `mask` ("mtroofs.*", "xxyyzz*.*"),
+// without regard to case. A table that some dataset has open is not deleted. Returns true
+// when every matching file was deleted.
+bool deleteFilesByMask(const QString &folder, const QString &mask);
+// Names of the files of `folder` matching `mask`, without regard to case.
+QStringList filesByMask(const QString &folder, const QString &mask);
+
+// Appends the rows of `source` (from its first row, in its order, with its range and
+// filter) to the target table, field by field by name; fields the target lacks are
+// skipped. Returns the number of rows appended. The target's checks apply; a failing
+// row stops the move with the engine's error, and the rows before it stay appended.
+int batchAppend(DataSet &source, const QString &targetDatabase, const QString &targetName);
+
+// Gives the table the layout `def`, keeping its rows: fields are matched by name (or by
+// `renamed`, new name -> old name); new fields are blank (an added autoincrement field
+// numbers the rows in their stored order); dropped fields are lost; changed types are
+// converted (values that cannot be converted become blank). Indexes and checks become
+// those of `def`. A restructure that fails leaves the table as it was.
+void restructureTable(const QString &databaseName, const QString &tableName, const TableDef &def,
+                      const QHash<QString, QString> &renamed = {});
+
+// Compacts the file, dropping the space of deleted rows.
+void packTable(const QString &databaseName, const QString &tableName);
+// Problems found in the table file; empty when it is sound.
+QStringList verifyTable(const QString &databaseName, const QString &tableName);
+// Makes the table anew from its definition with every row that can still be read.
+// Returns the number of rows that could not be read.
+int rebuildTable(const QString &databaseName, const QString &tableName);
+
+// Writes a table in short transactions (one transaction for a table opened exclusively),
+// for loops that post many rows.
+class BulkWrite {
+public:
+    explicit BulkWrite(Table &table, int batchRows = 500);
+    ~BulkWrite();
+    BulkWrite(const BulkWrite &) = delete;
+    BulkWrite &operator=(const BulkWrite &) = delete;
+    // Counts one row; commits the batch when it is full.
+    void rowDone();
+    void commit();
+
+private:
+    Table &m_table;
+    int m_batchRows;
+    int m_pending = 0;
+    bool m_open = false;
+};
+
+} // namespace orv::db

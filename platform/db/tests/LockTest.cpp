@@ -1,0 +1,198 @@
+#include "platform/core/Errors.h"
+#include "platform/db/DbErrors.h"
+#include "platform/db/NetLocks.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orv::db;
+
+namespace {
+
+// Another workstation: a program of its own on the same data root.
+class OtherProgram {
+public:
+    OtherProgram(const QString &netDir, const QString &folder, const QString &table, const QStringList &command)
+    {
+        m_proc.start(QStringLiteral(ORV_DB_TOOL), QStringList{netDir, folder, table} + command);
+    }
+    ~OtherProgram() { kill(); }
+    // Waits for the program to hold what it was asked to hold.
+    bool ready()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            if (m_proc.canReadLine()) {
+                const QByteArray line = m_proc.readLine().trimmed();
+                if (line == "ready")
+                    return true;
+                ADD_FAILURE() << line.constData();
+                return false;
+            }
+            if (!m_proc.waitForReadyRead(100) && m_proc.state() == QProcess::NotRunning)
+                return false;
+        }
+        return false;
+    }
+    bool finish(int ms = 30000) { return m_proc.waitForFinished(ms) && m_proc.exitCode() == 0; }
+    // Ends the program the hard way, as a crash or a switched-off workstation would.
+    void kill()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.kill();
+            m_proc.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_proc;
+};
+
+class LockTest : public ::testing::Test {
+protected:
+    orv::test::TempDir root;
+    QString net;
+
+    void SetUp() override
+    {
+        net = root.file("Network");
+        Session::instance().setNetDir(net);
+        TableDef d;
+        FieldDef id;
+        id.name = "ID";
+        id.type = FieldType::Long;
+        FieldDef text;
+        text.name = "Text";
+        text.type = FieldType::Alpha;
+        text.size = 20;
+        d.fields << id << text;
+        d.indexes << IndexDef{QString(), {"ID"}, true, true, false, false};
+        createTable(root.path(), "AREAS.DB", d);
+        Table t(root.path(), "AREAS.DB");
+        t.open();
+        for (int i = 1; i <= 3; ++i) {
+            t.append();
+            t.fieldByName("ID")->setAsInteger(i);
+            t.post();
+        }
+    }
+    void TearDown() override { Session::instance().setNetDir(QString()); }
+};
+
+TEST_F(LockTest, ARecordEditedElsewhereCannotBeEditedUntilThatProgramDies)
+{
+    OtherProgram other(net, root.path(), "AREAS.DB", {"hold-edit", "2"});
+    ASSERT_TRUE(other.ready());
+    Table t(root.path(), "Areas.db");
+    t.open();
+    ASSERT_TRUE(t.findKey({2}));
+    try {
+        t.edit();
+        FAIL() << "the row is locked";
+    } catch (const orv::EDBEngineError &e) {
+        EXPECT_EQ(e.errorCode(), ErrLocked);
+    }
+    EXPECT_EQ(t.state(), DataSetState::Browse);
+    EXPECT_THROW(t.deleteRecord(), orv::EDBEngineError);
+
+    // Other rows are free.
+    ASSERT_TRUE(t.findKey({3}));
+    t.edit();
+    t.fieldByName("Text")->setAsString("mine");
+    t.post();
+
+    other.kill();
+    ASSERT_TRUE(t.findKey({2}));
+    t.edit(); // the dead program's lock is gone
+    t.fieldByName("Text")->setAsString("now mine");
+    t.post();
+    EXPECT_EQ(t.fieldByName("Text")->asString(), "now mine");
+}
+
+TEST_F(LockTest, TwoDatasetsOfOneProgramAlsoExcludeEachOther)
+{
+    Table a(root.path(), "AREAS.DB"), b(root.path(), "AREAS.DB");
+    a.open();
+    b.open();
+    a.edit();
+    EXPECT_THROW(b.edit(), orv::EDBEngineError);
+    a.cancel();
+    b.edit();
+    b.cancel();
+}
+
+TEST_F(LockTest, RunningProgramsCountOnlyWhileTheyLive)
+{
+    EXPECT_EQ(NetLocks::instance().netUserNames().size(), 1);
+    OtherProgram other(net, root.path(), "AREAS.DB", {"hold-open"});
+    ASSERT_TRUE(other.ready());
+    EXPECT_EQ(NetLocks::instance().netUserNames().size(), 2);
+    Table t(root.path(), "AREAS.DB");
+    t.open();
+    EXPECT_EQ(NetLocks::instance().tableUsers(t.filePath()), QStringList{systemUserName()});
+    other.kill();
+    EXPECT_EQ(NetLocks::instance().netUserNames().size(), 1);
+}
+
+TEST_F(LockTest, ExclusiveOpens)
+{
+    {
+        OtherProgram other(net, root.path(), "AREAS.DB", {"hold-open"});
+        ASSERT_TRUE(other.ready());
+        Table t(root.path(), "AREAS.DB");
+        t.setExclusive(true);
+        try {
+            t.open();
+            FAIL() << "another program has the table open";
+        } catch (const orv::EDBEngineError &e) {
+            EXPECT_EQ(e.errorCode(), ErrLocked);
+        }
+        EXPECT_FALSE(t.active());
+        EXPECT_THROW(deleteTable(root.path(), "AREAS.DB"), orv::EDBEngineError);
+        EXPECT_FALSE(deleteFilesByMask(root.path(), "areas.*"));
+        EXPECT_TRUE(tableExists(root.path(), "AREAS.DB"));
+    }
+    {
+        OtherProgram other(net, root.path(), "AREAS.DB", {"hold-exclusive"});
+        ASSERT_TRUE(other.ready());
+        Table t(root.path(), "AREAS.DB");
+        EXPECT_THROW(t.open(), orv::EDBEngineError);
+    }
+    Table t(root.path(), "AREAS.DB");
+    t.setExclusive(true);
+    t.open(); // nobody else: fine
+    EXPECT_TRUE(t.active());
+}
+
+TEST_F(LockTest, TwoProgramsPostingToOneTableLoseNothing)
+{
+    const int n = 150;
+    OtherProgram a(net, root.path(), "AREAS.DB", {"append", "1000", QString::number(n)});
+    OtherProgram b(net, root.path(), "AREAS.DB", {"append", "5000", QString::number(n)});
+    // This program posts too, in between.
+    Table t(root.path(), "AREAS.DB");
+    t.open();
+    for (int i = 0; i < 50; ++i) {
+        t.append();
+        t.fieldByName("ID")->setAsInteger(9000 + i);
+        t.post();
+    }
+    ASSERT_TRUE(a.finish());
+    ASSERT_TRUE(b.finish());
+    t.refresh();
+    EXPECT_EQ(t.recordCount(), 3 + 2 * n + 50);
+    for (int key : {1000, 1000 + n - 1, 5000, 5000 + n - 1, 9049})
+        EXPECT_TRUE(t.findKey({key})) << key;
+    t.close();
+    EXPECT_TRUE(verifyTable(root.path(), "AREAS.DB").isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+#include "platform/core/Errors.h"
+#include "platform/db/DbErrors.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace orv::db;
+
+namespace {
+
+FieldDef fd(const char *name, FieldType type, int size = 0)
+{
+    FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+class TableOpsTest : public ::testing::Test {
+protected:
+    orv::test::TempDir dir;
+
+    TableDef def() const
+    {
+        TableDef d;
+        d.fields << fd("ID", FieldType::Long) << fd("Name", FieldType::Alpha, 10) << fd("Qty", FieldType::Alpha, 6)
+                 << fd("Cost", FieldType::Money);
+        d.indexes << IndexDef{QString(), {"ID"}, true, true, false, false};
+        return d;
+    }
+
+    void fill(const QString &name, int rows)
+    {
+        createTable(dir.path(), name, def());
+        Table t(dir.path(), name);
+        t.open();
+        for (int i = 1; i <= rows; ++i) {
+            t.append();
+            t.fieldByName("ID")->setAsInteger(i);
+            t.fieldByName("Name")->setAsString(QStringLiteral("N%1").arg(i));
+            t.fieldByName("Qty")->setAsString(i == 2 ? QStringLiteral("lots") : QString::number(i * 10));
+            t.fieldByName("Cost")->setAsFloat(i * 1.5);
+            t.post();
+        }
+    }
+
+    QStringList column(const QString &name, const QString &field)
+    {
+        Table t(dir.path(), name);
+        t.open();
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.fieldByName(field)->asString();
+        return out;
+    }
+};
+
+TEST_F(TableOpsTest, RestructureAddsAndDropsFieldsKeepingRows)
+{
+    fill("Items.db", 3);
+    TableDef d = def();
+    d.fields.removeAt(3);                          // drop Cost
+    d.fields.insert(1, fd("Seq", FieldType::Autoinc)); // a new numbering field in the middle
+    d.fields[3] = fd("Qty", FieldType::Long);      // Alpha -> Long: "lots" cannot be a number
+    d.fields << fd("Note", FieldType::Memo);
+    d.indexes << IndexDef{"ByName", {"Name"}, false, false, true, false};
+    restructureTable(dir.path(), "ITEMS.DB", d);
+
+    const TableDef now = tableDefinition(dir.path(), "items");
+    QStringList names;
+    for (const FieldDef &f : now.fields)
+        names << f.name;
+    EXPECT_EQ(names, (QStringList{"ID", "Seq", "Name", "Qty", "Note"}));
+    EXPECT_EQ(column("Items.db", "Name"), (QStringList{"N1", "N2", "N3"}));
+    EXPECT_EQ(column("Items.db", "Seq"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column("Items.db", "Qty"), (QStringList{"10", "", "30"}));
+    EXPECT_EQ(column("Items.db", "Note"), (QStringList{"", "", ""}));
+
+    Table t(dir.path(), "Items.db");
+    t.open();
+    t.setIndexName("byname");
+    t.append();
+    t.fieldByName("ID")->setAsInteger(9);
+    t.post();
+    EXPECT_EQ(t.fieldByName("Seq")->asInteger(), 4); // the counter goes on after the numbered rows
+}
+
+TEST_F(TableOpsTest, FieldsAddedAtTheEndAreAddedInPlace)
+{
+    fill("Items.db", 2);
+    TableDef d = def();
+    d.fields << fd("Extra", FieldType::Logical);
+    restructureTable(dir.path(), "Items.db", d);
+    EXPECT_EQ(column("Items.db", "Cost"), (QStringList{"1.5", "3"}));
+    EXPECT_EQ(column("Items.db", "Extra"), (QStringList{"", ""}));
+}
+
+TEST_F(TableOpsTest, AFailedRestructureChangesNothing)
+{
+    fill("Items.db", 3);
+    Table t(dir.path(), "Items.db");
+    t.open();
+    t.edit();
+    t.fieldByName("Name")->setAsString("N2");
+    t.post();
+    t.close();
+    TableDef d = def();
+    d.fields << fd("Extra", FieldType::Alpha, 5);
+    d.indexes << IndexDef{"UniqueName", {"Name"}, false, true, false, false}; // rows break it
+    EXPECT_THROW(restructureTable(dir.path(), "Items.db", d), orv::EDatabaseError);
+    EXPECT_EQ(tableDefinition(dir.path(), "Items.db").fields.size(), 4);
+    EXPECT_EQ(column("Items.db", "Name"), (QStringList{"N2", "N2", "N3"}));
+
+    // Nor does one refused because the table is open.
+    Table open(dir.path(), "Items.db");
+    open.open();
+    EXPECT_THROW(restructureTable(dir.path(), "Items.db", def()), orv::EDBEngineError);
+}
+
+TEST_F(TableOpsTest, CopyRenameAndDeleteByMask)
+{
+    fill("Estimate.db", 2);
+    orv::test::TempDir other;
+    copyTable(dir.path(), "ESTIMATE.DB", other.path(), "Estimate.db");
+    EXPECT_EQ(column("Estimate.db", "Name"), (QStringList{"N1", "N2"}));
+    Table copied(other.path(), "estimate.db");
+    copied.open();
+    EXPECT_EQ(copied.recordCount(), 2);
+    copied.close();
+
+    copyTable(dir.path(), "Estimate.db", dir.path(), "EstCopy.db");
+    renameTable(dir.path(), "EstCopy.db", "Renamed.db");
+    EXPECT_FALSE(tableExists(dir.path(), "EstCopy.db"));
+    EXPECT_EQ(column("Renamed.db", "ID"), (QStringList{"1", "2"}));
+    EXPECT_THROW(renameTable(dir.path(), "Renamed.db", "Estimate.db"), orv::EDBEngineError); // exists
+
+    orv::test::writeFile(dir.file("xxyyzz1.txt"), "a");
+    orv::test::writeFile(dir.file("XXYYZZ2.DAT"), "b");
+    orv::test::writeFile(dir.file("keep.txt"), "c");
+    EXPECT_EQ(filesByMask(dir.path(), "xxyyzz*.*").size(), 2);
+    EXPECT_TRUE(deleteFilesByMask(dir.path(), "xxyyzz*.*"));
+    EXPECT_TRUE(deleteFilesByMask(dir.path(), "renamed.*"));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(left, (QStringList{"Estimate.db", "keep.txt"}));
+
+    deleteTable(dir.path(), "estimate");
+    EXPECT_FALSE(tableExists(dir.path(), "Estimate.db"));
+    EXPECT_THROW(deleteTable(dir.path(), "Estimate.db"), orv::EDBEngineError);
+}
+
+TEST_F(TableOpsTest, EmptyCopyEmptyAndBatchAppend)
+{
+    fill("Src.db", 5);
+    makeEmptyCopy(dir.path(), "Src.db", dir.path(), "Dst.db");
+    EXPECT_TRUE(column("Dst.db", "ID").isEmpty());
+
+    Table src(dir.path(), "Src.db");
+    src.open();
+    src.setRange({2}, {4});
+    EXPECT_EQ(batchAppend(src, dir.path(), "Dst.db"), 3);
+    EXPECT_EQ(column("Dst.db", "ID"), (QStringList{"2", "3", "4"}));
+
+    // Fields match by name; the target's own fields stay blank.
+    TableDef narrow;
+    narrow.fields << fd("name", FieldType::Alpha, 3) << fd("Other", FieldType::Long);
+    createTable(dir.path(), "Narrow.db", narrow);
+    src.cancelRange();
+    EXPECT_EQ(batchAppend(src, dir.path(), "Narrow.db"), 5);
+    EXPECT_EQ(column("Narrow.db", "name"), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+    EXPECT_EQ(column("Narrow.db", "Other"), (QStringList{"", "", "", "", ""}));
+
+    // A key violation stops the move with the engine's error.
+    src.first();
+    EXPECT_THROW(batchAppend(src, dir.path(), "Dst.db"), orv::EDBEngineError);
+    src.close();
+
+    emptyTable(dir.path(), "Src.db");
+    EXPECT_TRUE(column("Src.db", "ID").isEmpty());
+}
+
+TEST_F(TableOpsTest, PackVerifyAndRebuild)
+{
+    fill("Items.db", 20);
+    {
+        Table t(dir.path(), "Items.db");
+        t.open();
+        t.setFilter("ID > 5");
+        t.setFiltered(true);
+        while (!t.isEmpty())
+            t.deleteRecord();
+    }
+    packTable(dir.path(), "Items.db");
+    EXPECT_EQ(column("Items.db", "ID"), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_TRUE(verifyTable(dir.path(), "Items.db").isEmpty());
+    EXPECT_EQ(rebuildTable(dir.path(), "Items.db"), 0);
+    EXPECT_EQ(column("Items.db", "Name"), (QStringList{"N1", "N2", "N3", "N4", "N5"}));
+    EXPECT_TRUE(verifyTable(dir.path(), "Items.db").isEmpty());
+
+    // A file that is not a table is reported, not crashed on.
+    orv::test::writeFile(dir.file("Broken.db"), QByteArray(4096, 'x'));
+    EXPECT_FALSE(verifyTable(dir.path(), "Broken.db").isEmpty());
+    EXPECT_THROW(rebuildTable(dir.path(), "Broken.db"), orv::EDatabaseError);
+}
+
+TEST_F(TableOpsTest, BulkWriteCommitsInBatches)
+{
+    createTable(dir.path(), "Bulk.db", def());
+    Table t(dir.path(), "Bulk.db");
+    t.open();
+    {
+        BulkWrite bulk(t, 7);
+        for (int i = 1; i <= 20; ++i) {
+            t.append();
+            t.fieldByName("ID")->setAsInteger(i);
+            t.post();
+            bulk.rowDone();
+        }
+    }
+    Table other(dir.path(), "Bulk.db");
+    other.open();
+    EXPECT_EQ(other.recordCount(), 20);
+}
+
+} // namespace
