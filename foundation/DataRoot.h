@@ -1,0 +1,62 @@
+#pragma once
+// The data root and its aliases, and the folder paths that the rest of the program asks
+// for: the folder of an alias, of the current drawer and of the current claim; unique
+// folder and file names; the programs running on the data root.
+
+#include <QString>
+#include <QStringList>
+
+namespace orv::db {
+class Table;
+}
+
+// Alias names.
+inline constexpr const char *kDataRootAlias = "DUZURIRIVAD";
+inline constexpr const char *kEmptyAlias = "KVWEMPTY";
+inline constexpr const char *kNewSetupAlias = "KVWNEWSETUP";
+// Keys of DBAlias.ini by edition.
+inline constexpr const char *kAdjusterAliasKey = "DUZURIRIVAD";
+inline constexpr const char *kContractorAliasKey = "KVCCLAIMSDB";
+
+// The program's own folder, where DBAlias.ini lives (settable for tests and tools).
+QString ProgramDir();
+void SetProgramDir(const QString &dir);
+
+// The value of [BDEAlias] `key` in DBAlias.ini next to the program; empty when missing.
+QString ReadDBAliasIni(const QString &key);
+// Points the three aliases at the data root named in DBAlias.ini under `key`, and joins
+// the data root's network folder.
+void SetupAliases(const QString &key);
+// The folder of an alias; empty when there is no such alias.
+QString GetAliasDir(const QString &alias);
+// The data root (the folder of the data-root alias).
+QString DataRoot();
+
+// The global drawer and claim tables, whose current rows are the current drawer and the
+// current claim; null until the shared start-up state opens them.
+extern orv::db::Table *CabinetTable;
+extern orv::db::Table *FolderTable;
+
+// The folder of the current drawer and of the current claim; empty when their table is
+// not open.
+QString GetDrawerDir();
+QString GetClaimDir();
+
+// Finds `relative` below `root` component by component without regard to case; parts
+// that do not exist keep the spelling given.
+QString ResolvePath(const QString &root, const QString &relative);
+
+// True when `path` (absolute, or relative to the data root) lies in the data root's
+// KVWUSER, TRASH or INBOX folder or is one of them. Guards every deletion or move of a
+// folder named by table rows, which may come from imported claims.
+bool IsClaimStoragePath(const QString &path);
+
+// Makes a new folder parent/<n><extension> (n a random number below 65535) and returns
+// its bare name; empty when no free name was found.
+QString CreateUniqueFolder(const QString &parent, const QString &extension);
+// A bare name <n><extension> that no file in `folder` has; creates nothing.
+QString MakeUniqueFileName(const QString &folder, const QString &extension);
+
+// The user names of the programs running on the data root, in list order.
+void GetNetUserNames(QStringList &names);
+int GetNetUserCount();
