@@ -103,11 +103,11 @@ TableDef Table::doOpen()
         throw;
     }
     QStringList cols{QStringLiteral("rowid")};
-    m_autoincField = -1;
+    m_autoincFields.clear();
     for (int i = 0; i < m_tableDef.fields.size(); ++i) {
         cols << quoteIdent(m_tableDef.fields[i].name);
         if (m_tableDef.fields[i].type == FieldType::Autoinc)
-            m_autoincField = i;
+            m_autoincFields.push_back(i);
     }
     m_selectColumns = cols.join(QStringLiteral(", "));
     return m_tableDef;
@@ -300,7 +300,7 @@ RowId Table::doInsert(Record &values)
     }
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quoteIdent(m_inner), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    const bool needCounter = m_autoincField >= 0;
+    const bool needCounter = !m_autoincFields.empty();
     if (needCounter)
         conn.begin();
     try {
@@ -312,15 +312,21 @@ RowId Table::doInsert(Record &values)
                 if (st.step())
                     counter = st.columnInt(0);
             }
-            QVariant &slot = values[size_t(m_autoincField)];
-            // A copied row keeps its number; the counter never goes back.
-            if (slot.isNull())
-                slot = int(++counter);
-            else
-                counter = std::max(counter, qint64(slot.toLongLong()));
+            // One counter numbers the rows; a table with several autoincrement fields
+            // gives each of them the row's number. A copied row keeps its number, and
+            // the counter never goes back.
+            qint64 given = 0;
+            for (int f : m_autoincFields)
+                if (!values[size_t(f)].isNull())
+                    given = std::max(given, qint64(values[size_t(f)].toLongLong()));
+            const qint64 number = given > 0 ? given : counter + 1;
+            counter = std::max(counter, number);
+            for (int f : m_autoincFields)
+                if (values[size_t(f)].isNull())
+                    values[size_t(f)] = int(number);
             conn.exec(QStringLiteral("UPDATE %1 SET value = ? WHERE key = 'autoinc'").arg(QLatin1String(kMetaTable)),
                       {counter});
-            m_lastAutoinc = slot.toLongLong();
+            m_lastAutoinc = number;
         }
         Statement st = conn.prepare(sql);
         for (int i = 0; i < m_tableDef.fields.size(); ++i)

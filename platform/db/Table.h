@@ -80,7 +80,7 @@ private:
     QString m_path;
     NetLocks::OpenLock m_openLock;
     std::unordered_map<RowId, FileLock> m_recordLocks;
-    int m_autoincField = -1;
+    std::vector<int> m_autoincFields;
 };
 
 } // namespace orv::db

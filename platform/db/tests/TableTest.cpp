@@ -196,6 +196,21 @@ TEST_F(TableTest, AutoincIsReadableRightAfterPostAndNeverReused)
     t.cancel();
 }
 
+TEST_F(TableTest, EveryAutoincFieldOfARowGetsItsNumber)
+{
+    TableDef d;
+    d.fields << fd("Unique", FieldType::Autoinc) << fd("Text", FieldType::Alpha, 5) << fd("RepUniqueID", FieldType::Autoinc);
+    Table t(dir.path(), "Custom.db");
+    t.createTable(d);
+    t.open();
+    for (int i = 1; i <= 2; ++i) {
+        t.append();
+        t.post();
+        EXPECT_EQ(t.fieldByName("Unique")->asInteger(), i);
+        EXPECT_EQ(t.fieldByName("RepUniqueID")->asInteger(), i);
+    }
+}
+
 TEST_F(TableTest, IndexOrderAndKeySearch)
 {
     auto t = makeClaims(sample);

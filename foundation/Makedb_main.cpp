@@ -1,0 +1,1299 @@
+// The built-in layouts of the data-root tables (also those of its "NewSetup" template):
+// the claim list, drawers, users, contacts, practice records, line-item macros, report
+// fields and templates, fill-in form templates and settings.
+//
+// One definition per table: its fields in order (type, size, validity checks), then its
+// indexes (the primary index first) with their index ids, then the table itself.
+
+#include "foundation/Schemas.h"
+
+namespace {
+
+using enum orv::db::FieldType;
+using enum SchemaIndexKind;
+
+// ------------------------------------------------------------ ADDONS.DB
+
+constexpr SchemaField kADDONSFields[] = {
+    {"Sequence", Long},
+    {"EstimateID", Long},
+    {"Description", Alpha, 40},
+    {"Notes", Memo, 60},
+    {"IsFixedCost", Logical},
+    {"RCV", Money},
+    {"Depreciation", Money},
+    {"IsVariableCost", Logical},
+    {"Percentage", Number},
+    {"IsAfterOP", Logical},
+    {"Trade", Long},
+    {"Subtrade", Long},
+    {"IsRecoverable", Logical},
+    {"IsTaxable", Logical},
+    {"IsInTradeBreakdowns", Logical},
+    {"IncludeNotes", Logical},
+};
+constexpr SchemaIndex kADDONSIndexes[] = {
+    {"", {"Sequence"}, Primary, 0},
+};
+constexpr TableSchema kADDONS{"ADDONS.DB", kADDONSFields, kADDONSIndexes};
+
+// ------------------------------------------------------------ AUTOINCS.DB
+
+constexpr SchemaField kAUTOINCSFields[] = {
+    {"Auto1", Long},
+    {"Auto2", Long},
+    {"Auto3", Long},
+    {"Auto4", Long},
+    {"Auto5", Long},
+    {"Auto6", Long},
+    {"Auto7", Long},
+    {"Auto8", Long},
+};
+constexpr TableSchema kAUTOINCS{"AUTOINCS.DB", kAUTOINCSFields, {}};
+
+// ------------------------------------------------------------ BOXES.DB
+
+constexpr SchemaField kBOXESFields[] = {
+    {"BoxName", Alpha, 20},
+    {"BoxID", Long},
+    {"UserID", Long},
+    {"DataPath", Alpha, 78},
+    {"AutoGen", Logical},
+    {"Prefix", Alpha, 6},
+    {"AutoNumber", Long},
+    {"Suffix", Alpha, 6},
+    {"Locked", Logical},
+    {"Read", Logical},
+    {"Write", Logical},
+    {"Local", Logical},
+    {"Location", Alpha, 60},
+    {"DateCreated", Date},
+    {"Password", Alpha, 20},
+    {"Creator", Alpha, 20},
+    {"Version", Long},
+    {"Release", Long},
+    {"FolderCount", Long},
+    {"UseTemplate", Logical},
+    {"B_UseFirst", Logical},
+    {"B_DB", Alpha, 60},
+    {"B_GMT", Alpha, 60},
+    {"B_MLF", Number},
+    {"B_LLF", Number},
+    {"B_ELF", Number},
+    {"B_BASIS", Alpha, 24},
+    {"C_UseFirst", Logical},
+    {"C_DB", Alpha, 60},
+    {"C_GMT", Alpha, 60},
+    {"C_MLF", Number},
+    {"C_LLF", Number},
+    {"C_ELF", Number},
+    {"C_BASIS", Alpha, 24},
+};
+constexpr SchemaIndex kBOXESIndexes[] = {
+    {"", {"BoxName", "BoxID", "UserID"}, Primary, 0},
+};
+constexpr TableSchema kBOXES{"BOXES.DB", kBOXESFields, kBOXESIndexes};
+
+// ------------------------------------------------------------ CHAOSDEF.DB
+
+constexpr SchemaField kCHAOSDEFFields[] = {
+    {"KeyLink", Long},
+    {"Orderer", Autoinc},
+    {"Field", Alpha, 30},
+    {"Totals", Logical},
+    {"Shade", Short},
+    {"ColTitle", Alpha, 24},
+};
+constexpr SchemaIndex kCHAOSDEFIndexes[] = {
+    {"", {"KeyLink", "Orderer"}, Primary, 0},
+};
+constexpr TableSchema kCHAOSDEF{"CHAOSDEF.DB", kCHAOSDEFFields, kCHAOSDEFIndexes};
+
+// ------------------------------------------------------------ CHAOSRPT.DB
+
+constexpr SchemaField kCHAOSRPTFields[] = {
+    {"Unique", Autoinc},
+    {"Name", Alpha, 20},
+    {"Heading", Alpha, 80},
+    {"IndexName", Alpha, 40},
+};
+constexpr SchemaIndex kCHAOSRPTIndexes[] = {
+    {"", {"Unique"}, Primary, 0},
+};
+constexpr TableSchema kCHAOSRPT{"CHAOSRPT.DB", kCHAOSRPTFields, kCHAOSRPTIndexes};
+
+// ------------------------------------------------------------ CLAIMS.DB
+
+constexpr SchemaField kCLAIMSFields[] = {
+    {"ClaimId", Long},
+    {"BoxID", Long},
+    {"UserID", Long},
+    {"ClaimNumber", Alpha, 24},
+    {"Claimdir", Alpha, 64},
+    {"ClaimSubdir", Alpha, 12},
+    {"UsersClaimName", Alpha, 24},
+    {"PolicyNumber", Alpha, 30},
+    {"Agency", Alpha, 40},
+    {"AgencyBranch", Alpha, 40},
+    {"AgencyPhone", Alpha, 16},
+    {"Carrier", Alpha, 40},
+    {"CarrierBranch", Alpha, 40},
+    {"CarrierPhone", Alpha, 16},
+    {"ADJLastname", Alpha, 24},
+    {"ADJFirstName", Alpha, 18},
+    {"ADJInitial", Alpha, 1},
+    {"ADJssn", Alpha, 11},
+    {"AdjCompany", Alpha, 40},
+    {"AdjCompanyBranch", Alpha, 40},
+    {"AdjCompanyPhone", Alpha, 16},
+    {"Contractor", Alpha, 40},
+    {"ContractorBranch", Alpha, 40},
+    {"ContractorPhone", Alpha, 16},
+    {"PALastName", Alpha, 24},
+    {"PAFirstName", Alpha, 18},
+    {"PAInitial", Alpha, 1},
+    {"PAssn", Alpha, 11},
+    {"DReceived", Date},
+    {"DAssigned", Date},
+    {"DContacted", Date},
+    {"DInspected", Date},
+    {"DClosed", Date},
+    {"DPaid", Date},
+    {"DNext", Date},
+    {"DateOfLoss", Date},
+    {"PM", Logical},
+    {"NTypeOfClaim", Long},
+    {"TypeOfClaim", Alpha, 24},
+    {"TypeOfPolicy", Alpha, 24},
+    {"TimeOfLoss", Time},
+    {"TypeOfLoss", Alpha, 20},
+    {"LStreet", Memo, 20},
+    {"LCity", Alpha, 30},
+    {"LState", Alpha, 2},
+    {"LZip", Alpha, 10},
+    {"CDescription", Memo, 12},
+    {"Assignment", Alpha, 20},
+    {"PolicyFrom", Date},
+    {"PolicyTo", Date},
+    {"CatNumber", Alpha, 10},
+    {"PLoss", Money},
+    {"Primary Ins Last Name", Alpha, 40},
+    {"Primary Ins First Name", Alpha, 18},
+    {"Primary Ins Initial", Alpha, 1},
+    {"Primary Ins Type", Alpha, 14},
+    {"Primary Ins Prefix", Alpha, 4},
+    {"Primary Ins Street", Memo, 40},
+    {"Primary Ins City", Alpha, 30},
+    {"Primary Ins State", Alpha, 10},
+    {"Primary Ins Zip", Alpha, 10},
+    {"Primary Ins County", Alpha, 24},
+    {"Primary Ins Home Phone", Alpha, 16},
+    {"Primary Ins Work Phone", Alpha, 16},
+    {"Primary Ins Work Ext", Alpha, 6},
+    {"Primary Ins Fax", Alpha, 16},
+    {"Secondary Ins Last Name", Alpha, 36},
+    {"Secondary Ins First name", Alpha, 18},
+    {"Secondary Ins Initial", Alpha, 1},
+    {"Secondary Ins Type", Alpha, 14},
+    {"Secondary Ins Prefix", Alpha, 4},
+    {"Secondary Ins Street", Memo, 40},
+    {"Secondary Ins City", Alpha, 30},
+    {"Secondary Ins State", Alpha, 10},
+    {"Secondary Ins Zip", Alpha, 10},
+    {"Secondary Ins County", Alpha, 24},
+    {"Secondary Ins Home Phone", Alpha, 16},
+    {"Secondary Ins Work Phone", Alpha, 16},
+    {"Secondary Ins Work Ext", Alpha, 6},
+    {"Secondary Ins Fax", Alpha, 16},
+    {"Other Ins Last Name", Alpha, 36},
+    {"Other Ins First Name", Alpha, 18},
+    {"Other Ins Initial", Alpha, 1},
+    {"Other Ins Type", Alpha, 14},
+    {"Other Ins Prefix", Alpha, 4},
+    {"Other Ins Street", Memo, 40},
+    {"Other Ins City", Alpha, 30},
+    {"Other Ins State", Alpha, 10},
+    {"Other Ins Zip", Alpha, 10},
+    {"Other Ins County", Alpha, 24},
+    {"Other Ins Home Phone", Alpha, 16},
+    {"Other Ins Work Phone", Alpha, 16},
+    {"Other Ins Work Ext", Alpha, 6},
+    {"Other Ins Fax", Alpha, 16},
+    {"Mortgagee1", Alpha, 40},
+    {"Mortgagee2", Alpha, 40},
+    {"LossPayee", Alpha, 40},
+    {"Total Hours", Number, 0, {.defaultValue = "0"}},
+    {"Total Miles", Number, 0, {.defaultValue = "0"}},
+    {"Total Phone Bill", Money, 0, {.defaultValue = "0"}},
+    {"Total Photos", Number, 0, {.defaultValue = "0"}},
+    {"Total Tolls", Money, 0, {.defaultValue = "0"}},
+    {"Total Parking", Money, 0, {.defaultValue = "0"}},
+    {"Total Reports", Money, 0, {.defaultValue = "0"}},
+    {"Total Other", Money, 0, {.defaultValue = "0"}},
+    {"Billed", Money},
+    {"Outstanding", Money},
+    {"Building_RCV", Money},
+    {"APS_RCV", Money},
+    {"Contents_RCV", Money},
+    {"Building_Claim", Money},
+    {"APS_Claim", Money},
+    {"Contents_CLaim", Money},
+    {"ALE_Claim", Money},
+    {"Dinvoiced", Date},
+    {"Forms", Alpha, 80},
+    {"SRVClaimID", Long},
+    {"CLVersion", Long},
+    {"CLVerDate", Date},
+    {"AssignmentID", Alpha, 30},
+};
+constexpr SchemaIndex kCLAIMSIndexes[] = {
+    {"", {"ClaimId"}, Primary, 0},
+    {"Insured", {"Primary Ins Last Name", "Primary Ins First Name", "Primary Ins Initial"}, CaseInsensitive, 265},
+    {"Client Claim #", {"UsersClaimName"}, CaseInsensitive, 264},
+    {"Date Of Loss", {"DateOfLoss"}, CaseInsensitive, 263},
+    {"File Number", {"ClaimNumber"}, CaseInsensitive, 262},
+    {"Policy Number", {"PolicyNumber"}, CaseInsensitive, 261},
+    {"Date Received", {"DReceived"}, CaseInsensitive, 260},
+    {"ByAdjuster", {"ADJLastname", "ADJFirstName", "ADJInitial", "ADJssn"}, CaseInsensitive, 259},
+    {"ByAgency", {"Agency", "AgencyBranch", "AgencyPhone"}, CaseInsensitive, 258},
+    {"Carrier Name", {"Carrier", "CarrierBranch", "CarrierPhone"}, CaseInsensitive, 257},
+    {"ByAdjCompany", {"AdjCompany", "AdjCompanyBranch", "AdjCompanyPhone"}, CaseInsensitive, 256},
+};
+constexpr TableSchema kCLAIMS{"CLAIMS.DB", kCLAIMSFields, kCLAIMSIndexes, 16384};
+
+// ------------------------------------------------------------ CONTROL.DB
+
+constexpr SchemaField kCONTROLFields[] = {
+    {"UserName", Alpha, 50},
+    {"Password", Alpha, 50},
+    {"AccessLevel", Short},
+    {"UserID", Autoinc},
+    {"MT User 1", Alpha, 20},
+    {"MT User 2", Alpha, 20},
+    {"MT User 3", Alpha, 20},
+    {"MT User 4", Alpha, 20},
+    {"MT User 5", Alpha, 20},
+    {"MT Carrier", Logical, 0, {.defaultValue = "False"}},
+    {"MT Agent", Logical, 0, {.defaultValue = "False"}},
+    {"MT AdjCompany", Logical, 0, {.defaultValue = "False"}},
+    {"MT Contractor", Logical, 0, {.defaultValue = "False"}},
+    {"MT Adjuster", Logical, 0, {.defaultValue = "False"}},
+    {"MT Other", Logical, 0, {.defaultValue = "False"}},
+    {"MT All", Logical, 0, {.defaultValue = "True"}},
+    {"LoggedUser", Long},
+};
+constexpr SchemaIndex kCONTROLIndexes[] = {
+    {"", {"UserName"}, Primary, 0},
+};
+constexpr TableSchema kCONTROL{"CONTROL.DB", kCONTROLFields, kCONTROLIndexes};
+
+// ------------------------------------------------------------ COVS.DB
+
+constexpr SchemaField kCOVSFields[] = {
+    {"Unique", Long},
+    {"PolicyID", Long},
+    {"Parent", Long},
+    {"Title", Alpha, 16},
+    {"Description", Alpha, 30},
+    {"Limittype", Long},
+    {"Limitamount", Money},
+    {"Limitpercent", Number},
+    {"Limitparent", Long},
+    {"Deductibletype", Long},
+    {"Deductibleamount", Money},
+    {"Deductiblepercent", Number},
+    {"Deductibleparent", Long},
+};
+constexpr TableSchema kCOVS{"COVS.DB", kCOVSFields, {}};
+
+// ------------------------------------------------------------ CUSTOM.DB
+
+constexpr SchemaField kCUSTOMFields[] = {
+    {"Unique", Autoinc},
+    {"Area", Long},
+    {"Scope", Short},
+    {"UserID", Long},
+    {"Estimate", Long},
+    {"LinkedToDatabase", Logical},
+    {"RawUnits", Number},
+    {"Waste", Number},
+    {"Walls", Number},
+    {"Height", Number},
+    {"Quantity", Number},
+    {"UOM", Alpha, 2},
+    {"Name", Memo, 60},
+    {"UCLabor", Money},
+    {"UCMaterial", Money},
+    {"UCEquipment", Money},
+    {"UCTotal", Money},
+    {"RCV", Money},
+    {"Depreciation", Money},
+    {"DepreciationPercent", Number},
+    {"ACV", Money},
+    {"Salvage", Money},
+    {"Payment", Money},
+    {"Hours", Number},
+    {"Mat_RCV", Money},
+    {"Mat_DEP", Money},
+    {"Mat_ACV", Money},
+    {"Lab_RCV", Money},
+    {"Lab_DEP", Money},
+    {"Lab_ACV", Money},
+    {"Equip_RCV", Money},
+    {"Equip_DEP", Money},
+    {"Equip_ACV", Money},
+    {"Notes", Memo, 8},
+    {"Age", Number},
+    {"Trade", Long},
+    {"SubTrade", Long},
+    {"UOMCode", Short},
+    {"ApplyTax", Logical},
+    {"Recoverable", Logical},
+    {"PrintLM", Logical},
+    {"PrintTextSpec", Logical},
+    {"PrintGraphSpec", Logical},
+    {"PrintNotes", Logical},
+    {"LastTreeIndex", Long},
+    {"DBUOM", Short},
+    {"DBFloodID", Short},
+    {"DBTrade", Long},
+    {"DBSubtrade", Long},
+    {"DBCrew", Alpha, 8},
+    {"DBCrewRate", Money},
+    {"DBCrewBurden", Number},
+    {"DBCrewOP", Number},
+    {"DBUCLabor", Money},
+    {"DBUCEquipment", Money},
+    {"DBUCMaterial", Money},
+    {"DBUCUMH", Number},
+    {"DBRawUnits", Number},
+    {"DBWaste", Number},
+    {"DBQuantity", Number},
+    {"DBDepreciationPercent", Number},
+    {"OrderPicked", Number},
+    {"Source", Alpha, 50},
+    {"Make", Alpha, 30},
+    {"Model", Alpha, 30},
+    {"Serial", Alpha, 30},
+    {"STPercent", Number},
+    {"STAmount", Money},
+    {"EstimateType", Long},
+    {"OrvUCCost", Money},
+    {"ContUCCost", Money},
+    {"OrigUnique", Long},
+    {"STRDep", Money},
+    {"STNRDep", Money},
+    {"STACV", Money},
+    {"SpentAmt", Money},
+    {"SpentTax", Money},
+    {"ItemLimit", Money},
+    {"ItemLimitShadow", Money},
+    {"DateOfReceipt", Date},
+    {"DatePaid", Date},
+    {"CheckNumber", Alpha, 10},
+    {"ItemPaid", Logical},
+    {"RepUniqueID", Autoinc},
+    {"isDTI", Logical},
+    {"MSRP", Money},
+    {"Year", Long},
+    {"Features", Memo, 1},
+    {"OrigModel", Alpha, 13},
+    {"OrigYear", Long},
+    {"OrigFeatures", Memo, 1},
+    {"ExperationDate", Date},
+    {"PrintFeatures", Logical},
+    {"VCode", Alpha, 3},
+};
+constexpr SchemaIndex kCUSTOMIndexes[] = {
+    {"", {"Unique", "Area", "Scope"}, Primary, 0},
+};
+constexpr TableSchema kCUSTOM{"CUSTOM.DB", kCUSTOMFields, kCUSTOMIndexes};
+
+// ------------------------------------------------------------ DELDIR.DB
+
+constexpr SchemaField kDELDIRFields[] = {
+    {"Directory", Alpha, 255, {.required = true}},
+};
+constexpr TableSchema kDELDIR{"DELDIR.DB", kDELDIRFields, {}};
+
+// ------------------------------------------------------------ EPOPTS.DB
+
+constexpr SchemaField kEPOPTSFields[] = {
+    {"OptionName", Alpha, 30},
+    {"UserID", Long},
+    {"IsBuilding", Logical},
+    {"CoverPage", Logical},
+    {"BInfo", Logical},
+    {"DiagramID", Long},
+    {"BVal", Logical},
+    {"EstRecap", Logical},
+    {"EstNotes", Logical},
+    {"EstVitals", Logical},
+    {"Estimate", Logical},
+    {"Paging", Logical},
+    {"Uoms", Logical},
+    {"Dims", Logical},
+    {"AreaNotes", Logical},
+    {"EstShade", Short},
+    {"ShowDep", Logical},
+    {"ShowUNotes", Logical},
+    {"ShowOvr", Logical},
+    {"ShowWH", Logical},
+    {"TotalPage", Logical},
+    {"TPShade", Short},
+    {"Addons", Logical},
+    {"LTorSalvage", Logical},
+    {"AreaList", Logical},
+    {"TradeBD", Logical},
+    {"Detailed", Logical},
+    {"AShade", Short},
+    {"PriceOption", Short},
+    {"UserOrder", Logical},
+    {"ShowRec", Logical},
+    {"ShowOP", Logical},
+    {"RemProt", Logical},
+};
+constexpr SchemaIndex kEPOPTSIndexes[] = {
+    {"", {"OptionName", "UserID"}, Primary, 0},
+};
+constexpr TableSchema kEPOPTS{"EPOPTS.DB", kEPOPTSFields, kEPOPTSIndexes};
+
+// ------------------------------------------------------------ HEADER.DB
+
+constexpr SchemaField kHEADERFields[] = {
+    {"UserID", Long},
+    {"HeaderIndex", Autoinc},
+    {"Contents", Binary},
+};
+constexpr SchemaIndex kHEADERIndexes[] = {
+    {"", {"UserID", "HeaderIndex"}, Primary, 0},
+    {"HeaderIndex", {"HeaderIndex"}, CaseSensitive, 2},
+};
+constexpr TableSchema kHEADER{"HEADER.DB", kHEADERFields, kHEADERIndexes};
+
+// ------------------------------------------------------------ IMGLIB.DB
+
+constexpr SchemaField kIMGLIBFields[] = {
+    {"UniqueTransaction", Autoinc},
+    {"Description", Alpha, 24},
+    {"Scale", Number},
+    {"DiagramBlob", Binary},
+    {"PicX", Number},
+    {"PicY", Number},
+    {"Zoom", Number},
+    {"ItemCount", Alpha, 4},
+};
+constexpr SchemaIndex kIMGLIBIndexes[] = {
+    {"", {"UniqueTransaction"}, Primary, 0},
+};
+constexpr TableSchema kIMGLIB{"IMGLIB.DB", kIMGLIBFields, kIMGLIBIndexes};
+
+// ------------------------------------------------------------ INIDATA.DB
+
+constexpr SchemaField kINIDATAFields[] = {
+    {"Group", Alpha, 30},
+    {"Item", Alpha, 30},
+    {"Unique", Autoinc},
+    {"Data", Alpha, 255},
+};
+constexpr SchemaIndex kINIDATAIndexes[] = {
+    {"", {"Group", "Item", "Unique"}, Primary, 0},
+};
+constexpr TableSchema kINIDATA{"INIDATA.DB", kINIDATAFields, kINIDATAIndexes};
+
+// ------------------------------------------------------------ MACRON.DB
+
+constexpr SchemaField kMACRONFields[] = {
+    {"Unique", Autoinc},
+    {"DatabaseName", Alpha, 60},
+    {"UserID", Long},
+    {"MacroName", Alpha, 30},
+};
+constexpr SchemaIndex kMACRONIndexes[] = {
+    {"", {"Unique", "DatabaseName"}, Primary, 0},
+};
+constexpr TableSchema kMACRON{"MACRON.DB", kMACRONFields, kMACRONIndexes};
+
+// ------------------------------------------------------------ MACROS.DB
+
+constexpr SchemaField kMACROSFields[] = {
+    {"Unique", Autoinc},
+    {"MacroID", Long},
+    {"RUnique", Long},
+    {"RScope", Long},
+    {"Rwalls", Number},
+    {"RHeight", Number},
+    {"RLTI", Long},
+};
+constexpr SchemaIndex kMACROSIndexes[] = {
+    {"", {"Unique"}, Primary, 0},
+};
+constexpr TableSchema kMACROS{"MACROS.DB", kMACROSFields, kMACROSIndexes};
+
+// ------------------------------------------------------------ MGCOLSEL.DB
+
+constexpr SchemaField kMGCOLSELFields[] = {
+    {"FieldName", Alpha, 25},
+    {"ColTitle", Alpha, 32},
+    {"Shade", Short, 0, {.defaultValue = "0"}},
+    {"Totals", Logical, 0, {.defaultValue = "False"}},
+};
+constexpr TableSchema kMGCOLSEL{"MGCOLSEL.DB", kMGCOLSELFields, {}};
+
+// ------------------------------------------------------------ MGRPTCOL.DB
+
+constexpr SchemaField kMGRPTCOLFields[] = {
+    {"FieldName", Alpha, 25},
+    {"DefaultColumnTitle", Alpha, 32},
+    {"Type", Alpha, 30},
+    {"Size", Number},
+    {"Export", Logical, 0, {.defaultValue = "True"}},
+    {"Import", Logical, 0, {.defaultValue = "True"}},
+    {"Old", Logical, 0, {.defaultValue = "True"}},
+};
+constexpr SchemaIndex kMGRPTCOLIndexes[] = {
+    {"", {"FieldName"}, Primary, 0},
+    {"UCDefaultColumnTitle", {"DefaultColumnTitle"}, CaseInsensitive, 256},
+};
+constexpr TableSchema kMGRPTCOL{"MGRPTCOL.DB", kMGRPTCOLFields, kMGRPTCOLIndexes};
+
+// ------------------------------------------------------------ MTACTION.DB
+
+constexpr SchemaField kMTACTIONFields[] = {
+    {"Count", Autoinc},
+    {"Description", Memo, 1},
+    {"Activity by", Alpha, 15, {.defaultValue = "Adjuster"}},
+    {"Hours", Number, 0, {.picture = "[*#][.][#][#]"}},
+    {"Miles", Number, 0, {.picture = "[*#][.][#][#]"}},
+    {"Photos", Number, 0, {.picture = "[*#]"}},
+    {"Phone", Money, 0, {.picture = "[*#][.][#][#]"}},
+    {"Tolls", Money, 0, {.picture = "[*#][.][#][#]"}},
+    {"Parking", Money, 0, {.picture = "[*#][.][#][#]"}},
+    {"Official Reports", Money, 0, {.picture = "[*#][.][#][#]"}},
+    {"Other", Money, 0, {.picture = "[*#][.][#][#]"}},
+    {"Billable", Logical, 0, {.defaultValue = "True"}},
+};
+constexpr SchemaIndex kMTACTIONIndexes[] = {
+    {"", {"Count"}, Primary, 0},
+};
+constexpr TableSchema kMTACTION{"MTACTION.DB", kMTACTIONFields, kMTACTIONIndexes};
+
+// ------------------------------------------------------------ MTADDONS.DB
+
+constexpr SchemaField kMTADDONSFields[] = {
+    {"Unq", Long},
+    {"ItemName", Alpha, 15},
+    {"Description", Alpha, 40},
+    {"Notes", Memo, 60},
+    {"RCV", Money},
+    {"Depreciation", Money},
+    {"IsVariableCost", Logical},
+    {"Percentage", Number},
+    {"ApplyTo", Long},
+    {"Trade", Long},
+    {"Subtrade", Long},
+    {"IsRecoverable", Logical},
+    {"IsTaxable", Logical},
+    {"IncludeNotes", Logical},
+    {"RemProt", Logical},
+};
+constexpr SchemaIndex kMTADDONSIndexes[] = {
+    {"", {"Unq"}, Primary, 0},
+};
+constexpr TableSchema kMTADDONS{"MTADDONS.DB", kMTADDONSFields, kMTADDONSIndexes};
+
+// ------------------------------------------------------------ MTADDS.DB
+
+constexpr SchemaField kMTADDSFields[] = {
+    {"Last Name", Alpha, 24},
+    {"First Name", Alpha, 18},
+    {"MI", Alpha, 1},
+    {"MTIndex", Autoinc},
+    {"Salute", Alpha, 4},
+    {"Designations", Alpha, 25},
+    {"Title", Alpha, 25},
+    {"Company", Alpha, 40},
+    {"Branch", Alpha, 40},
+    {"Department", Alpha, 25},
+    {"Address 1", Memo, 1},
+    {"City 1", Alpha, 30},
+    {"State 1", Alpha, 10},
+    {"Zip 1", Alpha, 10},
+    {"Address 2", Memo, 1},
+    {"City 2", Alpha, 30},
+    {"State 2", Alpha, 10},
+    {"Zip 2", Alpha, 10},
+    {"Address 3", Memo, 1},
+    {"City 3", Alpha, 30},
+    {"State 3", Alpha, 10},
+    {"Zip 3", Alpha, 10},
+    {"Address 4", Memo, 1},
+    {"City 4", Alpha, 30},
+    {"State 4", Alpha, 10},
+    {"Zip 4", Alpha, 10},
+    {"Phone 1", Alpha, 30},
+    {"Ext 1", Alpha, 10},
+    {"Phone 2", Alpha, 16},
+    {"Ext 2", Alpha, 6},
+    {"Phone 3", Alpha, 16},
+    {"Ext 3", Alpha, 6},
+    {"Phone 4", Alpha, 16},
+    {"Ext 4", Alpha, 6},
+    {"Phone 5", Alpha, 16},
+    {"Ext 5", Alpha, 6},
+    {"Phone 6", Alpha, 16},
+    {"Ext 6", Alpha, 6},
+    {"Phone 7", Alpha, 16},
+    {"Ext 7", Alpha, 6},
+    {"Phone 8", Alpha, 16},
+    {"Ext 8", Alpha, 6},
+    {"Phone 9", Alpha, 16},
+    {"Ext 9", Alpha, 6},
+    {"Email", Alpha, 50},
+    {"Website", Alpha, 50},
+    {"Assistant's Name", Alpha, 40},
+    {"Manager's Name", Alpha, 40},
+    {"NotesB", Memo, 1},
+    {"Birthdate", Date},
+    {"Anniversary", Date},
+    {"Nick Name", Alpha, 20},
+    {"Spouse's name", Alpha, 40},
+    {"Children's Name", Memo, 1},
+    {"NotesP", Memo, 1},
+    {"Commision", Number},
+    {"Hourly", Money},
+    {"Photo", Money},
+    {"Mileage", Money},
+    {"Ssn", Alpha, 11},
+    {"FTID", Alpha, 16},
+    {"Floodseq", Alpha, 30},
+    {"License", Alpha, 30},
+    {"State Licensed", Alpha, 10},
+    {"NFIP", Alpha, 30},
+    {"User 1", Alpha, 40},
+    {"User 2", Alpha, 40},
+    {"User 3", Alpha, 40},
+    {"User 4", Alpha, 40},
+    {"User 5", Alpha, 40},
+    {"Carrier", Logical, 0, {.defaultValue = "False"}},
+    {"AdjCompany", Logical, 0, {.defaultValue = "False"}},
+    {"Adjuster", Logical, 0, {.defaultValue = "False"}},
+    {"Agent", Logical, 0, {.defaultValue = "False"}},
+    {"Contractor", Logical, 0, {.defaultValue = "False"}},
+    {"Other", Logical, 0, {.defaultValue = "False"}},
+    {"MT Bool", Logical, 0, {.defaultValue = "False"}},
+    {"Expense", Number},
+    {"Retainage", Number},
+    {"Mortgagee", Logical},
+    {"ContactID", Alpha, 30},
+};
+constexpr SchemaIndex kMTADDSIndexes[] = {
+    {"", {"Last Name", "First Name", "MI", "MTIndex"}, Primary, 0},
+    {"LastName", {"Last Name", "First Name", "Company", "Branch"}, CaseInsensitive, 258},
+    {"City", {"City 1"}, CaseInsensitive, 257},
+    {"Company Name", {"Company", "Branch", "Last Name", "First Name"}, CaseInsensitive, 256},
+};
+constexpr TableSchema kMTADDS{"MTADDS.DB", kMTADDSFields, kMTADDSIndexes, 16384};
+
+// ------------------------------------------------------------ MTADHOCD.DB
+
+constexpr SchemaField kMTADHOCDFields[] = {
+    {"Order", Number},
+    {"MTUniqueIndex", Autoinc},
+    {"Database", Alpha, 32},
+    {"Table", Alpha, 12},
+    {"DatabaseField", Alpha, 32},
+    {"FieldName", Alpha, 30},
+    {"FieldCode", Alpha, 16},
+    {"FieldKind", Short},
+    {"DatabaseFieldType", Alpha, 12},
+    {"DatabaseFieldSize", Short},
+    {"MemoFieldLine", Short, 0, {.defaultValue = "0"}},
+    {"DisplayWidth", Number},
+    {"Record", Short, 0, {.defaultValue = "0"}},
+    {"Justify", Short, 0, {.defaultValue = "1"}},
+    {"ColTitle", Alpha, 30},
+    {"Shade", Short, 0, {.defaultValue = "0"}},
+    {"RunTotal", Logical, 0, {.defaultValue = "False"}},
+    {"RunAvg", Logical, 0, {.defaultValue = "False"}},
+    {"Total", Number},
+    {"GroupNum", Long},
+    {"UniqueIndex", Long},
+};
+constexpr SchemaIndex kMTADHOCDIndexes[] = {
+    {"", {"Order", "MTUniqueIndex"}, Primary, 0},
+    {"DatabaseFieldSize", {"DatabaseFieldSize"}, CaseSensitive, 10},
+    {"FieldCode", {"FieldCode"}, CaseSensitive, 7},
+    {"FieldName", {"FieldName"}, CaseSensitive, 6},
+    {"DatabaseField", {"DatabaseField"}, CaseSensitive, 5},
+    {"Table", {"Table"}, CaseSensitive, 4},
+    {"MTUniqueIndex", {"MTUniqueIndex"}, CaseSensitive, 2},
+};
+constexpr TableSchema kMTADHOCD{"MTADHOCD.DB", kMTADHOCDFields, kMTADHOCDIndexes};
+
+// ------------------------------------------------------------ MTADHOCF.DB
+
+constexpr SchemaField kMTADHOCFFields[] = {
+    {"UniqueIndex", Autoinc},
+    {"GroupNum", Long},
+    {"FieldName", Alpha, 50},
+    {"DisplayLabel", Alpha, 50},
+    {"Matchtype", Number},
+    {"FilterValue", Alpha, 50},
+    {"MinValue", Alpha, 50},
+    {"MaxValue", Alpha, 50},
+    {"CaseSensitive", Logical},
+};
+constexpr SchemaIndex kMTADHOCFIndexes[] = {
+    {"", {"UniqueIndex"}, Primary, 0},
+    {"UniqueIndex", {"UniqueIndex"}, CaseSensitive, 1},
+};
+constexpr TableSchema kMTADHOCF{"MTADHOCF.DB", kMTADHOCFFields, kMTADHOCFIndexes};
+
+// ------------------------------------------------------------ MTADHOCS.DB
+
+constexpr SchemaField kMTADHOCSFields[] = {
+    {"GroupNum", Autoinc},
+    {"SaveName", Alpha, 25},
+    {"ReportName", Alpha, 30, {.defaultValue = "AdHoc Report"}},
+    {"SortBy", Short, 0, {.defaultValue = "0"}},
+    {"BoxType", Number},
+    {"BoxName", Alpha, 50},
+    {"BoxID", Number},
+};
+constexpr SchemaIndex kMTADHOCSIndexes[] = {
+    {"", {"GroupNum"}, Primary, 0},
+};
+constexpr TableSchema kMTADHOCS{"MTADHOCS.DB", kMTADHOCSFields, kMTADHOCSIndexes};
+
+// ------------------------------------------------------------ MTAPPT.DB
+
+constexpr SchemaField kMTAPPTFields[] = {
+    {"AIndex", Autoinc},
+    {"UserID", Long},
+    {"ADate", Date},
+    {"ATime", Time},
+    {"AAllocated Time", Number, 0, {.defaultValue = "1"}},
+    {"ATime End", Time},
+    {"ALast Name", Alpha, 15},
+    {"AFirst Name", Alpha, 15},
+    {"AMiddle Init", Alpha, 1},
+    {"ASalute", Alpha, 4},
+    {"AWhat", Memo, 1},
+    {"AWhere", Memo, 1},
+    {"APhone 1", Alpha, 25},
+    {"AExt 1", Alpha, 4},
+    {"APhone 2", Alpha, 25},
+    {"AExt 2", Alpha, 4},
+    {"APhone 3", Alpha, 25},
+    {"AExt 3", Alpha, 4},
+    {"APhone 4", Alpha, 25},
+    {"AExt 4", Alpha, 4},
+    {"APhone 5", Alpha, 25},
+    {"AExt 5", Alpha, 4},
+    {"APhone 6", Alpha, 25},
+    {"AExt 6", Alpha, 4},
+};
+constexpr SchemaIndex kMTAPPTIndexes[] = {
+    {"", {"AIndex"}, Primary, 0},
+    {"Date/Time", {"ADate", "ATime"}, CaseInsensitive, 256},
+};
+constexpr TableSchema kMTAPPT{"MTAPPT.DB", kMTAPPTFields, kMTAPPTIndexes, 4096};
+
+// ------------------------------------------------------------ MTDIARYL.DB
+
+constexpr SchemaField kMTDIARYLFields[] = {
+    {"Description", Alpha, 50},
+    {"Sub Index", Autoinc},
+};
+constexpr SchemaIndex kMTDIARYLIndexes[] = {
+    {"", {"Description", "Sub Index"}, Primary, 0},
+};
+constexpr TableSchema kMTDIARYL{"MTDIARYL.DB", kMTDIARYLFields, kMTDIARYLIndexes};
+
+// ------------------------------------------------------------ MTDIARYP.DB
+
+constexpr SchemaField kMTDIARYPFields[] = {
+    {"Due Date", Date},
+    {"BoxName", Alpha, 20},
+    {"ClaimNumber", Alpha, 24},
+    {"Index", Autoinc},
+    {"IncNum", Number},
+    {"Description", Memo, 1},
+    {"Completed", Logical, 0, {.defaultValue = "False"}},
+    {"Completed Date", Date},
+    {"Insured", Alpha, 40},
+};
+constexpr SchemaIndex kMTDIARYPIndexes[] = {
+    {"", {"Due Date", "BoxName", "ClaimNumber", "Index"}, Primary, 0},
+    {"duedate", {"Due Date", "BoxName", "ClaimNumber"}, CaseInsensitive, 256},
+};
+constexpr TableSchema kMTDIARYP{"MTDIARYP.DB", kMTDIARYPFields, kMTDIARYPIndexes};
+
+// ------------------------------------------------------------ MTDIARYS.DB
+
+constexpr SchemaField kMTDIARYSFields[] = {
+    {"Sub Index", Number},
+    {"Index", Autoinc},
+    {"Start Day", Alpha, 15},
+    {"Number of Days", Number},
+    {"Description", Memo, 1},
+    {"Comments", Memo, 1},
+};
+constexpr SchemaIndex kMTDIARYSIndexes[] = {
+    {"", {"Sub Index", "Index"}, Primary, 0},
+};
+constexpr TableSchema kMTDIARYS{"MTDIARYS.DB", kMTDIARYSFields, kMTDIARYSIndexes};
+
+// ------------------------------------------------------------ MTREAD.DB
+
+constexpr SchemaField kMTREADFields[] = {
+    {"Index", Autoinc},
+    {"Subject", Alpha, 50},
+    {"Blob", Binary},
+    {"Date", Alpha, 50},
+    {"From", Alpha, 50},
+    {"UserID", Long},
+};
+constexpr SchemaIndex kMTREADIndexes[] = {
+    {"", {"Index"}, Primary, 0},
+};
+constexpr TableSchema kMTREAD{"MTREAD.DB", kMTREADFields, kMTREADIndexes};
+
+// ------------------------------------------------------------ MTSCHDAT.DB
+
+constexpr SchemaField kMTSCHDATFields[] = {
+    {"Index", Number},
+    {"Range", Alpha, 40},
+    {"Fee", Money},
+    {"Percent", Number},
+    {"Flag", Number, 0, {.defaultValue = "1"}},
+    {"Display", Alpha, 25},
+};
+constexpr TableSchema kMTSCHDAT{"MTSCHDAT.DB", kMTSCHDATFields, {}};
+
+// ------------------------------------------------------------ MTSCHIDX.DB
+
+constexpr SchemaField kMTSCHIDXFields[] = {
+    {"Schedule Name", Alpha, 40},
+    {"INDEX", Autoinc},
+};
+constexpr SchemaIndex kMTSCHIDXIndexes[] = {
+    {"", {"Schedule Name"}, Primary, 0},
+};
+constexpr TableSchema kMTSCHIDX{"MTSCHIDX.DB", kMTSCHIDXFields, kMTSCHIDXIndexes};
+
+// ------------------------------------------------------------ MTTIPS.DB
+
+constexpr SchemaField kMTTIPSFields[] = {
+    {"Order", Number},
+    {"AutoInc", Autoinc},
+    {"Tip", Memo, 1},
+    {"Source", Alpha, 50},
+    {"Veltrum", Logical, 0, {.defaultValue = "False"}},
+    {"KVW", Logical, 0, {.defaultValue = "True"}},
+    {"RUZ", Logical, 0, {.defaultValue = "True"}},
+};
+constexpr SchemaIndex kMTTIPSIndexes[] = {
+    {"", {"Order", "AutoInc"}, Primary, 0},
+};
+constexpr TableSchema kMTTIPS{"MTTIPS.DB", kMTTIPSFields, kMTTIPSIndexes};
+
+// ------------------------------------------------------------ ORVTMPL.DB
+
+constexpr SchemaField kORVTMPLFields[] = {
+    {"TemplateName", Alpha, 24},
+    {"TemplateIndex", Autoinc},
+    {"Contents", Binary},
+    {"ORVANE Standard Header", Logical, 0, {.defaultValue = "False"}},
+};
+constexpr SchemaIndex kORVTMPLIndexes[] = {
+    {"", {"TemplateName"}, Primary, 0},
+    {"TemplateIndex", {"TemplateIndex"}, CaseSensitive, 2},
+};
+constexpr TableSchema kORVTMPL{"ORVTMPL.DB", kORVTMPLFields, kORVTMPLIndexes};
+
+// ------------------------------------------------------------ POLICIES.DB
+
+constexpr SchemaField kPOLICIESFields[] = {
+    {"PolicyName", Alpha, 30},
+    {"PolicyID", Long},
+};
+constexpr SchemaIndex kPOLICIESIndexes[] = {
+    {"", {"PolicyName"}, Primary, 0},
+};
+constexpr TableSchema kPOLICIES{"POLICIES.DB", kPOLICIESFields, kPOLICIESIndexes};
+
+// ------------------------------------------------------------ QDATA.DB
+
+constexpr SchemaField kQDATAFields[] = {
+    {"Unique", Autoinc},
+    {"QID", Long},
+    {"Fieldname", Alpha, 36},
+    {"DisplayLabel", Alpha, 36},
+    {"MatchType", Long},
+    {"FilterValue", Alpha, 128},
+    {"MinValue", Alpha, 128},
+    {"MaxValue", Alpha, 128},
+    {"CaseSensitive", Logical},
+};
+constexpr SchemaIndex kQDATAIndexes[] = {
+    {"", {"Unique"}, Primary, 0},
+};
+constexpr TableSchema kQDATA{"QDATA.DB", kQDATAFields, kQDATAIndexes};
+
+// ------------------------------------------------------------ QUERIES.DB
+
+constexpr SchemaField kQUERIESFields[] = {
+    {"Unique", Autoinc},
+    {"UserID", Long},
+    {"Name", Alpha, 36},
+};
+constexpr SchemaIndex kQUERIESIndexes[] = {
+    {"", {"Unique"}, Primary, 0},
+};
+constexpr TableSchema kQUERIES{"QUERIES.DB", kQUERIESFields, kQUERIESIndexes};
+
+// ------------------------------------------------------------ QUEUE.DB
+
+constexpr SchemaField kQUEUEFields[] = {
+    {"MTKey", Autoinc},
+    {"MTName", Alpha, 100},
+    {"MTFile", Binary, 1},
+    {"MTDate", Date},
+    {"MTTime", Time},
+    {"UserID", Long},
+};
+constexpr TableSchema kQUEUE{"QUEUE.DB", kQUEUEFields, {}};
+
+// ------------------------------------------------------------ RESTTEM1.DB
+
+constexpr SchemaField kRESTTEM1Fields[] = {
+    {"Index", Long},
+    {"ItemIndex", Autoinc},
+    {"ItemName", Alpha, 32},
+    {"ParentIndex", Long},
+    {"ItemType", Short},
+    {"X1", Number},
+    {"X2", Number},
+    {"Y1", Number},
+    {"Y2", Number},
+    {"Color", Long},
+    {"Font", Alpha, 32},
+    {"FontSize", Number},
+    {"Bold", Logical},
+    {"Italic", Logical},
+    {"Underline", Logical},
+    {"Strikeout", Logical},
+    {"Justify", Short},
+    {"PenStyle", Short},
+    {"PenWidthInInches", Logical},
+    {"PenWidth", Short},
+    {"Prompt", Memo, 80},
+    {"Text", Memo, 80},
+    {"Description", Alpha, 80},
+    {"Required", Logical},
+    {"Logical1", Logical},
+    {"Logical2", Logical},
+    {"Logical3", Logical},
+    {"Integer1", Long},
+    {"Integer2", Long},
+    {"Integer3", Long},
+    {"Real1", Number},
+    {"Real2", Number},
+    {"Real3", Number},
+    {"Subfield00_07", Long},
+    {"Subfield08_15", Long},
+    {"Subfield16_23", Long},
+    {"Subfield24_31", Long},
+    {"Invisible", Logical},
+    {"UseDefault", Logical},
+    {"DefaultValue", Memo, 2},
+};
+constexpr TableSchema kRESTTEM1{"RESTTEM1.DB", kRESTTEM1Fields, {}};
+
+// ------------------------------------------------------------ RFGROUPS.DB
+
+constexpr SchemaField kRFGROUPSFields[] = {
+    {"GroupName", Alpha, 50},
+    {"QWTGroup", Long},
+    {"InKVW", Logical, 0, {.defaultValue = "True"}},
+    {"InContractor", Logical, 0, {.defaultValue = "True"}},
+    {"InV2A", Logical},
+    {"InIA", Logical},
+};
+constexpr SchemaIndex kRFGROUPSIndexes[] = {
+    {"", {"GroupName", "QWTGroup"}, Primary, 0},
+};
+constexpr TableSchema kRFGROUPS{"RFGROUPS.DB", kRFGROUPSFields, kRFGROUPSIndexes};
+
+// ------------------------------------------------------------ RPTFIELD.DB
+
+constexpr SchemaField kRPTFIELDFields[] = {
+    {"QWTGroup", Long},
+    {"QWTOrder", Long},
+    {"UniqueIndex", Autoinc},
+    {"FieldCode", Alpha, 16},
+    {"FieldName", Alpha, 30},
+    {"Database", Alpha, 32},
+    {"Table", Alpha, 12},
+    {"DatabaseField", Alpha, 32},
+    {"FieldKind", Short},
+    {"DatabaseFieldType", Alpha, 12},
+    {"DatabaseFieldSize", Short},
+    {"MemoFieldLine", Short, 0, {.defaultValue = "0"}},
+    {"DisplayWidth", Number, 0, {.defaultValue = "1"}},
+    {"Justify", Short, 0, {.defaultValue = "1"}},
+    {"Record", Short, 0, {.defaultValue = "0"}},
+    {"InKVW", Logical, 0, {.defaultValue = "True"}},
+    {"InContractor", Logical, 0, {.defaultValue = "True"}},
+    {"InV2A", Logical},
+    {"InIA", Logical},
+};
+constexpr SchemaIndex kRPTFIELDIndexes[] = {
+    {"", {"QWTGroup", "QWTOrder", "UniqueIndex", "FieldCode"}, Primary, 0},
+    {"Justify", {"Justify"}, CaseSensitive, 14},
+    {"DisplayWidth", {"DisplayWidth"}, CaseSensitive, 13},
+    {"MemoFieldLine", {"MemoFieldLine"}, CaseSensitive, 12},
+    {"DatabaseFieldSize", {"DatabaseFieldSize"}, CaseSensitive, 11},
+    {"DatabaseFieldType", {"DatabaseFieldType"}, CaseSensitive, 10},
+    {"DatabaseField", {"DatabaseField"}, CaseSensitive, 8},
+    {"Table", {"Table"}, CaseSensitive, 7},
+    {"Database", {"Database"}, CaseSensitive, 6},
+    {"FieldName", {"FieldName"}, CaseSensitive, 5},
+    {"FieldCode", {"FieldCode"}, CaseSensitive, 4},
+    {"UniqueIndex", {"UniqueIndex"}, CaseSensitive, 3},
+    {"QWTOrder", {"QWTOrder"}, CaseSensitive, 2},
+    {"QWTGroup", {"QWTGroup"}, CaseSensitive, 1},
+};
+constexpr TableSchema kRPTFIELD{"RPTFIELD.DB", kRPTFIELDFields, kRPTFIELDIndexes};
+
+// ------------------------------------------------------------ RPTTMPGR.DB
+
+constexpr SchemaField kRPTTMPGRFields[] = {
+    {"Group Name", Alpha, 32},
+    {"Group Index", Autoinc},
+    {"Allow Delete", Logical, 0, {.defaultValue = "True"}},
+    {"Orvane Only", Logical, 0, {.defaultValue = "False"}},
+};
+constexpr SchemaIndex kRPTTMPGRIndexes[] = {
+    {"", {"Group Name"}, Primary, 0},
+};
+constexpr TableSchema kRPTTMPGR{"RPTTMPGR.DB", kRPTTMPGRFields, kRPTTMPGRIndexes};
+
+// ------------------------------------------------------------ RPTTMPL0.DB
+
+constexpr SchemaField kRPTTMPL0Fields[] = {
+    {"TemplateName", Alpha, 24},
+    {"TemplateType", Short, 0, {.defaultValue = "0"}},
+};
+constexpr SchemaIndex kRPTTMPL0Indexes[] = {
+    {"", {"TemplateName"}, Primary, 0},
+};
+constexpr TableSchema kRPTTMPL0{"RPTTMPL0.DB", kRPTTMPL0Fields, kRPTTMPL0Indexes};
+
+// ------------------------------------------------------------ RPTTMPL2.DB
+
+constexpr SchemaField kRPTTMPL2Fields[] = {
+    {"TemplateGroupIndex", Long, 0, {.defaultValue = "2"}},
+    {"TemplateName", Alpha, 24},
+    {"Contents", Binary},
+    {"ORVANE Standard Header", Logical, 0, {.defaultValue = "False"}},
+};
+constexpr SchemaIndex kRPTTMPL2Indexes[] = {
+    {"", {"TemplateGroupIndex", "TemplateName"}, Primary, 0},
+};
+constexpr TableSchema kRPTTMPL2{"RPTTMPL2.DB", kRPTTMPL2Fields, kRPTTMPL2Indexes};
+
+// ------------------------------------------------------------ STATES.DB
+
+constexpr SchemaField kSTATESFields[] = {
+    {"STATE", Alpha, 2},
+    {"Name", Alpha, 20},
+};
+constexpr SchemaIndex kSTATESIndexes[] = {
+    {"", {"STATE"}, Primary, 0},
+    {"NameIndex", {"Name"}, CaseInsensitive, 256},
+};
+constexpr TableSchema kSTATES{"STATES.DB", kSTATESFields, kSTATESIndexes};
+
+// ------------------------------------------------------------ ZFMITMNA.DB
+
+constexpr SchemaField kZFMITMNAFields[] = {
+    {"Index", Short},
+    {"Name", Alpha, 16},
+};
+constexpr SchemaIndex kZFMITMNAIndexes[] = {
+    {"", {"Index"}, Primary, 0},
+};
+constexpr TableSchema kZFMITMNA{"ZFMITMNA.DB", kZFMITMNAFields, kZFMITMNAIndexes};
+
+// ------------------------------------------------------------ ZFMMAP.DB
+
+constexpr SchemaField kZFMMAPFields[] = {
+    {"SourceIndex", Long},
+    {"DestinationIndex", Long},
+};
+constexpr SchemaIndex kZFMMAPIndexes[] = {
+    {"", {"SourceIndex"}, Primary, 0},
+};
+constexpr TableSchema kZFMMAP{"ZFMMAP.DB", kZFMMAPFields, kZFMMAPIndexes};
+
+// ------------------------------------------------------------ ZFORMGRP.DB
+
+constexpr SchemaField kZFORMGRPFields[] = {
+    {"DisplayOrder", Long},
+    {"GroupName", Alpha, 32},
+    {"GroupIndex", Short},
+    {"GroupKey", Short},
+};
+constexpr SchemaIndex kZFORMGRPIndexes[] = {
+    {"", {"DisplayOrder", "GroupName"}, Primary, 0},
+};
+constexpr TableSchema kZFORMGRP{"ZFORMGRP.DB", kZFORMGRPFields, kZFORMGRPIndexes};
+
+// ------------------------------------------------------------ ZFORMITM.DB
+
+constexpr SchemaField kZFORMITMFields[] = {
+    {"Index", Long},
+    {"ItemIndex", Autoinc},
+    {"ItemName", Alpha, 32},
+    {"ParentIndex", Long},
+    {"ItemType", Short},
+    {"X1", Number},
+    {"X2", Number},
+    {"Y1", Number},
+    {"Y2", Number},
+    {"Color", Long, 0, {.defaultValue = "989265920"}},
+    {"Font", Alpha, 32, {.defaultValue = "Arial"}},
+    {"FontSize", Number, 0, {.defaultValue = "10"}},
+    {"Bold", Logical, 0, {.defaultValue = "False"}},
+    {"Italic", Logical, 0, {.defaultValue = "False"}},
+    {"Underline", Logical, 0, {.defaultValue = "False"}},
+    {"Strikeout", Logical, 0, {.defaultValue = "False"}},
+    {"Justify", Short, 0, {.defaultValue = "0"}},
+    {"PenStyle", Short, 0, {.defaultValue = "0"}},
+    {"PenWidthInInches", Logical, 0, {.defaultValue = "False"}},
+    {"PenWidth", Short, 0, {.defaultValue = "1"}},
+    {"Prompt", Memo, 80},
+    {"Text", Memo, 80},
+    {"Description", Alpha, 80},
+    {"Required", Logical, 0, {.defaultValue = "False"}},
+    {"Logical1", Logical, 0, {.defaultValue = "False"}},
+    {"Logical2", Logical, 0, {.defaultValue = "False"}},
+    {"Logical3", Logical, 0, {.defaultValue = "False"}},
+    {"Integer1", Long, 0, {.defaultValue = "0"}},
+    {"Integer2", Long, 0, {.defaultValue = "0"}},
+    {"Integer3", Long, 0, {.defaultValue = "0"}},
+    {"Real1", Number, 0, {.defaultValue = "0"}},
+    {"Real2", Number, 0, {.defaultValue = "0"}},
+    {"Real3", Number, 0, {.defaultValue = "0"}},
+    {"Subfield00_07", Long, 0, {.defaultValue = "0"}},
+    {"Subfield08_15", Long, 0, {.defaultValue = "0"}},
+    {"Subfield16_23", Long, 0, {.defaultValue = "0"}},
+    {"Subfield24_31", Long, 0, {.defaultValue = "0"}},
+    {"Invisible", Logical, 0, {.defaultValue = "False"}},
+    {"UseDefault", Logical, 0, {.defaultValue = "False"}},
+    {"DefaultValue", Memo, 2},
+};
+constexpr SchemaIndex kZFORMITMIndexes[] = {
+    {"", {"Index", "ItemIndex"}, Primary, 0},
+    {"IndexItemName", {"Index", "ItemName"}, CaseInsensitive, 256},
+};
+constexpr TableSchema kZFORMITM{"ZFORMITM.DB", kZFORMITMFields, kZFORMITMIndexes};
+
+// ------------------------------------------------------------ ZFORMS.DB
+
+constexpr SchemaField kZFORMSFields[] = {
+    {"Index", Autoinc},
+    {"Name", Alpha, 32, {.defaultValue = "Undefined"}},
+    {"Group", Short},
+    {"SnapToGrid", Logical, 0, {.defaultValue = "True"}},
+    {"GridSpacing", Number, 0, {.defaultValue = "0.25"}},
+    {"ShowMargins", Logical, 0, {.defaultValue = "True"}},
+    {"ShowFields", Logical, 0, {.defaultValue = "True"}},
+    {"ShowTestText", Logical, 0, {.defaultValue = "False"}},
+    {"LockPositions", Logical, 0, {.defaultValue = "False"}},
+    {"HasWizard", Logical},
+};
+constexpr SchemaIndex kZFORMSIndexes[] = {
+    {"", {"Index"}, Primary, 0},
+    {"UCName", {"Name"}, CaseInsensitive, 256},
+};
+constexpr TableSchema kZFORMS{"ZFORMS.DB", kZFORMSFields, kZFORMSIndexes};
+
+// ------------------------------------------------------------ ZFORMTMP.DB
+
+constexpr SchemaField kZFORMTMPFields[] = {
+    {"ClaimNumber", Autoinc},
+    {"Dummy", Short},
+};
+constexpr SchemaIndex kZFORMTMPIndexes[] = {
+    {"", {"ClaimNumber"}, Primary, 0},
+};
+constexpr TableSchema kZFORMTMP{"ZFORMTMP.DB", kZFORMTMPFields, kZFORMTMPIndexes};
+
+constexpr const TableSchema *kSchemas[] = {
+    &kADDONS,
+    &kAUTOINCS,
+    &kBOXES,
+    &kCHAOSDEF,
+    &kCHAOSRPT,
+    &kCLAIMS,
+    &kCONTROL,
+    &kCOVS,
+    &kCUSTOM,
+    &kDELDIR,
+    &kEPOPTS,
+    &kHEADER,
+    &kIMGLIB,
+    &kINIDATA,
+    &kMACRON,
+    &kMACROS,
+    &kMGCOLSEL,
+    &kMGRPTCOL,
+    &kMTACTION,
+    &kMTADDONS,
+    &kMTADDS,
+    &kMTADHOCD,
+    &kMTADHOCF,
+    &kMTADHOCS,
+    &kMTAPPT,
+    &kMTDIARYL,
+    &kMTDIARYP,
+    &kMTDIARYS,
+    &kMTREAD,
+    &kMTSCHDAT,
+    &kMTSCHIDX,
+    &kMTTIPS,
+    &kORVTMPL,
+    &kPOLICIES,
+    &kQDATA,
+    &kQUERIES,
+    &kQUEUE,
+    &kRESTTEM1,
+    &kRFGROUPS,
+    &kRPTFIELD,
+    &kRPTTMPGR,
+    &kRPTTMPL0,
+    &kRPTTMPL2,
+    &kSTATES,
+    &kZFMITMNA,
+    &kZFMMAP,
+    &kZFORMGRP,
+    &kZFORMITM,
+    &kZFORMS,
+    &kZFORMTMP,
+};
+
+} // namespace
+
+std::span<const TableSchema *const> rootSchemas()
+{
+    return kSchemas;
+}
+
+void MakeRootTable(orv::db::Table &table, bool force)
+{
+    makeTableFromSchema(SchemaGroup::Root, table, force);
+}
