@@ -3,6 +3,23 @@
 set(ORV_PCH ${CMAKE_SOURCE_DIR}/cmake/orv_pch.h)
 set(ORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# One precompiled header for the whole tree, built once and reused by every target, so
+# that adding a library or a test costs no extra header compilation.
+add_library(orv_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/orv_pch.cpp)
+target_link_libraries(orv_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+target_compile_options(orv_pch PRIVATE ${ORV_WARNINGS})
+set_target_properties(orv_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_precompile_headers(orv_pch PRIVATE ${ORV_PCH})
+
+# The tests' precompiled header adds GoogleTest to it.
+if(ORV_BUILD_TESTS)
+  add_library(orv_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/orv_pch.cpp)
+  target_link_libraries(orv_test_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest)
+  target_compile_options(orv_test_pch PRIVATE ${ORV_WARNINGS})
+  set_target_properties(orv_test_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_precompile_headers(orv_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/orv_test_pch.h)
+endif()
+
 # orv_library(<target> SOURCES ... [DEPS ...])
 # One library per folder; its folder is its public include root (so code includes
 # "platform/db/Table.h" style paths from the repository root).
@@ -16,7 +33,7 @@ function(orv_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${target} PRIVATE ${ORV_PCH})
+  target_precompile_headers(${target} REUSE_FROM orv_pch)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
@@ -35,7 +52,7 @@ function(orv_tests target)
   else()
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} orv_testmain GTest::gtest GTest::gmock)
   endif()
-  target_precompile_headers(${target} PRIVATE ${ORV_PCH})
+  target_precompile_headers(${target} REUSE_FROM orv_test_pch)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}"
