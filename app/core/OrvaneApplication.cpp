@@ -1,8 +1,12 @@
 #include "app/core/OrvaneApplication.h"
 
 #include "app/core/AppException.h"
+#include "app/core/ProgInfo.h"
 
-TOrvaneApplication::TOrvaneApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TOrvaneApplication::TOrvaneApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    InstallProductHooks();
+}
 
 bool TOrvaneApplication::notify(QObject *receiver, QEvent *event)
 {

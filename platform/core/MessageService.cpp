@@ -182,16 +182,30 @@ QString RecordingMessageService::getExistingDirectory(const QString &caption, co
 
 void RecordingMessageService::beginWait(const QString &text)
 {
-    ++m_waitDepth;
+    if (m_waitDepth++ == 0) {
+        m_waitCaption.clear();
+        m_waitPosition = m_waitMaximum = 0;
+    }
+    m_waitText = text;
     m_shown.push_back(ShownMessage{ShownMessage::Wait, QString(), text});
 }
 
 void RecordingMessageService::setWaitText(const QString &text)
 {
+    m_waitText = text;
     m_shown.push_back(ShownMessage{ShownMessage::Wait, QString(), text});
 }
 
-void RecordingMessageService::setWaitProgress(int, int) {}
+void RecordingMessageService::setWaitCaption(const QString &caption)
+{
+    m_waitCaption = caption;
+}
+
+void RecordingMessageService::setWaitProgress(int position, int maximum)
+{
+    m_waitPosition = position;
+    m_waitMaximum = maximum;
+}
 
 void RecordingMessageService::endWait()
 {

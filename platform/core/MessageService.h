@@ -94,8 +94,10 @@ public:
     virtual QString getExistingDirectory(const QString &caption, const QString &dir) = 0;
 
     // The wait window of long operations: shown by beginWait, updated, hidden by endWait.
+    // Until a progress is set it shows that it is busy; a maximum of 0 goes back to that.
     virtual void beginWait(const QString &text) = 0;
     virtual void setWaitText(const QString &text) = 0;
+    virtual void setWaitCaption(const QString &caption) = 0;
     virtual void setWaitProgress(int position, int maximum) = 0;
     virtual void endWait() = 0;
 };
@@ -134,6 +136,7 @@ public:
     QString getExistingDirectory(const QString &caption, const QString &dir) override;
     void beginWait(const QString &text) override;
     void setWaitText(const QString &text) override;
+    void setWaitCaption(const QString &caption) override;
     void setWaitProgress(int position, int maximum) override;
     void endWait() override;
 
@@ -146,6 +149,11 @@ public:
     QStringList texts() const;
     void clear() { m_shown.clear(); }
     bool waitVisible() const { return m_waitDepth > 0; }
+    // The wait window's state as last set (kept after it is hidden).
+    const QString &waitCaption() const { return m_waitCaption; }
+    const QString &waitText() const { return m_waitText; }
+    int waitPosition() const { return m_waitPosition; }
+    int waitMaximum() const { return m_waitMaximum; }
 
 private:
     int answerFor(MsgDlgButtons buttons);
@@ -156,6 +164,10 @@ private:
     std::deque<std::optional<QString>> m_inputs;
     std::deque<QString> m_files;
     int m_waitDepth = 0;
+    QString m_waitCaption;
+    QString m_waitText;
+    int m_waitPosition = 0;
+    int m_waitMaximum = 0;
 };
 
 // Installs a recording service for its lifetime and puts the previous one back after.

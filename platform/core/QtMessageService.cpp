@@ -154,6 +154,13 @@ void QtMessageService::setWaitText(const QString &text)
     QApplication::processEvents();
 }
 
+void QtMessageService::setWaitCaption(const QString &caption)
+{
+    if (m_wait)
+        m_wait->setWindowTitle(caption);
+    QApplication::processEvents();
+}
+
 void QtMessageService::setWaitProgress(int position, int maximum)
 {
     if (m_wait) {

@@ -25,6 +25,7 @@ public:
     QString getExistingDirectory(const QString &caption, const QString &dir) override;
     void beginWait(const QString &text) override;
     void setWaitText(const QString &text) override;
+    void setWaitCaption(const QString &caption) override;
     void setWaitProgress(int position, int maximum) override;
     void endWait() override;
 

@@ -1,0 +1,56 @@
+#pragma once
+// Small routines on windows and controls that forms all over the program share: the
+// busy cursor, focusing without risk, the button row of a tool panel, character sizes,
+// the disabled close command, label wrapping, and the temporary folder.
+
+#include <QSize>
+#include <QString>
+#include <Qt>
+
+class QFont;
+class QLabel;
+class QWidget;
+
+// Shows the hourglass over the whole program and returns the cursor shown before;
+// RestoreCursor shows that cursor again. Callers pair them around long work (BusyCursor
+// does it for a scope).
+Qt::CursorShape SetBusyCursor();
+void RestoreCursor(Qt::CursorShape cursor);
+// The program's cursor now (the arrow when nothing was set).
+Qt::CursorShape ScreenCursor();
+
+class BusyCursor {
+public:
+    BusyCursor() : m_previous(SetBusyCursor()) {}
+    ~BusyCursor() { RestoreCursor(m_previous); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    Qt::CursorShape m_previous;
+};
+
+// Focuses the control when it can take the focus and, with `selectAll`, selects all its
+// text; does nothing otherwise.
+void SafeFocus(bool selectAll, QWidget *control);
+
+// Lays the panel's tool buttons (its direct children, in order) side by side at top 0
+// across the panel's width: width div n each, the first width mod n one wider.
+void SpreadSpeedButtons(QWidget *panel);
+
+// The average width (the 52 letters A-Z and a-z, integer division) and the height of
+// the font's characters.
+QSize GetAverageCharSize(const QFont &font);
+
+// Takes the close command from the window: the title bar's close button goes and a close
+// asked for by the window system (the close button, Alt+F4) is ignored; the program's
+// own buttons still close the window.
+void DisableSystemClose(QWidget *window);
+
+// The system's temporary folder.
+QString GetTempDir();
+// Writes the text and a line break to the debugging output.
+void DebugOut(const QString &text);
+// Re-lays a label's text word-wrapped in `width`: the label takes that width and the
+// height its wrapped text needs.
+void FitLabelWordWrap(QLabel *label, int width);
