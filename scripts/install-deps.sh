@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libsqlite3-dev zlib1g-dev libjpeg-dev libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  poppler-utils fonts-liberation2
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "platform/db/FilterExpr.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace orv::db {
 
@@ -37,6 +38,15 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     }
+}
+
+// The filter text parsed against the fields of `def`; throws on a bad text.
+std::shared_ptr<const FilterExpr> parseFilter(const QString &text, const TableDef &def)
+{
+    QList<FilterField> fields;
+    for (const FieldDef &d : def.fields)
+        fields << FilterField{d.name, d.type};
+    return FilterExpr::parse(text, fields);
 }
 
 } // namespace
@@ -221,8 +231,10 @@ void DataSet::open()
             resolveFieldList(m_indexFieldNames.join(QLatin1Char(';')));
         else if (!m_indexName.isEmpty() && !m_def.index(m_indexName))
             fail(QStringLiteral("Index not found: %1 (%2)").arg(m_indexName, displayName()));
+        // Parsed here rather than through setFilter, which would read the rows once more
+        // before the cursor is set up below.
         if (m_filtered && !m_filterText.trimmed().isEmpty() && !m_filterExpr)
-            setFilter(m_filterText);
+            m_filterExpr = parseFilter(m_filterText, m_def);
     } catch (...) {
         m_state = DataSetState::Inactive;
         doClose();
@@ -890,6 +902,53 @@ void DataSet::enableControls()
     }
 }
 
+// ---------------------------------------------------------------- reading rows for grids
+
+Bookmark DataSet::bookmarkAt(int pos)
+{
+    checkActive();
+    ensureOrder();
+    if (pos < 0 || pos >= int(m_order.size()))
+        return Bookmark{};
+    return Bookmark{m_order[size_t(pos)]};
+}
+
+std::vector<Record> DataSet::recordsAt(int from, int count)
+{
+    checkActive();
+    ensureOrder();
+    from = std::max(from, 0);
+    const int to = int(std::min<qint64>(qint64(m_order.size()), qint64(from) + std::max(count, 0)));
+    std::vector<Record> out;
+    if (from >= to)
+        return out;
+    const std::vector<RowId> ids(m_order.begin() + from, m_order.begin() + to);
+    std::unordered_map<RowId, Record> rows;
+    doFetch(ids, rows);
+    out.reserve(ids.size());
+    for (RowId id : ids) {
+        auto it = rows.find(id);
+        out.push_back(it != rows.end() ? std::move(it->second) : Record(size_t(m_def.fields.size())));
+    }
+    if (m_calcSpecs.empty())
+        return out;
+    // Calculated fields are computed with each row shown as the current one (as a record
+    // filter does); the current record and its calculated values are put back afterwards.
+    Record keptCurrent = std::move(m_current);
+    std::vector<QVariant> keptCalc = std::move(m_calcValues);
+    auto restore = qScopeGuard([&] {
+        m_current = std::move(keptCurrent);
+        m_calcValues = std::move(keptCalc);
+    });
+    for (Record &rec : out) {
+        m_current = std::move(rec);
+        computeCalcFields();
+        rec = std::move(m_current);
+        rec.insert(rec.end(), m_calcValues.begin(), m_calcValues.end());
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------- index, keys, ranges
 
 void DataSet::setIndexName(const QString &name)
@@ -1034,12 +1093,8 @@ void DataSet::cancelRange()
 void DataSet::setFilter(const QString &text)
 {
     std::shared_ptr<const FilterExpr> expr;
-    if (active() && !text.trimmed().isEmpty()) {
-        QList<FilterField> fields;
-        for (const FieldDef &d : m_def.fields)
-            fields << FilterField{d.name, d.type};
-        expr = FilterExpr::parse(text, fields); // throws on a bad text
-    }
+    if (active() && !text.trimmed().isEmpty())
+        expr = parseFilter(text, m_def);
     const bool changed = text != m_filterText || (expr && !m_filterExpr);
     m_filterText = text;
     m_filterExpr = expr;

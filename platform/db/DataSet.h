@@ -56,6 +56,31 @@ struct RowSelection {
     std::shared_ptr<const FilterExpr> filter; // the filter text, when filtered
     const FilterOptions *filterOptions = nullptr;
     bool none = false; // selects no row (a detail whose master has no row)
+
+    // A range whose two ends are one key (a master's key): the rows whose leading key
+    // parts equal it, a blank part matching a blank field.
+    bool isKeyRange() const { return !rangeStart.isEmpty() && rangeStart == rangeEnd; }
+    // The key parts that `values` (an end of the range) stands for, each with its value
+    // converted to its field's type.
+    std::vector<std::pair<KeyPart, QVariant>> keyValues(const QVariantList &values, const TableDef &def) const
+    {
+        std::vector<std::pair<KeyPart, QVariant>> out;
+        for (int i = 0; i < values.size() && size_t(i) < order.size(); ++i) {
+            const FieldDef &d = def.fields[order[size_t(i)].field];
+            out.emplace_back(order[size_t(i)], convertValue(values[i], d.type, d.size, d.name));
+        }
+        return out;
+    }
+    // The key parts of a search on `fields` (find nearest): a part that is the order's own
+    // field keeps its direction.
+    std::vector<KeyPart> searchParts(const std::vector<int> &fields, bool caseInsensitive) const
+    {
+        std::vector<KeyPart> parts;
+        for (size_t i = 0; i < fields.size(); ++i)
+            parts.push_back(KeyPart{fields[i], caseInsensitive,
+                                    i < order.size() && order[i].field == fields[i] && order[i].descending});
+        return parts;
+    }
 };
 
 class DataSet : public QObject {
@@ -125,6 +150,18 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // ---- reading rows without moving (for grids) ----
+    // The bookmark of the row at 0-based position `pos` of the dataset's order; an invalid
+    // bookmark when there is no row there. Does not move and reads no record.
+    Bookmark bookmarkAt(int pos);
+    // The rows at positions [from, from + count) of the dataset's order, read from the
+    // storage in one go, without moving the current row, without events and without the
+    // read cache. Each record holds the data fields in definition order, then the
+    // calculated and lookup fields (at definition().fields.size() + Field::slot()),
+    // computed as for the current row. Positions past the end are left out; a row deleted
+    // under the dataset comes back blank.
+    std::vector<Record> recordsAt(int from, int count);
 
     // ---- index, key search and ranges ----
     // The active index by name; empty selects the primary index. Names ignore case.

@@ -423,34 +423,38 @@ QByteArray Field::asBytes() const
 
 QString Field::displayText() const
 {
-    const QVariant v = value();
+    return formatDisplayText(value(), m_def.type, m_displayFormat);
+}
+
+QString formatDisplayText(const QVariant &v, FieldType type, const QString &displayFormat)
+{
     if (v.isNull())
         return QString();
-    if (!m_displayFormat.isEmpty()) {
-        if (isNumericType(m_def.type)) {
+    if (!displayFormat.isEmpty()) {
+        if (isNumericType(type)) {
             // "#,##0.00" style formats: grouping when a comma appears, decimals after the point.
-            const int point = m_displayFormat.indexOf(QLatin1Char('.'));
-            const int decimals = point < 0 ? 0 : int(m_displayFormat.size()) - point - 1;
+            const int point = displayFormat.indexOf(QLatin1Char('.'));
+            const int decimals = point < 0 ? 0 : int(displayFormat.size()) - point - 1;
             QLocale c(QLocale::English, QLocale::UnitedStates);
-            if (!m_displayFormat.contains(QLatin1Char(',')))
+            if (!displayFormat.contains(QLatin1Char(',')))
                 c.setNumberOptions(QLocale::OmitGroupSeparator);
             QString text = c.toString(v.toDouble(), 'f', decimals);
-            if (m_displayFormat.startsWith(QLatin1Char('$')))
+            if (displayFormat.startsWith(QLatin1Char('$')))
                 text.prepend(QLatin1Char('$'));
             return text;
         }
-        if (m_def.type == FieldType::Date)
-            return v.toDate().toString(QString(m_displayFormat).replace(QLatin1String("mm"), QLatin1String("MM"))
+        if (type == FieldType::Date)
+            return v.toDate().toString(QString(displayFormat).replace(QLatin1String("mm"), QLatin1String("MM"))
                                            .replace(QLatin1String("YYYY"), QLatin1String("yyyy"))
                                            .replace(QLatin1String("DD"), QLatin1String("dd")));
     }
-    if (m_def.type == FieldType::Money) {
+    if (type == FieldType::Money) {
         QLocale c(QLocale::English, QLocale::UnitedStates);
         const double d = v.toDouble();
         const QString num = c.toString(std::fabs(d), 'f', 2);
         return d < 0 ? QStringLiteral("($%1)").arg(num) : QStringLiteral("$%1").arg(num);
     }
-    return asString();
+    return valueToString(v, type);
 }
 
 } // namespace orv::db

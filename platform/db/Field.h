@@ -110,5 +110,7 @@ private:
 QVariant convertValue(const QVariant &v, FieldType type, int size, const QString &fieldName);
 // Text forms of values as the program shows them by default: dates "MM/DD/YYYY".
 QString valueToString(const QVariant &v, FieldType type);
+// The text a grid shows for a value of `type` with `displayFormat` (see Field::displayText).
+QString formatDisplayText(const QVariant &v, FieldType type, const QString &displayFormat);
 
 } // namespace orv::db

@@ -62,6 +62,8 @@ int compareUnits(QStringView a, QStringView b, qsizetype n, bool caseInsensitive
     return 0;
 }
 
+} // namespace
+
 int compareTexts(QStringView a, QStringView b, bool caseInsensitive)
 {
     const int c = compareUnits(a, b, std::min(a.size(), b.size()), caseInsensitive);
@@ -69,6 +71,8 @@ int compareTexts(QStringView a, QStringView b, bool caseInsensitive)
         return c;
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
+
+namespace {
 
 bool startsWith(QStringView s, QStringView prefix, bool caseInsensitive)
 {

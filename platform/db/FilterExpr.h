@@ -63,6 +63,10 @@ struct FilterField {
     FieldType type = FieldType::Alpha;
 };
 
+// Compares two texts as SQLite compares their stored forms: by code point, or with only
+// the ASCII letters folded when `caseInsensitive` (SQLite's NOCASE). <0, 0 or >0.
+int compareTexts(QStringView a, QStringView b, bool caseInsensitive);
+
 class FilterExpr {
 public:
     // Parses `text` against the dataset's fields (names looked up case-insensitively);

@@ -22,6 +22,41 @@ QHash<QString, std::weak_ptr<SqliteConnection>> &registry()
     return map;
 }
 
+// The engine writes dates, times and timestamps as fixed ISO texts ("yyyy-MM-dd",
+// "HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss.zzz"). Reading those digit by digit spares every row
+// the general parsers and their time-zone look-ups; any other text goes the general way.
+bool readDigits(const char *s, int count, int &value)
+{
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        value = value * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+// "yyyy-MM-dd" in the first 10 bytes of `s`; invalid when it is not that.
+QDate storedDate(const char *s)
+{
+    int y = 0, m = 0, d = 0;
+    if (s[4] != '-' || s[7] != '-' || !readDigits(s, 4, y) || !readDigits(s + 5, 2, m) || !readDigits(s + 8, 2, d))
+        return QDate();
+    return QDate(y, m, d);
+}
+
+// "HH:mm:ss" (8 bytes) or "HH:mm:ss.zzz" (12 bytes); invalid when it is neither.
+QTime storedTime(const char *s, int n)
+{
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if ((n != 8 && n != 12) || s[2] != ':' || s[5] != ':' || !readDigits(s, 2, h) || !readDigits(s + 3, 2, mi)
+        || !readDigits(s + 6, 2, sec))
+        return QTime();
+    if (n == 12 && (s[8] != '.' || !readDigits(s + 9, 3, ms)))
+        return QTime();
+    return QTime(h, mi, sec, ms);
+}
+
 int engineCode(int rc)
 {
     switch (rc & 0xFF) {
@@ -205,10 +240,24 @@ QVariant Statement::column(int i, FieldType type) const
     case FieldType::Money: return QVariant(sqlite3_column_double(m_stmt, i));
     case FieldType::Logical: return QVariant(sqlite3_column_int64(m_stmt, i) != 0);
     case FieldType::Date: {
+        if (ct == SQLITE_TEXT) {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+            if (sqlite3_column_bytes(m_stmt, i) >= 10) {
+                const QDate d = storedDate(text);
+                if (d.isValid())
+                    return d;
+            }
+        }
         const QDate d = QDate::fromString(column(i).toString().left(10), Qt::ISODate);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case FieldType::Time: {
+        if (ct == SQLITE_TEXT) {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+            const QTime t = storedTime(text, sqlite3_column_bytes(m_stmt, i));
+            if (t.isValid())
+                return t;
+        }
         const QString s = column(i).toString();
         QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss.zzz"));
         if (!t.isValid())
@@ -216,6 +265,21 @@ QVariant Statement::column(int i, FieldType type) const
         return t.isValid() ? QVariant(t) : QVariant();
     }
     case FieldType::Timestamp: {
+        if (ct == SQLITE_TEXT) {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+            const int n = sqlite3_column_bytes(m_stmt, i);
+            if ((n == 19 || n == 23) && text[10] == ' ') {
+                const QDate d = storedDate(text);
+                const QTime t = storedTime(text + 11, n - 11);
+                if (d.isValid() && t.isValid()) {
+                    // A local time that the clock skips (a daylight-saving gap) is left to
+                    // the general parser, which decides what it becomes.
+                    const QDateTime dt(d, t);
+                    if (dt.isValid() && dt.date() == d && dt.time() == t)
+                        return dt;
+                }
+            }
+        }
         const QString s = column(i).toString();
         QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         if (!dt.isValid())
@@ -271,6 +335,23 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
     conn->exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"));
     registry().insert(key, conn);
     return conn;
+}
+
+std::shared_ptr<SqliteConnection> SqliteConnection::openPrivate()
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw EDBEngineError(QStringLiteral("Cannot open a private database"), engineCode(rc));
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    // A double-quoted name is always a name: a misspelt column must fail, not turn into text.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    return std::shared_ptr<SqliteConnection>(new SqliteConnection(QStringLiteral(":memory:"), db));
 }
 
 void SqliteConnection::detach()

@@ -55,6 +55,9 @@ public:
     // The shared connection of this process to the file at `path` (created when missing
     // only if `create`). Throws EDBEngineError.
     static std::shared_ptr<SqliteConnection> open(const QString &path, bool create = false);
+    // A private in-memory database of the caller's own (for running queries with table
+    // files attached to it); shared with no one and gone when the last holder lets go.
+    static std::shared_ptr<SqliteConnection> openPrivate();
     ~SqliteConnection();
 
     const QString &path() const { return m_path; }

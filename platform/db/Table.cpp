@@ -115,6 +115,9 @@ TableDef Table::doOpen()
 
 void Table::doClose()
 {
+    m_fetchOneSql.clear();
+    m_fetchBlockSql.clear();
+    m_insertSql.clear();
     m_conn.reset();
     m_recordLocks.clear();
     m_openLock = {};
@@ -213,13 +216,9 @@ QString Table::whereClause(const RowSelection &sel, QVariantList &params) const
     if (sel.none)
         return QStringLiteral(" WHERE 0");
     QStringList terms;
-    const bool equalRange = sel.rangeStart.size() == sel.rangeEnd.size() && sel.rangeStart == sel.rangeEnd;
-    if (equalRange && !sel.rangeStart.isEmpty()) {
+    if (sel.isKeyRange()) {
         // The usual range (a master's key): each key part equal, blank matching blank.
-        for (int i = 0; i < sel.rangeStart.size() && size_t(i) < sel.order.size(); ++i) {
-            const KeyPart &k = sel.order[size_t(i)];
-            const FieldDef &d = m_tableDef.fields[k.field];
-            const QVariant v = convertValue(sel.rangeStart[i], d.type, d.size, d.name);
+        for (const auto &[k, v] : sel.keyValues(sel.rangeStart, m_tableDef)) {
             if (v.isNull()) {
                 terms << QStringLiteral("%1 IS NULL").arg(columnExpr(k.field, false));
             } else {
@@ -273,11 +272,14 @@ void Table::doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Re
         const int n = int(std::min(rows.size() - from, size_t(kBlock)));
         // One statement shape per block size that occurs: 1 (single rows) or a full block.
         const int width = n == 1 ? 1 : kBlock;
-        QString marks = QStringLiteral("?");
-        for (int i = 1; i < width; ++i)
-            marks += QStringLiteral(",?");
-        Statement st = connection().prepare(
-            QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(m_selectColumns, quoteIdent(m_inner), marks));
+        QString &sql = width == 1 ? m_fetchOneSql : m_fetchBlockSql;
+        if (sql.isEmpty()) {
+            QString marks = QStringLiteral("?");
+            for (int i = 1; i < width; ++i)
+                marks += QStringLiteral(",?");
+            sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(m_selectColumns, quoteIdent(m_inner), marks);
+        }
+        Statement st = connection().prepare(sql);
         for (int i = 0; i < width; ++i)
             st.bind(i + 1, QVariant(qint64(rows[from + size_t(std::min(i, n - 1))])));
         while (st.step()) {
@@ -293,40 +295,24 @@ RowId Table::doInsert(Record &values)
 {
     checkWritable();
     SqliteConnection &conn = connection();
-    QStringList cols, marks;
-    for (const FieldDef &f : m_tableDef.fields) {
-        cols << quoteIdent(f.name);
-        marks << QStringLiteral("?");
+    if (m_insertSql.isEmpty()) {
+        QStringList cols, marks;
+        for (const FieldDef &f : m_tableDef.fields) {
+            cols << quoteIdent(f.name);
+            marks << QStringLiteral("?");
+        }
+        m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quoteIdent(m_inner), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quoteIdent(m_inner), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString &sql = m_insertSql;
     const bool needCounter = !m_autoincFields.empty();
     if (needCounter)
         conn.begin();
     try {
         if (needCounter) {
-            qint64 counter = 0;
-            {
-                Statement st = conn.prepare(
-                    QStringLiteral("SELECT value FROM %1 WHERE key = 'autoinc'").arg(QLatin1String(kMetaTable)));
-                if (st.step())
-                    counter = st.columnInt(0);
-            }
-            // One counter numbers the rows; a table with several autoincrement fields
-            // gives each of them the row's number. A copied row keeps its number, and
-            // the counter never goes back.
-            qint64 given = 0;
-            for (int f : m_autoincFields)
-                if (!values[size_t(f)].isNull())
-                    given = std::max(given, qint64(values[size_t(f)].toLongLong()));
-            const qint64 number = given > 0 ? given : counter + 1;
-            counter = std::max(counter, number);
-            for (int f : m_autoincFields)
-                if (values[size_t(f)].isNull())
-                    values[size_t(f)] = int(number);
-            conn.exec(QStringLiteral("UPDATE %1 SET value = ? WHERE key = 'autoinc'").arg(QLatin1String(kMetaTable)),
-                      {counter});
-            m_lastAutoinc = number;
+            qint64 counter = readAutoincCounter(conn);
+            m_lastAutoinc = numberAutoincFields(values, m_autoincFields, counter);
+            writeAutoincCounter(conn, counter);
         }
         Statement st = conn.prepare(sql);
         for (int i = 0; i < m_tableDef.fields.size(); ++i)
@@ -395,14 +381,7 @@ std::optional<RowId> Table::doFindFirst(const RowSelection &sel, const std::vect
     QString where = whereClause(sel, params);
     QStringList terms;
     if (nearest) {
-        std::vector<KeyPart> parts;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            KeyPart k{fields[i], options.caseInsensitive, false};
-            if (i < sel.order.size() && sel.order[i].field == fields[i])
-                k.descending = sel.order[i].descending;
-            parts.push_back(k);
-        }
-        terms << tupleCompare(parts, values, true, params);
+        terms << tupleCompare(sel.searchParts(fields, options.caseInsensitive), values, true, params);
     } else {
         for (size_t i = 0; i < fields.size(); ++i) {
             const FieldDef &d = m_tableDef.fields[fields[i]];

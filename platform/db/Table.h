@@ -76,6 +76,8 @@ private:
     QString m_inner;
     TableDef m_tableDef;
     QString m_selectColumns;
+    // Statements that depend only on the layout, built on first use while the table is open.
+    QString m_fetchOneSql, m_fetchBlockSql, m_insertSql;
     qint64 m_lastAutoinc = 0;
     QString m_path;
     NetLocks::OpenLock m_openLock;

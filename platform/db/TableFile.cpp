@@ -10,6 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <map>
+
 namespace orv::db {
 
 namespace {
@@ -126,17 +129,8 @@ TableDef tableDefFromJson(const QString &json)
 
 void rebuildIndexes(SqliteConnection &conn, const QString &inner, const TableDef &def)
 {
-    // Drop our indexes of this table, then make those of the definition.
-    std::vector<QString> old;
-    {
-        Statement st = conn.prepare(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND name LIKE '\\_\\_idx\\_%' ESCAPE '\\'"));
-        st.bind(1, inner);
-        while (st.step())
-            old.push_back(st.column(0).toString());
-    }
-    for (const QString &n : old)
-        conn.exec(QStringLiteral("DROP INDEX %1").arg(quoteIdent(n)));
+    // The statements that make the indexes of the definition, in its order.
+    std::vector<std::pair<QString, QString>> wanted; // index name, CREATE statement
     int n = 0;
     for (const IndexDef &idx : def.indexes) {
         QStringList cols;
@@ -153,10 +147,32 @@ void rebuildIndexes(SqliteConnection &conn, const QString &inner, const TableDef
         }
         if (cols.isEmpty())
             continue;
-        conn.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                      .arg(idx.primary || idx.unique ? QStringLiteral("UNIQUE ") : QString(),
-                           quoteIdent(indexSqlName(inner, n++)), quoteIdent(inner), cols.join(QStringLiteral(", "))));
+        const QString name = indexSqlName(inner, n++);
+        wanted.emplace_back(name, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                                      .arg(idx.primary || idx.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                           quoteIdent(name), quoteIdent(inner), cols.join(QStringLiteral(", "))));
     }
+    // Our indexes of this table as the file has them (SQLite keeps each CREATE text as given).
+    std::map<QString, QString> existing;
+    {
+        Statement st = conn.prepare(QStringLiteral(
+            "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND name LIKE '\\_\\_idx\\_%' ESCAPE '\\'"));
+        st.bind(1, inner);
+        while (st.step())
+            existing[st.column(0).toString()] = st.column(1).toString();
+    }
+    // Indexes that are already exactly those of the definition are kept: remaking them
+    // reads the whole table (a restructure that only adds fields would pay for it).
+    if (existing.size() == wanted.size()
+        && std::all_of(wanted.begin(), wanted.end(), [&](const auto &w) {
+               const auto it = existing.find(w.first);
+               return it != existing.end() && it->second == w.second;
+           }))
+        return;
+    for (const auto &[name, sql] : existing)
+        conn.exec(QStringLiteral("DROP INDEX %1").arg(quoteIdent(name)));
+    for (const auto &[name, sql] : wanted)
+        conn.exec(sql);
 }
 
 void writeTableDef(SqliteConnection &conn, const TableDef &def)
@@ -204,6 +220,40 @@ void createTableFile(const QString &path, const TableDef &def)
         QFile::remove(path + QStringLiteral("-journal"));
         throw;
     }
+}
+
+namespace {
+
+QString metaTable(const QString &schema)
+{
+    return schema.isEmpty() ? QLatin1String(kMetaTable) : schema + QLatin1Char('.') + QLatin1String(kMetaTable);
+}
+
+} // namespace
+
+qint64 readAutoincCounter(SqliteConnection &conn, const QString &schema)
+{
+    Statement st = conn.prepare(QStringLiteral("SELECT value FROM %1 WHERE key = 'autoinc'").arg(metaTable(schema)));
+    return st.step() ? st.columnInt(0) : 0;
+}
+
+void writeAutoincCounter(SqliteConnection &conn, qint64 counter, const QString &schema)
+{
+    conn.exec(QStringLiteral("UPDATE %1 SET value = ? WHERE key = 'autoinc'").arg(metaTable(schema)), {counter});
+}
+
+qint64 numberAutoincFields(std::vector<QVariant> &values, const std::vector<int> &fields, qint64 &counter)
+{
+    qint64 given = 0;
+    for (int f : fields)
+        if (!values[size_t(f)].isNull())
+            given = std::max(given, qint64(values[size_t(f)].toLongLong()));
+    const qint64 number = given > 0 ? given : counter + 1;
+    counter = std::max(counter, number);
+    for (int f : fields)
+        if (values[size_t(f)].isNull())
+            values[size_t(f)] = int(number);
+    return number;
 }
 
 TableFileInfo readTableFile(SqliteConnection &conn)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace orv::db {
 
@@ -32,6 +33,15 @@ void writeTableDef(SqliteConnection &conn, const TableDef &def);
 
 // Replaces the SQLite indexes of table `innerName` with those of `def`.
 void rebuildIndexes(SqliteConnection &conn, const QString &innerName, const TableDef &def);
+
+// The autoincrement counter of a table file (of the file attached as `schema`, when given).
+qint64 readAutoincCounter(SqliteConnection &conn, const QString &schema = QString());
+void writeAutoincCounter(SqliteConnection &conn, qint64 counter, const QString &schema = QString());
+
+// Numbers a new row: one counter numbers the rows, and a table with several autoincrement
+// fields (`fields` of `values`) gives each blank one the row's number. A copied row keeps
+// its number (the highest one given) and the counter never goes back. Returns the number.
+qint64 numberAutoincFields(std::vector<QVariant> &values, const std::vector<int> &fields, qint64 &counter);
 
 // The column declaration of a field type.
 QString sqlColumnType(FieldType type);

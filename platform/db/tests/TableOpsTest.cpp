@@ -99,6 +99,55 @@ TEST_F(TableOpsTest, FieldsAddedAtTheEndAreAddedInPlace)
     EXPECT_EQ(column("Items.db", "Extra"), (QStringList{"", ""}));
 }
 
+// Adding fields keeps the indexes as they are only while the definition keeps them too:
+// an index changed in the same restructure holds from then on.
+TEST_F(TableOpsTest, IndexesChangedWithAddedFieldsTakeEffect)
+{
+    const struct {
+        const char *what;
+        bool unique, caseInsensitive;
+        bool sameNameAllowed, otherCaseAllowed;
+    } cases[] = {
+        {"unchanged", false, false, true, true},
+        {"made unique", true, false, false, true},
+        {"made unique without regard to case", true, true, false, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("T%1.db").arg(++n);
+        TableDef d = def();
+        d.indexes << IndexDef{"ByName", {"Name"}, false, false, false, false};
+        createTable(dir.path(), name, d);
+        {
+            Table t(dir.path(), name);
+            t.open();
+            t.append();
+            t.fieldByName("ID")->setAsInteger(1);
+            t.fieldByName("Name")->setAsString("Smith");
+            t.post();
+        }
+        d.fields << fd("Extra", FieldType::Logical);
+        d.indexes[1].unique = c.unique;
+        d.indexes[1].caseInsensitive = c.caseInsensitive;
+        restructureTable(dir.path(), name, d);
+
+        Table t(dir.path(), name);
+        t.open();
+        int id = 1;
+        for (const auto &[text, allowed] : {std::pair{"Smith", c.sameNameAllowed}, std::pair{"SMITH", c.otherCaseAllowed}}) {
+            t.append();
+            t.fieldByName("ID")->setAsInteger(++id);
+            t.fieldByName("Name")->setAsString(QString::fromLatin1(text));
+            if (allowed) {
+                EXPECT_NO_THROW(t.post()) << c.what << ": " << text;
+            } else {
+                EXPECT_THROW(t.post(), orv::EDBEngineError) << c.what << ": " << text;
+                t.cancel();
+            }
+        }
+    }
+}
+
 TEST_F(TableOpsTest, AFailedRestructureChangesNothing)
 {
     fill("Items.db", 3);

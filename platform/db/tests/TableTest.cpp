@@ -1,6 +1,7 @@
 #include "platform/core/Errors.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqliteDb.h"
 #include "platform/db/Table.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -670,6 +671,94 @@ TEST_F(TableTest, CheckBrowseModePostsOnlyRealChanges)
     t->next(); // a change: posted on the way
     t->first();
     EXPECT_DOUBLE_EQ(t->fieldByName("Amount")->asFloat(), 12.5);
+}
+
+TEST_F(TableTest, StoredDatesAndTimesReadBackAsTheirValues)
+{
+    TableDef d;
+    d.fields << fd("ID", FieldType::Long) << fd("D", FieldType::Date) << fd("T", FieldType::Time)
+             << fd("TS", FieldType::Timestamp);
+    d.indexes << IndexDef{QString(), {"ID"}, true, true, false, false};
+    Table t(dir.path(), "STAMPS.DB");
+    t.createTable(d);
+
+    // Texts as the engine writes them, and the other forms a file may hold.
+    const QDate day(1999, 12, 31);
+    const struct {
+        const char *field;
+        const char *stored;
+        QVariant expected;
+    } cases[] = {
+        {"D", "2024-02-29", QDate(2024, 2, 29)},
+        {"D", "2024-02-29 13:45:00", QDate(2024, 2, 29)},
+        {"D", "2023-02-29", QVariant()},
+        {"D", "02/29/2024", QVariant()},
+        {"D", "2024x02x29", QVariant()},
+        {"T", "08:05:09.007", QTime(8, 5, 9, 7)},
+        {"T", "08:05:09", QTime(8, 5, 9)},
+        {"T", "8:05", QVariant()},
+        {"T", "24:00:00.000", QVariant()},
+        {"TS", "1999-12-31 23:59:59.999", QDateTime(day, QTime(23, 59, 59, 999))},
+        {"TS", "1999-12-31 23:59:59", QDateTime(day, QTime(23, 59, 59))},
+        {"TS", "1999-12-31", QDateTime(day, QTime(0, 0))},
+        {"TS", "1999-12-31T23:59:59.999", QDateTime(day, QTime(0, 0))},
+        {"TS", "1999-02-30 10:00:00.000", QVariant()},
+    };
+    {
+        auto conn = SqliteConnection::open(t.filePath());
+        int id = 0;
+        for (const auto &c : cases)
+            conn->exec(QStringLiteral("INSERT INTO \"STAMPS\" (\"ID\", \"%1\") VALUES (?, ?)").arg(QLatin1String(c.field)),
+                       {++id, QString::fromLatin1(c.stored)});
+    }
+    t.open();
+    for (const auto &c : cases) {
+        const QVariant got = t.fieldByName(QLatin1String(c.field))->value();
+        EXPECT_EQ(got.isNull(), c.expected.isNull()) << c.stored;
+        if (!c.expected.isNull()) {
+            EXPECT_EQ(got, c.expected) << c.stored;
+        }
+        t.next();
+    }
+
+    // What the engine writes comes back the same.
+    const QDateTime stamp(QDate(2031, 7, 4), QTime(6, 7, 8, 90));
+    t.append();
+    t.fieldByName("ID")->setAsInteger(100);
+    t.fieldByName("D")->setAsDate(stamp.date());
+    t.fieldByName("T")->setAsTime(stamp.time());
+    t.fieldByName("TS")->setAsDateTime(stamp);
+    t.post();
+    t.close();
+    t.open();
+    ASSERT_TRUE(t.findKey({100}));
+    EXPECT_EQ(t.fieldByName("D")->asDate(), stamp.date());
+    EXPECT_EQ(t.fieldByName("T")->asTime(), stamp.time());
+    EXPECT_EQ(t.fieldByName("TS")->asDateTime(), stamp);
+}
+
+// Opening a table whose filter was set while it was closed reads its order once.
+TEST_F(TableTest, AFilteredOpenReadsTheOrderOnce)
+{
+    makeClaims(sample)->close();
+    class CountingTable : public Table {
+    public:
+        using Table::Table;
+        int selects = 0;
+
+    protected:
+        std::vector<RowId> doSelect(const RowSelection &sel) override
+        {
+            ++selects;
+            return Table::doSelect(sel);
+        }
+    } t(dir.path(), "CLAIMS.DB");
+    t.setIndexName("ByName");
+    t.setFilter("BoxID = 1");
+    t.setFiltered(true);
+    t.open();
+    EXPECT_EQ(t.selects, 1);
+    EXPECT_EQ(names(t), (QStringList{"baker", "carter"}));
 }
 
 } // namespace

@@ -1,0 +1,215 @@
+#include "platform/db/MemoryDataSet.h"
+
+#include "platform/core/Errors.h"
+#include "platform/db/DbErrors.h"
+#include "platform/db/FilterExpr.h"
+
+#include <algorithm>
+
+namespace orv::db {
+
+namespace {
+
+template <class T>
+int threeWay(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareKeys(const Record &a, const Record &b, const std::vector<KeyPart> &keys, const TableDef &def)
+{
+    for (const KeyPart &k : keys) {
+        int c = compareFieldValues(a[size_t(k.field)], b[size_t(k.field)], def.fields[k.field].type, k.caseInsensitive);
+        if (k.descending)
+            c = -c;
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+// The record's key (the first values.size() parts) against `values`, in key order.
+int compareWithValues(const Record &rec, const std::vector<KeyPart> &keys, const QVariantList &values,
+                      const TableDef &def)
+{
+    const size_t n = std::min(keys.size(), size_t(values.size()));
+    for (size_t i = 0; i < n; ++i) {
+        const KeyPart &k = keys[i];
+        const FieldDef &d = def.fields[k.field];
+        const QVariant v = convertValue(values[int(i)], d.type, d.size, d.name);
+        int c = compareFieldValues(rec[size_t(k.field)], v, d.type, k.caseInsensitive);
+        if (k.descending)
+            c = -c;
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+bool inRange(const Record &rec, const RowSelection &sel, const TableDef &def)
+{
+    if (sel.isKeyRange()) {
+        for (const auto &[k, v] : sel.keyValues(sel.rangeStart, def))
+            if (compareFieldValues(rec[size_t(k.field)], v, def.fields[k.field].type, k.caseInsensitive) != 0)
+                return false;
+        return true;
+    }
+    if (!sel.rangeStart.isEmpty() && compareWithValues(rec, sel.order, sel.rangeStart, def) < 0)
+        return false;
+    if (!sel.rangeEnd.isEmpty() && compareWithValues(rec, sel.order, sel.rangeEnd, def) > 0)
+        return false;
+    return true;
+}
+
+} // namespace
+
+int compareFieldValues(const QVariant &a, const QVariant &b, FieldType type, bool caseInsensitive)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    switch (type) {
+    case FieldType::Alpha:
+    case FieldType::Memo: return compareTexts(a.toString(), b.toString(), caseInsensitive);
+    case FieldType::Number:
+    case FieldType::Money: return threeWay(a.toDouble(), b.toDouble());
+    case FieldType::Date: return threeWay(a.toDate(), b.toDate());
+    case FieldType::Time: return threeWay(a.toTime(), b.toTime());
+    case FieldType::Timestamp: return threeWay(a.toDateTime(), b.toDateTime());
+    case FieldType::Binary: {
+        const int c = a.toByteArray().compare(b.toByteArray());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    default: return threeWay(a.toLongLong(), b.toLongLong()); // integers and Logical
+    }
+}
+
+// ---------------------------------------------------------------- row store
+
+void RowStore::clear()
+{
+    m_rows.clear();
+    m_order.clear();
+    m_next = 1;
+}
+
+RowId RowStore::append(Record rec, RowId id)
+{
+    if (id < 0)
+        id = m_next;
+    m_next = std::max(m_next, id + 1);
+    m_rows[id] = std::move(rec);
+    m_order.push_back(id);
+    return id;
+}
+
+void RowStore::remove(RowId id)
+{
+    if (m_rows.erase(id))
+        m_order.erase(std::find(m_order.begin(), m_order.end(), id));
+}
+
+void RowStore::rekey(RowId from, RowId to)
+{
+    if (from == to)
+        return;
+    Record rec = std::move(m_rows.at(from));
+    m_rows.erase(from);
+    m_rows[to] = std::move(rec);
+    *std::find(m_order.begin(), m_order.end(), from) = to;
+    m_next = std::max(m_next, to + 1);
+}
+
+std::vector<RowId> RowStore::select(const RowSelection &sel, const TableDef &def) const
+{
+    std::vector<RowId> out;
+    if (sel.none)
+        return out;
+    const FilterOptions options = sel.filterOptions ? *sel.filterOptions : FilterOptions{};
+    for (RowId id : m_order) {
+        const Record &rec = m_rows.at(id);
+        if (!inRange(rec, sel, def))
+            continue;
+        if (sel.filter && !sel.filter->evaluate([&rec](int f) { return rec[size_t(f)]; }, options))
+            continue;
+        out.push_back(id);
+    }
+    if (!sel.order.empty())
+        std::stable_sort(out.begin(), out.end(), [&](RowId a, RowId b) {
+            return compareKeys(m_rows.at(a), m_rows.at(b), sel.order, def) < 0;
+        });
+    return out;
+}
+
+void RowStore::sortNatural(const std::vector<KeyPart> &keys, const TableDef &def)
+{
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [&](RowId a, RowId b) { return compareKeys(m_rows.at(a), m_rows.at(b), keys, def) < 0; });
+}
+
+RowId RowStore::findDuplicate(const Record &rec, const std::vector<KeyPart> &keys, const TableDef &def,
+                              RowId self) const
+{
+    for (const KeyPart &k : keys)
+        if (rec[size_t(k.field)].isNull())
+            return -1;
+    for (RowId id : m_order)
+        if (id != self && compareKeys(m_rows.at(id), rec, keys, def) == 0)
+            return id;
+    return -1;
+}
+
+// ---------------------------------------------------------------- dataset
+
+std::vector<RowId> MemoryDataSet::doSelect(const RowSelection &sel)
+{
+    return m_rows.select(sel, definition());
+}
+
+void MemoryDataSet::doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out)
+{
+    for (RowId id : rows)
+        if (m_rows.contains(id))
+            out[id] = m_rows.at(id);
+}
+
+RowId MemoryDataSet::doInsert(Record &values)
+{
+    return m_rows.append(values);
+}
+
+void MemoryDataSet::doUpdate(RowId row, const Record &before, Record &values)
+{
+    Q_UNUSED(before);
+    if (!m_rows.contains(row))
+        throw EDBEngineError(QStringLiteral("Record/Key deleted."), ErrRecordDeleted);
+    m_rows.replace(row, values);
+}
+
+void MemoryDataSet::doDelete(RowId row)
+{
+    m_rows.remove(row);
+}
+
+std::optional<RowId> MemoryDataSet::doFindFirst(const RowSelection &sel, const std::vector<int> &fields,
+                                                const QVariantList &values, LocateOptions options, bool nearest)
+{
+    if (!nearest)
+        return DataSet::doFindFirst(sel, fields, values, options, nearest);
+    // The first row at or after the key in the order shown, a descending part turned round.
+    const std::vector<KeyPart> parts = sel.searchParts(fields, options.caseInsensitive);
+    for (RowId id : m_rows.select(sel, definition()))
+        if (compareWithValues(m_rows.at(id), parts, values, definition()) >= 0)
+            return id;
+    return std::nullopt;
+}
+
+std::vector<Record> shownRecords(DataSet &source)
+{
+    std::vector<Record> rows = source.recordsAt(0, source.recordCount());
+    const size_t n = size_t(source.definition().fields.size());
+    for (Record &rec : rows)
+        rec.resize(n); // without the calculated and lookup fields
+    return rows;
+}
+
+} // namespace orv::db

@@ -1,0 +1,67 @@
+#pragma once
+// Datasets whose rows live in memory: memory tables and query results. The rows are
+// selected, ordered and ranged here with the same rules as a table file (blank before
+// every value, texts by code point or with SQLite's NOCASE folding, a descending part
+// turned round, ties in natural order), and filter texts are evaluated on the records, so
+// that a memory dataset and a table file with the same rows show the same rows.
+
+#include "platform/db/DataSet.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace orv::db {
+
+// The rows of a memory dataset in their natural order.
+class RowStore {
+public:
+    void clear();
+    // Appends `rec`; `id` < 0 takes the next free id. Returns the id.
+    RowId append(Record rec, RowId id = -1);
+    bool contains(RowId id) const { return m_rows.count(id) != 0; }
+    const Record &at(RowId id) const { return m_rows.at(id); }
+    void replace(RowId id, Record rec) { m_rows.at(id) = std::move(rec); }
+    void remove(RowId id);
+    // Gives row `from` the id `to`, keeping its place.
+    void rekey(RowId from, RowId to);
+    const std::vector<RowId> &naturalOrder() const { return m_order; }
+    size_t size() const { return m_order.size(); }
+
+    std::vector<RowId> select(const RowSelection &sel, const TableDef &def) const;
+    // Puts the natural order in the order of `keys` (stable).
+    void sortNatural(const std::vector<KeyPart> &keys, const TableDef &def);
+    // The first other row whose `keys` equal those of `rec`; -1 when none. A key with a
+    // blank part equals no other key, as in a unique index of a table file.
+    RowId findDuplicate(const Record &rec, const std::vector<KeyPart> &keys, const TableDef &def, RowId self) const;
+
+private:
+    std::unordered_map<RowId, Record> m_rows;
+    std::vector<RowId> m_order;
+    RowId m_next = 1;
+};
+
+// Compares two values of a field of type `type` as a table file orders them.
+int compareFieldValues(const QVariant &a, const QVariant &b, FieldType type, bool caseInsensitive);
+
+class MemoryDataSet : public DataSet {
+    Q_OBJECT
+public:
+    using DataSet::DataSet;
+
+protected:
+    std::vector<RowId> doSelect(const RowSelection &sel) override;
+    void doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out) override;
+    RowId doInsert(Record &values) override;
+    void doUpdate(RowId row, const Record &before, Record &values) override;
+    void doDelete(RowId row) override;
+    std::optional<RowId> doFindFirst(const RowSelection &sel, const std::vector<int> &fields,
+                                     const QVariantList &values, LocateOptions options, bool nearest) override;
+
+    RowStore m_rows;
+};
+
+// The records that `source` shows (its filters, range and order applied), first to last,
+// each with its data fields; read without moving the source and without events.
+std::vector<Record> shownRecords(DataSet &source);
+
+} // namespace orv::db
