@@ -1,0 +1,260 @@
+#include "platform/report/Picture.h"
+#include "platform/report/PrintFile.h"
+#include "platform/report/ReportCanvas.h"
+#include "platform/report/tests/ReportTestUtil.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+using namespace orv::report;
+using orv::report::test::textsOf;
+
+namespace {
+
+// A report of `pages` pages that uses every kind of drawing command; each page says
+// "<label> page n".
+PageStore sampleReport(const QString &label, int pages)
+{
+    PictureRecorder recorder(QSizeF(1, 1), 100);
+    {
+        QPainter p(&recorder);
+        p.drawEllipse(QRectF(10, 10, 80, 80));
+        p.drawText(QPointF(30, 55), QStringLiteral("Plan"));
+    }
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+
+    ReportCanvas canvas;
+    canvas.onPrintFooter = [&](ReportCanvas &r) {
+        r.printRight(QStringLiteral("Page: %1").arg(r.currentPage()), r.pageWidth() - r.rightMargin());
+    };
+    canvas.onPrint = [&](ReportCanvas &r) {
+        for (int n = 1; n <= pages; ++n) {
+            if (n > 1)
+                r.newPage();
+            if (n == 2)
+                r.setOrientation(QPageLayout::Landscape); // from page 3 on
+            r.printLeft(QStringLiteral("%1 page %2").arg(label).arg(n), r.leftMargin());
+            r.newLine();
+            r.clearTabs();
+            r.setTab(ReportCanvas::kAfterPrevious, Justify::Left, 3, 5, BoxAll, 15);
+            r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 1.5, 5, BoxLeft | BoxRight);
+            r.printTab(QStringLiteral("Drywall \"5/8\" taped"));
+            r.printTab(QStringLiteral("$1,234.56"));
+            r.newLine();
+            ReportFont f;
+            f.family = QStringLiteral("Times New Roman");
+            f.size = 12.5;
+            f.bold = f.italic = f.underline = f.strikeOut = true;
+            f.rotation = 90;
+            f.color = qRgb(0, 0, 255);
+            r.setFont(f);
+            r.setTextBackground(true, QColor(255, 255, 0));
+            r.printXY(7, 5, QStringLiteral("Rotated"));
+            r.setFont(ReportFont());
+            r.setTextBackground(false);
+            r.setPen(QColor(10, 20, 30), 9, PenStyle::Dash);
+            r.setBrush(QColor(0, 200, 0), BrushStyle::DiagCross);
+            r.drawRect(1, 6, 2, 7);
+            r.drawRoundRect(2.5, 6, 3.5, 7, 0.2, 0.1);
+            r.drawEllipse(4, 6, 5, 7);
+            r.drawArc(1, 7.5, 2, 8.5, 0, 90);
+            r.drawChord(2.5, 7.5, 3.5, 8.5, 45, 180);
+            r.drawPie(4, 7.5, 5, 8.5, -30, 120.5);
+            r.drawPolyline(QPolygonF({QPointF(1, 9), QPointF(2, 9.5), QPointF(3, 9)}));
+            r.drawPolygon(QPolygonF({QPointF(4, 9), QPointF(5, 9.5), QPointF(6, 9)}));
+            r.shadeRect(6, 6, 7, 7, 30);
+            r.drawImage(QRectF(6, 7.5, 1, 0.75), image);
+            r.drawPicture(QRectF(6.5, 8.5, 1, 1), recorder.picture());
+            r.setPen(Qt::black);
+            r.setBrush(Qt::white);
+        }
+    };
+    canvas.execute();
+    return canvas.takePageStore();
+}
+
+class PrintFileTest : public ::testing::Test {
+protected:
+    orv::test::TempDir dir;
+};
+
+TEST_F(PrintFileTest, ASavedFileReadsBackToTheSameDump)
+{
+    const PageStore store = sampleReport(QStringLiteral("Estimate"), 3);
+    const QString file = dir.file(QStringLiteral("Report.KVP"));
+    savePrintFile(store, file);
+    const PageStore loaded = loadPrintFile(file);
+    EXPECT_EQ(textDump(loaded), textDump(store));
+    // Writing the loaded store again gives the same bytes.
+    EXPECT_EQ(printFileData(loaded), orv::test::readFile(file));
+    EXPECT_EQ(loaded.pages[2].width, toUnits(11)); // the landscape page keeps its size
+    EXPECT_EQ(loaded.images().front().pixel(0, 0), qRgb(200, 30, 30));
+}
+
+TEST_F(PrintFileTest, JoinedFilesNumberTheirPagesOnFromOne)
+{
+    const QString a = dir.file(QStringLiteral("A.KVP")), b = dir.file(QStringLiteral("B.QVR"));
+    const QString joined = dir.file(QStringLiteral("Joined.KVP"));
+    savePrintFile(sampleReport(QStringLiteral("First"), 3), a);
+    savePrintFile(sampleReport(QStringLiteral("Second"), 2), b);
+    joinPrintFiles({a, b}, joined);
+
+    const PageStore store = loadPrintFile(joined);
+    ASSERT_EQ(store.pageCount(), 5);
+    const QStringList firstTexts = {QStringLiteral("First page 1"), QStringLiteral("First page 2"),
+                                    QStringLiteral("First page 3"), QStringLiteral("Second page 1"),
+                                    QStringLiteral("Second page 2")};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(store.pages[size_t(i)].number, i + 1);
+        EXPECT_EQ(textsOf(store, i + 1).value(0), firstTexts[i]);
+    }
+    // Page 4 is the first page of the second file, drawn the same as there.
+    const PageStore second = loadPrintFile(b);
+    PageStore page4, firstOfSecond;
+    page4.append(store);
+    page4.pages.erase(page4.pages.begin(), page4.pages.begin() + 3);
+    page4.pages.pop_back();
+    firstOfSecond.append(second);
+    firstOfSecond.pages.pop_back();
+    page4.renumber(1);
+    firstOfSecond.renumber(1);
+    EXPECT_EQ(textDump(page4), textDump(firstOfSecond));
+}
+
+void expectPrintFileError(const QByteArray &data, const char *what)
+{
+    try {
+        readPrintFileData(data, QStringLiteral("Test.KVP"));
+        ADD_FAILURE() << what << ": no error";
+    } catch (const EPrintFileError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("Test.KVP"))) << what << ": " << e.what();
+    }
+}
+
+// `data` with its trailing check sum made right again, so that the reader's other checks
+// are reached.
+QByteArray withCheckSum(QByteArray data)
+{
+    const qsizetype body = data.size() - 8;
+    const quint32 crc = quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(body)));
+    for (int i = 0; i < 4; ++i)
+        data[body + 4 + i] = char((crc >> (8 * i)) & 0xff);
+    return data;
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xff);
+    return b;
+}
+
+// A file of one page whose record is `record` (no fonts, no images).
+QByteArray fileWithPage(const QByteArray &record)
+{
+    QByteArray packed(qsizetype(compressBound(uLong(record.size()))), '\0');
+    uLongf size = uLongf(packed.size());
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &size, reinterpret_cast<const Bytef *>(record.constData()),
+              uLong(record.size()), 6);
+    packed.resize(qsizetype(size));
+    QByteArray data("ORVPRNT\x1a", 8);
+    data += QByteArray("\x01\x00\x00\x00", 4) + le32(1) + le32(0) + le32(0);
+    data += le32(quint32(packed.size())) + le32(quint32(record.size())) + packed;
+    data += QByteArray("END\0", 4) + le32(0);
+    return withCheckSum(data);
+}
+
+// A page record: 8.5 x 11 in, page 1, with the given commands, texts and points.
+QByteArray record(const QByteArray &commands, int commandCount, int textCount = 0, int pointCount = 0,
+                  const QByteArray &rest = QByteArray())
+{
+    return le32(1) + le32(85000) + le32(110000) + le32(quint32(commandCount)) + le32(quint32(textCount))
+        + le32(quint32(pointCount)) + commands + rest;
+}
+
+QByteArray command(quint8 op, quint8 flags, std::initializer_list<qint32> values)
+{
+    QByteArray b;
+    b.append(char(op)).append(char(flags));
+    for (qint32 v : values)
+        b += le32(quint32(v));
+    return b;
+}
+
+TEST_F(PrintFileTest, ForeignDamagedAndNewerFilesGiveErrors)
+{
+    const QByteArray good = printFileData(sampleReport(QStringLiteral("Good"), 2));
+    QByteArray newer = good;
+    newer[8] = 2;
+    QByteArray flipped = good;
+    flipped[good.size() / 2] = char(flipped[good.size() / 2] ^ 0x5a);
+    QByteArray manyPages = good;
+    manyPages.replace(12, 4, le32(0xffffffffu));
+    QByteArray hugePage = fileWithPage(record(QByteArray(), 0));
+    hugePage.replace(28, 4, le32(64u << 20));
+
+    const std::pair<QByteArray, const char *> cases[] = {
+        {QByteArray(), "empty"},
+        {QByteArray("%PDF-1.4 not a print file at all"), "foreign"},
+        {good.left(20), "cut in the header"},
+        {good.left(good.size() - 1), "last byte missing"},
+        {good + "x", "a byte too many"},
+        {newer, "newer version"},
+        {flipped, "a changed byte"},
+        {withCheckSum(manyPages), "page count out of range"},
+        {withCheckSum(hugePage), "page too large"},
+        {fileWithPage(record(command(99, 0, {0, 0}), 1)), "unknown command"},
+        {fileWithPage(record(command(quint8(Op::Font), 0, {0, 0}), 1)), "font that is not in the table"},
+        {fileWithPage(record(command(quint8(Op::Text), 0, {0, 0, 5, 0}), 1)), "text that is not in the page"},
+        {fileWithPage(record(command(quint8(Op::Polyline), 0, {0, 3}), 1, 0, 2,
+                             le32(0) + le32(0) + le32(10) + le32(10) + le32(20) + le32(20) + le32(30) + le32(30))),
+         "points past the page's points"},
+        {fileWithPage(record(command(quint8(Op::Line), 0, {0, 0, std::numeric_limits<qint32>::min(), 0}), 1)), "position out of range"},
+        {fileWithPage(record(command(quint8(Op::Line), 1, {0, 0, 1, 1}), 1)), "flags on a line"},
+        {fileWithPage(record(command(quint8(Op::Line), 0, {0, 0, 1, 1}), 1) + "zz"), "bytes left in a page"},
+        {fileWithPage(record(QByteArray(), 100000)), "more commands than the page holds"},
+    };
+    for (const auto &[data, what] : cases)
+        expectPrintFileError(data, what);
+    // The hand-made file itself is good.
+    EXPECT_EQ(readPrintFileData(fileWithPage(record(command(quint8(Op::Line), 0, {0, 0, 1, 1}), 1)), "x").pageCount(), 1);
+}
+
+TEST_F(PrintFileTest, EveryTruncationAndRandomDamageIsAnErrorNotACrash)
+{
+    const QByteArray good = printFileData(sampleReport(QStringLiteral("Fuzz"), 1));
+    for (qsizetype n = 0; n < good.size(); ++n)
+        EXPECT_THROW(readPrintFileData(good.left(n), QStringLiteral("Cut.KVP")), EPrintFileError) << n;
+
+    // Damage behind a check sum made right: whatever the reader makes of it, it throws its
+    // own error or reads a store.
+    QRandomGenerator random(1234);
+    for (int i = 0; i < 400; ++i) {
+        QByteArray bad = good;
+        const int changes = 1 + int(random.bounded(4));
+        for (int k = 0; k < changes; ++k)
+            bad[random.bounded(int(bad.size()) - 8)] = char(random.bounded(256));
+        try {
+            readPrintFileData(withCheckSum(bad), QStringLiteral("Bad.KVP"));
+        } catch (const EPrintFileError &) {
+        }
+    }
+}
+
+TEST_F(PrintFileTest, FilesThatCannotBeReadOrWrittenGiveFileErrors)
+{
+    EXPECT_THROW(loadPrintFile(dir.file(QStringLiteral("Missing.KVP"))), orv::EFileError);
+    EXPECT_THROW(savePrintFile(PageStore(), dir.file(QStringLiteral("no/such/folder/X.KVP"))), orv::EFileError);
+    orv::test::writeFile(dir.file(QStringLiteral("Text.KVP")), "hello");
+    EXPECT_THROW(loadPrintFile(dir.file(QStringLiteral("Text.KVP"))), EPrintFileError);
+    EXPECT_THROW(joinPrintFiles({dir.file(QStringLiteral("Text.KVP"))}, dir.file(QStringLiteral("Out.KVP"))),
+                 EPrintFileError);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("Out.KVP"))));
+}
+
+} // namespace
