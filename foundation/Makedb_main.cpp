@@ -263,9 +263,11 @@ constexpr TableSchema kCLAIMS{"CLAIMS.DB", kCLAIMSFields, kCLAIMSIndexes, 16384}
 
 // ------------------------------------------------------------ CONTROL.DB
 
+// `Password` holds the salted hash of the password (UserPasswords.h), not the password:
+// it is widened from the specified 50 characters to hold the hash text.
 constexpr SchemaField kCONTROLFields[] = {
     {"UserName", Alpha, 50},
-    {"Password", Alpha, 50},
+    {"Password", Alpha, 128},
     {"AccessLevel", Short},
     {"UserID", Autoinc},
     {"MT User 1", Alpha, 20},
