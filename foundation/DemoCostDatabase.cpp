@@ -1,0 +1,453 @@
+// The demonstration building cost database that the set-up program puts into a new data
+// root (MakeDataRoot.h), so that estimates can be priced on a new installation: folder
+// "DB.DEMO" with its catalogue (REPS.DB), trades, subtrades, units and scopes, and one
+// GMT, "GMT.0", with crews, hourly labour rates, location factors and the prices of every
+// item and scope (ITEMS.DB). The prices are plausible sample values, not a price survey;
+// the database's name says so.
+//
+// Labour is priced as in the estimate (Part 4.104 and the cost-database item of Part
+// 0.7): unit man-hours (`UMH`) times the crew's rate (`CostPerManhour` of CREWS.DB).
+
+#include "foundation/MakeDataRoot.h"
+
+#include "foundation/Schemas.h"
+#include "foundation/TemplateTables.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+
+#include <QDate>
+#include <QDir>
+
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Units of measure (codes of the fixed table UOMNames, Part 4.102).
+enum Uom : int {
+    LF = 0,      // linear feet
+    SY = 1,      // square yards
+    SFWall = 2,  // square feet of wall
+    SFCeil = 3,  // square feet of ceiling
+    SFFloor = 4, // square feet of floor
+    SQ = 6,      // roofing squares
+    EA = 7,      // each
+};
+
+// Scopes of work (Part 0.5): the defaults of the scope words.
+enum Scope : int { Remove = 1, Replace = 2, RR = 3, Repair = 4, Reinstall = 5, Clean = 6, Paint = 7, MinCharge = 8 };
+
+constexpr const char *kScopeWords[] = {"Remove",       "Replace",     "R/R",        "Repair",    "Re-install",
+                                       "Clean",        "Paint/Finish", "Min. Charge", "If Selected"};
+
+struct Trade {
+    int trade;
+    const char *name;
+};
+constexpr Trade kTrades[] = {
+    {1, "Drywall"}, {2, "Painting"}, {3, "Flooring"}, {4, "Roofing"},
+    {5, "Framing & Carpentry"}, {6, "Electrical"}, {7, "Plumbing"},
+};
+
+struct Subtrade {
+    int trade;
+    int subtrade;
+    const char *name;
+};
+constexpr Subtrade kSubtrades[] = {
+    {1, 1, "Drywall Installation"}, {1, 2, "Drywall Finishing"},   {2, 1, "Interior Painting"},
+    {2, 2, "Exterior Painting"},    {3, 1, "Carpet"},              {3, 2, "Resilient Flooring"},
+    {3, 3, "Wood & Tile Flooring"}, {4, 1, "Shingle Roofing"},     {4, 2, "Roof Accessories"},
+    {5, 1, "Rough Framing"},        {5, 2, "Finish Carpentry"},    {6, 1, "Devices"},
+    {6, 2, "Fixtures & Wiring"},    {7, 1, "Plumbing Fixtures"},   {7, 2, "Supply & Drain"},
+};
+
+struct UomRow {
+    int code;
+    const char *name;
+    const char *label;
+};
+constexpr UomRow kUoms[] = {
+    {LF, "Linear Feet", "LF"},       {SY, "Square Yards", "SY"},         {SFWall, "Square Feet Wall", "SF"},
+    {SFCeil, "Square Feet Ceiling", "SF"}, {SFFloor, "Square Feet Floor", "SF"}, {SQ, "Squares", "SQ"},
+    {EA, "Each", "EA"},
+};
+
+// A craft with its hourly rate; its crew of one has the same code.
+struct Craft {
+    const char *crew;
+    const char *craft;
+    double base;
+    double fringe;
+    double insuranceAndTaxes;
+};
+constexpr Craft kCrafts[] = {
+    {"DRY1", "Drywall Installer", 32.00, 6.40, 9.20}, {"PNT1", "Painter", 28.50, 5.70, 8.20},
+    {"FLR1", "Flooring Installer", 30.00, 6.00, 8.70}, {"ROF1", "Roofer", 31.00, 6.20, 14.80},
+    {"CRP1", "Carpenter", 34.00, 6.80, 10.30},         {"ELE1", "Electrician", 42.00, 8.40, 11.60},
+    {"PLM1", "Plumber", 44.00, 8.80, 12.20},           {"LAB1", "General Laborer", 22.00, 4.40, 6.60},
+};
+
+struct Price {
+    int scope = 0; // 0: unused entry
+    double material = 0;
+    double equipment = 0;
+    double umh = 0;
+};
+
+struct Item {
+    const char *name; // at most 30 characters
+    int uom;
+    int trade;
+    int subtrade;
+    const char *crew;  // the crew of every scope but Remove, which the labourer does
+    double waste;      // a fraction: 0.10 is 10 %
+    const char *spec;  // the text specification
+    Price prices[4];
+};
+
+struct Category {
+    const char *name;
+    std::initializer_list<Item> items;
+};
+
+const Category kCatalogue[] = {
+    {"DRYWALL",
+     {
+         {"1/2\" drywall - hung & finished", SFWall, 1, 1, "DRY1", 0.10,
+          "1/2\" gypsum board hung, taped, floated and ready for paint.",
+          {{Remove, 0, 0, 0.010}, {Replace, 0.62, 0.02, 0.032}}},
+         {"5/8\" drywall - hung & finished", SFWall, 1, 1, "DRY1", 0.10,
+          "5/8\" type X gypsum board hung, taped, floated and ready for paint.",
+          {{Remove, 0, 0, 0.011}, {Replace, 0.74, 0.02, 0.035}}},
+         {"Drywall ceiling - hung & fin.", SFCeil, 1, 1, "DRY1", 0.10,
+          "1/2\" ceiling board hung, taped, floated and ready for paint.",
+          {{Remove, 0, 0, 0.012}, {Replace, 0.66, 0.03, 0.040}}},
+         {"Drywall patch - small hole", EA, 1, 2, "DRY1", 0,
+          "Patch a hole up to 6\" across, tape, float and sand.",
+          {{Repair, 4.50, 0, 0.75}}},
+         {"Tape joint for repair", LF, 1, 2, "DRY1", 0, "Re-tape and float a cracked joint.",
+          {{Repair, 0.35, 0, 0.060}}},
+         {"Knockdown texture", SFWall, 1, 2, "DRY1", 0, "Spray and knock down texture on walls.",
+          {{Replace, 0.08, 0.01, 0.009}}},
+         {"Metal corner bead", LF, 1, 2, "DRY1", 0.05, "Galvanised corner bead, set and finished.",
+          {{Remove, 0, 0, 0.010}, {Replace, 0.55, 0, 0.040}}},
+     }},
+    {"PAINTING",
+     {
+         {"Seal / prime walls - 1 coat", SFWall, 2, 1, "PNT1", 0, "One coat of stain-blocking primer.",
+          {{Paint, 0.12, 0, 0.006}}},
+         {"Paint walls - 2 coats", SFWall, 2, 1, "PNT1", 0, "Two coats of latex eggshell paint.",
+          {{Paint, 0.22, 0, 0.012}}},
+         {"Paint ceiling - 2 coats", SFCeil, 2, 1, "PNT1", 0, "Two coats of flat latex ceiling paint.",
+          {{Paint, 0.22, 0, 0.014}}},
+         {"Paint baseboard", LF, 2, 1, "PNT1", 0, "Two coats of semi-gloss enamel on baseboard.",
+          {{Paint, 0.10, 0, 0.016}}},
+         {"Paint door slab - 2 coats", EA, 2, 1, "PNT1", 0, "Both sides of a door slab, two coats of enamel.",
+          {{Paint, 6.50, 0, 0.85}}},
+         {"Mask and prep for paint", LF, 2, 1, "PNT1", 0, "Mask trim, floors and openings before painting.",
+          {{Paint, 0.15, 0, 0.010}}},
+         {"Paint exterior siding", SFWall, 2, 2, "PNT1", 0, "Two coats of exterior acrylic, sprayed and back-rolled.",
+          {{Paint, 0.28, 0.03, 0.016}}},
+     }},
+    {"FLOORING",
+     {
+         {"Carpet - average grade", SY, 3, 1, "FLR1", 0.10, "Cut pile carpet, average grade, installed.",
+          {{Remove, 0, 0, 0.060}, {Replace, 26.00, 0, 0.160}, {Clean, 0.50, 0.40, 0.050}}},
+         {"Carpet pad - 7/16\" rebond", SY, 3, 1, "FLR1", 0.10, "7/16\" rebond pad, 6 lb density.",
+          {{Remove, 0, 0, 0.020}, {Replace, 4.75, 0, 0.030}}},
+         {"Vinyl plank flooring", SFFloor, 3, 2, "FLR1", 0.10, "Click-lock luxury vinyl plank, floating.",
+          {{Remove, 0, 0, 0.020}, {Replace, 3.40, 0, 0.035}}},
+         {"Sheet vinyl flooring", SFFloor, 3, 2, "FLR1", 0.15, "Sheet vinyl, average grade, glued down.",
+          {{Remove, 0, 0, 0.018}, {Replace, 2.10, 0, 0.030}}},
+         {"Oak flooring - 3/4\" strip", SFFloor, 3, 3, "FLR1", 0.10, "Solid red oak strip flooring, nailed down.",
+          {{Remove, 0, 0, 0.030}, {Replace, 7.80, 0, 0.065}, {Paint, 0.55, 0.35, 0.035}}},
+         {"Ceramic tile flooring", SFFloor, 3, 3, "FLR1", 0.10, "Ceramic floor tile on thin-set, grouted.",
+          {{Remove, 0, 0.05, 0.045}, {Replace, 5.10, 0, 0.110}, {Clean, 0.05, 0, 0.015}}},
+     }},
+    {"ROOFING",
+     {
+         {"Comp. shingles - 3 tab", SQ, 4, 1, "ROF1", 0.10, "25-year 3-tab composition shingles.",
+          {{Remove, 0, 8.00, 1.10}, {Replace, 125.00, 4.00, 1.65}}},
+         {"Comp. shingles - laminated", SQ, 4, 1, "ROF1", 0.10, "30-year laminated composition shingles.",
+          {{Remove, 0, 8.00, 1.15}, {Replace, 165.00, 4.00, 1.85}}},
+         {"Roofing felt - 15 lb", SQ, 4, 1, "ROF1", 0.10, "15 lb asphalt-saturated felt underlayment.",
+          {{Replace, 8.50, 0, 0.18}}},
+         {"Ice & water shield", SQ, 4, 2, "ROF1", 0.10, "Self-adhering ice and water barrier.",
+          {{Replace, 135.00, 0, 0.60}}},
+         {"Drip edge", LF, 4, 2, "ROF1", 0.05, "Painted aluminium drip edge.",
+          {{Remove, 0, 0, 0.010}, {Replace, 1.20, 0, 0.025}}},
+         {"Ridge cap - composition", LF, 4, 2, "ROF1", 0.05, "Composition ridge cap shingles.",
+          {{Remove, 0, 0, 0.015}, {Replace, 3.10, 0, 0.040}}},
+         {"Roof vent - turtle type", EA, 4, 2, "ROF1", 0, "Low-profile static roof vent.",
+          {{Remove, 0, 0, 0.25}, {Replace, 32.00, 0, 0.65}}},
+     }},
+    {"FRAMING & CARPENTRY",
+     {
+         {"2x4 stud wall - 8' high", LF, 5, 1, "CRP1", 0.05, "2x4 studs 16\" on centre with plates.",
+          {{Remove, 0, 0, 0.12}, {Replace, 12.50, 0, 0.30}}},
+         {"Sheathing - OSB 1/2\"", SFWall, 5, 1, "CRP1", 0.10, "1/2\" oriented strand board sheathing.",
+          {{Remove, 0, 0, 0.010}, {Replace, 1.15, 0, 0.018}}},
+         {"Floor joist - 2x10", LF, 5, 1, "CRP1", 0.05, "2x10 floor joist, installed with hangers.",
+          {{Remove, 0, 0, 0.030}, {Replace, 2.90, 0, 0.060}}},
+         {"Header - double 2x10", LF, 5, 1, "CRP1", 0.05, "Built-up double 2x10 header.",
+          {{Replace, 6.80, 0, 0.12}}},
+         {"Interior door - hollow core", EA, 5, 2, "CRP1", 0, "Pre-hung hollow core door with casing.",
+          {{Remove, 0, 0, 0.35}, {Replace, 145.00, 0, 1.25}, {Reinstall, 0, 0, 0.75}}},
+         {"Baseboard - 3 1/4\" MDF", LF, 5, 2, "CRP1", 0.10, "3 1/4\" primed MDF baseboard.",
+          {{Remove, 0, 0, 0.020}, {Replace, 1.45, 0, 0.035}, {Reinstall, 0, 0, 0.030}}},
+     }},
+    {"ELECTRICAL",
+     {
+         {"Outlet - 110 volt", EA, 6, 1, "ELE1", 0, "Duplex receptacle with cover plate.",
+          {{Remove, 0, 0, 0.10}, {Replace, 6.50, 0, 0.35}, {Reinstall, 0, 0, 0.25}}},
+         {"Light switch", EA, 6, 1, "ELE1", 0, "Single-pole switch with cover plate.",
+          {{Remove, 0, 0, 0.10}, {Replace, 5.75, 0, 0.33}, {Reinstall, 0, 0, 0.25}}},
+         {"Smoke detector", EA, 6, 1, "ELE1", 0, "Hard-wired smoke detector with battery back-up.",
+          {{Remove, 0, 0, 0.15}, {Replace, 32.00, 0, 0.45}}},
+         {"Light fixture - standard", EA, 6, 2, "ELE1", 0, "Standard grade ceiling light fixture.",
+          {{Remove, 0, 0, 0.30}, {Replace, 68.00, 0, 0.85}, {Reinstall, 0, 0, 0.60}}},
+         {"Ceiling fan & light", EA, 6, 2, "ELE1", 0, "52\" ceiling fan with light kit.",
+          {{Remove, 0, 0, 0.45}, {Replace, 185.00, 0, 1.75}, {Reinstall, 0, 0, 1.25}}},
+         {"Wire - 12/2 NM cable", LF, 6, 2, "ELE1", 0.10, "12/2 non-metallic cable, run and stapled.",
+          {{Replace, 0.95, 0, 0.030}}},
+     }},
+    {"PLUMBING",
+     {
+         {"Toilet - standard", EA, 7, 1, "PLM1", 0, "Two-piece toilet with seat and wax ring.",
+          {{Remove, 0, 0, 0.60}, {Replace, 245.00, 0, 2.25}, {Reinstall, 2.50, 0, 1.50}}},
+         {"Bathroom sink faucet", EA, 7, 1, "PLM1", 0, "Single-handle lavatory faucet.",
+          {{Remove, 0, 0, 0.35}, {Replace, 95.00, 0, 1.00}}},
+         {"Kitchen sink - SS double bowl", EA, 7, 1, "PLM1", 0, "Stainless steel double bowl sink.",
+          {{Remove, 0, 0, 0.60}, {Replace, 210.00, 0, 1.75}, {Reinstall, 0, 0, 1.25}}},
+         {"Water heater - 40 gal. gas", EA, 7, 1, "PLM1", 0, "40 gallon gas water heater with connections.",
+          {{Remove, 0, 15.00, 1.00}, {Replace, 780.00, 25.00, 3.50}}},
+         {"Supply line - PEX 1/2\"", LF, 7, 2, "PLM1", 0.10, "1/2\" PEX supply line with fittings.",
+          {{Replace, 0.85, 0, 0.050}}},
+         {"Drain pipe - PVC 2\"", LF, 7, 2, "PLM1", 0.10, "2\" schedule 40 PVC drain line with fittings.",
+          {{Replace, 3.20, 0, 0.120}}},
+         {"Angle stop valve", EA, 7, 2, "PLM1", 0, "1/2\" x 3/8\" quarter-turn angle stop.",
+          {{Remove, 0, 0, 0.15}, {Replace, 14.00, 0, 0.45}}},
+     }},
+};
+
+struct LocationFactor {
+    const char *state;
+    const char *city;
+    const char *stateAbb;
+    double material;
+    double labor;
+    double equipment;
+    const char *zip;
+};
+constexpr LocationFactor kLocationFactors[] = {
+    {"National Average", "All", "US", 100.0, 100.0, 100.0, "00000"},
+    {"Illinois", "Chicago", "IL", 103.0, 118.0, 100.0, "60601"},
+    {"Texas", "Dallas", "TX", 97.5, 88.0, 100.0, "75201"},
+    {"Florida", "Orlando", "FL", 99.0, 86.0, 100.0, "32801"},
+};
+
+// Appends rows to one table in one transaction.
+class Rows {
+public:
+    Rows(const QString &folder, const char *tableName)
+        : m_table(folder, QLatin1String(tableName))
+    {
+        m_table.setExclusive(true);
+        m_table.open();
+        m_bulk = std::make_unique<orv::db::BulkWrite>(m_table);
+    }
+    ~Rows()
+    {
+        m_bulk.reset();
+        m_table.close();
+    }
+    void add(std::initializer_list<std::pair<const char *, QVariant>> values)
+    {
+        m_table.append();
+        for (const auto &[name, value] : values)
+            m_table.fieldByName(QLatin1String(name))->setValue(value);
+        m_table.post();
+        m_bulk->rowDone();
+    }
+
+private:
+    orv::db::Table m_table;
+    std::unique_ptr<orv::db::BulkWrite> m_bulk;
+};
+
+void makeTables(const QString &folder, SchemaGroup group, TemplatePlace place)
+{
+    for (const TableSchema *schema : schemasOf(group))
+        orv::db::createTable(folder, QLatin1String(schema->fileName), currentLayout(group, *schema));
+    for (const TemplateTable *t : templateTablesOf(place))
+        orv::db::createTable(folder, QLatin1String(t->schema.fileName), templateLayout(*t));
+}
+
+double round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+} // namespace
+
+QString MakeDemoCostDatabase(const QString &dataRoot)
+{
+    const QDir root(dataRoot);
+    const QString dbFolder = root.filePath(QStringLiteral("DB.DEMO"));
+    const QString gmtFolder = QDir(dbFolder).filePath(QStringLiteral("GMT.0"));
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(gmtFolder.toStdString()), ec);
+    if (ec)
+        throw orv::Exception(QStringLiteral("The folder \"%1\" cannot be made: %2.")
+                                 .arg(QDir::toNativeSeparators(gmtFolder), QString::fromStdString(ec.message())));
+    makeTables(dbFolder, SchemaGroup::CostDb, TemplatePlace::CostDb);
+    makeTables(gmtFolder, SchemaGroup::Gmt, TemplatePlace::Gmt);
+    const QDate today = QDate::currentDate();
+
+    // The cost database.
+    Rows(dbFolder, "ID.DB").add({{"Name", QString::fromUtf8(kDemoCostDbName)},
+                                 {"Type", QStringLiteral("BUILDING")},
+                                 {"Owner", QStringLiteral("ORVANE")},
+                                 {"Version", 1.0},
+                                 {"ReadOnly", true}});
+    {
+        Rows trades(dbFolder, "TRADES.DB");
+        for (const Trade &t : kTrades)
+            trades.add({{"Trade", t.trade}, {"Name", QString::fromUtf8(t.name)}});
+    }
+    {
+        Rows subtrades(dbFolder, "SUBTRADE.DB");
+        for (const Subtrade &s : kSubtrades)
+            subtrades.add({{"Trade", s.trade}, {"Subtrade", s.subtrade}, {"Name", QString::fromUtf8(s.name)}});
+    }
+    {
+        Rows uoms(dbFolder, "UOM.DB");
+        for (const UomRow &u : kUoms)
+            uoms.add({{"Code", u.code}, {"Name", QString::fromUtf8(u.name)}, {"Label", QString::fromUtf8(u.label)},
+                      {"ShowUser", true}});
+    }
+    {
+        Rows scopes(dbFolder, "SCOPES.DB");
+        for (int i = 0; i < 9; ++i)
+            scopes.add({{"ScopeIndex", i + 1},
+                        {"Description", QString::fromUtf8(kScopeWords[i])},
+                        {"Screen", QString::fromUtf8(kScopeWords[i])}});
+    }
+
+    // The GMT.
+    Rows(gmtFolder, "ID.DB").add({{"Name", QString::fromUtf8(kDemoGmtName)},
+                                  {"Type", QStringLiteral("BUILDING")},
+                                  {"Owner", QStringLiteral("ORVANE")},
+                                  {"Version", 1.0},
+                                  {"Parent", QString()},
+                                  {"ReadOnly", true}});
+    {
+        Rows hourly(gmtFolder, "HOURLY.DB");
+        Rows crews(gmtFolder, "CREWS.DB");
+        Rows subcrews(gmtFolder, "SUBCREWS.DB");
+        int laborCode = 0;
+        for (const Craft &c : kCrafts) {
+            ++laborCode; // the autoincrement number that HOURLY.DB gives the row
+            const double withFringe = round2(c.base + c.fringe);
+            const double withBurden = round2(withFringe + c.insuranceAndTaxes);
+            hourly.add({{"Residential", true},
+                        {"Craft", QString::fromUtf8(c.craft)},
+                        {"Base", c.base},
+                        {"TFringe", c.fringe},
+                        {"InsuranceAndTaxes", c.insuranceAndTaxes},
+                        {"TotalHourly", withBurden},
+                        {"HourlyWithFringe", withFringe},
+                        {"HourlyWithBurden", withBurden},
+                        {"Book", QStringLiteral("Demonstration")},
+                        {"DateOfEntry", today}});
+            crews.add({{"Craftcode", QString::fromUtf8(c.crew)},
+                       {"CostPerManhour", withBurden},
+                       {"BaseCost", c.base},
+                       {"BaseWithFringe", withFringe},
+                       {"BaseWithBurden", withBurden}});
+            subcrews.add({{"CREWCODE", QString::fromUtf8(c.crew)}, {"QUANTITY", 1.0}, {"CRAFTCODE", laborCode}});
+        }
+    }
+    {
+        Rows locfacs(gmtFolder, "LOCFACS.DB");
+        for (const LocationFactor &f : kLocationFactors)
+            locfacs.add({{"State", QString::fromUtf8(f.state)},
+                         {"City", QString::fromUtf8(f.city)},
+                         {"StateAbb", QString::fromUtf8(f.stateAbb)},
+                         {"Material", f.material},
+                         {"Labor", f.labor},
+                         {"Equipment", f.equipment},
+                         {"Average", round2((f.material + f.labor + f.equipment) / 3.0)},
+                         {"Zip", QString::fromUtf8(f.zip)}});
+    }
+
+    // The catalogue and its prices: a heading per category (level 1, no scopes) and its
+    // items (level 2) below it.
+    Rows reps(dbFolder, "REPS.DB");
+    Rows items(gmtFolder, "ITEMS.DB");
+    double order = 0;
+    int categoryNo = 0;
+    for (const Category &category : kCatalogue) {
+        const int categoryUnique = ++categoryNo * 1000;
+        reps.add({{"Order", ++order},
+                  {"Unique", categoryUnique},
+                  {"Level", 1},
+                  {"Parent", 0},
+                  {"Name", QString::fromUtf8(category.name)},
+                  {"UOM", int(EA)},
+                  {"Scopes", 0},
+                  {"FloodID", 0},
+                  {"Options", 0},
+                  {"ORVANEUpdate", today},
+                  {"GSpecID", 0},
+                  {"Title", QString()}});
+        int itemNo = 0;
+        for (const Item &item : category.items) {
+            const int unique = categoryUnique + ++itemNo;
+            int scopes = 0;
+            for (const Price &p : item.prices) {
+                if (p.scope == 0)
+                    continue;
+                scopes |= 1 << p.scope;
+                items.add({{"Unique", unique},
+                           {"Scope", p.scope},
+                           {"Trade", item.trade},
+                           {"Subtrade", item.subtrade},
+                           {"Material", p.material},
+                           {"Equipment", p.equipment},
+                           {"UMH", p.umh},
+                           {"Waste", p.scope == Remove ? 0.0 : item.waste},
+                           {"Crew", QString::fromUtf8(p.scope == Remove ? "LAB1" : item.crew)},
+                           {"Tspec", QString::fromUtf8(item.spec)},
+                           {"Item", QStringLiteral("DEMO-%1").arg(unique)},
+                           {"Book", QStringLiteral("Demonstration")},
+                           {"Page", QString()},
+                           {"Make", QString()},
+                           {"Model", QString()},
+                           {"FloodID", 0},
+                           {"Options", 4}, // depreciation recoverable
+                           {"FixMaterial", false},
+                           {"FixLabor", false},
+                           {"FixEquipment", false}});
+            }
+            reps.add({{"Order", ++order},
+                      {"Unique", unique},
+                      {"Level", 2},
+                      {"Parent", categoryUnique},
+                      {"Name", QString::fromUtf8(item.name)},
+                      {"UOM", item.uom},
+                      {"Scopes", scopes},
+                      {"FloodID", 0},
+                      {"Options", 8}, // residential
+                      {"ORVANEUpdate", today},
+                      {"GSpecID", 0},
+                      {"Title", QString()}});
+        }
+    }
+    return dbFolder;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A new data root, as the specification's installer ships it (Part 1.101): its folders,
+// the program-wide tables in the root and in "NewSetup" and the claim tables in "Empty"
+// (each at its current layout, Schemas.h), the template-only tables
+// (TemplateTables.h), the help-topic tables, a demonstration cost database with one
+// GMT, the first user, and DBAlias.ini next to the program pointing at the root. The
+// set-up program (OrvaneSetup) and the tests make data roots with it.
+
+#include <QString>
+#include <QStringList>
+
+struct NewDataRoot {
+    QString folder;     // the data root to make: a new or empty folder
+    QString programDir; // where DBAlias.ini is written; empty: it is not written
+    QString aliasKey;   // the edition's key in DBAlias.ini (kAdjusterAliasKey, kContractorAliasKey)
+    QString userName;   // the first user (access level 10); empty: no user is made
+    QString password;   // the first user's password; stored only as its hash
+    bool demoCostDatabase = true;
+};
+
+// The folders of a data root, in the order they are made.
+QStringList DataRootFolders();
+
+// True when `folder` holds a data root (its CLAIMS.DB or CONTROL.DB), found without
+// regard to case.
+bool IsDataRoot(const QString &folder);
+
+// Makes the data root. Refuses a folder that is a file, holds a data root or is not
+// empty, and one that cannot be made or written; everything is checked before anything
+// is made. A failure while making removes what was made. Throws orv::Exception with a
+// message that says what is wrong.
+void MakeNewDataRoot(const NewDataRoot &root);
+
+// Adds a user to the users table (CONTROL.DB) of `dataRoot`: the name upper-cased (as
+// the user-list maintenance of Part 3.104 keeps names), the password as its hash
+// (UserPasswords.h). Throws orv::Exception for an empty or too long name, an empty
+// password, or a name already there.
+void AddDataRootUser(const QString &dataRoot, const QString &userName, const QString &password,
+                     int accessLevel);
+
+// Writes [BDEAlias] `key` = `dataRoot` (absolute) into DBAlias.ini in `programDir`,
+// keeping the file's other entries. Throws orv::Exception when it cannot be written.
+void WriteDBAliasIni(const QString &programDir, const QString &key, const QString &dataRoot);
+
+// Makes the demonstration building cost database in `dataRoot` (DemoCostDatabase.cpp):
+// a "db.*" folder of owner "ORVANE" with trades, subtrades, units, scopes and line
+// items, and one "gmt.*" GMT with crews, labour rates and prices. Returns its folder.
+QString MakeDemoCostDatabase(const QString &dataRoot);
+// The names of the demonstration database and of its GMT.
+inline constexpr const char *kDemoCostDbName = "Demonstration Building Costs (sample data)"; // ID.DB Name: 60 at most
+inline constexpr const char *kDemoGmtName = "Demonstration Prices";

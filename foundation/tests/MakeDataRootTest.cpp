@@ -1,0 +1,337 @@
+#include "foundation/MakeDataRoot.h"
+
+#include "foundation/DataRoot.h"
+#include "foundation/Schemas.h"
+#include "foundation/TemplateTables.h"
+#include "foundation/UserPasswords.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableFile.h"
+#include "platform/db/TableOps.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <unistd.h>
+
+using orv::db::Table;
+
+namespace {
+
+QString json(const orv::db::TableDef &def)
+{
+    return orv::db::tableDefToJson(def);
+}
+
+// The entries of `folder` whose names match the pattern ("db.*"), without regard to case.
+QStringList entries(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::CaseSensitive)
+           + QDir(folder).entryList({pattern.toUpper()}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::CaseSensitive);
+}
+
+// A building database as the cost-database registry (Part 1.121) lists it: a "db.*"
+// folder whose id.db has type BUILDING and owner ORVANE, with at least one "gmt.*"
+// folder that has an id.db, and a readable subtrade.db with trades 0 to 24.
+struct FoundDb {
+    QString folder, name;
+    QStringList gmts; // GMT folders
+};
+QList<FoundDb> registryBuildingDatabases(const QString &root)
+{
+    QList<FoundDb> out;
+    for (const QString &entry : entries(root, "db.*")) {
+        FoundDb db;
+        db.folder = QDir(root).filePath(entry);
+        Table id(db.folder, "id.db");
+        id.open();
+        if (id.fieldByName("Type")->asString() != "BUILDING" || id.fieldByName("Owner")->asString() != "ORVANE")
+            continue;
+        db.name = id.fieldByName("Name")->asString();
+        id.close();
+        for (const QString &gmt : entries(db.folder, "gmt.*")) {
+            Table gid(QDir(db.folder).filePath(gmt), "id.db");
+            gid.open();
+            if (gid.recordCount() == 1 && !gid.fieldByName("Name")->asString().isEmpty())
+                db.gmts << QDir(db.folder).filePath(gmt);
+        }
+        Table sub(db.folder, "subtrade.db");
+        sub.open();
+        int highest = -1;
+        for (sub.first(); !sub.eof(); sub.next())
+            highest = std::max({highest, sub.fieldByName("trade")->asInteger(), sub.fieldByName("subtrade")->asInteger()});
+        if (highest < 0 || highest > 24)
+            continue;
+        if (!db.gmts.isEmpty())
+            out << db;
+    }
+    return out;
+}
+
+class MakeDataRootTest : public ::testing::Test {
+protected:
+    orv::test::TempDir dir;
+    QString root;
+    QString program;
+
+    void SetUp() override
+    {
+        root = dir.file("Orvane Data");
+        program = dir.file("program");
+        QDir().mkpath(program);
+    }
+    void TearDown() override
+    {
+        SetProgramDir(QString());
+        orv::db::Session::instance().setNetDir(QString());
+        for (const char *a : {kDataRootAlias, kEmptyAlias, kNewSetupAlias})
+            orv::db::Session::instance().removeAlias(a);
+        GetAliasDir("none");
+    }
+
+    NewDataRoot spec() const
+    {
+        NewDataRoot r;
+        r.folder = root;
+        r.programDir = program;
+        r.aliasKey = kAdjusterAliasKey;
+        r.userName = "Adjuster One";
+        r.password = "correct horse battery";
+        return r;
+    }
+
+    static QString messageOf(const NewDataRoot &r)
+    {
+        try {
+            MakeNewDataRoot(r);
+        } catch (const orv::Exception &e) {
+            return e.message();
+        }
+        return QString();
+    }
+};
+
+TEST_F(MakeDataRootTest, MakesTheFoldersTablesAndAliasFile)
+{
+    MakeNewDataRoot(spec());
+
+    for (const QString &sub : DataRootFolders())
+        EXPECT_TRUE(QFileInfo(QDir(root).filePath(sub)).isDir()) << sub.toStdString();
+    EXPECT_TRUE(IsDataRoot(root));
+
+    for (const char *folder : {"", "NewSetup"})
+        for (const TableSchema *s : schemasOf(SchemaGroup::Root)) {
+            const QString where = QDir(root).filePath(folder);
+            ASSERT_TRUE(orv::db::tableExists(where, s->fileName)) << folder << "/" << s->fileName;
+            EXPECT_EQ(json(orv::db::tableDefinition(where, s->fileName)), json(currentLayout(SchemaGroup::Root, *s)))
+                << s->fileName;
+        }
+    for (const TableSchema *s : schemasOf(SchemaGroup::Claim)) {
+        const QString empty = QDir(root).filePath("Empty");
+        ASSERT_TRUE(orv::db::tableExists(empty, s->fileName)) << s->fileName;
+        EXPECT_EQ(json(orv::db::tableDefinition(empty, s->fileName)), json(currentLayout(SchemaGroup::Claim, *s)))
+            << s->fileName;
+    }
+
+    // DBAlias.ini points at the root under the edition's key, and the engine opens
+    // CLAIMS.DB there through the data-root alias with its current fields and key.
+    SetProgramDir(program);
+    EXPECT_EQ(QDir::cleanPath(ReadDBAliasIni(kAdjusterAliasKey)), QDir::cleanPath(QDir(root).absolutePath()));
+    SetupAliases(kAdjusterAliasKey);
+    Table claims(kDataRootAlias, "Claims.db");
+    claims.open();
+    const orv::db::TableDef expected = currentLayout(SchemaGroup::Root, *findSchema(SchemaGroup::Root, "CLAIMS"));
+    ASSERT_EQ(claims.fieldCount(), expected.fields.size());
+    for (int i = 0; i < expected.fields.size(); ++i)
+        EXPECT_EQ(claims.field(i)->fieldName(), expected.fields[i].name);
+    ASSERT_NE(claims.definition().primaryIndex(), nullptr);
+    EXPECT_EQ(claims.definition().primaryIndex()->fields, expected.primaryIndex()->fields);
+    EXPECT_TRUE(claims.isEmpty());
+    claims.close();
+}
+
+TEST_F(MakeDataRootTest, MakesEveryTemplateOnlyTable)
+{
+    MakeNewDataRoot(spec());
+    const QDir r(root);
+    const QString db = r.filePath("DB.DEMO");
+    const QString gmt = QDir(db).filePath("GMT.0");
+    const QMap<TemplatePlace, QStringList> folders = {
+        {TemplatePlace::Root, {root, r.filePath("NewSetup")}},
+        {TemplatePlace::Help, {r.filePath("Help")}},
+        {TemplatePlace::Empty, {r.filePath("Empty")}},
+        {TemplatePlace::CostDb, {db}},
+        {TemplatePlace::Gmt, {gmt}},
+    };
+    ASSERT_FALSE(templateTables().empty());
+    for (const TemplateTable &t : templateTables())
+        for (const QString &folder : folders[t.place]) {
+            ASSERT_TRUE(orv::db::tableExists(folder, t.schema.fileName)) << folder.toStdString() << " " << t.schema.fileName;
+            EXPECT_EQ(json(orv::db::tableDefinition(folder, t.schema.fileName)), json(templateLayout(t)));
+        }
+    // The help-topic table is there and empty: every screen gets the default topic.
+    Table help(r.filePath("Help"), "kvwhelp.db");
+    help.open();
+    EXPECT_TRUE(help.isEmpty());
+}
+
+TEST_F(MakeDataRootTest, TheFirstUserHasLevelTenAndAHashedPassword)
+{
+    MakeNewDataRoot(spec());
+    Table users(root, "Control.db");
+    users.open();
+    ASSERT_EQ(users.recordCount(), 1);
+    users.first();
+    EXPECT_EQ(users.fieldByName("UserName")->asString(), "ADJUSTER ONE");
+    EXPECT_EQ(users.fieldByName("AccessLevel")->asInteger(), 10);
+    EXPECT_GT(users.fieldByName("UserID")->asInteger(), 0);
+    const QString stored = users.fieldByName("Password")->asString();
+    EXPECT_FALSE(stored.contains("correct horse"));
+    EXPECT_TRUE(VerifyUserPassword(stored, "correct horse battery"));
+    EXPECT_FALSE(VerifyUserPassword(stored, "correct horse batterY"));
+    EXPECT_FALSE(VerifyUserPassword(stored, ""));
+    // The template copy of the data-root tables has no users.
+    Table template_(QDir(root).filePath("NewSetup"), "Control.db");
+    template_.open();
+    EXPECT_TRUE(template_.isEmpty());
+}
+
+TEST_F(MakeDataRootTest, TheDemonstrationDatabaseIsRegisteredAndPriced)
+{
+    MakeNewDataRoot(spec());
+    const QList<FoundDb> dbs = registryBuildingDatabases(root);
+    ASSERT_EQ(dbs.size(), 1);
+    EXPECT_TRUE(dbs[0].name.contains("Demonstration"));
+    EXPECT_EQ(dbs[0].name, QString(kDemoCostDbName));
+    ASSERT_EQ(dbs[0].gmts.size(), 1);
+    const QString gmt = dbs[0].gmts[0];
+
+    Table gid(gmt, "id.db");
+    gid.open();
+    EXPECT_EQ(gid.fieldByName("Owner")->asString(), "ORVANE");
+    EXPECT_EQ(gid.fieldByName("Name")->asString(), kDemoGmtName);
+
+    // Every catalogue item has a price row for each of its scopes; labour is its man-hours
+    // at its crew's rate.
+    Table reps(dbs[0].folder, "reps.db");
+    Table items(gmt, "items.db");
+    Table crews(gmt, "crews.db");
+    reps.open();
+    items.open();
+    crews.open();
+    int priced = 0;
+    QSet<int> trades;
+    for (reps.first(); !reps.eof(); reps.next()) {
+        const int scopes = reps.fieldByName("Scopes")->asInteger();
+        if (scopes == 0)
+            continue;
+        ++priced;
+        const int unique = reps.fieldByName("Unique")->asInteger();
+        EXPECT_EQ(reps.fieldByName("Level")->asInteger(), 2);
+        double unitCost = 0;
+        for (int scope = 1; scope <= 9; ++scope) {
+            const bool offered = scopes & (1 << scope);
+            ASSERT_EQ(items.findKey({unique, scope}), offered) << unique << " scope " << scope;
+            if (!offered)
+                continue;
+            ASSERT_TRUE(crews.findKey({items.fieldByName("Crew")->asString()}));
+            const double rate = crews.fieldByName("CostPerManhour")->asFloat();
+            EXPECT_GT(rate, 20.0);
+            const double labor = std::round(rate * items.fieldByName("UMH")->asFloat() * 100) / 100;
+            unitCost += labor + items.fieldByName("Material")->asFloat() + items.fieldByName("Equipment")->asFloat();
+            trades.insert(items.fieldByName("Trade")->asInteger());
+        }
+        EXPECT_GT(unitCost, 0.0) << reps.fieldByName("Name")->asString().toStdString();
+    }
+    EXPECT_GE(priced, 36);
+    EXPECT_EQ(trades.size(), 7); // drywall, paint, flooring, roofing, framing, electrical, plumbing
+
+    for (const char *t : {"trades.db", "uom.db", "scopes.db"}) {
+        Table table(dbs[0].folder, t);
+        table.open();
+        EXPECT_FALSE(table.isEmpty()) << t;
+    }
+    for (const char *t : {"hourly.db", "subcrews.db", "locfacs.db"}) {
+        Table table(gmt, t);
+        table.open();
+        EXPECT_FALSE(table.isEmpty()) << t;
+    }
+}
+
+TEST_F(MakeDataRootTest, ASecondRunOnTheSameFolderRefuses)
+{
+    MakeNewDataRoot(spec());
+    NewDataRoot again = spec();
+    again.userName = "Someone Else";
+    const QString message = messageOf(again);
+    EXPECT_TRUE(message.contains("already holds a data root")) << message.toStdString();
+    Table users(root, "Control.db");
+    users.open();
+    EXPECT_EQ(users.recordCount(), 1);
+}
+
+TEST_F(MakeDataRootTest, RefusesAFolderThatIsNotEmptyOrIsAFile)
+{
+    orv::test::writeFile(QDir(root).filePath("notes.txt"), "mine");
+    EXPECT_TRUE(messageOf(spec()).contains("is not empty"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(root).filePath("notes.txt")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(root).filePath("KVWUSER")));
+
+    NewDataRoot file = spec();
+    file.folder = QDir(root).filePath("notes.txt");
+    EXPECT_TRUE(messageOf(file).contains("is a file, not a folder"));
+}
+
+TEST_F(MakeDataRootTest, AFolderThatCannotBeMadeOrWrittenIsSaidClearly)
+{
+    orv::test::writeFile(dir.file("plain-file"), "x");
+    NewDataRoot below = spec();
+    below.folder = dir.file("plain-file/root");
+    const QString message = messageOf(below);
+    EXPECT_TRUE(message.contains("cannot be made")) << message.toStdString();
+    EXPECT_TRUE(message.contains("plain-file/root")) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(program + "/DBAlias.ini"));
+
+    if (geteuid() != 0) { // the superuser writes into any folder
+        const QString locked = dir.file("locked");
+        QDir().mkpath(locked);
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+        NewDataRoot inLocked = spec();
+        inLocked.folder = locked + "/root";
+        EXPECT_TRUE(messageOf(inLocked).contains("cannot be made"));
+        inLocked.folder = locked;
+        EXPECT_TRUE(messageOf(inLocked).contains("cannot be written"));
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+TEST_F(MakeDataRootTest, TheFirstUserNeedsANameAndAPassword)
+{
+    NewDataRoot noPassword = spec();
+    noPassword.password.clear();
+    EXPECT_TRUE(messageOf(noPassword).contains("needs a password"));
+    EXPECT_FALSE(QFileInfo::exists(root));
+
+    NewDataRoot longName = spec();
+    longName.userName = QString(51, 'x');
+    EXPECT_TRUE(messageOf(longName).contains("longer than 50"));
+}
+
+TEST_F(MakeDataRootTest, TheContractorEditionsKeyAndAnEmptyExistingFolder)
+{
+    QDir().mkpath(root);
+    NewDataRoot contractor = spec();
+    contractor.aliasKey = kContractorAliasKey;
+    contractor.demoCostDatabase = false;
+    MakeNewDataRoot(contractor);
+    SetProgramDir(program);
+    EXPECT_EQ(QDir::cleanPath(ReadDBAliasIni(kContractorAliasKey)), QDir::cleanPath(root));
+    EXPECT_TRUE(ReadDBAliasIni(kAdjusterAliasKey).isEmpty());
+    EXPECT_TRUE(registryBuildingDatabases(root).isEmpty());
+}
+
+} // namespace
