@@ -1,5 +1,5 @@
 #pragma once
-// The users' passwords of the users table (CONTROL.DB, Part 3.104). A password is never
+// The users' passwords of the users table (CONTROL.DB). A password is never
 // stored: its `Password` field holds a salted, slow hash of it (libsodium's Argon2id in
 // its self-describing text form "$argon2id$v=19$m=...,t=...,p=...$salt$hash"), and the
 // login checks a typed password against that text with VerifyUserPassword. Both the
