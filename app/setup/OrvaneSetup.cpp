@@ -1,0 +1,214 @@
+// OrvaneSetup: makes a new data root for the program (MakeDataRoot.h) and points the
+// program's DBAlias.ini at it. Installed beside the main program, whose folder is where
+// DBAlias.ini is written unless --program-dir says otherwise.
+//
+//   OrvaneSetup --root FOLDER --user NAME [--password TEXT | --random-password]
+//               [--edition adjuster|contractor | --key KEY] [--program-dir DIR] [--no-demo]
+//   OrvaneSetup --use-existing --root FOLDER [--edition ... | --key KEY] [--program-dir DIR]
+//
+// Without --password or --random-password the password is asked on the terminal (twice,
+// not shown). Exit status: 0 done, 1 the data root could not be made (the message says
+// why), 2 wrong use.
+
+#include "foundation/DataRoot.h"
+#include "foundation/MakeDataRoot.h"
+#include "foundation/UserPasswords.h"
+#include "platform/core/Errors.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int fail(int code, const QString &message)
+{
+    out().flush();
+    err() << "OrvaneSetup: " << message << Qt::endl;
+    return code;
+}
+
+// One line from the terminal; not shown while typed when `hidden`.
+bool askLine(const QString &prompt, bool hidden, QString &answer)
+{
+    err() << prompt << Qt::flush;
+    termios saved{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (hidden && tty) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool ok = bool(std::getline(std::cin, line));
+    if (hidden && tty) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        err() << Qt::endl;
+    }
+    answer = QString::fromStdString(line);
+    return ok;
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("OrvaneSetup"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Makes a new ORVANE data root: its folders, program-wide tables, the Empty and NewSetup "
+        "templates, a demonstration cost database and the first user, and points DBAlias.ini "
+        "next to the program at it."));
+    parser.addHelpOption();
+    const QCommandLineOption rootOpt({QStringLiteral("r"), QStringLiteral("root")},
+                                     QStringLiteral("The folder of the new data root (new or empty)."),
+                                     QStringLiteral("folder"));
+    const QCommandLineOption userOpt({QStringLiteral("u"), QStringLiteral("user")},
+                                     QStringLiteral("The first user's name (access level 10)."), QStringLiteral("name"));
+    const QCommandLineOption passwordOpt({QStringLiteral("p"), QStringLiteral("password")},
+                                         QStringLiteral("The first user's password (else asked on the terminal)."),
+                                         QStringLiteral("password"));
+    const QCommandLineOption randomOpt(QStringLiteral("random-password"),
+                                       QStringLiteral("Make a random password for the first user and show it once."));
+    const QCommandLineOption editionOpt(QStringLiteral("edition"),
+                                        QStringLiteral("adjuster (default) or contractor: the key of DBAlias.ini."),
+                                        QStringLiteral("edition"));
+    const QCommandLineOption keyOpt(QStringLiteral("key"),
+                                    QStringLiteral("The key of DBAlias.ini (DUZURIRIVAD, KVCCLAIMSDB)."),
+                                    QStringLiteral("key"));
+    const QCommandLineOption programOpt(QStringLiteral("program-dir"),
+                                        QStringLiteral("Where DBAlias.ini is written (default: this program's folder)."),
+                                        QStringLiteral("folder"));
+    const QCommandLineOption noDemoOpt(QStringLiteral("no-demo"),
+                                       QStringLiteral("Make no demonstration cost database."));
+    const QCommandLineOption existingOpt(QStringLiteral("use-existing"),
+                                         QStringLiteral("Make nothing: point DBAlias.ini at the existing data root."));
+    parser.addOptions({rootOpt, userOpt, passwordOpt, randomOpt, editionOpt, keyOpt, programOpt, noDemoOpt, existingOpt});
+    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The data root's folder (instead of --root)."),
+                                 QStringLiteral("[folder]"));
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(kExitUsage, parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << parser.helpText();
+        return 0;
+    }
+
+    QString folder = parser.value(rootOpt);
+    const QStringList positional = parser.positionalArguments();
+    if (folder.isEmpty() && positional.size() == 1)
+        folder = positional.first();
+    else if (!positional.isEmpty())
+        return fail(kExitUsage, QStringLiteral("Give the data root's folder once (with --root or alone)."));
+    if (folder.isEmpty())
+        return fail(kExitUsage, QStringLiteral("No folder was given for the data root (--root FOLDER)."));
+    folder = QDir::cleanPath(QDir(folder).absolutePath());
+
+    QString key = QString::fromLatin1(kAdjusterAliasKey);
+    if (parser.isSet(keyOpt) && parser.isSet(editionOpt))
+        return fail(kExitUsage, QStringLiteral("Give either --edition or --key, not both."));
+    if (parser.isSet(editionOpt)) {
+        const QString edition = parser.value(editionOpt).toLower();
+        if (edition == QLatin1String("contractor"))
+            key = QString::fromLatin1(kContractorAliasKey);
+        else if (edition != QLatin1String("adjuster"))
+            return fail(kExitUsage, QStringLiteral("Unknown edition \"%1\": adjuster or contractor.").arg(edition));
+    } else if (parser.isSet(keyOpt)) {
+        key = parser.value(keyOpt).trimmed();
+        if (key.isEmpty())
+            return fail(kExitUsage, QStringLiteral("The key of DBAlias.ini is empty."));
+    }
+    const QString programDir = parser.isSet(programOpt) ? QDir(parser.value(programOpt)).absolutePath()
+                                                        : QCoreApplication::applicationDirPath();
+
+    if (parser.isSet(existingOpt)) {
+        if (!IsDataRoot(folder))
+            return fail(kExitFailed, QStringLiteral("\"%1\" holds no data root.").arg(shown(folder)));
+        try {
+            WriteDBAliasIni(programDir, key, folder);
+        } catch (const orv::Exception &e) {
+            return fail(kExitFailed, e.message());
+        }
+        out() << "DBAlias.ini in " << shown(programDir) << " points at the data root " << shown(folder)
+              << " (key " << key << ")." << Qt::endl;
+        return 0;
+    }
+
+    // The first user.
+    QString user = parser.value(userOpt).trimmed();
+    if (user.isEmpty() && isatty(STDIN_FILENO)) {
+        if (!askLine(QStringLiteral("Name of the first user: "), false, user))
+            return fail(kExitUsage, QStringLiteral("No user name was given."));
+        user = user.trimmed();
+    }
+    if (user.isEmpty())
+        return fail(kExitUsage, QStringLiteral("No user name was given (--user NAME)."));
+    if (parser.isSet(passwordOpt) && parser.isSet(randomOpt))
+        return fail(kExitUsage, QStringLiteral("Give either --password or --random-password, not both."));
+    QString password;
+    if (parser.isSet(randomOpt)) {
+        password = MakeRandomPassword();
+    } else if (parser.isSet(passwordOpt)) {
+        password = parser.value(passwordOpt);
+    } else if (isatty(STDIN_FILENO)) {
+        QString again;
+        if (!askLine(QStringLiteral("Password of %1: ").arg(user.toUpper()), true, password)
+            || !askLine(QStringLiteral("The same password again: "), true, again))
+            return fail(kExitUsage, QStringLiteral("No password was given."));
+        if (password != again)
+            return fail(kExitUsage, QStringLiteral("The two passwords differ; nothing was made."));
+    }
+    if (password.isEmpty())
+        return fail(kExitUsage, QStringLiteral("No password was given (--password, --random-password, or type it "
+                                               "on the terminal); none is built in."));
+
+    NewDataRoot root;
+    root.folder = folder;
+    root.programDir = programDir;
+    root.aliasKey = key;
+    root.userName = user;
+    root.password = password;
+    root.demoCostDatabase = !parser.isSet(noDemoOpt);
+    try {
+        MakeNewDataRoot(root);
+    } catch (const orv::Exception &e) {
+        return fail(kExitFailed, e.message());
+    }
+
+    out() << "Data root made in " << shown(folder) << "." << Qt::endl;
+    if (root.demoCostDatabase)
+        out() << "Cost database: " << kDemoCostDbName << ", GMT " << kDemoGmtName << "." << Qt::endl;
+    out() << "DBAlias.ini in " << shown(programDir) << " points at it (key " << key << ")." << Qt::endl;
+    out() << "First user: " << user.toUpper() << " (access level 10)." << Qt::endl;
+    if (parser.isSet(randomOpt))
+        out() << "Password: " << password << "   (shown only this once: write it down)" << Qt::endl;
+    return 0;
+}

@@ -1,0 +1,134 @@
+// The set-up program run as a person runs it: its exit status, what it says, and the data
+// root it leaves.
+
+#include "foundation/DataRoot.h"
+#include "foundation/MakeDataRoot.h"
+#include "foundation/UserPasswords.h"
+#include "platform/core/IniFile.h"
+#include "platform/db/Table.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SetupRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+SetupRun runSetup(const QStringList &args)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(ORV_SETUP_EXE));
+    p.setArguments(args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start();
+    SetupRun r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString aliasValue(const QString &programDir, const QString &key)
+{
+    return orv::IniFile(QDir(programDir).filePath("DBAlias.ini")).readString("BDEAlias", key, QString());
+}
+
+class OrvaneSetupTest : public ::testing::Test {
+protected:
+    orv::test::TempDir dir;
+    QString root, program;
+
+    void SetUp() override
+    {
+        root = dir.file("data root");
+        program = dir.file("program");
+        QDir().mkpath(program);
+    }
+};
+
+TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
+{
+    const SetupRun first = runSetup({"--root", root, "--user", "Adjuster", "--password", "open sesame",
+                                "--program-dir", program});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains("Data root made in")) << first.out.toStdString();
+    EXPECT_FALSE(first.out.contains("open sesame"));
+    EXPECT_TRUE(IsDataRoot(root));
+    EXPECT_EQ(QDir::cleanPath(aliasValue(program, kAdjusterAliasKey)), QDir::cleanPath(root));
+
+    orv::db::Table users(root, "CONTROL.DB");
+    users.open();
+    ASSERT_EQ(users.recordCount(), 1);
+    EXPECT_EQ(users.fieldByName("UserName")->asString(), "ADJUSTER");
+    EXPECT_EQ(users.fieldByName("AccessLevel")->asInteger(), 10);
+    EXPECT_TRUE(VerifyUserPassword(users.fieldByName("Password")->asString(), "open sesame"));
+    EXPECT_FALSE(VerifyUserPassword(users.fieldByName("Password")->asString(), "open sesamE"));
+    users.close();
+
+    const SetupRun second = runSetup({"--root", root, "--user", "Other", "--password", "x", "--program-dir", program});
+    EXPECT_NE(second.exitCode, 0);
+    EXPECT_TRUE(second.err.contains("already holds a data root")) << second.err.toStdString();
+}
+
+TEST_F(OrvaneSetupTest, AFolderThatCannotBeMadeGivesAClearMessageAndAFailure)
+{
+    orv::test::writeFile(dir.file("a file"), "x");
+    const SetupRun r = runSetup({"--root", dir.file("a file/root"), "--user", "A", "--password", "b", "--program-dir",
+                            program, "--no-demo"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("cannot be made")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("a file/root")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(program).filePath("DBAlias.ini")));
+}
+
+TEST_F(OrvaneSetupTest, ARandomPasswordIsShownOnceAndVerifies)
+{
+    const SetupRun r = runSetup({root, "--user", "demo", "--random-password", "--edition", "contractor", "--program-dir",
+                            program, "--no-demo"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QRegularExpressionMatch m = QRegularExpression("Password: (\\S+)").match(r.out);
+    ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
+    EXPECT_EQ(r.out.count(m.captured(1)), 1);
+    EXPECT_EQ(QDir::cleanPath(aliasValue(program, kContractorAliasKey)), QDir::cleanPath(root));
+    orv::db::Table users(root, "CONTROL.DB");
+    users.open();
+    EXPECT_TRUE(VerifyUserPassword(users.fieldByName("Password")->asString(), m.captured(1)));
+}
+
+TEST_F(OrvaneSetupTest, NoPasswordIsBuiltIn)
+{
+    const SetupRun r = runSetup({"--root", root, "--user", "A", "--program-dir", program});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("No password was given")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root));
+    const SetupRun noRoot = runSetup({"--user", "A", "--password", "b"});
+    EXPECT_EQ(noRoot.exitCode, 2);
+    EXPECT_TRUE(noRoot.err.contains("No folder")) << noRoot.err.toStdString();
+}
+
+TEST_F(OrvaneSetupTest, UseExistingOnlyPointsTheAliasFileAtADataRoot)
+{
+    ASSERT_EQ(runSetup({root, "--user", "A", "--password", "b", "--program-dir", program, "--no-demo"}).exitCode, 0);
+    const QString other = dir.file("other program");
+    QDir().mkpath(other);
+    const SetupRun r = runSetup({"--use-existing", root, "--program-dir", other});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QDir::cleanPath(aliasValue(other, kAdjusterAliasKey)), QDir::cleanPath(root));
+
+    const SetupRun none = runSetup({"--use-existing", dir.file("nothing"), "--program-dir", other});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains("holds no data root"));
+}
+
+} // namespace
