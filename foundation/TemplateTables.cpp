@@ -5,6 +5,22 @@
 //
 // One definition per table: its fields in order, then its indexes (the primary index
 // first), then the entry of the list with its place and the Parts that use it.
+//
+// Not here, on purpose (tables without a built-in schema that a new data root does not get):
+// - opened only when the file is there, whose mere presence changes what the program does:
+//   locfacs5.db of a GMT (zip-based location factors instead of locfacs.db, Part 0.1),
+//   CImages.DB and CImgMap of a cost database (item pictures, Part 5.101), DepAudit.db,
+//   Excess_Names.DB, Excess_Items.DB, OverLapN.DB, OverLapS.DB of a cost database (Part
+//   10.120), RPTTMPL1.DB of the data root (an older version's templates, Part 1.127);
+// - made by the program itself from another table: ID_ORIG.DB of a copied GMT (Part
+//   1.111), the scratch copies mtroofs, TmpDiags, greps, LMT, Arcs and Arcs1 (from the
+//   Empty template's roofs, Diags, repairs and Claims tables);
+// - no table at all: ExtraClm.db (INI text, Part 1.104), pubs of a GMT (only copied and
+//   deleted by mask; the publication list is pubs.txt);
+// - other folders: the valuation cost tables (STCOSTR1.DB ... STABCOST.DB, TradeIdx.db,
+//   TradeDat.db, szipmod.db) of the data root's "????V2A" folders (Part 15.101), which come
+//   with the valuation data, and LinkTrades.DB / LinkVeltrum.DB of a conversion's target
+//   database (Part 7.105).
 
 #include "foundation/TemplateTables.h"
 
@@ -15,19 +31,290 @@ namespace {
 using enum orv::db::FieldType;
 using enum SchemaIndexKind;
 
+// ============================================================ data root and NewSetup
+
+// ------------------------------------------------------------ Messages.db
+// Part 18.115 (and 18.105, 1.102): the warehouse messages about claims. The system-file
+// update adds HasFlagChanged to older copies (UpdateFieldLists.cpp).
+
+constexpr SchemaField kMessagesFields[] = {
+    {"UMessageId", Autoinc},
+    {"SRVMessageId", Long},
+    {"SRVParentMessageId", Long},
+    {"SRVParentReplyMessageId", Long},
+    {"SRVClaimId", Long},
+    {"From", Alpha, 60},
+    {"To", Alpha, 60},
+    {"Sent", Timestamp},
+    {"Received", Timestamp},
+    {"Subject", Alpha, 128},
+    {"Message", Memo, 1},
+    {"IsOwner", Logical},
+    {"IsNew", Logical},
+    {"IsUrgent", Logical},
+    {"IsFlagged", Logical},
+    {"IsFlagComplete", Logical},
+    {"ReplyBy", Timestamp},
+    {"HasFlagChanged", Logical},
+};
+constexpr SchemaIndex kMessagesIndexes[] = {
+    {"", {"UMessageId"}, Primary, 0},
+    {"IndexSRVMessageId", {"SRVMessageId"}, CaseInsensitive, 256},
+};
+
+// ------------------------------------------------------------ PGT.db, PGTI.db
+// Part 8.103: the print-group templates and their items, in print order (PGTI.db has no
+// key: its rows are read back in the order they were appended). The system-file update
+// adds PGT.db's indexes when they are missing (Part 1.123).
+
+constexpr SchemaField kPGTFields[] = {
+    {"PGTID", Autoinc},
+    {"Description", Alpha, 60},
+};
+constexpr SchemaIndex kPGTIndexes[] = {
+    {"", {"PGTID"}, Primary, 0},
+    {"DescrIndex", {"Description"}, CaseInsensitive, 256},
+};
+
+constexpr SchemaField kPGTIFields[] = {
+    {"PGTID", Long},
+    {"Description", Alpha, 80},
+    {"PrtType", Long},
+    {"StoredOptions", Binary},
+};
+
+// ------------------------------------------------------------ Advisory.db
+// Part 10.122: the advisory texts that the "Audit Message" box shows, found by UID. Its
+// rows come with the program's data; the new data root ships it empty.
+
+constexpr SchemaField kAdvisoryFields[] = {
+    {"UID", Long},
+    {"Advisory", Memo, 1},
+};
+constexpr SchemaIndex kAdvisoryIndexes[] = {
+    {"", {"UID"}, Primary, 0},
+};
+
+// ------------------------------------------------------------ CustomCat.db
+// Part 7.108: the categories of the users' custom line items (Custom.db).
+
+constexpr SchemaField kCustomCatFields[] = {
+    {"Unique", Autoinc},
+    {"Name", Alpha, 40},
+    {"UserID", Long},
+    {"OrderNo", Long},
+};
+constexpr SchemaIndex kCustomCatIndexes[] = {
+    {"", {"Unique"}, Primary, 0},
+};
+
+// ------------------------------------------------------------ DiagLibCat.db, DiagLib.db
+// Part 11.121 (and 11.120): the diagram library, its categories and its diagrams.
+
+constexpr SchemaField kDiagLibCatFields[] = {
+    {"Unique", Autoinc},
+    {"Name", Alpha, 40},
+    {"UserID", Long},
+    {"OrderNo", Long},
+    {"SystemCategory", Short},
+};
+constexpr SchemaIndex kDiagLibCatIndexes[] = {
+    {"", {"Unique"}, Primary, 0},
+};
+
+constexpr SchemaField kDiagLibFields[] = {
+    {"Unique", Autoinc},
+    {"Category", Long},
+    {"Name", Alpha, 40},
+    {"DiagramBlob", Binary},
+    {"Calc", Memo, 1},
+    {"SystemDiagram", Short},
+};
+constexpr SchemaIndex kDiagLibIndexes[] = {
+    {"", {"Unique"}, Primary, 0},
+};
+
+// ------------------------------------------------------------ Form_TmplGrp.db, Form_TmplItm.db
+// Parts 13.121, 22.102, 22.103: the fill-in form templates and their forms.
+
+constexpr SchemaField kFormTmplGrpFields[] = {
+    {"UID", Autoinc},
+    {"Name", Alpha, 60},
+    {"UserID", Long},
+    {"KRT_Template", Logical},
+};
+constexpr SchemaIndex kFormTmplGrpIndexes[] = {
+    {"", {"UID"}, Primary, 0},
+};
+
+constexpr SchemaField kFormTmplItmFields[] = {
+    {"Form_Template_GID", Long},
+    {"Form_Group", Long},
+    {"Form_ID", Long},
+};
+
 // ============================================================ Help folder
 
 // ------------------------------------------------------------ kvwhelp.db, kvchelp.db
-// Part 1.126: the help context of each screen; read filtered on "screen = name".
+// Part 1.126: the help context of each screen; read filtered on "screen = name". It
+// ships with the help files; the new data root has it empty, so every screen gets the
+// default topic.
 
 constexpr SchemaField kHelpFields[] = {
     {"screen", Alpha, 60},
     {"HelpTopic", Long},
 };
 
+// ============================================================ Empty (claim folders)
+
+// ------------------------------------------------------------ SubEst.db
+// Part 4.107 (and 1.123, 1.110): the totals of the mold sub-estimate (type 1) and of the
+// rest (type 2) of each estimate, summed field by field with the Estimate.db row.
+
+#define ORV_MONEY4(p) {p "_RCV", Money}, {p "_REC", Money}, {p "_NON", Money}, {p "_ACV", Money}
+
+constexpr SchemaField kSubEstFields[] = {
+    {"EstimateID", Long},
+    {"SubEstimateType", Long},
+    {"Description", Alpha, 40},
+    {"RCV", Money},
+    {"Recoverable", Money},
+    {"NonRecoverable", Money},
+    {"ACV", Money},
+    ORV_MONEY4("Mat"),
+    ORV_MONEY4("Lab"),
+    ORV_MONEY4("Equip"),
+    ORV_MONEY4("MCA"),
+    ORV_MONEY4("O"),
+    ORV_MONEY4("P"),
+    ORV_MONEY4("ADD"),
+    ORV_MONEY4("ADDT"),
+    ORV_MONEY4("ADDN"),
+    ORV_MONEY4("ST"),
+    {"STAmount", Money},
+    {"STRDep", Money},
+    {"STNRDep", Money},
+    {"STACV", Money},
+};
+#undef ORV_MONEY4
+constexpr SchemaIndex kSubEstIndexes[] = {
+    {"", {"EstimateID", "SubEstimateType"}, Primary, 0},
+};
+
+// ------------------------------------------------------------ History.db
+// Part 9.101: the claim's event log, in the order written (no key). The system-file
+// update adds MajorVer, MinorVer and SP to older copies.
+
+constexpr SchemaField kHistoryFields[] = {
+    {"HStamp", Timestamp},
+    {"HDate", Timestamp},
+    {"HTime", Timestamp},
+    {"HAction", Long},
+    {"HDescription", Alpha, 40},
+    {"MajorVer", Long},
+    {"MinorVer", Long},
+    {"SP", Long},
+};
+
+// ------------------------------------------------------------ SCNDOC.DB
+// Part 9.124: like IMAGE.DB, one scanned document per row.
+
+constexpr SchemaField kScnDocFields[] = {
+    {"UniqueTransaction", Long},
+    {"Description", Alpha, 40},
+    {"ImageData", Binary},
+    {"Date", Date},
+    {"TakenBy", Alpha, 24, {.defaultValue = "Adjuster"}},
+    {"ScalePicture", Logical, 0, {.defaultValue = "False"}},
+};
+constexpr SchemaIndex kDocIndexes[] = {
+    {"", {"UniqueTransaction"}, Primary, 0},
+};
+
+// ------------------------------------------------------------ ATTACHDOC.DB
+// Part 9.125: a file's bytes per row.
+
+constexpr SchemaField kAttachDocFields[] = {
+    {"UniqueTransaction", Long},
+    {"Description", Alpha, 128},
+    {"DataFile", Binary},
+    {"Notes", Memo, 1},
+    {"Filename", Alpha, 128},
+};
+
+// ------------------------------------------------------------ suplocks.db
+// Part 4.115: the supplement-lock journal, one row appended per lock or unlock.
+
+constexpr SchemaField kSupLocksFields[] = {
+    {"LockedItem", Long},
+    {"LockType", Long},
+    {"Locked", Logical},
+    {"LockedOn", Timestamp},
+    {"LockedBy", Long},
+};
+
+// ------------------------------------------------------------ dbsearch.db
+// Part 4.140: the search index of the loaded cost database, copied from this template
+// into the database's folder (MakeTempEmptyCopy) and filled there; fields by position.
+// The sixth field (the item's category) is unnamed in the Part.
+
+constexpr SchemaField kDbSearchFields[] = {
+    {"Description", Alpha, 80},
+    {"Unique", Long},
+    {"LTI", Long},
+    {"lvl", Short},
+    {"GSpecID", Long},
+    {"Category", Long},
+};
+
+// ------------------------------------------------------------ V2aUnits.db
+// Parts 4.106, 15.110: the building units of a claim's valuation, whose validity flags
+// V2ASetValidity clears; laid out like the built-in I2VUNITS.DB of the same units.
+
+constexpr SchemaField kV2aUnitsFields[] = {
+    {"UniqueTransaction", Autoinc},
+    {"ValuationID", Long},
+    {"Description", Alpha, 24},
+    {"IsMain", Logical},
+    {"SQFT", Number},
+    {"BuildingType", Short},
+    {"ExteriorWall", Short},
+    {"SlabOption", Short},
+    {"WallHeight", Short},
+    {"TownHouse", Logical},
+    {"EndUnit", Logical},
+    {"Modular", Logical},
+    {"MathValid", Logical},
+    {"AssembliesValid", Logical},
+    {"BasementValid", Logical},
+    {"ModelCode", Short},
+};
+constexpr SchemaIndex kV2aUnitsIndexes[] = {
+    {"", {"UniqueTransaction"}, Primary, 0},
+    {"ValuationID", {"ValuationID"}, CaseSensitive, 2},
+};
+
+// ============================================================ the list
+
 constexpr TemplateTable kTables[] = {
+    {TemplatePlace::Root, {"Messages.db", kMessagesFields, kMessagesIndexes}, "Parts 18.115, 18.105, 1.102, 1.123"},
+    {TemplatePlace::Root, {"PGT.db", kPGTFields, kPGTIndexes}, "Parts 8.103, 1.123"},
+    {TemplatePlace::Root, {"PGTI.db", kPGTIFields, {}}, "Part 8.103"},
+    {TemplatePlace::Root, {"Advisory.db", kAdvisoryFields, kAdvisoryIndexes}, "Parts 10.120, 10.122"},
+    {TemplatePlace::Root, {"CustomCat.db", kCustomCatFields, kCustomCatIndexes}, "Part 7.108"},
+    {TemplatePlace::Root, {"DiagLibCat.db", kDiagLibCatFields, kDiagLibCatIndexes}, "Parts 11.120, 11.121"},
+    {TemplatePlace::Root, {"DiagLib.db", kDiagLibFields, kDiagLibIndexes}, "Parts 11.120, 11.121"},
+    {TemplatePlace::Root, {"Form_TmplGrp.db", kFormTmplGrpFields, kFormTmplGrpIndexes}, "Parts 13.121, 22.102, 22.103"},
+    {TemplatePlace::Root, {"Form_TmplItm.db", kFormTmplItmFields, {}}, "Parts 13.121, 22.102, 22.103"},
     {TemplatePlace::Help, {"kvwhelp.db", kHelpFields, {}}, "Part 1.126"},
     {TemplatePlace::Help, {"kvchelp.db", kHelpFields, {}}, "Part 1.126 (contractor edition)"},
+    {TemplatePlace::Empty, {"SubEst.db", kSubEstFields, kSubEstIndexes}, "Parts 4.107, 1.110, 1.123"},
+    {TemplatePlace::Empty, {"History.db", kHistoryFields, {}}, "Parts 9.101, 9.102, 1.123"},
+    {TemplatePlace::Empty, {"SCNDOC.DB", kScnDocFields, kDocIndexes}, "Parts 9.124, 12.141, 3.121, 1.112"},
+    {TemplatePlace::Empty, {"ATTACHDOC.DB", kAttachDocFields, kDocIndexes}, "Parts 9.125, 3.121, 1.112"},
+    {TemplatePlace::Empty, {"suplocks.db", kSupLocksFields, {}}, "Parts 4.115, 3.121"},
+    {TemplatePlace::Empty, {"dbsearch.db", kDbSearchFields, {}}, "Parts 4.140, 7.110"},
+    {TemplatePlace::Empty, {"V2aUnits.db", kV2aUnitsFields, kV2aUnitsIndexes}, "Parts 4.106, 15.110"},
 };
 
 SchemaGroup groupOf(TemplatePlace place)
