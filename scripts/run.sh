@@ -1,11 +1,29 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds, and starts the adjuster edition.
+# Installs what the build needs, builds, makes the demonstration data root on first use,
+# and starts the adjuster edition.
+#
+# The data root is ~/OrvaneData (or $ORVANE_DATA_ROOT). On first use the set-up program
+# makes it, with a demonstration cost database and the first user ADJUSTER, whose random
+# password it prints once; DBAlias.ini next to the program points at it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
+DATA_ROOT="${ORVANE_DATA_ROOT:-$HOME/OrvaneData}"
+SETUP="$BUILD_DIR/app/OrvaneSetup"
+ALIAS_INI="$BUILD_DIR/app/DBAlias.ini"
+
+if [ ! -e "$DATA_ROOT" ]; then
+  echo "First use: making the demonstration data root in $DATA_ROOT"
+  "$SETUP" --root "$DATA_ROOT" --user ADJUSTER --random-password
+elif ! grep -qi '^DUZURIRIVAD=' "$ALIAS_INI" 2>/dev/null; then
+  # A data root made before, and a program folder without DBAlias.ini (a new build).
+  "$SETUP" --use-existing --root "$DATA_ROOT"
+fi
+
 if [ -x "$BUILD_DIR/app/Orvane" ]; then
   exec "$BUILD_DIR/app/Orvane" "$@"
 fi
-echo "Built. The program itself is not part of this build yet; run scripts/test.sh for the tests."
+echo "Ready: the data root $DATA_ROOT is set up. The program itself is not part of this build yet;"
+echo "run scripts/test.sh for the tests."
