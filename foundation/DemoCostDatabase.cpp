@@ -5,8 +5,7 @@
 // item and scope (ITEMS.DB). The prices are plausible sample values, not a price survey;
 // the database's name says so.
 //
-// Labour is priced as in the estimate (Part 4.104 and the cost-database item of Part
-// 0.7): unit man-hours (`UMH`) times the crew's rate (`CostPerManhour` of CREWS.DB).
+// Labour is priced as in the estimate: unit man-hours (`UMH`) times the crew's rate (`CostPerManhour` of CREWS.DB).
 
 #include "foundation/MakeDataRoot.h"
 
@@ -27,7 +26,7 @@
 
 namespace {
 
-// Units of measure (codes of the fixed table UOMNames, Part 4.102).
+// Units of measure (codes of the fixed table UOMNames).
 enum Uom : int {
     LF = 0,      // linear feet
     SY = 1,      // square yards
@@ -38,7 +37,7 @@ enum Uom : int {
     EA = 7,      // each
 };
 
-// Scopes of work (Part 0.5): the defaults of the scope words.
+// Scopes of work: the defaults of the scope words.
 enum Scope : int { Remove = 1, Replace = 2, RR = 3, Repair = 4, Reinstall = 5, Clean = 6, Paint = 7, MinCharge = 8 };
 
 constexpr const char *kScopeWords[] = {"Remove",       "Replace",     "R/R",        "Repair",    "Re-install",

@@ -1,5 +1,5 @@
 #pragma once
-// A new data root, as the specification's installer ships it (Part 1.101): its folders,
+// A new data root, as the installer ships it: its folders,
 // the program-wide tables in the root and in "NewSetup" and the claim tables in "Empty"
 // (each at its current layout, Schemas.h), the template-only tables
 // (TemplateTables.h), the help-topic tables, a demonstration cost database with one
@@ -32,7 +32,7 @@ bool IsDataRoot(const QString &folder);
 void MakeNewDataRoot(const NewDataRoot &root);
 
 // Adds a user to the users table (CONTROL.DB) of `dataRoot`: the name upper-cased (as
-// the user-list maintenance of Part 3.104 keeps names), the password as its hash
+// the user-list maintenance keeps names), the password as its hash
 // (UserPasswords.h). Throws orv::Exception for an empty or too long name, an empty
 // password, or a name already there.
 void AddDataRootUser(const QString &dataRoot, const QString &userName, const QString &password,

@@ -1,26 +1,24 @@
 // The definitions of the tables that ship with the templates and have no built-in
-// schema (TemplateTables.h), each from the Part that owns it: the fields that Part reads
-// and writes, the keys it searches. Sizes that no Part gives are chosen to hold what the
-// Parts put there.
+// schema (TemplateTables.h), each from the code that owns it: the fields it reads and
+// writes, the keys it searches. Sizes that nothing fixes are chosen to hold what is put
+// there.
 //
 // One definition per table: its fields in order, then its indexes (the primary index
-// first), then the entry of the list with its place and the Parts that use it.
+// first), then the entry of the list with its place.
 //
 // Not here, on purpose (tables without a built-in schema that a new data root does not get):
 // - opened only when the file is there, whose mere presence changes what the program does:
-//   locfacs5.db of a GMT (zip-based location factors instead of locfacs.db, Part 0.1),
-//   CImages.DB and CImgMap of a cost database (item pictures, Part 5.101), DepAudit.db,
-//   Excess_Names.DB, Excess_Items.DB, OverLapN.DB, OverLapS.DB of a cost database (Part
-//   10.120), RPTTMPL1.DB of the data root (an older version's templates, Part 1.127);
-// - made by the program itself from another table: ID_ORIG.DB of a copied GMT (Part
-//   1.111), the scratch copies mtroofs, TmpDiags, greps, LMT, Arcs and Arcs1 (from the
+//   locfacs5.db of a GMT (zip-based location factors instead of locfacs.db),
+//   CImages.DB and CImgMap of a cost database (item pictures), DepAudit.db,
+//   Excess_Names.DB, Excess_Items.DB, OverLapN.DB, OverLapS.DB of a cost database, RPTTMPL1.DB of the data root (an older version's templates);
+// - made by the program itself from another table: ID_ORIG.DB of a copied GMT, the scratch copies mtroofs, TmpDiags, greps, LMT, Arcs and Arcs1 (from the
 //   Empty template's roofs, Diags, repairs and Claims tables);
-// - no table at all: ExtraClm.db (INI text, Part 1.104), pubs of a GMT (only copied and
+// - no table at all: ExtraClm.db (INI text), pubs of a GMT (only copied and
 //   deleted by mask; the publication list is pubs.txt);
 // - other folders: the valuation cost tables (STCOSTR1.DB ... STABCOST.DB, TradeIdx.db,
-//   TradeDat.db, szipmod.db) of the data root's "????V2A" folders (Part 15.101), which come
+//   TradeDat.db, szipmod.db) of the data root's "????V2A" folders, which come
 //   with the valuation data, and LinkTrades.DB / LinkVeltrum.DB of a conversion's target
-//   database (Part 7.105).
+//   database.
 
 #include "foundation/TemplateTables.h"
 
@@ -34,7 +32,7 @@ using enum SchemaIndexKind;
 // ============================================================ data root and NewSetup
 
 // ------------------------------------------------------------ Messages.db
-// Part 18.115 (and 18.105, 1.102): the warehouse messages about claims. The system-file
+// The warehouse messages about claims. The system-file
 // update adds HasFlagChanged to older copies (UpdateFieldLists.cpp).
 
 constexpr SchemaField kMessagesFields[] = {
@@ -63,9 +61,9 @@ constexpr SchemaIndex kMessagesIndexes[] = {
 };
 
 // ------------------------------------------------------------ PGT.db, PGTI.db
-// Part 8.103: the print-group templates and their items, in print order (PGTI.db has no
+// The print-group templates and their items, in print order (PGTI.db has no
 // key: its rows are read back in the order they were appended). The system-file update
-// adds PGT.db's indexes when they are missing (Part 1.123).
+// adds PGT.db's indexes when they are missing.
 
 constexpr SchemaField kPGTFields[] = {
     {"PGTID", Autoinc},
@@ -84,7 +82,7 @@ constexpr SchemaField kPGTIFields[] = {
 };
 
 // ------------------------------------------------------------ Advisory.db
-// Part 10.122: the advisory texts that the "Audit Message" box shows, found by UID. Its
+// The advisory texts that the "Audit Message" box shows, found by UID. Its
 // rows come with the program's data; the new data root ships it empty.
 
 constexpr SchemaField kAdvisoryFields[] = {
@@ -96,7 +94,7 @@ constexpr SchemaIndex kAdvisoryIndexes[] = {
 };
 
 // ------------------------------------------------------------ CustomCat.db
-// Part 7.108: the categories of the users' custom line items (Custom.db).
+// The categories of the users' custom line items (Custom.db).
 
 constexpr SchemaField kCustomCatFields[] = {
     {"Unique", Autoinc},
@@ -109,7 +107,7 @@ constexpr SchemaIndex kCustomCatIndexes[] = {
 };
 
 // ------------------------------------------------------------ DiagLibCat.db, DiagLib.db
-// Part 11.121 (and 11.120): the diagram library, its categories and its diagrams.
+// The diagram library, its categories and its diagrams.
 
 constexpr SchemaField kDiagLibCatFields[] = {
     {"Unique", Autoinc},
@@ -135,7 +133,7 @@ constexpr SchemaIndex kDiagLibIndexes[] = {
 };
 
 // ------------------------------------------------------------ Form_TmplGrp.db, Form_TmplItm.db
-// Parts 13.121, 22.102, 22.103: the fill-in form templates and their forms.
+// The fill-in form templates and their forms.
 
 constexpr SchemaField kFormTmplGrpFields[] = {
     {"UID", Autoinc},
@@ -156,7 +154,7 @@ constexpr SchemaField kFormTmplItmFields[] = {
 // ============================================================ Help folder
 
 // ------------------------------------------------------------ kvwhelp.db, kvchelp.db
-// Part 1.126: the help context of each screen; read filtered on "screen = name". It
+// The help context of each screen; read filtered on "screen = name". It
 // ships with the help files; the new data root has it empty, so every screen gets the
 // default topic.
 
@@ -168,7 +166,7 @@ constexpr SchemaField kHelpFields[] = {
 // ============================================================ Empty (claim folders)
 
 // ------------------------------------------------------------ SubEst.db
-// Part 4.107 (and 1.123, 1.110): the totals of the mold sub-estimate (type 1) and of the
+// The totals of the mold sub-estimate (type 1) and of the
 // rest (type 2) of each estimate, summed field by field with the Estimate.db row.
 
 #define ORV_MONEY4(p) {p "_RCV", Money}, {p "_REC", Money}, {p "_NON", Money}, {p "_ACV", Money}
@@ -202,7 +200,7 @@ constexpr SchemaIndex kSubEstIndexes[] = {
 };
 
 // ------------------------------------------------------------ History.db
-// Part 9.101: the claim's event log, in the order written (no key). The system-file
+// The claim's event log, in the order written (no key). The system-file
 // update adds MajorVer, MinorVer and SP to older copies.
 
 constexpr SchemaField kHistoryFields[] = {
@@ -217,7 +215,7 @@ constexpr SchemaField kHistoryFields[] = {
 };
 
 // ------------------------------------------------------------ SCNDOC.DB
-// Part 9.124: like IMAGE.DB, one scanned document per row.
+// Like IMAGE.DB, one scanned document per row.
 
 constexpr SchemaField kScnDocFields[] = {
     {"UniqueTransaction", Long},
@@ -232,7 +230,7 @@ constexpr SchemaIndex kDocIndexes[] = {
 };
 
 // ------------------------------------------------------------ ATTACHDOC.DB
-// Part 9.125: a file's bytes per row.
+// A file's bytes per row.
 
 constexpr SchemaField kAttachDocFields[] = {
     {"UniqueTransaction", Long},
@@ -243,7 +241,7 @@ constexpr SchemaField kAttachDocFields[] = {
 };
 
 // ------------------------------------------------------------ suplocks.db
-// Part 4.115: the supplement-lock journal, one row appended per lock or unlock.
+// The supplement-lock journal, one row appended per lock or unlock.
 
 constexpr SchemaField kSupLocksFields[] = {
     {"LockedItem", Long},
@@ -254,7 +252,7 @@ constexpr SchemaField kSupLocksFields[] = {
 };
 
 // ------------------------------------------------------------ dbsearch.db
-// Part 4.140: the search index of the loaded cost database, copied from this template
+// The search index of the loaded cost database, copied from this template
 // into the database's folder (MakeTempEmptyCopy) and filled there; fields by position.
 // The sixth field (the item's category) is unnamed in the Part.
 
@@ -268,7 +266,7 @@ constexpr SchemaField kDbSearchFields[] = {
 };
 
 // ------------------------------------------------------------ V2aUnits.db
-// Parts 4.106, 15.110: the building units of a claim's valuation, whose validity flags
+// The building units of a claim's valuation, whose validity flags
 // V2ASetValidity clears; laid out like the built-in I2VUNITS.DB of the same units.
 
 constexpr SchemaField kV2aUnitsFields[] = {
@@ -297,24 +295,24 @@ constexpr SchemaIndex kV2aUnitsIndexes[] = {
 // ============================================================ the list
 
 constexpr TemplateTable kTables[] = {
-    {TemplatePlace::Root, {"Messages.db", kMessagesFields, kMessagesIndexes}, "Parts 18.115, 18.105, 1.102, 1.123"},
-    {TemplatePlace::Root, {"PGT.db", kPGTFields, kPGTIndexes}, "Parts 8.103, 1.123"},
-    {TemplatePlace::Root, {"PGTI.db", kPGTIFields, {}}, "Part 8.103"},
-    {TemplatePlace::Root, {"Advisory.db", kAdvisoryFields, kAdvisoryIndexes}, "Parts 10.120, 10.122"},
-    {TemplatePlace::Root, {"CustomCat.db", kCustomCatFields, kCustomCatIndexes}, "Part 7.108"},
-    {TemplatePlace::Root, {"DiagLibCat.db", kDiagLibCatFields, kDiagLibCatIndexes}, "Parts 11.120, 11.121"},
-    {TemplatePlace::Root, {"DiagLib.db", kDiagLibFields, kDiagLibIndexes}, "Parts 11.120, 11.121"},
-    {TemplatePlace::Root, {"Form_TmplGrp.db", kFormTmplGrpFields, kFormTmplGrpIndexes}, "Parts 13.121, 22.102, 22.103"},
-    {TemplatePlace::Root, {"Form_TmplItm.db", kFormTmplItmFields, {}}, "Parts 13.121, 22.102, 22.103"},
-    {TemplatePlace::Help, {"kvwhelp.db", kHelpFields, {}}, "Part 1.126"},
-    {TemplatePlace::Help, {"kvchelp.db", kHelpFields, {}}, "Part 1.126 (contractor edition)"},
-    {TemplatePlace::Empty, {"SubEst.db", kSubEstFields, kSubEstIndexes}, "Parts 4.107, 1.110, 1.123"},
-    {TemplatePlace::Empty, {"History.db", kHistoryFields, {}}, "Parts 9.101, 9.102, 1.123"},
-    {TemplatePlace::Empty, {"SCNDOC.DB", kScnDocFields, kDocIndexes}, "Parts 9.124, 12.141, 3.121, 1.112"},
-    {TemplatePlace::Empty, {"ATTACHDOC.DB", kAttachDocFields, kDocIndexes}, "Parts 9.125, 3.121, 1.112"},
-    {TemplatePlace::Empty, {"suplocks.db", kSupLocksFields, {}}, "Parts 4.115, 3.121"},
-    {TemplatePlace::Empty, {"dbsearch.db", kDbSearchFields, {}}, "Parts 4.140, 7.110"},
-    {TemplatePlace::Empty, {"V2aUnits.db", kV2aUnitsFields, kV2aUnitsIndexes}, "Parts 4.106, 15.110"},
+    {TemplatePlace::Root, {"Messages.db", kMessagesFields, kMessagesIndexes}},
+    {TemplatePlace::Root, {"PGT.db", kPGTFields, kPGTIndexes}},
+    {TemplatePlace::Root, {"PGTI.db", kPGTIFields, {}}},
+    {TemplatePlace::Root, {"Advisory.db", kAdvisoryFields, kAdvisoryIndexes}},
+    {TemplatePlace::Root, {"CustomCat.db", kCustomCatFields, kCustomCatIndexes}},
+    {TemplatePlace::Root, {"DiagLibCat.db", kDiagLibCatFields, kDiagLibCatIndexes}},
+    {TemplatePlace::Root, {"DiagLib.db", kDiagLibFields, kDiagLibIndexes}},
+    {TemplatePlace::Root, {"Form_TmplGrp.db", kFormTmplGrpFields, kFormTmplGrpIndexes}},
+    {TemplatePlace::Root, {"Form_TmplItm.db", kFormTmplItmFields, {}}},
+    {TemplatePlace::Help, {"kvwhelp.db", kHelpFields, {}}},
+    {TemplatePlace::Help, {"kvchelp.db", kHelpFields, {}}},
+    {TemplatePlace::Empty, {"SubEst.db", kSubEstFields, kSubEstIndexes}},
+    {TemplatePlace::Empty, {"History.db", kHistoryFields, {}}},
+    {TemplatePlace::Empty, {"SCNDOC.DB", kScnDocFields, kDocIndexes}},
+    {TemplatePlace::Empty, {"ATTACHDOC.DB", kAttachDocFields, kDocIndexes}},
+    {TemplatePlace::Empty, {"suplocks.db", kSupLocksFields, {}}},
+    {TemplatePlace::Empty, {"dbsearch.db", kDbSearchFields, {}}},
+    {TemplatePlace::Empty, {"V2aUnits.db", kV2aUnitsFields, kV2aUnitsIndexes}},
 };
 
 SchemaGroup groupOf(TemplatePlace place)

@@ -1,13 +1,13 @@
 #pragma once
-// Tables that have no built-in schema: the specification's installer ships them with the
+// Tables that have no built-in schema: the installer ships them with the
 // templates (in the data root and "NewSetup", the "Help" folder, the "Empty" claim
 // template, cost-database and GMT folders), and the program only opens, copies or fills
-// them. Here each has a definition taken from the Part that owns it (the fields it reads
+// them. Here each has a definition taken from the code that owns it (the fields it reads
 // and writes, the keys it searches), so that the set-up program (MakeDataRoot.h) can make
 // them in a new data root. They are not built in: the make-table procedures of
 // Schemas.h do not know them, and the database check does not rebuild them from here.
 //
-// When a Part needs such a table that is still missing, add it to the list in
+// When the program needs such a table that is still missing, add it to the list in
 // TemplateTables.cpp.
 
 #include "foundation/Schemas.h"
@@ -25,8 +25,7 @@ enum class TemplatePlace {
 
 struct TemplateTable {
     TemplatePlace place;
-    TableSchema schema;   // fileName in the specification's spelling, e.g. "Messages.db"
-    const char *usedBy;   // the Parts that open it, e.g. "Parts 1.102, 3.120"
+    TableSchema schema;   // fileName in its usual spelling, e.g. "Messages.db"
 };
 
 // Every template table, grouped by place.

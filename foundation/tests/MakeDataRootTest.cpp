@@ -34,7 +34,7 @@ QStringList entries(const QString &folder, const QString &pattern)
            + QDir(folder).entryList({pattern.toUpper()}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::CaseSensitive);
 }
 
-// A building database as the cost-database registry (Part 1.121) lists it: a "db.*"
+// A building database as the cost-database registry lists it: a "db.*"
 // folder whose id.db has type BUILDING and owner ORVANE, with at least one "gmt.*"
 // folder that has an id.db, and a readable subtrade.db with trades 0 to 24.
 struct FoundDb {

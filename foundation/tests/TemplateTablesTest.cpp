@@ -27,7 +27,6 @@ TEST(TemplateTables, AreNotBuiltInAndAreWellFormed)
         EXPECT_FALSE(seen.contains(key));
         seen.insert(key);
         EXPECT_EQ(findTemplateTable(t.place, name.toLower()), &t);
-        EXPECT_NE(QString::fromLatin1(t.usedBy), QString());
 
         const orv::db::TableDef def = templateLayout(t);
         ASSERT_FALSE(def.fields.isEmpty());
