@@ -1,0 +1,108 @@
+#include "controls/XXAbsCtl.h"
+
+#include "platform/dataui/FieldLink.h"
+
+#include <QLineEdit>
+#include <QResizeEvent>
+
+namespace orv::controls {
+
+TXXAbstractControl::TXXAbstractControl(QWidget *parent) : TXXAbstractControl(true, parent)
+{
+}
+
+TXXAbstractControl::TXXAbstractControl(bool linkEditBox, QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    m_editBox = new QLineEdit(this);
+    m_editBox->setObjectName(QStringLiteral("EditBox"));
+    if (linkEditBox)
+        setFieldLink(dataui::linkLineEdit(m_editBox, nullptr, QString()));
+    resize(m_bounds.width(), m_bounds.height());
+}
+
+TXXAbstractControl::~TXXAbstractControl() = default;
+
+void TXXAbstractControl::setFieldLink(dataui::FieldLink *link)
+{
+    m_link = link;
+    connect(link, &dataui::FieldLink::exited, this, &TXXAbstractControl::OnExit);
+}
+
+dataui::DataSource *TXXAbstractControl::DataSource() const
+{
+    return m_link->dataSource();
+}
+
+void TXXAbstractControl::SetDataSource(dataui::DataSource *source)
+{
+    m_link->setDataSource(source);
+}
+
+QString TXXAbstractControl::DataField() const
+{
+    return m_link->fieldName();
+}
+
+void TXXAbstractControl::SetDataField(const QString &field)
+{
+    m_link->setFieldName(field);
+}
+
+QColor TXXAbstractControl::GetEditBoxColor()
+{
+    ArrangeControls();
+    return m_editBox->palette().color(QPalette::Base);
+}
+
+void TXXAbstractControl::SetEditBoxColor(const QColor &color)
+{
+    QPalette p = m_editBox->palette();
+    p.setColor(QPalette::Base, color);
+    m_editBox->setPalette(p);
+    ArrangeControls();
+}
+
+QFont TXXAbstractControl::GetEditBoxFont()
+{
+    ArrangeControls();
+    return m_editBox->font();
+}
+
+void TXXAbstractControl::SetEditBoxFont(const QFont &font)
+{
+    m_editBox->setFont(font);
+    ArrangeControls();
+}
+
+void TXXAbstractControl::ArrangeControls()
+{
+    m_editBox->setGeometry(0, 0, m_bounds.width(), m_bounds.height());
+}
+
+void TXXAbstractControl::FocusEditBox()
+{
+    m_editBox->setFocus();
+}
+
+void StoredBounds::resized(QWidget *panel, const QSize &size, const std::function<void()> &arrange)
+{
+    if (m_arranging)
+        return;
+    m_width = size.width();
+    m_height = size.height();
+    m_arranging = true;
+    arrange();
+    // A minimum size raised by the arrangement sticks.
+    if (panel->size() != QSize(m_width, m_height))
+        panel->resize(m_width, m_height);
+    m_arranging = false;
+}
+
+void TXXAbstractControl::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    m_bounds.resized(this, event->size(), [this] { ArrangeControls(); });
+}
+
+} // namespace orv::controls
