@@ -19,6 +19,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -192,6 +196,16 @@ void fillClaims(const QString &path, int rows, unsigned seed)
     db.exec("COMMIT");
 }
 
+// Puts a fixture file on the disk before timing starts: a case that syncs (every durable
+// commit) would otherwise also wait for the writing back of files it did not write.
+void flushToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        throw std::runtime_error("cannot flush a fixture file");
+    ::close(fd);
+}
+
 // The files every case starts from, made once per run: a 100,000-row claims table, a
 // 10,000-row source for the batch append and an empty claims table.
 class Fixture {
@@ -213,6 +227,7 @@ public:
         QDir().mkpath(folder);
         if (!QFile::copy(from, QDir(folder).filePath(asName)))
             throw std::runtime_error("cannot copy a template table");
+        flushToDisk(QDir(folder).filePath(asName));
         return folder;
     }
     // Puts a fresh copy of `from` in place of `folder`/`asName`.
@@ -223,6 +238,7 @@ public:
         QFile::remove(path);
         if (!QFile::copy(from, path))
             throw std::runtime_error("cannot copy a template table");
+        flushToDisk(path);
     }
 
 private:
@@ -237,6 +253,8 @@ private:
         fillClaims(claims(), kClaimRows, 1);
         fillClaims(source(), kOps, 2);
         releaseConnections(t);
+        for (const QString &path : {claims(), source(), empty()})
+            flushToDisk(path);
     }
 
     QTemporaryDir m_dir;
@@ -339,7 +357,8 @@ void Edits_engine(benchmark::State &state)
     Table t(dir, QStringLiteral("CLAIMS.DB"));
     t.open();
     Field *amount = t.fieldByName(QStringLiteral("Amount"));
-    double value = 0;
+    // Every run writes new values: rewriting a row as it is writes nothing at all.
+    static double value = 0;
     for (auto _ : state) {
         t.first();
         for (int i = 0; i < kOps; ++i) {
@@ -356,7 +375,7 @@ void Edits_raw(benchmark::State &state)
     static const QString dir = Fixture::instance().folderWith(Fixture::instance().claims(), QStringLiteral("CLAIMS.DB"));
     RawDb db(QDir(dir).filePath(QStringLiteral("CLAIMS.DB")));
     Stmt st(db.prepare("UPDATE \"CLAIMS\" SET \"Amount\" = ? WHERE rowid = ?"));
-    double value = 0;
+    static double value = 0;
     for (auto _ : state) {
         for (int i = 0; i < kOps; ++i) {
             sqlite3_bind_double(st, 1, value += 0.25);
@@ -486,7 +505,8 @@ void Restructure_raw(benchmark::State &state)
 }
 
 // The console output, then each case's engine time over its raw time. With repetitions
-// the fastest run of each side counts: the one least disturbed by the rest of the machine.
+// the median run of each side counts, so that a disk flush landing in one run of one side
+// does not decide the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
@@ -496,17 +516,16 @@ public:
         for (const Run &r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred)
                 continue;
-            Best &b = m_times[r.run_name.function_name];
-            if (b.time < 0 || r.GetAdjustedRealTime() < b.time)
-                b.time = r.GetAdjustedRealTime();
-            b.unit = benchmark::GetTimeUnitString(r.time_unit);
+            Times &t = m_times[r.run_name.function_name];
+            t.runs.push_back(r.GetAdjustedRealTime());
+            t.unit = benchmark::GetTimeUnitString(r.time_unit);
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         std::printf("\n%-14s %14s %14s %8s\n", "case", "engine", "raw", "ratio");
-        for (const auto &[name, b] : m_times) {
+        for (auto &[name, engine] : m_times) {
             const auto slash = name.rfind("/engine");
             if (slash == std::string::npos)
                 continue;
@@ -514,17 +533,23 @@ public:
             const auto raw = m_times.find(base + "/raw");
             if (raw == m_times.end())
                 continue;
-            std::printf("%-14s %11.2f %-2s %11.2f %-2s %7.2fx\n", base.c_str(), b.time, b.unit, raw->second.time,
-                        raw->second.unit, b.time / raw->second.time);
+            const double e = engine.median(), r = raw->second.median();
+            std::printf("%-14s %11.2f %-2s %11.2f %-2s %7.2fx\n", base.c_str(), e, engine.unit, r, raw->second.unit, e / r);
         }
     }
 
 private:
-    struct Best {
-        double time = -1;
+    struct Times {
+        std::vector<double> runs;
         const char *unit = "";
+        double median()
+        {
+            std::sort(runs.begin(), runs.end());
+            const size_t n = runs.size();
+            return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
+        }
     };
-    std::map<std::string, Best> m_times;
+    std::map<std::string, Times> m_times;
 };
 
 } // namespace
