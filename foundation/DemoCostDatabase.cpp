@@ -105,7 +105,7 @@ struct Item {
     int subtrade;
     const char *crew;  // the crew of every scope but Remove, which the labourer does
     double waste;      // a fraction: 0.10 is 10 %
-    const char *spec;  // the text specification
+    const char *spec;  // the item's description text
     Price prices[4];
 };
 

@@ -1,5 +1,5 @@
 // The built-in layouts of the tables of a cost-database folder: the item catalogue
-// (REPS.DB) with its scopes, trades, subtrades, units of measure, graphic specifications
+// (REPS.DB) with its scopes, trades, subtrades, units of measure, graphics (GSPECS)
 // and depreciation tables, and ID.DB that names the database (without a Parent field).
 // The prices per item and scope, the crews and the location factors live in each GMT
 // folder inside it (Makedb_gmt.cpp).

@@ -1002,6 +1002,30 @@ std::optional<RowId> DataSet::findFirst(const std::vector<int> &fields, const QV
     return doFindFirst(currentSelection(), fields, values, options, nearest);
 }
 
+bool DataSet::moveToRow(RowId row)
+{
+    ensureOrder();
+    const int pos = positionOf(row);
+    if (pos < 0)
+        return false;
+    if (beforeScroll)
+        beforeScroll(*this);
+    setPosition(pos);
+    m_eof = m_bof = false;
+    notifyScroll();
+    return true;
+}
+
+QVariantList DataSet::convertKeyValues(const std::vector<int> &fields, const QVariantList &values) const
+{
+    QVariantList converted;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef &d = m_def.fields[fields[i]];
+        converted << convertValue(values[int(i)], d.type, d.size, d.name);
+    }
+    return converted;
+}
+
 bool DataSet::findKey(const QVariantList &key)
 {
     checkBrowseMode();
@@ -1020,18 +1044,7 @@ bool DataSet::findKey(const QVariantList &key)
     LocateOptions opts;
     opts.caseInsensitive = !order.empty() && order[0].caseInsensitive;
     const std::optional<RowId> row = findFirst(fields, values, opts, false);
-    if (!row)
-        return false;
-    ensureOrder();
-    const int pos = positionOf(*row);
-    if (pos < 0)
-        return false;
-    if (beforeScroll)
-        beforeScroll(*this);
-    setPosition(pos);
-    m_eof = m_bof = false;
-    notifyScroll();
-    return true;
+    return row && moveToRow(*row);
 }
 
 void DataSet::findNearest(const QVariantList &key)
@@ -1218,24 +1231,9 @@ bool DataSet::locate(const QString &keyFields, const QVariantList &values, Locat
     const std::vector<int> fields = resolveFieldList(keyFields);
     if (fields.size() != size_t(values.size()))
         fail(QStringLiteral("Locate needs one value per field: %1").arg(keyFields));
-    QVariantList converted;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const FieldDef &d = m_def.fields[fields[i]];
-        converted << convertValue(values[int(i)], d.type, d.size, d.name);
-    }
+    const QVariantList converted = convertKeyValues(fields, values);
     const std::optional<RowId> row = findFirst(fields, converted, options, false);
-    if (!row)
-        return false;
-    ensureOrder();
-    const int pos = positionOf(*row);
-    if (pos < 0)
-        return false;
-    if (beforeScroll)
-        beforeScroll(*this);
-    setPosition(pos);
-    m_eof = m_bof = false;
-    notifyScroll();
-    return true;
+    return row && moveToRow(*row);
 }
 
 QVariant DataSet::lookup(const QString &keyFields, const QVariantList &values, const QString &resultFields)
@@ -1244,11 +1242,7 @@ QVariant DataSet::lookup(const QString &keyFields, const QVariantList &values, c
     const std::vector<int> fields = resolveFieldList(keyFields);
     if (fields.size() != size_t(values.size()))
         fail(QStringLiteral("Lookup needs one value per field: %1").arg(keyFields));
-    QVariantList converted;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const FieldDef &d = m_def.fields[fields[i]];
-        converted << convertValue(values[int(i)], d.type, d.size, d.name);
-    }
+    const QVariantList converted = convertKeyValues(fields, values);
     const std::vector<int> results = resolveFieldList(resultFields);
     const std::optional<RowId> row = findFirst(fields, converted, LocateOptions{}, false);
     if (!row)

@@ -276,6 +276,9 @@ private:
     std::optional<RowId> findFirst(const std::vector<int> &fields, const QVariantList &values,
                                    LocateOptions options, bool nearest);
     int positionOf(RowId row);
+    // Makes `row` current (scroll events included); false when it is not in the order.
+    bool moveToRow(RowId row);
+    QVariantList convertKeyValues(const std::vector<int> &fields, const QVariantList &values) const;
     void fetchAround(int pos);
 
     TableDef m_def;
