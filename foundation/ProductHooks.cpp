@@ -22,3 +22,8 @@ bool IsContractorEdition()
 {
     return hooks().contractorEdition && hooks().contractorEdition();
 }
+
+QString ProductName()
+{
+    return hooks().productName ? hooks().productName() : QString();
+}

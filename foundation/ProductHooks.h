@@ -10,11 +10,14 @@
 struct ProductHooks {
     QString (*companyName)() = nullptr;
     bool (*contractorEdition)() = nullptr;
+    QString (*productName)() = nullptr; // without the version
 };
 
 void SetProductHooks(const ProductHooks &hooks);
 
 // The company name of the product information; empty before registration.
 QString ProductCompanyName();
+// The edition's product name without the version; empty before registration.
+QString ProductName();
 // True when the program was linked as the contractor edition.
 bool IsContractorEdition();

@@ -13,6 +13,7 @@ struct Entry {
 // Kept sorted by id; each block is introduced by the routines that use it.
 constexpr Entry kStrings[] = {
     {901, "DUZURIRIVAD"},
+    {912, "Autoincs.db"},
     {999, "General Database Exception"},
 
     // Operation texts of the safe dataset operations; each begins with a line feed.

@@ -99,5 +99,6 @@ QPixmap GetProductBitmap(const QString &name)
 
 void InstallProductHooks()
 {
-    SetProductHooks({&GetCompanyName, [] { return CurrentEdition() == Edition::Contractor; }});
+    SetProductHooks({&GetCompanyName, [] { return CurrentEdition() == Edition::Contractor; },
+                     [] { return GetProductName(false); }});
 }

@@ -58,4 +58,21 @@ public:
 // message: it unwinds the command and the application handler shows nothing.
 [[noreturn]] void SilentAbort();
 
+// Runs `step` and ignores whatever it throws: for the steps of a shut-down, each of which
+// must run whatever the others did, so that the program always ends.
+template <typename F> void IgnoringFailures(F &&step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+// Deletes `object` (ignoring what its destructor throws) and clears the pointer.
+template <typename T> void FreeIgnoringFailures(T *&object)
+{
+    IgnoringFailures([&object] { delete object; });
+    object = nullptr;
+}
+
 } // namespace orv

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv {
@@ -65,6 +66,27 @@ FileLock FileLock::tryLock(const QString &path, Mode mode, qint64 start, qint64 
     }
     result.m_fd = fd;
     return result;
+}
+
+FileLock FileLock::tryLockDeletable(const QString &path, const QByteArray &holder)
+{
+    const QByteArray native = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        FileLock lock = tryLock(path, Mode::Exclusive);
+        if (!lock)
+            return lock;
+        struct stat locked {}, named {};
+        if (::fstat(lock.m_fd, &locked) != 0)
+            return FileLock();
+        // A deleted file never gets its name back, so the same device and inode mean that
+        // the lock is on the file the path names.
+        if (::stat(native.constData(), &named) != 0 || locked.st_dev != named.st_dev || locked.st_ino != named.st_ino)
+            continue;
+        if (!holder.isEmpty() && ::ftruncate(lock.m_fd, 0) == 0)
+            (void)!::pwrite(lock.m_fd, holder.constData(), size_t(holder.size()), 0);
+        return lock;
+    }
+    return FileLock();
 }
 
 FileLock FileLock::lock(const QString &path, Mode mode, int timeoutMs, qint64 start, qint64 length)

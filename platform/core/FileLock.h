@@ -23,6 +23,12 @@ public:
     // someone else holds a conflicting lock.
     static FileLock tryLock(const QString &path, Mode mode, qint64 start = 0, qint64 length = 0);
 
+    // Tries once to lock the whole lock file at `path` exclusively when the file is one
+    // that its holder deletes as it lets go: the lock is kept only when the path still
+    // names the locked file afterwards (otherwise the holder deleted it meanwhile and the
+    // new file is tried). `holder` (when not empty) is written into the file, so that
+    // messages can name who holds it.
+    static FileLock tryLockDeletable(const QString &path, const QByteArray &holder = QByteArray());
     // Waits up to `timeoutMs` milliseconds for the lock (negative: forever).
     static FileLock lock(const QString &path, Mode mode, int timeoutMs, qint64 start = 0,
                          qint64 length = 0);

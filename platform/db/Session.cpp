@@ -1,9 +1,12 @@
 #include "platform/db/Session.h"
 
+#include "platform/core/Errors.h"
+#include "platform/db/DbErrors.h"
 #include "platform/db/NetLocks.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace orv::db {
 
@@ -48,6 +51,20 @@ QString Session::databaseFolder(const QString &databaseName) const
     if (hasAlias(databaseName))
         return aliasPath(databaseName);
     return databaseName;
+}
+
+void Session::setPrivateDir(const QString &dir)
+{
+    // Only a real write shows that the folder can be written: root passes every
+    // permission test.
+    bool usable = !dir.isEmpty() && QFileInfo(dir).isDir();
+    if (usable) {
+        QTemporaryFile probe(QDir(dir).filePath(QStringLiteral("prvXXXXXX")));
+        usable = probe.open();
+    }
+    if (!usable)
+        throw EDBEngineError(QStringLiteral("Directory is invalid or cannot be written: %1").arg(dir), ErrIo);
+    m_privateDir = dir;
 }
 
 QString Session::netDir() const

@@ -21,8 +21,10 @@ public:
     // A database name is an alias or a folder; this gives the folder.
     QString databaseFolder(const QString &databaseName) const;
 
+    // The folder where the engine keeps the private files of this program.
     const QString &privateDir() const { return m_privateDir; }
-    void setPrivateDir(const QString &dir) { m_privateDir = dir; }
+    // Throws EDBEngineError when `dir` is not an existing folder that can be written.
+    void setPrivateDir(const QString &dir);
     // The network folder through which workstations sharing the data root coordinate
     // their locks; setting it joins the list of programs running there.
     QString netDir() const;

@@ -20,5 +20,7 @@ private:
 // Writes `bytes` to `path`, creating folders as needed.
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// Copies the folder `from` with everything below it into `to` (made when missing).
+void copyFolder(const QString &from, const QString &to);
 
 } // namespace orv::test

@@ -1,5 +1,6 @@
 // Draws the product's pictures at build time into the folder given as the argument:
-// About_BMP.png (splash and about box) and Logo_BMP.png. Shapes only, no text, so the
+// About_BMP.png (splash and about box), Logo_BMP.png, Wall_BMP.png (the main window's
+// background) and Login_BMP.png (the login box). Shapes only, no text, so the
 // pictures come out the same on every machine.
 
 #include <QDir>
@@ -114,6 +115,30 @@ QImage logo()
     return img;
 }
 
+// A quiet tile for the main window's background: pale rows of small houses.
+QImage wall()
+{
+    QImage img(160, 120, QImage::Format_ARGB32);
+    img.fill(QColor(0xe8, 0xee, 0xf5));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(0.18);
+    drawHouse(p, 40, 10, 40);
+    drawHouse(p, 120, 70, 40);
+    return img;
+}
+
+QImage login()
+{
+    QImage img(120, 120, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawHouse(p, 52, 14, 80);
+    drawMagnifier(p, QPointF(84, 84), 18);
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,7 +149,8 @@ int main(int argc, char **argv)
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
-    if (!about().save(dir + QStringLiteral("/About_BMP.png")) || !logo().save(dir + QStringLiteral("/Logo_BMP.png"))) {
+    if (!about().save(dir + QStringLiteral("/About_BMP.png")) || !logo().save(dir + QStringLiteral("/Logo_BMP.png")) ||
+        !wall().save(dir + QStringLiteral("/Wall_BMP.png")) || !login().save(dir + QStringLiteral("/Login_BMP.png"))) {
         std::fprintf(stderr, "cannot write the pictures to %s\n", argv[1]);
         return 1;
     }

@@ -4,10 +4,9 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
+#include "platform/testsupport/OtherProgram.h"
 #include "platform/testsupport/TestSupport.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,43 +16,11 @@ using namespace orv::db;
 namespace {
 
 // Another workstation: a program of its own on the same data root.
-class OtherProgram {
-public:
+struct OtherProgram : orv::test::OtherProgram {
     OtherProgram(const QString &netDir, const QString &folder, const QString &table, const QStringList &command)
+        : orv::test::OtherProgram(QStringLiteral(ORV_DB_TOOL), QStringList{netDir, folder, table} + command)
     {
-        m_proc.start(QStringLiteral(ORV_DB_TOOL), QStringList{netDir, folder, table} + command);
     }
-    ~OtherProgram() { kill(); }
-    // Waits for the program to hold what it was asked to hold.
-    bool ready()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            if (m_proc.canReadLine()) {
-                const QByteArray line = m_proc.readLine().trimmed();
-                if (line == "ready")
-                    return true;
-                ADD_FAILURE() << line.constData();
-                return false;
-            }
-            if (!m_proc.waitForReadyRead(100) && m_proc.state() == QProcess::NotRunning)
-                return false;
-        }
-        return false;
-    }
-    bool finish(int ms = 30000) { return m_proc.waitForFinished(ms) && m_proc.exitCode() == 0; }
-    // Ends the program the hard way, as a crash or a switched-off workstation would.
-    void kill()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.kill();
-            m_proc.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess m_proc;
 };
 
 class LockTest : public ::testing::Test {

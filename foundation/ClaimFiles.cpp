@@ -1,0 +1,533 @@
+#include "foundation/ClaimFiles.h"
+
+#include "foundation/CurrentUser.h"
+#include "foundation/DataRoot.h"
+#include "foundation/ProductHooks.h"
+#include "foundation/SafeOps.h"
+#include "foundation/Schemas.h"
+#include "foundation/StringTable.h"
+#include "platform/core/Errors.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Field.h"
+#include "platform/db/NetLocks.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+namespace {
+
+using orv::db::findEntryNoCase;
+
+const QString kLockFileName = QStringLiteral("LockOut.txt");
+
+// ---- helpers ----
+
+void errorBox(const QString &text)
+{
+    orv::Messages().messageDlg(text, orv::MsgDlgType::Error, orv::mbOK);
+}
+
+// The error log and the lock file belong to the folder they are in.
+bool isNeverCopied(const QString &name)
+{
+    const QString upper = name.toUpper();
+    return upper == QLatin1String("ERRORLOG.TXT") || upper == QLatin1String("LOCKOUT.TXT");
+}
+
+bool isTableFile(const QString &path)
+{
+    return path.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
+}
+
+// On Linux a table that a program has open can be replaced, renamed or deleted under it,
+// and its writes would go to a file nobody sees: such a table is treated as in use.
+bool tableInUse(const QString &path)
+{
+    return isTableFile(path) && QFileInfo::exists(path) && orv::db::NetLocks::instance().tableInUse(path);
+}
+
+const QString &inUseText()
+{
+    static const QString text =
+        QStringLiteral("The process cannot access the file because it is being used by another process.");
+    return text;
+}
+
+// `name` in `folder`: the existing entry of that name whatever its case, else the name as
+// given.
+QString entryIn(const QString &folder, const QString &name)
+{
+    const QString existing = findEntryNoCase(folder, name);
+    return existing.isEmpty() ? QDir(folder).filePath(name) : existing;
+}
+
+// "boxes.*" -> "boxes.db"; a name without extension gets one.
+QString changeFileExt(const QString &name, const QString &extension)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? name : name.left(dot)) + extension;
+}
+
+// The extension with its dot ("" when none).
+QString fileExt(const QString &name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString companyCall()
+{
+    return QStringLiteral("Call ") + ProductCompanyName() + QLatin1Char('.');
+}
+
+// ---- claim locks ----
+
+struct ClaimLockSlot {
+    QString path;
+    orv::FileLock lock;
+};
+
+ClaimLockSlot &lockSlot(int slot)
+{
+    static ClaimLockSlot lockSlots[2];
+    return lockSlots[slot - 1];
+}
+
+void unlockSlot(ClaimLockSlot &s)
+{
+    if (s.lock) {
+        // Delete while still holding the lock: a program that opened the old file a moment
+        // ago then finds that the path names another file and tries again.
+        QFile::remove(s.path);
+        s.lock.unlock();
+    }
+    s.path.clear();
+}
+
+// Takes the lock of `path` and writes the holder's name into the file. False when the
+// file cannot be made or someone else holds it.
+bool takeClaimLock(ClaimLockSlot &s, const QString &path)
+{
+    orv::FileLock lock = orv::FileLock::tryLockDeletable(path, CurrentUserName.toUtf8());
+    if (!lock)
+        return false;
+    s.path = path;
+    s.lock = std::move(lock);
+    return true;
+}
+
+bool lockClaimInSlot(int slot, const QString &claimDir, const QString &fileNumber)
+{
+    ClaimLockSlot &s = lockSlot(slot);
+    bool locked = false;
+    try {
+        unlockSlot(s);
+        if (!claimDir.isEmpty())
+            locked = takeClaimLock(s, entryIn(claimDir, kLockFileName));
+    } catch (...) {
+        locked = false;
+    }
+    if (locked)
+        return true;
+    try {
+        const bool claimOpen = FolderTable && FolderTable->active();
+        const QString text = slot == 2 || claimOpen
+                                 ? QStringLiteral("Our File Number [") + fileNumber
+                                       + QStringLiteral("] is in use by another user, Please try later.")
+                                 : QStringLiteral("File is in use by another user, Please try later.");
+        orv::Messages().messageDlg(text, orv::MsgDlgType::Warning, orv::mbOK);
+    } catch (...) {
+    }
+    return false;
+}
+
+bool lockCurrentClaimInSlot(int slot)
+{
+    try {
+        if (!FolderTable || !FolderTable->active())
+            return false;
+        return lockClaimInSlot(slot, GetClaimDir(), FolderTable->fieldByName(QStringLiteral("ClaimNumber"))->asString());
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- copying ----
+
+// Copies the files of `names` from `sourceDir`; `targetOf` gives each one's target, or an
+// empty path to skip it. A failure shows `failure` (after the error's message) and stops.
+template <typename TargetOf>
+bool copyFiles(const QString &sourceDir, const QStringList &names, TargetOf targetOf, const QString &failure)
+{
+    try {
+        for (const QString &name : names) {
+            if (isNeverCopied(name))
+                continue;
+            const QString target = targetOf(name);
+            if (!target.isEmpty())
+                CopyFileOrRaise(QDir(sourceDir).filePath(name), target);
+        }
+        return true;
+    } catch (const orv::Exception &e) {
+        errorBox(e.message() + QStringLiteral("\r\n") + failure);
+        return false;
+    }
+}
+
+bool makeTempCopy(const QString &templateFolder, const QString &targetDir, const QString &templateName,
+                  const QString &newName, const QString &routine)
+{
+    const QString source = ResolvePath(DataRoot(), templateFolder);
+    return copyFiles(
+        source, orv::db::filesByMask(source, templateName + QStringLiteral(".*")),
+        [&](const QString &name) {
+            const QString target = entryIn(targetDir, newName + fileExt(name));
+            return QFileInfo::exists(target) ? QString() : target;
+        },
+        routine + QStringLiteral(" Failed, ") + companyCall());
+}
+
+// ---- folders ----
+
+// A folder that holds nothing but folders that are empty in turn.
+bool holdsOnlyEmptyFolders(const QString &folder)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries)
+        if (!e.isDir() || e.isSymLink() || !holdsOnlyEmptyFolders(e.filePath()))
+            return false;
+    return true;
+}
+
+// Removes a folder that holds nothing but empty folders; never removes a file.
+bool removeEmptyTree(const QString &folder)
+{
+    if (!holdsOnlyEmptyFolders(folder))
+        return false;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries)
+        if (!removeEmptyTree(e.filePath()))
+            return false;
+    return QDir().rmdir(folder);
+}
+
+// A claim folder below one of the storage folders, not one of them itself.
+bool isClaimFolder(const QString &folder)
+{
+    if (!IsClaimStoragePath(folder))
+        return false;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString root = QFileInfo(DataRoot()).canonicalFilePath();
+    return !canonical.isEmpty() && canonical.mid(root.size() + 1).contains(QLatin1Char('/'));
+}
+
+std::function<bool(const QString &)> &fileOpener()
+{
+    static std::function<bool(const QString &)> opener;
+    return opener;
+}
+
+} // namespace
+
+// ---- claim locks ----
+
+bool LockClaim(const QString &claimDir, const QString &fileNumber)
+{
+    return lockClaimInSlot(1, claimDir, fileNumber);
+}
+
+bool LockCurrentClaim()
+{
+    return lockCurrentClaimInSlot(1);
+}
+
+void UnlockClaim()
+{
+    unlockSlot(lockSlot(1));
+}
+
+bool LockClaimSlot2(const QString &claimDir, const QString &fileNumber)
+{
+    return lockClaimInSlot(2, claimDir, fileNumber);
+}
+
+bool LockCurrentClaimSlot2()
+{
+    return lockCurrentClaimInSlot(2);
+}
+
+void UnlockClaimSlot2()
+{
+    unlockSlot(lockSlot(2));
+}
+
+QString LockoutFileName()
+{
+    return lockSlot(1).path;
+}
+
+// ---- shared root tables in use ----
+
+QString GetTableLockUsers(orv::db::Table *table)
+{
+    QString out;
+    if (!table)
+        return out;
+    for (const QString &user : orv::db::NetLocks::instance().tableUsers(table->filePath()))
+        out += user + QLatin1Char(' ');
+    return out;
+}
+
+int CheckRootTableFree(int kind, int purpose)
+{
+    static const char *const kTables[] = {"mtadds.DB",   "mtaction.DB", "rpttmpgr.DB", "mtadhocd.DB",
+                                          "mtappt.DB",   "mtdiaryl.DB", "mtschdat.DB", "Custom.DB"};
+    if (kind < 1 || kind > 8)
+        return 2; // nothing to test: never report an unknown table as free
+    const QString name = QLatin1String(kTables[kind - 1]);
+    {
+        orv::db::Table exclusive(QLatin1String(kDataRootAlias), name);
+        exclusive.setExclusive(true);
+        try {
+            exclusive.open();
+            exclusive.close();
+            return 0;
+        } catch (const orv::Exception &) {
+        }
+    }
+    // The holders are read without opening the table: an open of our own here would put
+    // this workstation among the users that keep it busy.
+    orv::db::Table table(QLatin1String(kDataRootAlias), name);
+    QString users;
+    try {
+        users = GetTableLockUsers(&table);
+    } catch (const orv::Exception &) {
+    }
+    QString tail;
+    if (purpose == 1)
+        tail = QStringLiteral("Cannot create archive to store, Please try later.");
+    else if (purpose == 2)
+        tail = QStringLiteral("Cannot unarchive to database directory, Please try later.");
+    if (!tail.isEmpty())
+        orv::Messages().messageDlg(QStringLiteral("Database table \"") + name.toUpper() + QStringLiteral("\" is in use by ")
+                                       + QStringLiteral("\r\n") + users + QStringLiteral("\r\n") + tail,
+                                   orv::MsgDlgType::Warning, orv::mbOK);
+    return 2;
+}
+
+// ---- claim-folder file operations ----
+
+void CopyFileOrRaise(const QString &source, const QString &target)
+{
+    const auto fail = [&source](const QString &why) {
+        throw orv::EFileError(why + QStringLiteral(" : ") + LoadStr(15031) + source);
+    };
+    if (tableInUse(target))
+        fail(inUseText());
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(in.errorString());
+    // Written beside the target and renamed over it: a reader never sees half a file and
+    // a failed copy leaves the old target as it was.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(out.errorString());
+    for (;;) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty()) {
+            if (in.error() != QFileDevice::NoError)
+                fail(in.errorString());
+            break;
+        }
+        if (out.write(chunk) != chunk.size())
+            fail(out.errorString());
+    }
+    if (!out.commit())
+        fail(out.errorString());
+}
+
+bool CopyEmptyClaimComponent(const QString &claimDir, const QString &mask)
+{
+    if (!findEntryNoCase(claimDir, changeFileExt(mask, QStringLiteral(".db"))).isEmpty())
+        return true;
+    const QString empty = ResolvePath(DataRoot(), QStringLiteral("EMPTY"));
+    return copyFiles(
+        empty, orv::db::filesByMask(empty, mask),
+        [&claimDir](const QString &name) {
+            return findEntryNoCase(claimDir, name).isEmpty() ? QDir(claimDir).filePath(name) : QString();
+        },
+        QStringLiteral("CopyEmptyClaimComponent Failed, ") + companyCall());
+}
+
+bool CopyClaimComponent(const QString &sourceDir, const QString &targetDir, const QString &mask)
+{
+    return copyFiles(
+        sourceDir, orv::db::filesByMask(sourceDir, mask),
+        [&targetDir](const QString &name) { return entryIn(targetDir, name); },
+        QStringLiteral("Coy Claim Component Failed"));
+}
+
+bool MoveClaimComponent(const QString &sourceDir, const QString &targetDir, const QString &mask)
+{
+    if (!QFileInfo(targetDir).isDir()) {
+        errorBox(LoadStr(15074).replace(QLatin1String("%s"), targetDir.toLower()));
+        return false;
+    }
+    // Two folders on one file system: a rename moves the file.
+    struct stat sourceStat {}, targetStat {};
+    const bool sameVolume = ::stat(QFile::encodeName(sourceDir).constData(), &sourceStat) == 0
+                            && ::stat(QFile::encodeName(targetDir).constData(), &targetStat) == 0
+                            && sourceStat.st_dev == targetStat.st_dev;
+    for (const QString &name : orv::db::filesByMask(sourceDir, mask)) {
+        if (name.compare(QLatin1String("LOCKOUT.TXT"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString from = QDir(sourceDir).filePath(name);
+        const QString to = entryIn(targetDir, name);
+        const QString couldNotCopy = LoadStr(15073).replace(QLatin1String("%s to %s"), from + QStringLiteral(" to ") + to);
+        if (sameVolume) {
+            QFile file(from);
+            const bool moved = !tableInUse(from) && file.rename(to);
+            if (!moved) {
+                errorBox(couldNotCopy + QStringLiteral("\r\n") + (file.error() == QFileDevice::NoError ? inUseText() : file.errorString()));
+                return false;
+            }
+            continue;
+        }
+        try {
+            if (tableInUse(from))
+                throw orv::EFileError(inUseText());
+            CopyFileOrRaise(from, to);
+            QFile file(from);
+            if (!file.remove())
+                throw orv::EFileError(file.errorString());
+        } catch (const orv::Exception &e) {
+            errorBox(e.message() + QStringLiteral("\r\n") + couldNotCopy);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MakeTempEmptyCopy(const QString &targetDir, const QString &templateName, const QString &newName)
+{
+    return makeTempCopy(QStringLiteral("empty"), targetDir, templateName, newName, QStringLiteral("MakeTempEmptyCopy"));
+}
+
+bool MakeTempSetupCopy(const QString &targetDir, const QString &templateName, const QString &newName)
+{
+    return makeTempCopy(QStringLiteral("newsetup"), targetDir, templateName, newName, QStringLiteral("MakeTempSetupCopy"));
+}
+
+bool DeleteFilesByMask(const QString &folder, const QString &mask)
+{
+    return orv::db::deleteFilesByMask(folder, mask);
+}
+
+void DeleteClaimFolder()
+{
+    const QString folder = GetClaimDir();
+    if (!isClaimFolder(folder)) {
+        errorBox(QStringLiteral("Path Invalid for Delete, ") + companyCall());
+        return;
+    }
+    orv::db::deleteFilesByMask(folder, QStringLiteral("*"));
+    QDir().rmdir(folder);
+}
+
+QString MakeTempFileName()
+{
+    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("KVWXXXXXX")));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return QString();
+    return file.fileName();
+}
+
+bool IsFolderEmpty(const QString &folder)
+{
+    return QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+void OpenFirstMatchingFile(const QString &folder, const QString &mask)
+{
+    const QStringList names = orv::db::filesByMask(folder, mask);
+    if (names.isEmpty())
+        return;
+    const QString file = QDir(folder).filePath(names.first());
+    if (fileOpener())
+        fileOpener()(file);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void SetClaimFileOpener(std::function<bool(const QString &file)> opener)
+{
+    fileOpener() = std::move(opener);
+}
+
+// ---- deferred folder deletion ----
+
+void DeferFolderDelete(const QString &folder)
+{
+    if (findEntryNoCase(DataRoot(), QStringLiteral("deldir.db")).isEmpty()) {
+        try {
+            orv::db::createTable(QLatin1String(kDataRootAlias), QStringLiteral("deldir"),
+                                 currentLayout(SchemaGroup::Root, *findSchema(SchemaGroup::Root, QStringLiteral("DELDIR"))));
+        } catch (const orv::Exception &) {
+            // Another program may have made it a moment ago; opening it tells.
+        }
+    }
+    orv::db::Table table(QLatin1String(kDataRootAlias), QStringLiteral("deldir"));
+    if (SafeOpen(&table, 999) || SafeAppend(&table, 999))
+        orv::SilentAbort();
+    table.fieldByName(QStringLiteral("Directory"))->setAsString(folder);
+    if (SafePost(&table, 999) || SafeClose(&table, 999))
+        orv::SilentAbort();
+}
+
+void RemoveFolderOrDefer(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir() || !isClaimFolder(folder))
+        return;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries)
+        if (!e.isDir() || e.isSymLink() || !IsFolderEmpty(e.filePath()))
+            return;
+    if (!QDir().rmdir(folder))
+        DeferFolderDelete(folder);
+}
+
+void PurgeDeferredFolders()
+{
+    if (findEntryNoCase(DataRoot(), QStringLiteral("deldir.db")).isEmpty())
+        return;
+    orv::db::Table table(QLatin1String(kDataRootAlias), QStringLiteral("deldir"));
+    if (SafeOpen(&table, 999))
+        return;
+    table.first();
+    while (!table.eof()) {
+        const QString folder = table.fieldByName(QStringLiteral("Directory"))->asString();
+        // A row naming a folder outside the claim storage is forgotten, never acted on.
+        const bool gone = !QFileInfo(folder).isDir() || !isClaimFolder(folder) || removeEmptyTree(folder);
+        if (!gone) {
+            table.next();
+            continue;
+        }
+        if (SafeDelete(&table, 999))
+            break;
+    }
+    SafeClose(&table, 999);
+}

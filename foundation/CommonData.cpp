@@ -1,0 +1,292 @@
+#include "foundation/CommonData.h"
+
+#include "foundation/ClaimFiles.h"
+#include "foundation/CurrentUser.h"
+#include "foundation/DataRoot.h"
+#include "foundation/HigherServices.h"
+#include "foundation/Kvwdata.h"
+#include "foundation/ProductHooks.h"
+#include "foundation/SafeOps.h"
+#include "foundation/StringTable.h"
+#include "foundation/SystemUpdate.h"
+#include "foundation/UserPrefs.h"
+#include "platform/core/Errors.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+bool StartupOK = false;
+TKVWDBRegistry *DBRegistry = nullptr;
+
+namespace {
+
+constexpr const char *kOwnerFilter = "ORVANE";
+constexpr std::size_t kGenericBufferSize = 8192;
+const char *const kGenericBufferTag = "Generic Buffer";
+
+orv::db::Query *newMessagesQuery = nullptr;
+void *genericBuffer = nullptr;
+std::vector<void *> bufferList;
+
+const char *const kNewMessagesSql[] = {
+    "SELECT C.ClaimId, COUNT(M.UMESSAGEID) AS NewMessages",
+    "FROM CLAIMS C LEFT JOIN MESSAGES M ON C.SRVClaimId = M.SRVClaimId AND M.IsOwner = 'F' AND M.IsNew = 'T'",
+    "GROUP BY C.ClaimId",
+};
+
+void information(const QString &text)
+{
+    orv::Messages().messageDlg(text, orv::MsgDlgType::Information, orv::mbOK);
+}
+
+// A lock file that nobody holds is left over from a program that ended; one that is held
+// belongs to a program that is still at work.
+bool removeUnheldLockFile(const QString &path)
+{
+    if (orv::FileLock::isLockedByOther(path, orv::FileLock::Mode::Exclusive))
+        return false;
+    return QFile::remove(path) || !QFile::exists(path);
+}
+
+void runDatabaseCheck(const QString &root)
+{
+    if (GetMaintenanceServices().runDatabaseCheck)
+        GetMaintenanceServices().runDatabaseCheck(root);
+}
+
+// While this workstation is alone on the data root it may check and upgrade the tables;
+// the held lock file keeps every workstation that starts meanwhile out.
+void rootLockAndStartupChecks()
+{
+    try {
+        const QString root = DataRoot();
+        const QString lockPath = QDir(root).filePath(QStringLiteral("Lockout.txt"));
+        const QString unable = QStringLiteral(
+            "Unable to start system. Please reboot and try again.If you still get this message after you reboot then "
+            "please call Tech Support.");
+        if (GetNetUserCount() != 1) {
+            if (QFile::exists(lockPath) && !removeUnheldLockFile(lockPath)) {
+                information(QStringLiteral("Data is being updated. Please try again later."));
+                StartupOK = false;
+            }
+            return;
+        }
+        if (QFile::exists(lockPath) && !removeUnheldLockFile(lockPath)) {
+            information(unable);
+            StartupOK = false;
+        }
+        if (!StartupOK)
+            return;
+        orv::FileLock lock = orv::FileLock::tryLockDeletable(lockPath, CurrentUserName.toUtf8());
+        if (!lock) {
+            information(unable);
+            StartupOK = false;
+            return;
+        }
+        PurgeDeferredFolders();
+        if (IsSystemUpdateNeeded(root)) {
+            runDatabaseCheck(root);
+            SetNeedRebuild(false);
+            if (GetMaintenanceServices().runSystemUpdate)
+                GetMaintenanceServices().runSystemUpdate(root, false);
+        } else if (NeedsRebuild()) {
+            const int answer = orv::Messages().messageDlg(
+                QStringLiteral("Do to a possible error found the last time in the system it is recomended that the main "
+                               "databases be checked. Would you like to proceed with this check now?"),
+                orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo);
+            if (answer == orv::mrYes) {
+                runDatabaseCheck(root);
+                SetNeedRebuild(false);
+            }
+        }
+        // Removed while still held, so that nobody takes a lock on a file about to vanish.
+        QFile::remove(lockPath);
+        lock.unlock();
+    } catch (...) {
+        // A failure here must not keep the program from starting; the check and the
+        // upgrade report their own problems.
+    }
+}
+
+void buildNewMessagesLookup()
+{
+    newMessagesQuery = new orv::db::Query(QLatin1String(kDataRootAlias), QString());
+    QStringList sql;
+    for (const char *line : kNewMessagesSql)
+        sql << QLatin1String(line);
+    newMessagesQuery->setSql(sql.join(QLatin1Char('\n')));
+    newMessagesQuery->open();
+    FolderTable->addLookupField(QStringLiteral("NewMessages"), orv::db::FieldType::Long, 0, QStringLiteral("ClaimId"),
+                                newMessagesQuery, QStringLiteral("ClaimId"), QStringLiteral("NewMessages"));
+}
+
+void labelClaimFields()
+{
+    static const char *const fields[] = {"PolicyNumber", "DReceived", "DAssigned",   "DClosed",
+                                         "DInspected",   "CatNumber", "LCity",       "LState",
+                                         "LZip",         "TypeOfClaim", "TypeOfLoss"};
+    int id = 15062;
+    for (const char *name : fields) {
+        if (orv::db::Field *f = FolderTable->findField(QLatin1String(name)))
+            f->setDisplayLabel(LoadStr(id));
+        ++id;
+    }
+}
+
+
+} // namespace
+
+bool CheckResourceDll()
+{
+    try {
+        const auto nameOf = GetEstimatingServices().resourceDllName;
+        if (!nameOf)
+            return false;
+        const QString prefix = QStringLiteral(":/") + nameOf() + QLatin1Char('/');
+        for (const char *picture : {"Logo_BMP", "Wall_BMP", "About_BMP"})
+            if (!QFile::exists(prefix + QLatin1String(picture) + QStringLiteral(".png")))
+                return false;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void InitCommonData(QObject *mainWindow)
+{
+    if (!CheckResourceDll()) {
+        StartupOK = false;
+        const auto nameOf = GetEstimatingServices().resourceDllName;
+        orv::Messages().showMessage((nameOf ? nameOf() : QStringLiteral("KVW_RES.DLL")) +
+                                    QStringLiteral(" is Missing or Corrupt. Please call Tech Support."));
+    }
+    bufferList.clear();
+    const QString ownerFilter = QLatin1String(kOwnerFilter);
+    DBRegistry = new TKVWDBRegistry(DataRoot(), ownerFilter, ownerFilter, ownerFilter, ownerFilter);
+    AreaTable = nullptr;
+    CurrentUserID = -1;
+
+    CabinetTable = new orv::db::Table(QLatin1String(kDataRootAlias), QStringLiteral("Boxes.db"), mainWindow);
+    CabinetTable->setObjectName(QStringLiteral("CabinetTable"));
+    if (SafeOpen(CabinetTable, 15033))
+        orv::SilentAbort();
+
+    FolderTable = new orv::db::Table(QLatin1String(kDataRootAlias), QStringLiteral("Claims.db"), mainWindow);
+    FolderTable->setObjectName(QStringLiteral("FolderTable"));
+    // The main window owns the table; nobody may reach it through the global once it is gone.
+    QObject::connect(FolderTable, &QObject::destroyed, [] { FolderTable = nullptr; });
+    if (!IsContractorEdition())
+        buildNewMessagesLookup();
+
+    if (StartupOK)
+        rootLockAndStartupChecks();
+
+    if (StartupOK) {
+        FolderTable->setExclusive(false);
+        if (SafeOpen(FolderTable, 15034))
+            orv::SilentAbort();
+        labelClaimFields();
+    }
+
+    CurrentUserName = QStringLiteral("FIXCLAIMS");
+    if (!ReadUserPrefBool(QStringLiteral("FIXED"), false)) {
+        FixClaimOwners();
+        WriteUserPrefBool(QStringLiteral("FIXED"), true);
+    }
+    AllocTrackedMem(genericBuffer, kGenericBufferSize, QLatin1String(kGenericBufferTag));
+}
+
+void DoneCommonData()
+{
+    if (CabinetTable) {
+        if (SafeClose(CabinetTable, 999))
+            orv::SilentAbort();
+        orv::FreeIgnoringFailures(CabinetTable);
+    }
+    if (FolderTable && SafeClose(FolderTable, 999))
+        orv::SilentAbort();
+    orv::FreeIgnoringFailures(DBRegistry);
+    if (genericBuffer) {
+        orv::IgnoringFailures([] { FreeTrackedMem(genericBuffer, kGenericBufferSize, QLatin1String(kGenericBufferTag)); });
+        genericBuffer = nullptr;
+    }
+    if (newMessagesQuery) {
+        orv::IgnoringFailures([] { newMessagesQuery->close(); });
+        orv::FreeIgnoringFailures(newMessagesQuery);
+    }
+}
+
+bool FindDrawerRow(int drawerId)
+{
+    if (!CabinetTable || !CabinetTable->active())
+        return false;
+    orv::db::Field *boxId = CabinetTable->fieldByName(QStringLiteral("BoxID"));
+    for (CabinetTable->first(); !CabinetTable->eof(); CabinetTable->next())
+        if (boxId->asInteger() == drawerId)
+            return true;
+    return false;
+}
+
+void FixClaimOwners()
+{
+    orv::db::Field *claimBox = FolderTable->fieldByName(QStringLiteral("BoxID"));
+    orv::db::Field *claimOwner = FolderTable->fieldByName(QStringLiteral("UserID"));
+    for (FolderTable->first(); !FolderTable->eof(); FolderTable->next()) {
+        if (!FindDrawerRow(claimBox->asInteger()))
+            continue;
+        if (SafeEdit(FolderTable, 999))
+            orv::SilentAbort();
+        claimOwner->setAsInteger(CabinetTable->fieldByName(QStringLiteral("UserID"))->asInteger());
+        if (SafePost(FolderTable, 999))
+            orv::SilentAbort();
+    }
+}
+
+void RefreshNewMessages()
+{
+    if (IsContractorEdition() || !newMessagesQuery)
+        return;
+    newMessagesQuery->close();
+    newMessagesQuery->open();
+    if (FolderTable && FolderTable->active())
+        FolderTable->refresh();
+}
+
+void RunClaimsRootUpdate()
+{
+    if (GetMaintenanceServices().runAuxFileValidation)
+        GetMaintenanceServices().runAuxFileValidation(DataRoot());
+}
+
+bool AllocTrackedMem(void *&block, std::size_t size, const QString &tag)
+{
+    block = std::malloc(size);
+    if (!block) {
+        orv::Messages().showMessage(QStringLiteral("Out of memory : ") + tag);
+        throw std::bad_alloc();
+    }
+    bufferList.push_back(block);
+    return true;
+}
+
+void FreeTrackedMem(void *&block, std::size_t size, const QString &tag)
+{
+    Q_UNUSED(size);
+    Q_UNUSED(tag);
+    const auto it = std::find(bufferList.begin(), bufferList.end(), block);
+    if (it == bufferList.end()) {
+        orv::Messages().showMessage(QStringLiteral("Bad Pointer Freed"));
+        return;
+    }
+    bufferList.erase(it);
+    std::free(block);
+}
