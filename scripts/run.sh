@@ -22,8 +22,4 @@ elif ! grep -qi '^DUZURIRIVAD=' "$ALIAS_INI" 2>/dev/null; then
   "$SETUP" --use-existing --root "$DATA_ROOT"
 fi
 
-if [ -x "$BUILD_DIR/app/Orvane" ]; then
-  exec "$BUILD_DIR/app/Orvane" "$@"
-fi
-echo "Ready: the data root $DATA_ROOT is set up. The program itself is not part of this build yet;"
-echo "run scripts/test.sh for the tests."
+exec "$BUILD_DIR/app/Orvane" "$@"

@@ -1,0 +1,400 @@
+#include "app/main/MainForm.h"
+
+#include "app/core/Edition.h"
+#include "app/core/Form_Splash.h"
+#include "app/core/ProgInfo.h"
+#include "app/main/SingleInstance.h"
+#include "app/security/SecurityEvents.h"
+#include "app/security/SecurityGuard.h"
+#include "controls/DateText.h"
+#include "controls/ModalRunner.h"
+#include "estimate/EstimatingEnvironment.h"
+#include "estimate/EstimatingUtilities.h"
+#include "foundation/ClaimFiles.h"
+#include "foundation/ClaimRecords.h"
+#include "foundation/CommonData.h"
+#include "foundation/CurrentUser.h"
+#include "foundation/DataRoot.h"
+#include "foundation/EnvironmentChecks.h"
+#include "foundation/HelpTopics.h"
+#include "foundation/RuntimeDialogs.h"
+#include "foundation/SafeOps.h"
+#include "foundation/UserPrefs.h"
+#include "platform/core/Errors.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/NetLocks.h"
+#include "platform/db/Table.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <exception>
+#include <memory>
+
+TMainForm *MainForm = nullptr;
+bool MainWindowShown = false;
+bool ShutdownStarted = false;
+
+namespace {
+
+constexpr int kUserNameLength = 80;
+const char *const kDisclaimer = "***       This is an estimate of recorded damages and is subject to review and final "
+                                "approval by the insurance carrier.       ***";
+
+void information(const QString &text)
+{
+    orv::Messages().messageDlg(text, orv::MsgDlgType::Information, orv::mbOK);
+}
+
+QString messageOf(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+QLabel *statusPanel(QWidget *parent, const char *name, int width)
+{
+    auto *panel = new QLabel(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (width > 0)
+        panel->setFixedWidth(width);
+    return panel;
+}
+
+QPixmap resourcePicture(const QString &name)
+{
+    return QPixmap(QStringLiteral(":/") + GetResourceDllName() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Writes a preference of the current user only when the user has none yet, so that a
+// value the user changed stays.
+void seedPreference(const QString &key, const QString &value)
+{
+    orv::IniFile prefs(UserPrefsFileName());
+    if (!prefs.valueExists(CurrentUserName, key))
+        prefs.writeString(CurrentUserName, key, value);
+}
+
+
+} // namespace
+
+TMainForm::TMainForm(SingleInstanceGuard *guard, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    MainForm = this;
+    resize(780, 550);
+    setMinimumSize(780, 550);
+
+    PFolders = new QWidget(this);
+    PFolders->setObjectName(QStringLiteral("PFolders"));
+    setCentralWidget(PFolders);
+    PStatus = new QWidget(this);
+    PStatus->setObjectName(QStringLiteral("PStatus"));
+    PStatus->setFixedHeight(20);
+    auto *statusLayout = new QHBoxLayout(PStatus);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->setSpacing(0);
+    PLeftStatus = statusPanel(PStatus, "PLeftStatus", 0);
+    PRightStatus = statusPanel(PStatus, "PRightStatus", 126);
+    statusLayout->addWidget(PLeftStatus, 1);
+    statusLayout->addWidget(PRightStatus);
+    auto *bottom = new QWidget(PFolders);
+    auto *folderLayout = new QVBoxLayout(PFolders);
+    folderLayout->setContentsMargins(0, 0, 0, 0);
+    folderLayout->addWidget(bottom, 1);
+    folderLayout->addWidget(PStatus);
+
+    Table1 = nullptr;
+    Security1 = new orv::SecurityGuard(this);
+    Security1->setObjectName(QStringLiteral("Security1"));
+    HookSecurityEvents(*Security1);
+    TipsTimer = new QTimer(this);
+    TipsTimer->setObjectName(QStringLiteral("TipsTimer"));
+    TipsTimer->setSingleShot(true);
+    TipsTimer->setInterval(25);
+    DBTimer = new QTimer(this);
+    DBTimer->setObjectName(QStringLiteral("DBTimer"));
+    DBTimer->setInterval(30000);
+
+    if (guard)
+        connect(guard, &SingleInstanceGuard::restoreRequested, this, &TMainForm::RestoreFromSecondStart);
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::FormCreate()
+{
+    orv::controls::SetShortDateFormat(QStringLiteral("MM/DD/YYYY"));
+    FirstShowPending = true;
+    setWindowTitle(GetProductName(true));
+    QApplication::setApplicationDisplayName(GetProductName(false));
+    StartupOK = true;
+
+    try {
+        InitCommonData(this);
+        if (StartupOK)
+            KVWSetupPropertyEnvironment(this);
+    } catch (const std::exception &e) {
+        information(messageOf(e) + QStringLiteral("\n") + QStringLiteral("An error has occurred during startup, exit and call ") +
+                    GetCompanyName() + QStringLiteral("."));
+        StartupOK = false;
+    }
+
+    if (StartupOK) {
+        Table1 = new orv::db::Table(QLatin1String(kDataRootAlias), QStringLiteral("control.db"), this);
+        Table1->setObjectName(QStringLiteral("Table1"));
+        if (SafeOpen(Table1, 999))
+            StartupOK = false;
+        else
+            Security1->setUsersTable(Table1);
+    }
+
+    if (StartupOK) {
+        FolderTable->first();
+        int userTopic = 0, passwordTopic = 0;
+        try {
+            setProperty("helpContext", GetHelpTopic(QStringLiteral("AAA Main KVW")));
+            userTopic = GetHelpTopic(QStringLiteral("Security Password User"));
+            passwordTopic = GetHelpTopic(QStringLiteral("Security Password"));
+        } catch (...) {
+            orv::Messages().messageDlg(QStringLiteral("The Application Help Files are invalid or corrupt.\rPlease call Tech Support"),
+                                       orv::MsgDlgType::Error, orv::mbOK);
+            StartupOK = false;
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            return;
+        }
+        Security1->setPasswordChangeCaption(QStringLiteral("Change %s's Password ...|") + QString::number(passwordTopic));
+        Security1->setUserListCaption(QStringLiteral("Edit List of Users ...|") + QString::number(userTopic));
+        if (orv::db::Field *f = FolderTable->findField(QStringLiteral("DateOfLoss")))
+            f->setVisible(true);
+        if (orv::db::Field *f = FolderTable->findField(QStringLiteral("ADJLastname")))
+            f->setDisplayLabel(QStringLiteral("Adjuster (Last)"));
+        DbOperationBusy = false;
+        ShowSplashAndLogin();
+    }
+
+    if (!StartupOK)
+        move(10000, 10000); // nothing of the window may show before it closes
+}
+
+void TMainForm::ShowSplashAndLogin()
+{
+    try {
+        {
+            TForm_Splash splash(this);
+            orv::controls::ShowModal(splash);
+        }
+        Security1->setLoginCaption(CurrentEdition() == Edition::Contractor ? QStringLiteral("ORVANE® Asset Verification Login")
+                                                                            : QStringLiteral("ORVANE® For Adjusters Login"));
+        const QPixmap login = resourcePicture(QStringLiteral("Login_BMP"));
+        if (!login.isNull()) {
+            Security1->setLoginFontColor(Qt::black);
+            Security1->setLoginPicture(login);
+        }
+        PRightStatus->setText(Security1->userName());
+
+        if (!Security1->isLoggedIn()) {
+            Security1->setLoginCaption(GetProductName(true) + QLatin1Char('|') +
+                                       QString::number(GetHelpTopic(QStringLiteral("Security Password Login"))));
+            Security1->login();
+            QApplication::processEvents();
+            if (Security1->isLoggedIn()) {
+                CurrentUserName = Security1->userName().left(kUserNameLength);
+                orv::db::NetLocks::instance().setUserName(CurrentUserName);
+                LogUserLogin();
+                SeedUserPrefs();
+
+                orv::db::Table users(QLatin1String(kDataRootAlias), QStringLiteral("control.db"));
+                if (SafeOpen(&users, 999))
+                    orv::SilentAbort();
+                if (users.findKey({CurrentUserName})) {
+                    CurrentAccessLevel = users.fieldByName(QStringLiteral("AccessLevel"))->asInteger();
+                    CurrentUserID = users.fieldByName(QStringLiteral("UserID"))->asInteger();
+                    CurrentUserRecNo = users.recordCount();
+                } else {
+                    orv::Messages().messageDlg(QStringLiteral("User Not Found: ") + CurrentUserName, orv::MsgDlgType::Error,
+                                               orv::mbOK);
+                    StartupOK = false;
+                }
+                users.close();
+            } else {
+                StartupOK = false;
+            }
+        }
+        seedPreference(QStringLiteral("Est-DisclaimerDefault"), QStringLiteral("TRUE"));
+        seedPreference(QStringLiteral("Est-Disclaimer"), QLatin1String(kDisclaimer));
+    } catch (...) {
+        // The next start offers the database check.
+        SetNeedRebuild(true);
+    }
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TMainForm::FormShow()
+{
+    if (StartupOK) {
+        setWindowTitle(GetProductName(true));
+        PRightStatus->setText(CurrentUserName);
+        PLeftStatus->clear();
+        MainWindowShown = true;
+        orv::controls::SetDatePivot(ReadUserPrefInt(QStringLiteral("DateFormat-Pivot"), 2030));
+        orv::controls::SetShortDateFormat(ReadUserPrefString(QStringLiteral("DateFormat-Style"), QStringLiteral("MM/DD/YYYY")));
+    }
+    QMetaObject::invokeMethod(this, &TMainForm::DeferredStartup, Qt::QueuedConnection);
+}
+
+void TMainForm::DeferredStartup()
+{
+    if (!StartupOK) {
+        close();
+        QCoreApplication::quit();
+        return;
+    }
+    if (FirstShowPending) {
+        if (ReadUserPrefBool(QStringLiteral("MaximizeProgramonStartup1"), true))
+            showMaximized();
+        TipsTimer->start();
+        FirstShowPending = false;
+    }
+    if (!QFile::exists(ResolvePath(DataRoot(), QStringLiteral("kvwuser/control.db"))))
+        CopyUserFilesToUserFolder();
+}
+
+void TMainForm::RestoreFromSecondStart()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool TMainForm::ConfirmExit()
+{
+    if (ReadUserPrefBool(QStringLiteral("UseExitWarning"), false))
+        return true;
+    std::unique_ptr<TAuditMessageDialog> dialog(CreateAuditMessageDialog(this));
+    dialog->setObjectName(QStringLiteral("ConfirmExitDialog"));
+    dialog->setWindowTitle(QStringLiteral("Confirm"));
+    dialog->setFixedSize(266, 161);
+    QLabel *label = dialog->MessageLabel;
+    QFont font = label->font();
+    font.setPointSize(10);
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(1, 12, dialog->width() - 1, 48);
+    label->setText(QStringLiteral("Exit ") + GetProductName(false) + QStringLiteral(",") + QStringLiteral("\n\r\n\r") +
+                   QStringLiteral("Are You Sure?"));
+    QCheckBox *check = dialog->AlwaysShowCheck;
+    check->move(32, 86);
+    check->setText(QStringLiteral("Don’t show this dialog again."));
+    check->setChecked(false);
+    if (auto *yes = dialog->findChild<QPushButton *>(QStringLiteral("IgnoreButton"))) {
+        yes->setText(QStringLiteral("Yes"));
+        yes->setGeometry(32, 114, 75, yes->height());
+    }
+    if (auto *no = dialog->findChild<QPushButton *>(QStringLiteral("CancelButton")))
+        no->move(158, 114);
+    const int result = orv::controls::ShowModal(*dialog);
+    WriteUserPrefBool(QStringLiteral("UseExitWarning"), check->isChecked());
+    return result == QDialog::Accepted;
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    const bool allowed = !StartupOK || ConfirmExit();
+    if (StartupOK && allowed)
+        CopyClaimRowToClaimDir();
+    return allowed;
+}
+
+bool TMainForm::FormClose()
+{
+    if (!StartupOK) {
+        tearDown();
+        return true;
+    }
+    if (DbOperationBusy)
+        return false;
+    LogUserLogout();
+    if (FolderTable && FolderTable->active() && !FolderTable->isEmpty())
+        WriteUserPrefString(QStringLiteral("Main-Key"), FolderTable->fieldByName(QStringLiteral("ClaimID"))->asString());
+    if (!ShutdownStarted) {
+        ShutdownStarted = true;
+        if (Security1->isLoggedIn()) {
+            UnlockClaim();
+            Security1->logout();
+        }
+        tearDown();
+    }
+    return true;
+}
+
+void TMainForm::tearDown()
+{
+    orv::IgnoringFailures([] { KVWShutDownPropertyEnvironment(); });
+    orv::IgnoringFailures([] { DoneCommonData(); });
+    if (Table1 && Table1->active())
+        SafeClose(Table1, 999);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery() || !FormClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TMainForm::AddUser1Click()
+{
+    orv::IgnoringFailures([this] { Security1->editUserList(); });
+    orv::db::Table users(QLatin1String(kDataRootAlias), QStringLiteral("control.db"));
+    if (SafeOpen(&users, 999))
+        orv::SilentAbort();
+    orv::db::Field *name = users.fieldByName(QStringLiteral("UserName"));
+    // Every name upper case, as the login and the preference sections expect. The names
+    // are the key, so they are gathered first: an edited row moves in the key order.
+    QStringList names;
+    for (users.first(); !users.eof(); users.next())
+        names << name->asString();
+    for (const QString &n : names) {
+        if (n == n.toUpper() || !users.findKey({n}))
+            continue;
+        if (SafeEdit(&users, 999))
+            orv::SilentAbort();
+        name->setAsString(n.toUpper());
+        if (SafePost(&users, 999))
+            orv::SilentAbort();
+    }
+    users.close();
+    CopyUserFilesToUserFolder();
+}
+
+void TMainForm::UserProperties1Click()
+{
+    Security1->changePassword();
+    CopyUserFilesToUserFolder();
+}

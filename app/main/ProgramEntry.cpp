@@ -1,0 +1,50 @@
+#include "app/main/ProgramEntry.h"
+
+#include "app/core/Edition.h"
+#include "app/core/OrvaneApplication.h"
+#include "app/main/MainForm.h"
+#include "app/main/SingleInstance.h"
+#include "app/main/gOnMessage.h"
+#include "estimate/EstimatingEnvironment.h"
+#include "foundation/CommonData.h"
+#include "foundation/DataRoot.h"
+#include "foundation/EnvironmentChecks.h"
+
+const char *EditionInstanceName()
+{
+    return CurrentEdition() == Edition::Contractor ? "KVContractor" : "KVWindows";
+}
+
+int RunProgram(int &argc, char **argv)
+{
+    TOrvaneApplication app(argc, argv);
+    return StartProgram();
+}
+
+int StartProgram()
+{
+    MainForm = nullptr;
+    InstallationBrand = ReadInstallationBrand();
+    RegisterEstimatingServices();
+
+    SetupAliases(QLatin1String(CurrentEdition() == Edition::Contractor ? kContractorAliasKey : kAdjusterAliasKey));
+    if (!CheckEnvironment())
+        return 0;
+    SetPrivateDirectory();
+
+    // A second copy brings the running one to the front and ends without a window.
+    SingleInstanceGuard guard{QLatin1String(EditionInstanceName())};
+    if (!guard.isFirstCopy()) {
+        guard.sendRestoreRequest();
+        guard.sendRestoreRequest();
+        return 0;
+    }
+
+    TOnMessageOverride wholeProgram;
+    TMainForm form(&guard);
+    if (StartupOK)
+        form.show();
+    else
+        QMetaObject::invokeMethod(&form, &TMainForm::DeferredStartup, Qt::QueuedConnection);
+    return QApplication::exec();
+}

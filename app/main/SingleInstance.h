@@ -1,0 +1,34 @@
+#pragma once
+// One running copy of each edition per user of the machine. The first copy holds a lock
+// named after the edition (the operating system drops it when the copy ends, also after a
+// crash) and listens on a local socket of the same name; a second copy finds the lock
+// taken, asks the first copy to come to the front and ends.
+#include "platform/core/FileLock.h"
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+class SingleInstanceGuard : public QObject {
+    Q_OBJECT
+public:
+    // `name` is the edition's name ("KVWindows", "KVContractor").
+    explicit SingleInstanceGuard(const QString &name, QObject *parent = nullptr);
+    ~SingleInstanceGuard() override;
+
+    // True when this copy is the first one; it then listens for restore requests.
+    bool isFirstCopy() const { return m_lock.isLocked(); }
+    // Sends the running copy the restore request; false when it could not be reached.
+    bool sendRestoreRequest() const;
+
+signals:
+    // A second copy asked the running one to come to the front.
+    void restoreRequested();
+
+private:
+    void readRequests();
+    QString m_serverName;
+    orv::FileLock m_lock;
+    QLocalServer *m_server = nullptr;
+};

@@ -1,0 +1,250 @@
+#include "app/core/tests/TestEdition.h"
+#include "app/main/MainForm.h"
+#include "app/main/ProgramEntry.h"
+#include "app/main/gOnMessage.h"
+#include "app/security/SecurityGuard.h"
+#include "controls/ModalRunner.h"
+#include "estimate/EstimatingEnvironment.h"
+#include "foundation/CommonData.h"
+#include "foundation/CurrentUser.h"
+#include "foundation/DataRoot.h"
+#include "foundation/MakeDataRoot.h"
+#include "foundation/tests/DataRootFixture.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString kUser = QStringLiteral("ADJUSTER");
+const QString kPassword = QStringLiteral("right-pass1");
+
+class MainFormTest : public ::testing::Test {
+protected:
+    orv::test::TempDir dir;
+    QString root;
+    orv::ScopedMessageRecorder rec;
+    // What the next dialog of each kind does; a dialog without a script is rejected.
+    std::map<QString, std::function<void(QDialog &)>> scripts;
+    QStringList dialogsRun;
+    orv::controls::ModalRunner previousRunner;
+
+
+    void SetUp() override
+    {
+        root = dir.file(QStringLiteral("root"));
+        orv::test::copyNewDataRoot(root, kUser, kPassword);
+        SetProgramDir(dir.path());
+        WriteDBAliasIni(dir.path(), QLatin1String(kAdjusterAliasKey), root);
+        SetupAliases(QLatin1String(kAdjusterAliasKey));
+        RegisterEstimatingServices();
+        scripts[QStringLiteral("Form_Splash")] = [](QDialog &d) { d.accept(); };
+        previousRunner = orv::controls::SetModalRunner([this](QDialog &d) {
+            dialogsRun << d.objectName();
+            const auto it = scripts.find(d.objectName());
+            if (it == scripts.end())
+                d.reject();
+            else
+                it->second(d);
+            return d.result();
+        });
+        MainWindowShown = false;
+        ShutdownStarted = false;
+    }
+    void TearDown() override
+    {
+        orv::controls::SetModalRunner(previousRunner);
+        orv::db::Session::instance().setNetDir(QString());
+        SetProgramDir(QString());
+        CurrentUserName = QStringLiteral("FIXCLAIMS");
+        CurrentUserID = -1;
+        CurrentAccessLevel = 0;
+        StartupOK = false;
+    }
+
+    // Types the password and presses OK, at most `tries` times while the dialog stays open.
+    void loginWith(const QString &password, int tries = 1)
+    {
+        scripts[QStringLiteral("LoginDialog")] = [password, tries](QDialog &d) {
+            for (int i = 0; i < tries && d.result() != QDialog::Accepted; ++i) {
+                d.findChild<QLineEdit *>(QStringLiteral("UserNameEdit"))->setText(kUser.toLower());
+                d.findChild<QLineEdit *>(QStringLiteral("PasswordEdit"))->setText(password);
+                d.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+            }
+        };
+    }
+    void answerExit(bool yes, bool dontAskAgain)
+    {
+        scripts[QStringLiteral("ConfirmExitDialog")] = [yes, dontAskAgain](QDialog &d) {
+            d.findChild<QCheckBox *>()->setChecked(dontAskAgain);
+            yes ? d.accept() : d.reject();
+        };
+    }
+    QString file(const QString &name) const { return QDir(root).filePath(name); }
+    orv::IniFile prefs() const { return orv::IniFile(file(QStringLiteral("UserP.ini"))); }
+    orv::IniFile log() const { return orv::IniFile(file(QStringLiteral("Log.ini"))); }
+};
+
+TEST_F(MainFormTest, ARightPasswordLogsInSeedsThePreferencesAndWritesTheLog)
+{
+    loginWith(kPassword);
+    auto form = std::make_unique<TMainForm>();
+    EXPECT_TRUE(StartupOK);
+    EXPECT_EQ(MainForm, form.get());
+    EXPECT_EQ(dialogsRun.mid(0, 2), QStringList({"Form_Splash", "LoginDialog"}));
+    EXPECT_EQ(CurrentUserName, kUser);
+    EXPECT_EQ(CurrentAccessLevel, 10);
+    EXPECT_GE(CurrentUserID, 0);
+    EXPECT_EQ(CurrentUserRecNo, 1);
+    EXPECT_TRUE(log().readString("Log", "0", "").startsWith(kUser + " logged IN on "));
+    EXPECT_EQ(prefs().readString(kUser, "CanSize", ""), "100*12");
+    EXPECT_EQ(prefs().readString(kUser, "Est-DisclaimerDefault", ""), "TRUE");
+    EXPECT_TRUE(prefs().readString(kUser, "Est-Disclaimer", "").contains("This is an estimate of recorded damages"));
+    EXPECT_EQ(form->Security1->objectName(), "Security1");
+
+    form->show();
+    QApplication::processEvents(); // the deferred start-up step
+    EXPECT_TRUE(MainWindowShown);
+    EXPECT_EQ(form->PRightStatus->text(), kUser);
+    EXPECT_FALSE(form->FirstShowPending);
+    EXPECT_TRUE(QFile::exists(ResolvePath(root, "kvwuser/control.db")));
+}
+
+TEST_F(MainFormTest, AWrongPasswordEndsTheStartWithoutAVisibleWindow)
+{
+    loginWith(QStringLiteral("wrong-pass1"), 3);
+    auto form = std::make_unique<TMainForm>();
+    EXPECT_FALSE(StartupOK);
+    EXPECT_EQ(rec->texts().size(), 3); // each wrong try is said; then the start fails
+    EXPECT_EQ(CurrentUserName, "FIXCLAIMS");
+    EXPECT_FALSE(log().valueExists("Log", "0"));
+    EXPECT_GE(form->x(), 10000); // kept out of sight until it closes
+    form->DeferredStartup();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(CabinetTable, nullptr); // the shared state is torn down
+}
+
+TEST_F(MainFormTest, ClosingAsksUnlessToldNotToAndTearsDownOnce)
+{
+    loginWith(kPassword);
+    auto form = std::make_unique<TMainForm>();
+    ASSERT_TRUE(StartupOK);
+    form->show();
+    QApplication::processEvents();
+
+    answerExit(false, false);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_NE(CabinetTable, nullptr);
+
+    DbOperationBusy = true;
+    answerExit(true, false);
+    EXPECT_FALSE(form->close());
+    EXPECT_NE(CabinetTable, nullptr);
+    DbOperationBusy = false;
+
+    MRUClaims[0] = TMRUClaim{QStringLiteral("Smith"), 12};
+    answerExit(true, true);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(prefs().readString(kUser, "UseExitWarning", ""), "TRUE");
+    EXPECT_EQ(prefs().readString(kUser, "MRU1Key", ""), "12");
+    EXPECT_TRUE(log().readString("Log", "1", "").startsWith(kUser + " logged OUT on "));
+    EXPECT_EQ(CabinetTable, nullptr);
+    EXPECT_TRUE(ShutdownStarted);
+    EXPECT_TRUE(dialogsRun.contains("ConfirmExitDialog"));
+}
+
+TEST_F(MainFormTest, TheExitWarningCanBeTurnedOff)
+{
+    loginWith(kPassword);
+    auto form = std::make_unique<TMainForm>();
+    ASSERT_TRUE(StartupOK);
+    prefs().writeString(kUser, "UseExitWarning", "TRUE");
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(dialogsRun.contains("ConfirmExitDialog"));
+}
+
+TEST_F(MainFormTest, EachEditionShowsItsOwnLoginCaption)
+{
+    for (Edition edition : {Edition::Adjuster, Edition::Contractor}) {
+        ScopedTestEdition scoped(edition);
+        QString caption;
+        scripts[QStringLiteral("LoginDialog")] = [&caption](QDialog &d) {
+            caption = d.windowTitle();
+            d.reject();
+        };
+        auto form = std::make_unique<TMainForm>();
+        EXPECT_FALSE(StartupOK); // cancelled
+        EXPECT_TRUE(caption.startsWith(edition == Edition::Contractor ? "ORVANE® For CONTRACTORS "
+                                                                      : "ORVANE® For Adjusters "))
+            << caption.toStdString();
+        form->DeferredStartup();
+    }
+    EXPECT_EQ(QString(EditionInstanceName()), "KVWindows");
+}
+
+TEST_F(MainFormTest, AUserListChangeLeavesEveryNameUpperCaseAndASpareCopy)
+{
+    loginWith(kPassword);
+    auto form = std::make_unique<TMainForm>();
+    ASSERT_TRUE(StartupOK);
+    AddDataRootUser(root, QStringLiteral("bob"), QStringLiteral("bob-pass1"), 5);
+    {
+        // A name typed in lower case by the user-list editor.
+        orv::db::Table users(root, QStringLiteral("control.db"));
+        users.open();
+        ASSERT_TRUE(users.locate("UserName", {"BOB"}));
+        users.edit();
+        users.fieldByName("UserName")->setAsString("bob");
+        users.post();
+    }
+    form->AddUser1Click();
+    orv::db::Table users(root, QStringLiteral("control.db"));
+    users.open();
+    QStringList names;
+    for (users.first(); !users.eof(); users.next())
+        names << users.fieldByName("UserName")->asString();
+    EXPECT_EQ(names, QStringList({"ADJUSTER", "BOB"}));
+    EXPECT_TRUE(QFile::exists(ResolvePath(root, "kvwuser/userp.ini")) || QFile::exists(ResolvePath(root, "kvwuser/UserP.ini")));
+}
+
+TEST_F(MainFormTest, AWorkstationThatCannotWriteTheDataRootStopsBeforeAnyWindow)
+{
+    QDir(root).rename(QStringLiteral("GGMT"), QStringLiteral("GGMT.old"));
+    orv::test::writeFile(file(QStringLiteral("GGMT")), "a file where the folder should be");
+    EXPECT_EQ(StartProgram(), 0);
+    EXPECT_EQ(MainForm, nullptr);
+    ASSERT_FALSE(rec->texts().isEmpty());
+    EXPECT_TRUE(rec->texts().last().contains("needs full access to..."));
+    EXPECT_TRUE(rec->texts().last().contains("GGMT"));
+}
+
+TEST(WholeProgram, MinimizingOneWindowMinimizesAllAndRestoringBringsThemBack)
+{
+    TOnMessageOverride filter;
+    QWidget a, b;
+    a.show();
+    b.show();
+    a.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(a.isMinimized());
+    EXPECT_TRUE(b.isMinimized());
+    b.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(a.isMinimized());
+    EXPECT_FALSE(b.isMinimized());
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+// The contractor edition.
+#include "app/core/Edition.h"
+#include "app/main/ProgramEntry.h"
+
+Edition CurrentEdition()
+{
+    return Edition::Contractor;
+}
+
+int main(int argc, char **argv)
+{
+    return RunProgram(argc, argv);
+}
