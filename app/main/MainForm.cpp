@@ -60,15 +60,6 @@ QString messageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-QLabel *statusPanel(QWidget *parent, const char *name, int width)
-{
-    auto *panel = new QLabel(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    if (width > 0)
-        panel->setFixedWidth(width);
-    return panel;
-}
 
 QPixmap resourcePicture(const QString &name)
 {
@@ -94,24 +85,7 @@ TMainForm::TMainForm(SingleInstanceGuard *guard, QWidget *parent) : QMainWindow(
     resize(780, 550);
     setMinimumSize(780, 550);
 
-    PFolders = new QWidget(this);
-    PFolders->setObjectName(QStringLiteral("PFolders"));
-    setCentralWidget(PFolders);
-    PStatus = new QWidget(this);
-    PStatus->setObjectName(QStringLiteral("PStatus"));
-    PStatus->setFixedHeight(20);
-    auto *statusLayout = new QHBoxLayout(PStatus);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->setSpacing(0);
-    PLeftStatus = statusPanel(PStatus, "PLeftStatus", 0);
-    PRightStatus = statusPanel(PStatus, "PRightStatus", 126);
-    statusLayout->addWidget(PLeftStatus, 1);
-    statusLayout->addWidget(PRightStatus);
-    auto *bottom = new QWidget(PFolders);
-    auto *folderLayout = new QVBoxLayout(PFolders);
-    folderLayout->setContentsMargins(0, 0, 0, 0);
-    folderLayout->addWidget(bottom, 1);
-    folderLayout->addWidget(PStatus);
+    BuildLayout();
 
     Table1 = nullptr;
     Security1 = new orv::SecurityGuard(this);
@@ -124,6 +98,8 @@ TMainForm::TMainForm(SingleInstanceGuard *guard, QWidget *parent) : QMainWindow(
     DBTimer = new QTimer(this);
     DBTimer->setObjectName(QStringLiteral("DBTimer"));
     DBTimer->setInterval(30000);
+
+    BuildCommands();
 
     if (guard)
         connect(guard, &SingleInstanceGuard::restoreRequested, this, &TMainForm::RestoreFromSecondStart);

@@ -14,6 +14,11 @@ class Table;
 }
 } // namespace orv
 
+// The drawer tab object: the drawer number of a user drawer tab.
+struct TTabObject {
+    int BoxID = 0;
+};
+
 class TMainForm;
 // The main window; null until it is created.
 extern TMainForm *MainForm;
@@ -30,20 +35,28 @@ public:
     explicit TMainForm(SingleInstanceGuard *guard = nullptr, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // Components the start-up works with.
-    QWidget *PFolders;
-    QWidget *PStatus;
-    QLabel *PLeftStatus;
-    QLabel *PRightStatus;
+    // ---- start-up and close (MainForm.cpp) ----
     orv::db::Table *Table1;       // the users table (CONTROL.DB)
     orv::SecurityGuard *Security1; // the login and the users' dialogs
     QTimer *TipsTimer;
     QTimer *DBTimer;
-
     bool FirstShowPending = true;
 
     // Asks whether to leave the program, unless the user chose not to be asked.
     bool ConfirmExit();
+
+    // ---- layout, drawers, claim grid, status bar (MainLayout.cpp, MainDrawers.cpp) ----
+    QWidget *PFolders;
+    QWidget *PStatus;
+    QLabel *PLeftStatus;
+    QLabel *PRightStatus;
+    // (the drawers' declarations go here)
+
+    // ---- main-window routines (MainRoutines.cpp) ----
+    // (the routines' declarations go here)
+
+    // ---- commands: menus, tool bar, pop-up menu, keys (MainCommands.cpp) ----
+    // (the commands' declarations go here)
 
 public slots:
     // The deferred start-up step that the first show posts.
@@ -59,6 +72,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Make the window's components (MainLayout.cpp) and its commands (MainCommands.cpp).
+    void BuildLayout();
+    void BuildCommands();
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();

@@ -1,0 +1,3 @@
+#include "app/main/MainForm.h"
+
+void TMainForm::BuildCommands() {}
