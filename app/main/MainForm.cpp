@@ -1,5 +1,6 @@
 #include "app/main/MainForm.h"
 
+#include "app/core/AppException.h"
 #include "app/core/Edition.h"
 #include "app/core/Form_Splash.h"
 #include "app/core/ProgInfo.h"
@@ -24,6 +25,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/NetLocks.h"
+#include "platform/sound/SoundPlayer.h"
 #include "platform/db/Table.h"
 
 #include <QApplication>
@@ -160,7 +162,19 @@ void TMainForm::FormCreate()
         if (orv::db::Field *f = FolderTable->findField(QStringLiteral("ADJLastname")))
             f->setDisplayLabel(QStringLiteral("Adjuster (Last)"));
         DbOperationBusy = false;
-        ShowSplashAndLogin();
+        // The greeting plays while the splash and the login show; a sound that cannot be
+        // played is said and the login goes on without it.
+        const QString greeting = ResolvePath(DataRoot(), QStringLiteral("Graphics/vortex.wav"));
+        if (QFile::exists(greeting)) {
+            orv::SoundPlayer sound;
+            QString error;
+            if (!sound.play(greeting, error))
+                AppException(this, error);
+            ShowSplashAndLogin();
+            sound.stop();
+        } else {
+            ShowSplashAndLogin();
+        }
     }
 
     if (!StartupOK)

@@ -124,6 +124,17 @@ TEST_F(MainFormTest, ARightPasswordLogsInSeedsThePreferencesAndWritesTheLog)
     EXPECT_TRUE(QFile::exists(ResolvePath(root, "kvwuser/control.db")));
 }
 
+TEST_F(MainFormTest, AGreetingThatCannotBePlayedIsSaidAndTheLoginGoesOn)
+{
+    orv::test::writeFile(ResolvePath(root, "Graphics") + "/vortex.wav", "not a sound");
+    loginWith(kPassword);
+    auto form = std::make_unique<TMainForm>();
+    EXPECT_TRUE(StartupOK);
+    EXPECT_TRUE(dialogsRun.contains("LoginDialog"));
+    ASSERT_FALSE(rec->texts().isEmpty());
+    EXPECT_TRUE(rec->texts().first().contains("vortex.wav"));
+}
+
 TEST_F(MainFormTest, AWrongPasswordEndsTheStartWithoutAVisibleWindow)
 {
     loginWith(QStringLiteral("wrong-pass1"), 3);
