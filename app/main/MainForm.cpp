@@ -124,8 +124,10 @@ void TMainForm::FormCreate()
 
     try {
         InitCommonData(this);
-        if (StartupOK)
+        if (StartupOK) {
+            ConnectDataSources();
             KVWSetupPropertyEnvironment(this);
+        }
     } catch (const std::exception &e) {
         information(messageOf(e) + QStringLiteral("\n") + QStringLiteral("An error has occurred during startup, exit and call ") +
                     GetCompanyName() + QStringLiteral("."));
@@ -177,6 +179,13 @@ void TMainForm::FormCreate()
         }
     }
 
+    if (StartupOK) {
+        FitWindowToEdition();
+        UpdateToolMenu();
+        ApplyInstallationCommands();
+        UpdateCommands();
+    }
+
     if (!StartupOK)
         move(10000, 10000); // nothing of the window may show before it closes
 }
@@ -221,6 +230,10 @@ void TMainForm::ShowSplashAndLogin()
                     StartupOK = false;
                 }
                 users.close();
+                UpdateRecentClaimsMenu();
+                LoadDrawerTabs(false);
+                ApplyUserLayoutPrefs();
+                ApplyLoginCommandStates();
             } else {
                 StartupOK = false;
             }
@@ -246,6 +259,7 @@ void TMainForm::FormShow()
         setWindowTitle(GetProductName(true));
         PRightStatus->setText(CurrentUserName);
         PLeftStatus->clear();
+        LoadGridColumns();
         MainWindowShown = true;
         orv::controls::SetDatePivot(ReadUserPrefInt(QStringLiteral("DateFormat-Pivot"), 2030));
         orv::controls::SetShortDateFormat(ReadUserPrefString(QStringLiteral("DateFormat-Style"), QStringLiteral("MM/DD/YYYY")));
@@ -264,8 +278,11 @@ void TMainForm::DeferredStartup()
         if (ReadUserPrefBool(QStringLiteral("MaximizeProgramonStartup1"), true))
             showMaximized();
         TipsTimer->start();
+        if (CurrentEdition() == Edition::Adjuster)
+            WarnExcessiveClaims();
         FirstShowPending = false;
     }
+    UpdateStatusBar();
     if (!QFile::exists(ResolvePath(DataRoot(), QStringLiteral("kvwuser/control.db"))))
         CopyUserFilesToUserFolder();
 }

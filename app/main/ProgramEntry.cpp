@@ -5,6 +5,7 @@
 #include "app/main/MainForm.h"
 #include "app/main/SingleInstance.h"
 #include "app/main/gOnMessage.h"
+#include "claims/NewCab.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
@@ -26,6 +27,7 @@ int StartProgram()
     MainForm = nullptr;
     InstallationBrand = ReadInstallationBrand();
     RegisterEstimatingServices();
+    RegisterDrawerPropertiesDialog();
 
     SetupAliases(QLatin1String(CurrentEdition() == Edition::Contractor ? kContractorAliasKey : kAdjusterAliasKey));
     if (!CheckEnvironment())

@@ -2,6 +2,7 @@
 #include "app/main/MainForm.h"
 #include "app/main/ProgramEntry.h"
 #include "app/main/gOnMessage.h"
+#include "app/main/tests/MainWindowFixture.h"
 #include "app/security/SecurityGuard.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
@@ -30,63 +31,9 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("ADJUSTER");
-const QString kPassword = QStringLiteral("right-pass1");
-
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public MainWindowFixture {
 protected:
-    orv::test::TempDir dir;
-    QString root;
-    orv::ScopedMessageRecorder rec;
-    // What the next dialog of each kind does; a dialog without a script is rejected.
-    std::map<QString, std::function<void(QDialog &)>> scripts;
-    QStringList dialogsRun;
-    orv::controls::ModalRunner previousRunner;
-
-
-    void SetUp() override
-    {
-        root = dir.file(QStringLiteral("root"));
-        orv::test::copyNewDataRoot(root, kUser, kPassword);
-        SetProgramDir(dir.path());
-        WriteDBAliasIni(dir.path(), QLatin1String(kAdjusterAliasKey), root);
-        SetupAliases(QLatin1String(kAdjusterAliasKey));
-        RegisterEstimatingServices();
-        scripts[QStringLiteral("Form_Splash")] = [](QDialog &d) { d.accept(); };
-        previousRunner = orv::controls::SetModalRunner([this](QDialog &d) {
-            dialogsRun << d.objectName();
-            const auto it = scripts.find(d.objectName());
-            if (it == scripts.end())
-                d.reject();
-            else
-                it->second(d);
-            return d.result();
-        });
-        MainWindowShown = false;
-        ShutdownStarted = false;
-    }
-    void TearDown() override
-    {
-        orv::controls::SetModalRunner(previousRunner);
-        orv::db::Session::instance().setNetDir(QString());
-        SetProgramDir(QString());
-        CurrentUserName = QStringLiteral("FIXCLAIMS");
-        CurrentUserID = -1;
-        CurrentAccessLevel = 0;
-        StartupOK = false;
-    }
-
-    // Types the password and presses OK, at most `tries` times while the dialog stays open.
-    void loginWith(const QString &password, int tries = 1)
-    {
-        scripts[QStringLiteral("LoginDialog")] = [password, tries](QDialog &d) {
-            for (int i = 0; i < tries && d.result() != QDialog::Accepted; ++i) {
-                d.findChild<QLineEdit *>(QStringLiteral("UserNameEdit"))->setText(kUser.toLower());
-                d.findChild<QLineEdit *>(QStringLiteral("PasswordEdit"))->setText(password);
-                d.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
-            }
-        };
-    }
+    void loginWith(const QString &password, int tries = 1) { loginAs(kUser.toLower(), password, tries); }
     void answerExit(bool yes, bool dontAskAgain)
     {
         scripts[QStringLiteral("ConfirmExitDialog")] = [yes, dontAskAgain](QDialog &d) {

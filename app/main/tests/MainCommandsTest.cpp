@@ -1,0 +1,618 @@
+#include "app/core/Edition.h"
+#include "app/core/tests/TestEdition.h"
+#include "app/main/MainForm.h"
+#include "app/main/tests/MainWindowFixture.h"
+#include "controls/ModalRunner.h"
+#include "estimate/EstimatingEnvironment.h"
+#include "foundation/CommonData.h"
+#include "foundation/CurrentUser.h"
+#include "foundation/DataRoot.h"
+#include "foundation/MakeDataRoot.h"
+#include "foundation/OrvaneReportForm.h"
+#include "foundation/UserPrefs.h"
+#include "foundation/tests/DataRootFixture.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MessageService.h"
+#include "platform/dataui/DataGrid.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using orv::db::Table;
+
+// A logged-in main window over a drawer with two claims (the second one closed), an
+// empty drawer and a claim in the trash.
+class MainCommandsTest : public MainWindowFixture {
+public:
+    int userId = -1;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        loginAs(kUser, kPassword);
+        userId = userIdOf(kUser);
+        addDrawer(QStringLiteral("Mine"), 11);
+        addDrawer(QStringLiteral("Empty"), 12);
+        addClaim(1, 11, false);
+        addClaim(2, 11, true);
+        addClaim(3, TMainForm::kTrashDrawer, false);
+    }
+
+    void addDrawer(const QString &name, int boxId) { MainWindowFixture::addDrawer(name, boxId, userId); }
+    void addClaim(int id, int boxId, bool closed)
+    {
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        claims.append();
+        claims.fieldByName("ClaimId")->setAsInteger(id);
+        claims.fieldByName("BoxID")->setAsInteger(boxId);
+        claims.fieldByName("UserID")->setAsInteger(userId);
+        claims.fieldByName("ClaimNumber")->setAsString(QStringLiteral("F-%1").arg(id));
+        claims.fieldByName("ClaimIsClosed")->setAsBoolean(closed);
+        claims.post();
+    }
+
+    // The window after the login, its drawer tabs loaded and the first drawer chosen.
+    void start()
+    {
+        form = std::make_unique<TMainForm>();
+        ASSERT_TRUE(StartupOK);
+        form->ConnectDataSources();
+        MainWindowShown = true;
+        form->LoadDrawerTabs(false);
+        chooseDrawer(QStringLiteral("Mine"));
+    }
+    void chooseDrawer(const QString &caption)
+    {
+        for (int t = 0; t < form->TabSet1->count(); ++t)
+            if (form->TabSet1->tabText(t) == caption) {
+                form->TabSet1MouseDown(QPoint(1, 1));
+                ASSERT_TRUE(form->SetTabIndex(form->TabSet1, t));
+            }
+        ASSERT_TRUE(form->IsUserDrawerTab());
+    }
+    void chooseSystemView(int tab)
+    {
+        form->TabSet2MouseDown(QPoint(1, 1));
+        ASSERT_TRUE(form->SetTabIndex(form->TabSet2, tab));
+    }
+
+    QAction *action(const char *name) const { return form->findChild<QAction *>(QLatin1String(name)); }
+    QToolButton *button(const char *name) const { return form->findChild<QToolButton *>(QLatin1String(name)); }
+    bool enabled(const char *name) const
+    {
+        if (QAction *a = action(name))
+            return a->isEnabled();
+        QToolButton *b = button(name);
+        EXPECT_NE(b, nullptr) << name;
+        return b && b->isEnabled();
+    }
+    bool visible(const char *name) const
+    {
+        if (QAction *a = action(name))
+            return a->isVisible();
+        QToolButton *b = button(name);
+        EXPECT_NE(b, nullptr) << name;
+        return b && !b->isHidden();
+    }
+    // Fires a command as the user does, enabling it first when the view has not.
+    void fire(const char *name)
+    {
+        if (QAction *a = action(name)) {
+            a->setEnabled(true);
+            a->trigger();
+        } else {
+            ASSERT_NE(button(name), nullptr) << name;
+            button(name)->setEnabled(true);
+            button(name)->click();
+        }
+    }
+    QString pref(const QString &key) const
+    {
+        return orv::IniFile(ResolvePath(root, QStringLiteral("UserP.ini"))).readString(kUser, key, QString());
+    }
+};
+
+// ---- the table ----
+
+struct MenuCase {
+    const char *menu; // the menu that holds the item
+    const char *name;
+    const char *caption;
+};
+
+TEST_F(MainCommandsTest, EveryMenuHoldsItsItemsUnderTheirNamesAndCaptions)
+{
+    start();
+    const MenuCase cases[] = {
+        {"MainMenu1", "N1", "&File"},
+        {"N1", "NewClaim1", "New Claim"},
+        {"N1", "Find1", "&Find Claim..."},
+        {"N1", "Print4", "Print Claim Documents"},
+        {"Print4", "PrintAL1", "A.L.E. Estimate"},
+        {"Print4", "PrintBlankContentsInvCtlSheet1", "Blank Contents Inventory Sheet"},
+        {"N1", "PrinterSetup1", "Printer Setup..."},
+        {"N1", "Exit1", "E&xit"},
+        {"MainMenu1", "Drawer1", "&Drawer"},
+        {"Drawer1", "DrawerProperties1", "Drawer Properties..."},
+        {"MainMenu1", "View1", "&View"},
+        {"View1", "mv6", "By Date of Loss"},
+        {"View1", "LH", "Left-Handed Main Screen"},
+        {"View1", "UseSetupWizard1", "Use Set-up Wizard"},
+        {"MainMenu1", "Grid1", "&Grid"},
+        {"MainMenu1", "Claim1", "Cl&aim"},
+        {"Claim1", "NewScanDoc", "New Scanned Document"},
+        {"MainMenu1", "Manage1", "Ma&nage"},
+        {"Manage1", "AdhocReports1", "Management Reports..."},
+        {"Manage1", "ConnectToPDA1", "Connect to PDA..."},
+        {"MainMenu1", "N3", "&Communicate"},
+        {"N3", "SetupConnection", "Email Connection Setup"},
+        {"MainMenu1", "Tools2", "Tools"},
+        {"Tools2", "rintV2AAppraisalWorksheets1", "Print V-2-A Appraisal Worksheets"},
+        {"Tools2", "ToolMenu31", "Tool Menu 3"},
+        {"MainMenu1", "Maintain1", "&Maintain"},
+        {"Maintain1", "Reports2", "Template Reports..."},
+        {"Maintain1", "LineItems1", "Global Mod Tables"},
+        {"LineItems1", "MTPrintGMT1", "Print User Cost Book"},
+        {"MainMenu1", "Tools1", "&Security"},
+        {"Tools1", "UserProperties1", "Change Password"},
+        {"MainMenu1", "Help1", "&Help"},
+        {"Help1", "DTIandContentsTutorial1", "DTI - Contents Tutorial"},
+        {"MainMenu1", "EditDatabase1", "ORVANE Only"},
+        {"EditDatabase1", "EditTips1", "Edit Tips"},
+        {"OutlinePopupMenu", "New2", "New"},
+        {"OutlinePopupMenu", "Print3", "Print"},
+        {"OutlinePopupMenu", "Pack1", "Pack"},
+    };
+    for (const MenuCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QAction *item = action(c.name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), QString::fromUtf8(c.caption));
+        QWidget *menu = form->findChild<QWidget *>(QLatin1String(c.menu));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->actions().contains(item));
+    }
+    // The separators that other code reaches by name.
+    EXPECT_TRUE(action("NT6")->isSeparator());
+    EXPECT_TRUE(action("N4")->isSeparator());
+
+    struct ToolCase {
+        const char *name;
+        const char *hint;
+    };
+    const ToolCase tools[] = {{"SBClaim", "New Claim"},          {"SBUp", "Return To Claim Grid"},
+                              {"SpeedButton1", "Exit System"},   {"SBPhoto", "New Image"},
+                              {"SBDoc", "New Scanned Image"},    {"SBUNARC", "Unarchive claims"},
+                              {"SBAutoact", "Maintain Automatic Actions"}, {"SBMin", "Minimize Work Area"}};
+    for (const ToolCase &t : tools) {
+        ASSERT_NE(button(t.name), nullptr) << t.name;
+        EXPECT_EQ(button(t.name)->toolTip(), QString::fromUtf8(t.hint));
+        EXPECT_TRUE(button(t.name)->autoRaise());
+        EXPECT_TRUE(form->SBPanel->isAncestorOf(button(t.name)));
+    }
+
+    // Design states that nothing at start-up changes.
+    EXPECT_FALSE(visible("EmptyPDATrash1"));
+    EXPECT_FALSE(enabled("EmptyPDATrash1"));
+    EXPECT_FALSE(visible("MultiDeleteMenu"));
+    EXPECT_TRUE(button("SBMin")->isChecked());
+    EXPECT_FALSE(button("SBMax")->isChecked());
+    EXPECT_EQ(action("mv8")->property("Tag").toInt(), 10);
+    EXPECT_EQ(action("ToolMenu21")->property("Tag").toInt(), 2);
+    EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("Action_SwitchFocusToTree"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+T")));
+}
+
+// ---- the state rules ----
+
+struct RuleCase {
+    const char *view;
+    std::function<void(MainCommandsTest &)> arrange;
+    QList<const char *> on;
+    QList<const char *> off;
+};
+
+class CommandRulesTest : public MainCommandsTest, public ::testing::WithParamInterface<int> {};
+
+const RuleCase &ruleCase(int i)
+{
+    static const RuleCase cases[] = {
+        {"a drawer with claims",
+         [](MainCommandsTest &) {},
+         {"SpeedButton1", "SBPsetup", "SBClaim", "NewClaim1", "SBDrawer", "Drawer1", "DeleteDrawer1", "DrawerProperties1",
+          "CopyClaim1", "CloseClaim1", "DeleteClaim1", "SBARC", "ArchiveClaim1", "SBUNARC", "Find1",
+          "SelectAllClaimsinDrawer1", "SBExport", "Import1", "SBSend", "SBReceive", "PrintBlankForm1", "EmptyTrash1",
+          "SBContacts", "SBReports", "View1", "Manage1", "N3", "Tools2", "Maintain1"},
+         {"SBUp", "Grid1", "SBMax", "SBMin", "Print1", "SBQuickReport", "PrintLossControlSheet1", "SBEstimate",
+          "NewEstimate1", "SBPhoto", "PrintBuildingEstimate1"}},
+        {"a closed claim",
+         [](MainCommandsTest &) { FolderTable->locate(QStringLiteral("ClaimId"), {2}); },
+         {"CopyClaim1", "DeleteClaim1"},
+         {"CloseClaim1"}},
+        {"two selected claims",
+         [](MainCommandsTest &t) {
+             t.form->ClaimGrid->gridModel()->selectRow(0);
+             t.form->ClaimGrid->gridModel()->selectRow(1);
+         },
+         {"SpeedButton1", "DeleteClaim1", "SBARC", "ArchiveClaim1", "EmptyTrash1", "SBContacts", "LineItems1"},
+         {"SBClaim", "NewClaim1", "SBDrawer", "Drawer1", "DeleteDrawer1", "DrawerProperties1", "CopyClaim1",
+          "CloseClaim1", "SBUNARC", "Find1", "SelectAllClaimsinDrawer1", "SBExport", "View1", "Manage1", "N3",
+          "Tools2", "Maintain1"}},
+        {"an empty drawer",
+         [](MainCommandsTest &t) { t.chooseDrawer(QStringLiteral("Empty")); },
+         {"SBClaim", "NewClaim1", "DrawerProperties1", "SBUNARC", "UnarcClaim1", "SBExport"},
+         {"SBARC", "CloseClaim1", "CopyClaim1", "DeleteClaim1", "ArchiveClaim1", "Find1"}},
+        {"all claims",
+         [](MainCommandsTest &t) { t.chooseSystemView(0); },
+         {"SBDrawer", "Drawer1", "SBARC", "ArchiveClaim1", "SBUNARC", "Find1", "EmptyTrash1"},
+         {"SBClaim", "NewClaim1", "DrawerProperties1", "CopyClaim1", "CloseClaim1", "DeleteClaim1", "SBExport",
+          "Export1", "SBSend"}},
+        {"the claim view",
+         [](MainCommandsTest &t) { t.form->Vpager->setCurrentIndex(1); },
+         {"SpeedButton1", "SBPsetup", "SBUp", "Grid1", "SBMax", "SBMin", "Print1", "SBQuickReport",
+          "PrintLossControlSheet1", "PrintBlankDiagramSheet1", "PrintBlankPhotosheet1",
+          "PrintBlankContentsInvCtlSheet1"},
+         {"SBClaim", "SBDrawer", "Drawer1", "View1", "Manage1", "SBARC", "Find1", "EmptyTrash1", "PrintBlankForm1",
+          "SBContacts", "SBEstimate", "NewEstimate1", "SBPhoto", "PrintBuildingEstimate1", "PrintAL1"}},
+        {"the claim view with a photo section",
+         [](MainCommandsTest &t) {
+             t.form->Vpager->setCurrentIndex(1);
+             t.button("SBPhoto")->setProperty("Tag", 5);
+         },
+         {"SBPhoto", "NewPhoto1"},
+         {"SBEstimate", "NewEstimate1", "SBDoc"}},
+        {"the trash in the claim view",
+         [](MainCommandsTest &t) {
+             t.chooseSystemView(1);
+             t.form->Vpager->setCurrentIndex(1);
+             t.button("SBPhoto")->setProperty("Tag", 5);
+         },
+         {"SBUp", "Grid1"},
+         {"SBPhoto", "NewPhoto1"}},
+    };
+    return cases[i];
+}
+
+TEST_P(CommandRulesTest, EachViewEnablesItsCommands)
+{
+    const RuleCase &c = ruleCase(GetParam());
+    SCOPED_TRACE(c.view);
+    start();
+    c.arrange(*this);
+    form->UpdateCommands();
+    for (const char *name : c.on)
+        EXPECT_TRUE(enabled(name)) << name;
+    for (const char *name : c.off)
+        EXPECT_FALSE(enabled(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, CommandRulesTest, ::testing::Range(0, 8));
+
+TEST_F(MainCommandsTest, TheGlobalModTablesNeedLevelTenAndTheMakerSwitchShowsItsMenu)
+{
+    start();
+    CurrentAccessLevel = 9;
+    form->UpdateCommands();
+    EXPECT_FALSE(enabled("LineItems1"));
+    CurrentAccessLevel = 10;
+    form->UpdateCommands();
+    EXPECT_TRUE(enabled("LineItems1"));
+    CurrentAccessLevel = 100;
+    form->UpdateCommands();
+    EXPECT_TRUE(enabled("LineItems1"));
+
+    EXPECT_FALSE(visible("EditDatabase1"));
+    form->FirstProgramArgument = QStringLiteral("/mbympiapui");
+    form->UpdateCommands();
+    EXPECT_TRUE(visible("EditDatabase1"));
+    form->FirstProgramArgument = QStringLiteral("/MBYMPIAPUIX");
+    form->UpdateCommands();
+    EXPECT_FALSE(visible("EditDatabase1"));
+}
+
+// ---- the editions ----
+
+TEST_F(MainCommandsTest, TheAdjusterEditionShowsItsCommandsAndColumns)
+{
+    start();
+    form->FitWindowToEdition();
+    for (const char *name : {"DTIandContentsTutorial1", "PrintAL1", "NewNotebook1", "GlobalActions1", "FeeSchedules1",
+                             "SBAPS", "SBNotes", "SBAutoact", "N3", "Tools2", "mv3", "mv6"})
+        EXPECT_TRUE(visible(name)) << name;
+    EXPECT_EQ(action("NewClaim1")->text(), "New Claim");
+    orv::db::Field *first = FolderTable->fieldByName(QStringLiteral("Primary Ins First Name"));
+    EXPECT_EQ(first->displayLabel(), "First Name");
+    EXPECT_EQ(first->displayWidth(), 10);
+    EXPECT_TRUE(first->visible());
+    EXPECT_TRUE(FolderTable->fieldByName(QStringLiteral("PolicyNumber"))->visible());
+}
+
+TEST_F(MainCommandsTest, TheContractorEditionSpeaksOfFilesAndHidesTheAdjustersCommands)
+{
+    ScopedTestEdition contractor(Edition::Contractor);
+    start();
+    const int numberWidth = FolderTable->fieldByName(QStringLiteral("ClaimNumber"))->displayWidth();
+    form->FitWindowToEdition();
+
+    EXPECT_EQ(action("NewClaim1")->text(), "New File");
+    EXPECT_EQ(action("CloseClaim1")->text(), "Close File");
+    EXPECT_EQ(action("CopyClaim1")->text(), "Copy File");
+    EXPECT_EQ(action("UnarcClaim1")->text(), "Unarchive File");
+    EXPECT_EQ(action("Find1")->text(), "Find File");
+    EXPECT_EQ(action("SelectAllClaimsinDrawer1")->text(), "Select ALL In Drawer");
+    EXPECT_EQ(action("Claim1")->text(), "File");
+    EXPECT_EQ(action("Export1")->text(), "Export File Info...");
+    EXPECT_EQ(button("SBARC")->toolTip(), "Archive File File(s)");
+    EXPECT_EQ(button("SBUNARC")->toolTip(), "Unarchive File File(s)");
+    EXPECT_EQ(button("SBUp")->toolTip(), "File Grid");
+    EXPECT_EQ(button("SBClaim")->toolTip(), "New File");
+
+    EXPECT_EQ(action("mv1")->text(), "By Client");
+    EXPECT_EQ(action("mv1")->property("Tag").toInt(), 3);
+    EXPECT_EQ(action("mv2")->text(), "By Office #");
+    EXPECT_EQ(action("mv2")->property("Tag").toInt(), 1);
+    EXPECT_EQ(action("mv4")->text(), "By File #");
+    EXPECT_EQ(action("mv4")->property("Tag").toInt(), 4);
+
+    for (const char *name : {"mv3", "mv6", "mv8", "Print4", "PrintBlankForm1", "UseSetupWizard1", "NewEstimate1",
+                             "NewDiagram1", "CostQuery1", "N3", "Tools2", "AppointmentBook1", "Tips1",
+                             "DTIandContentsTutorial1", "SBEstimate", "SBAPS", "SBSend", "SBFees", "SBAutoact"})
+        EXPECT_FALSE(visible(name)) << name;
+    for (const char *name : {"PrintContentsEstimate1", "NewContentsEstimate1", "NewPhoto1", "NewNotebook1",
+                             "AddressBook1", "EditDepreciationtables1", "LineItems1", "Export1", "Import1", "SBClaim",
+                             "SBUp", "SpeedButton1", "SBUPP", "SBNotes"})
+        EXPECT_TRUE(visible(name)) << name;
+
+    // The remaining buttons in two rows from the contents button.
+    const QRect origin = button("SBUPP")->geometry();
+    EXPECT_EQ(origin.topLeft(), QPoint(53, 1));
+    EXPECT_EQ(button("SBReport")->pos(), QPoint(53, 1 + origin.height()));
+    EXPECT_EQ(button("SBARC")->pos(), QPoint(53 + 4 * origin.width() + 10, 1));
+    EXPECT_EQ(button("SBMin")->pos(), QPoint(53 + 7 * origin.width() + 25, 1 + origin.height()));
+
+    const QStringList labels = {"TOLK Office", "Client Last Name", "First Name", "Property  Address", "File #", "Case #"};
+    for (int i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(FolderTable->field(i)->displayLabel(), labels[i]);
+        EXPECT_TRUE(FolderTable->field(i)->visible());
+    }
+    EXPECT_FALSE(FolderTable->fieldByName(QStringLiteral("DateOfLoss"))->visible());
+    EXPECT_EQ(FolderTable->fieldByName(QStringLiteral("ClaimNumber"))->displayWidth(), numberWidth + 1);
+    EXPECT_EQ(FolderTable->fieldByName(QStringLiteral("LStreet"))->displayWidth(), 68 - 16 - (numberWidth + 1));
+    EXPECT_GE(FolderTable->fieldByName(QStringLiteral("Primary Ins First Name"))->displayWidth(), 10);
+}
+
+// ---- the handlers ----
+
+TEST_F(MainCommandsTest, AViewOrderSortsTheGridAndIsRemembered)
+{
+    start();
+    fire("mv6");
+    EXPECT_EQ(pref("Main-Index"), "DateOfLoss");
+    EXPECT_EQ(FolderTable->indexFieldNames().value(0), "DateOfLoss");
+    fire("mv8");
+    EXPECT_EQ(pref("Main-Index"), "ClaimID");
+    EXPECT_EQ(FolderTable->indexFieldNames().value(0).toUpper(), "CLAIMID");
+    fire("mv2");
+    EXPECT_EQ(pref("Main-Index"), "UsersClaimName");
+
+    action("mv1")->setProperty("Tag", 3); // the contractor's "By Client"
+    fire("mv1");
+    EXPECT_EQ(pref("Main-Index"), "Primary Ins Last Name");
+}
+
+TEST_F(MainCommandsTest, TheSetupWizardItemFlipsItsTickAndStoresIt)
+{
+    start();
+    QAction *wizard = action("UseSetupWizard1");
+    ASSERT_TRUE(wizard->isChecked());
+    fire("UseSetupWizard1");
+    EXPECT_FALSE(wizard->isChecked());
+    EXPECT_EQ(pref("UseSetUpWizard"), "FALSE");
+    fire("UseSetupWizard1");
+    EXPECT_TRUE(wizard->isChecked());
+    EXPECT_EQ(pref("UseSetUpWizard"), "TRUE");
+}
+
+TEST_F(MainCommandsTest, PreferencesTakeEffectWhenTheDialogCloses)
+{
+    start();
+    WriteUserPrefBool(QStringLiteral("UseDrawerWarning"), false);
+    WriteUserPrefBool(QStringLiteral("ShowImpClaimWiz"), false);
+    rec->clear();
+    fire("Preferences1");
+    EXPECT_EQ(rec->texts(), QStringList({"Preferences is not available in this version."}));
+    EXPECT_FALSE(form->UseDrawerWarning);
+    EXPECT_FALSE(form->ShowImpClaimWiz);
+}
+
+TEST_F(MainCommandsTest, TheGridCommandReturnsToTheGridWithTheLeftPaneBack)
+{
+    start();
+    form->Vpager->setCurrentIndex(1);
+    form->UpdateCommands();
+    fire("SBMax");
+    EXPECT_TRUE(form->VPager2->isHidden());
+    fire("Grid1");
+    EXPECT_EQ(form->Vpager->currentIndex(), 0);
+    EXPECT_FALSE(form->VPager2->isHidden());
+    EXPECT_TRUE(button("SBMin")->isChecked());
+    EXPECT_FALSE(enabled("SBUp"));
+}
+
+struct UnbuiltCase {
+    const char *command;
+    const char *message;
+};
+
+TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
+{
+    start();
+    const UnbuiltCase cases[] = {
+        {"CopyClaim1", "Copy Claim is not available in this version."},
+        {"Find1", "Find Claim is not available in this version."},
+        {"NewPhoto1", "New Photo is not available in this version."},
+        {"SBPhoto", "New Image is not available in this version."},
+        {"SBQuickReport", "Print is not available in this version."},
+        {"Reports2", "Template Reports is not available in this version."},
+        {"SBReports", "Maintain Template Reports is not available in this version."},
+        {"EditLineItems1", "Edit Line Items is not available in this version."},
+        {"Pack1", "Pack is not available in this version."},
+    };
+    for (const UnbuiltCase &c : cases) {
+        rec->clear();
+        fire(c.command);
+        EXPECT_EQ(rec->texts(), QStringList({QString::fromUtf8(c.message)})) << c.command;
+    }
+    // Called without a command, a handler names its own item.
+    rec->clear();
+    form->ArchiveClaim1Click();
+    EXPECT_EQ(rec->texts(), QStringList({"Archive Claim is not available in this version."}));
+
+    // "Exit System" closes the window (its question is switched off here).
+    WriteUserPrefBool(QStringLiteral("UseExitWarning"), true);
+    form->show();
+    fire("SpeedButton1");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(ShutdownStarted);
+}
+
+TEST_F(MainCommandsTest, TheStatusBarPartsRunTheirCommands)
+{
+    start();
+    rec->clear();
+    for (QWidget *part : {static_cast<QWidget *>(form->PLeftStatus), static_cast<QWidget *>(form->Trash)}) {
+        const QPointF inside(2, 2);
+        QMouseEvent release(QEvent::MouseButtonRelease, inside, part->mapToGlobal(inside), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(part, &release);
+    }
+    // The drawer panel opens the properties of the drawer shown; the trash command is not
+    // built yet and says so.
+    EXPECT_EQ(dialogsRun.count("NewCab"), 1);
+    EXPECT_EQ(rec->texts(), QStringList({"Empty Trash is not available in this version."}));
+}
+
+TEST_F(MainCommandsTest, TheToolItemsComeFromThePreferencesAndStartTheirPrograms)
+{
+    start();
+    WriteUserPrefString(QStringLiteral("ToolM2Name"), QStringLiteral("Calculator"));
+    const QString made = dir.file(QStringLiteral("tool ran"));
+    WriteUserPrefString(QStringLiteral("ToolM2Edit"), QStringLiteral("touch \"%1\"").arg(made));
+    form->UpdateToolMenu();
+    EXPECT_FALSE(visible("ToolMenu11"));
+    EXPECT_TRUE(visible("ToolMenu21"));
+    EXPECT_EQ(action("ToolMenu21")->text(), "Calculator");
+    EXPECT_FALSE(visible("ToolMenu31"));
+    EXPECT_TRUE(visible("NT6"));
+
+    rec->clear();
+    fire("ToolMenu21");
+    for (int i = 0; i < 100 && !QFile::exists(made); ++i)
+        QTest::qWait(50);
+    EXPECT_TRUE(QFile::exists(made));
+    fire("ToolMenu11"); // no program set: nothing starts and nothing is said
+    EXPECT_TRUE(rec->texts().isEmpty());
+
+    WriteUserPrefString(QStringLiteral("ToolM2Name"), QString());
+    form->UpdateToolMenu();
+    EXPECT_FALSE(visible("ToolMenu21"));
+    EXPECT_FALSE(visible("NT6"));
+}
+
+TEST_F(MainCommandsTest, TheLoginSetsTheTicksAndTheItemsOfALoggedInUser)
+{
+    start();
+    WriteUserPrefString(QStringLiteral("MainOutlineLocation"), QStringLiteral("RIGHT"));
+    WriteUserPrefBool(QStringLiteral("UseSetUpWizard"), false);
+    form->ApplyLoginCommandStates();
+    EXPECT_TRUE(action("RH")->isChecked());
+    EXPECT_FALSE(action("LH")->isChecked());
+    EXPECT_FALSE(action("UseSetupWizard1")->isChecked());
+    EXPECT_TRUE(action("MaximizeProgramonStartup1")->isChecked());
+    for (const char *name : {"ImportVelixXML1", "ORVANEWarehouseTools1", "ORVANEWarehouseMessages1", "ClaimScore1"})
+        EXPECT_TRUE(visible(name)) << name;
+    EXPECT_TRUE(enabled("ConnectToPDA1"));
+}
+
+TEST_F(MainCommandsTest, TheQuenleyBrandDecidesOnTheGMTItems)
+{
+    start();
+    const char *const gmtItems[] = {"AddModificationTable1", "EditGMT1", "DeleteGMT1",
+                                    "RestoreGMT1", "ArchiveGMT1", "UnarchiveGMT1"};
+    form->ApplyInstallationCommands();
+    EXPECT_TRUE(visible("EditGMT1"));
+    EXPECT_FALSE(visible("ImportQuenleyClaimInfo1"));
+    EXPECT_EQ(action("Print4")->text(), "Print Claim Documents");
+
+    InstallationBrand = BrandQuenley;
+    orv::IniFile(dir.file(QStringLiteral("QYPath.ini"))).writeInteger("Allow", "ModGMT", 1);
+    form->ApplyInstallationCommands();
+    for (const char *name : gmtItems)
+        EXPECT_TRUE(visible(name)) << name;
+    EXPECT_TRUE(visible("ImportQuenleyClaimInfo1"));
+
+    orv::IniFile(dir.file(QStringLiteral("QYPath.ini"))).writeInteger("Allow", "ModGMT", 0);
+    form->ApplyInstallationCommands();
+    for (const char *name : gmtItems)
+        EXPECT_FALSE(visible(name)) << name;
+    EXPECT_TRUE(visible("PrintGMT1"));
+    EXPECT_TRUE(rec->texts().isEmpty());
+
+    ScopedTestEdition contractor(Edition::Contractor);
+    form->ApplyInstallationCommands();
+    EXPECT_EQ(action("Print4")->text(), "Print File Documents");
+}
+
+// A document that counts the Delete keys it is given.
+class CountingDocument : public TOrvaneReportForm {
+public:
+    using TOrvaneReportForm::TOrvaneReportForm;
+    void PrintDocument() override {}
+    void DeleteKeyPressed() override { ++deletes; }
+    int deletes = 0;
+};
+
+TEST_F(MainCommandsTest, KeysReachTheTreeAndTheShownDocument)
+{
+    start();
+    auto *document = new CountingDocument(form->FP1);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &del);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &other);
+    EXPECT_EQ(document->deletes, 1);
+
+    // Ctrl+T goes to the tree only while a claim is open, choosing the first page.
+    auto *claim = new QTreeWidgetItem(form->ODetails, {QStringLiteral("Claim Enclosures (OPEN)")});
+    new QTreeWidgetItem(claim, {QStringLiteral("CLAIM DATA")});
+    QAction *toTree = form->findChild<QAction *>(QStringLiteral("Action_SwitchFocusToTree"));
+    toTree->trigger();
+    EXPECT_EQ(form->ODetails->currentItem(), nullptr);
+    form->sbOpen->setProperty("Tag", 2);
+    toTree->trigger();
+    EXPECT_EQ(form->ODetails->currentItem(), claim->child(0));
+}
+
+} // namespace

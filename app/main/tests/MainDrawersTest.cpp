@@ -1,0 +1,738 @@
+#include "app/core/tests/TestEdition.h"
+#include "app/main/MainForm.h"
+#include "app/main/tests/MainWindowFixture.h"
+#include "controls/ModalRunner.h"
+#include "estimate/EstimatingEnvironment.h"
+#include "foundation/ClaimFiles.h"
+#include "foundation/CommonData.h"
+#include "foundation/CurrentUser.h"
+#include "foundation/DataRoot.h"
+#include "foundation/HigherServices.h"
+#include "foundation/MakeDataRoot.h"
+#include "foundation/OutlineRoutines.h"
+#include "foundation/UserPrefs.h"
+#include "foundation/waitloaddb.h"
+#include "foundation/tests/DataRootFixture.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MessageService.h"
+#include "platform/dataui/DataGrid.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+using orv::db::Table;
+
+const QString kAdjuster = QStringLiteral("ADJUSTER");
+const QString kBob = QStringLiteral("BOB");
+
+class MainDrawersTest : public MainWindowFixture {
+protected:
+    int adjusterId = -1, bobId = -1;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        AddDataRootUser(root, kBob, kPassword, 5);
+        adjusterId = userIdOf(kAdjuster);
+        bobId = userIdOf(kBob);
+    }
+
+    // A drawer row with its folder.
+    void addDrawer(const QString &name, int boxId, int userId)
+    {
+        MainWindowFixture::addDrawer(name, boxId, userId);
+        QDir().mkpath(path("KVWUSER/" + drawerPath(boxId)));
+        orv::test::writeFile(path("KVWUSER/" + drawerPath(boxId) + "/Boxes.db.txt"), "drawer");
+    }
+    static QString folderOf(int boxId)
+    {
+        return boxId == TMainForm::kTrashDrawer   ? QStringLiteral("trash")
+               : boxId == TMainForm::kInboxDrawer ? QStringLiteral("inbox")
+                                                  : QStringLiteral("KVWUser/") + drawerPath(boxId);
+    }
+
+    // A claim row and its folder with one document and the folder's own copy of the row.
+    void addClaim(int id, int boxId, int userId, const QString &lastName = QString(), bool ownRow = false)
+    {
+        const QString subDir = QStringLiteral("C%1.KVW").arg(id);
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        claims.append();
+        claims.fieldByName("ClaimId")->setAsInteger(id);
+        claims.fieldByName("BoxID")->setAsInteger(boxId);
+        claims.fieldByName("UserID")->setAsInteger(userId);
+        claims.fieldByName("ClaimNumber")->setAsString(QStringLiteral("F-%1").arg(id, 3, 10, QLatin1Char('0')));
+        claims.fieldByName("Primary Ins Last Name")->setAsString(lastName.isEmpty() ? QStringLiteral("Name%1").arg(id) : lastName);
+        claims.fieldByName("ClaimDir")->setAsString(folderOf(boxId));
+        claims.fieldByName("ClaimSubDir")->setAsString(subDir);
+        claims.post();
+        const QString folder = path(folderOf(boxId)) + "/" + subDir;
+        QDir().mkpath(folder);
+        orv::test::writeFile(QDir(folder).filePath("Report.txt"), QByteArray("claim ") + QByteArray::number(id));
+        if (ownRow) {
+            ASSERT_TRUE(CopyEmptyClaimComponent(folder, QStringLiteral("claims.*")));
+            Table own(folder, QStringLiteral("Claims.db"));
+            own.open();
+            own.append();
+            own.fieldByName("ClaimId")->setAsInteger(id);
+            own.fieldByName("BoxID")->setAsInteger(boxId);
+            own.post();
+        }
+    }
+
+    // Makes the window with `user` logged in and its drawer tabs loaded.
+    void start(const QString &user)
+    {
+        loginAs(user, kPassword);
+        form = std::make_unique<TMainForm>();
+        ASSERT_TRUE(StartupOK);
+        form->ConnectDataSources();
+        form->ApplyUserLayoutPrefs();
+        MainWindowShown = true;
+        form->LoadDrawerTabs(false);
+    }
+
+    // The claim ids of the view, in the grid's order.
+    QList<int> viewIds() const
+    {
+        QList<int> ids;
+        const int slot = FolderTable->fieldByName("ClaimId")->slot();
+        for (const orv::db::Record &row : FolderTable->recordsAt(0, FolderTable->recordCount()))
+            ids << row.at(size_t(slot)).toInt();
+        return ids;
+    }
+    bool positionOn(int id) { return FolderTable->locate("ClaimId", {id}); }
+    int currentClaim() const { return FolderTable->fieldByName("ClaimId")->asInteger(); }
+    int boxOfClaim(int id) const
+    {
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        EXPECT_TRUE(claims.locate("ClaimId", {id}));
+        return claims.fieldByName("BoxID")->asInteger();
+    }
+    QString prefOf(const QString &user, const QString &key) const
+    {
+        return orv::IniFile(path("UserP.ini")).readString(user, key, QString());
+    }
+    int tabOf(const QString &caption) const
+    {
+        for (int t = 0; t < form->TabSet1->count(); ++t)
+            if (form->TabSet1->tabText(t) == caption)
+                return t;
+        return -1;
+    }
+};
+
+// Two users' drawers and claims in every kind of view.
+class ViewsTest : public MainDrawersTest {
+protected:
+    void SetUp() override
+    {
+        MainDrawersTest::SetUp();
+        addDrawer("Adjuster's", 11, adjusterId);
+        addDrawer("Bob's", 12, bobId);
+        addClaim(1, 11, adjusterId);
+        addClaim(2, 12, bobId);
+        addClaim(3, TMainForm::kTrashDrawer, adjusterId);
+        addClaim(4, TMainForm::kTrashDrawer, bobId);
+        addClaim(5, TMainForm::kInboxDrawer, adjusterId);
+        addClaim(6, TMainForm::kInboxDrawer, bobId);
+    }
+};
+
+struct ViewCase {
+    const char *user;
+    QStringList drawers;
+    QList<int> all, trash, inbox;
+};
+
+class ViewsByUserTest : public ViewsTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(ViewsByUserTest, EachViewShowsWhatTheUsersLevelAllows)
+{
+    const ViewCase &c = GetParam();
+    start(QLatin1String(c.user));
+    QStringList tabs;
+    for (int t = 0; t < form->TabSet1->count(); ++t)
+        tabs << form->TabSet1->tabText(t);
+    EXPECT_EQ(tabs, c.drawers);
+    EXPECT_TRUE(form->IsUserDrawerTab());
+    EXPECT_EQ(form->TabIndex(form->TabSet1), -1);
+
+    for (int t = 0; t < form->TabSet1->count(); ++t) {
+        ASSERT_TRUE(form->SetTabIndex(form->TabSet1, t));
+        EXPECT_EQ(viewIds(), QList<int>({form->TabSet1->tabText(t) == "Bob's" ? 2 : 1}));
+    }
+    form->TabSet2MouseDown(QPoint(1, 1));
+    const QList<int> expected[] = {c.all, c.trash, c.inbox};
+    for (int t = 0; t < 3; ++t) {
+        ASSERT_TRUE(form->SetTabIndex(form->TabSet2, t));
+        EXPECT_EQ(viewIds(), expected[t]) << t;
+    }
+    ASSERT_TRUE(form->SetTabIndex(form->TabSet2, 0));
+    const QString own = QStringLiteral("(UserID = %1) and ").arg(CurrentUserID);
+    EXPECT_EQ(FolderTable->filter(), (CurrentAccessLevel == 10 ? QString() : own) + "(BoxID <> -400)");
+}
+
+INSTANTIATE_TEST_SUITE_P(, ViewsByUserTest,
+                         ::testing::Values(ViewCase{"ADJUSTER", {"Adjuster's", "Bob's"}, {1, 2, 5, 6}, {3, 4}, {5, 6}},
+                                           ViewCase{"BOB", {"Bob's"}, {2, 6}, {4}, {5, 6}}));
+
+TEST_F(ViewsTest, APressOnATabSetMakesItActiveAndTabChangesWaitForTheMultiSelection)
+{
+    start(kAdjuster);
+    form->TabSet2MouseDown(QPoint(1, 1));
+    EXPECT_TRUE(form->IsAllFilesTab());
+    EXPECT_FALSE(form->IsTabSetActive(form->TabSet1));
+    EXPECT_EQ(form->TabIndex(form->TabSet2), 0);
+    EXPECT_EQ(viewIds(), QList<int>({1, 2, 5, 6}));
+
+    // Two selected rows: no tab change, and the tree panel gives way to the notice.
+    orv::dataui::DataGridModel *model = form->ClaimGrid->gridModel();
+    model->selectRow(0);
+    model->selectRow(1);
+    EXPECT_TRUE(form->Panel_Tree->isHidden());
+    EXPECT_EQ(form->pnClaim->text(), "MULTI-SELECT ENABLED");
+    EXPECT_FALSE(form->sbOpen->isEnabled());
+    EXPECT_FALSE(form->SetTabIndex(form->TabSet2, 1));
+    EXPECT_EQ(form->TabIndex(form->TabSet2), 0);
+    form->TabSet1MouseDown(QPoint(1, 1));
+    EXPECT_FALSE(form->IsTabSetActive(form->TabSet1));
+    EXPECT_EQ(form->TabIndex(form->TabSet1), -1);
+
+    form->Panel1Click();
+    EXPECT_EQ(model->selectedCount(), 0);
+    EXPECT_FALSE(form->Panel_Tree->isHidden());
+    EXPECT_TRUE(form->sbOpen->isEnabled());
+    EXPECT_EQ(form->sbOpen->text(), "SHOW Claim Enclosure Tree");
+    EXPECT_EQ(form->OpenClaimId, currentClaim());
+    form->TabSet2MouseDown(QPoint(1, 1));
+    EXPECT_TRUE(form->SetTabIndex(form->TabSet2, 1));
+    EXPECT_TRUE(form->IsTrashTab());
+    EXPECT_EQ(viewIds(), QList<int>({3, 4}));
+}
+
+TEST_F(ViewsTest, GotoClaimSelectsTheViewThatHoldsTheClaim)
+{
+    start(kAdjuster);
+    form->GotoClaim(2);
+    EXPECT_TRUE(form->IsUserDrawerTab());
+    EXPECT_EQ(form->TabIndex(form->TabSet1), tabOf("Bob's"));
+    EXPECT_EQ(currentClaim(), 2);
+
+    form->GotoClaim(4);
+    EXPECT_TRUE(form->IsTrashTab());
+    EXPECT_EQ(form->TabIndex(form->TabSet1), -1);
+    EXPECT_EQ(currentClaim(), 4);
+
+    form->GotoClaim(6);
+    EXPECT_TRUE(form->IsInboxTab());
+    EXPECT_EQ(currentClaim(), 6);
+
+    form->GotoClaim(999);
+    EXPECT_TRUE(form->IsAllFilesTab());
+    EXPECT_TRUE(rec->texts().isEmpty());
+}
+
+TEST_F(ViewsTest, GotoClaimOfAnotherUsersDrawerNamesTheOwnerAndKeepsTheView)
+{
+    start(kBob);
+    form->SetTabIndex(form->TabSet1, 0);
+    const QString filter = FolderTable->filter();
+    form->GotoClaim(1);
+    ASSERT_EQ(rec->texts().size(), 1);
+    EXPECT_EQ(rec->texts()[0], "Desired File Belongs to ADJUSTER.");
+    EXPECT_EQ(FolderTable->filter(), filter);
+    EXPECT_EQ(form->TabIndex(form->TabSet1), 0);
+    EXPECT_EQ(currentClaim(), 2);
+}
+
+TEST_F(MainDrawersTest, TheStatusBarCountsTheView)
+{
+    addDrawer("Empty", 21, adjusterId);
+    addDrawer("One", 22, adjusterId);
+    addDrawer("Twelve", 23, adjusterId);
+    addClaim(100, 22, adjusterId);
+    for (int id = 1; id <= 12; ++id)
+        addClaim(id, 23, adjusterId);
+    start(kAdjuster);
+    struct Case {
+        const char *tab;
+        const char *text;
+    };
+    const Case cases[] = {{"Empty", "Drawer is Empty"}, {"One", "1 File in Drawer"}, {"Twelve", "12 Files in Drawer"}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(form->SetTabIndex(form->TabSet1, tabOf(c.tab)));
+        EXPECT_EQ(form->PLeftStatus->text(), c.text);
+        EXPECT_TRUE(form->pnClaim->toolTip().contains(QStringLiteral(" Drawer:         ") + c.tab + "\n"));
+    }
+    EXPECT_TRUE(form->pnClaim->toolTip().startsWith("\n File Information\n\n Drawer:         Twelve\n Our File #:     F-"));
+    EXPECT_EQ(form->Trash->property("ImageIndex").toInt(), 0);
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d (am|pm)  \\d\\d/\\d\\d/\\d{4}$").match(form->RkClockStatus1->text()).hasMatch())
+        << form->RkClockStatus1->text().toStdString();
+
+    form->SetTabSetActive(form->TabSet1, false);
+    form->SetTabSetActive(form->TabSet2, true);
+    form->SetTabIndex(form->TabSet2, 0);
+    EXPECT_EQ(form->PLeftStatus->text(), "Total of 13 Files");
+    form->SetTabIndex(form->TabSet2, 1);
+    EXPECT_EQ(form->PLeftStatus->text(), "Trash is Empty");
+    form->SetTabIndex(form->TabSet2, 2);
+    EXPECT_EQ(form->PLeftStatus->text(), "Inbox is Empty");
+
+    // A claim in the trash fills the trash image in every view.
+    form->SetTabSetActive(form->TabSet2, false);
+    form->SetTabSetActive(form->TabSet1, true);
+    form->SetTabIndex(form->TabSet2, -1);
+    form->SetTabIndex(form->TabSet1, tabOf("One"));
+    rec->pushAnswer(orv::mrYes);
+    form->DropOnTrash();
+    EXPECT_EQ(form->PLeftStatus->text(), "Drawer is Empty");
+    EXPECT_EQ(form->Trash->property("ImageIndex").toInt(), 1);
+}
+
+TEST_F(MainDrawersTest, TitleClicksSortByIndexedColumnsButNotByTheDates)
+{
+    addDrawer("Mine", 11, adjusterId);
+    addClaim(1, 11, adjusterId, "Zeller");
+    addClaim(2, 11, adjusterId, "Adams");
+    addClaim(3, 11, adjusterId, "Miller");
+    start(kAdjuster);
+    form->SetTabIndex(form->TabSet1, 0);
+    ASSERT_EQ(viewIds(), QList<int>({1, 2, 3}));
+    QHeaderView *header = form->ClaimGrid->horizontalHeader();
+    orv::dataui::DataGridModel *model = form->ClaimGrid->gridModel();
+    EXPECT_EQ(model->headerData(model->columnOfField("DClosed"), Qt::Horizontal).toString(), "Date Closed");
+
+    const QString index = FolderTable->indexName();
+    emit header->sectionClicked(model->columnOfField("DClosed"));
+    EXPECT_EQ(viewIds(), QList<int>({1, 2, 3}));
+    EXPECT_EQ(FolderTable->indexName(), index);
+    EXPECT_EQ(prefOf(kAdjuster, "Main-Index"), "ClaimNumber");
+
+    const int insured = model->columnOfField("Primary Ins Last Name");
+    EXPECT_EQ(model->headerData(insured, Qt::Horizontal).toString(), "Insured Last Name");
+    emit header->sectionClicked(insured);
+    EXPECT_EQ(viewIds(), QList<int>({2, 3, 1}));
+    EXPECT_EQ(prefOf(kAdjuster, "Main-Index"), "Primary Ins Last Name");
+    EXPECT_EQ(form->ClaimGridCalcTitleImage("Primary Ins Last Name"), 0);
+    EXPECT_EQ(form->ClaimGridCalcTitleImage("ClaimNumber"), -1);
+    positionOn(2);
+    EXPECT_EQ(form->ClaimCaption("Primary Ins Last Name", false), "Insured Last Name: Adams");
+}
+
+TEST_F(MainDrawersTest, VisibleRowsAlternateAndSelectedRowsAreWhiteOnNavy)
+{
+    start(kAdjuster);
+    struct Case {
+        bool selected;
+        int visibleRow;
+        QColor text, background;
+    };
+    const Case cases[] = {
+        {false, 0, Qt::black, Qt::white},
+        {false, 1, Qt::black, Qt::yellow},
+        {false, 4, Qt::black, Qt::white},
+        {true, 1, Qt::white, QColor(0, 0, 128)},
+    };
+    for (const Case &c : cases) {
+        orv::dataui::GridCell cell;
+        cell.selected = c.selected;
+        cell.visibleRow = c.visibleRow;
+        QColor text, background;
+        QFont font;
+        form->ClaimGridCalcCellColors(cell, text, background, font);
+        EXPECT_EQ(text, c.text) << c.visibleRow;
+        EXPECT_EQ(background, c.background) << c.visibleRow;
+    }
+}
+
+TEST_F(MainDrawersTest, MovingAClaimMovesItsFolderAndANameClashGetsANewFolder)
+{
+    addDrawer("From", 11, adjusterId);
+    addDrawer("To", 12, bobId);
+    addClaim(1, 11, adjusterId, QString(), true);
+    addClaim(2, 11, adjusterId);
+    QDir().mkpath(path("KVWUSER/" + drawerPath(12) + "/C2.KVW"));
+    orv::test::writeFile(path("KVWUSER/" + drawerPath(12) + "/C2.KVW/Other.txt"), "another claim");
+    start(kAdjuster);
+    form->SetTabIndex(form->TabSet1, tabOf("From"));
+
+    // Not onto the drawer it is in.
+    const QRect own = form->TabSet1->tabRect(tabOf("From"));
+    EXPECT_FALSE(form->DrawersDragOver(own.center(), true));
+    EXPECT_TRUE(form->DrawersDragOver(form->TabSet1->tabRect(tabOf("To")).center(), true));
+    EXPECT_FALSE(form->DrawersDragOver(form->TabSet1->tabRect(tabOf("To")).center(), false));
+
+    struct Case {
+        int claim;
+        bool clash;
+    };
+    for (const Case &c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.claim);
+        ASSERT_TRUE(positionOn(c.claim));
+        rec->clear();
+        rec->pushAnswer(orv::mrYes);
+        form->DropOnDrawerTab(tabOf("To"));
+        EXPECT_EQ(rec->texts(), QStringList({QStringLiteral("Move [F-00%1] to To").arg(c.claim)}));
+        const QString oldFolder = path("KVWUSER/" + drawerPath(11) + QStringLiteral("/C%1.KVW").arg(c.claim));
+        EXPECT_FALSE(QFileInfo::exists(oldFolder));
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        ASSERT_TRUE(claims.locate("ClaimId", {c.claim}));
+        EXPECT_EQ(claims.fieldByName("BoxID")->asInteger(), 12);
+        EXPECT_EQ(claims.fieldByName("UserID")->asInteger(), bobId);
+        EXPECT_EQ(claims.fieldByName("ClaimDir")->asString(), "KVWUser/" + drawerPath(12));
+        const QString subDir = claims.fieldByName("ClaimSubDir")->asString();
+        if (c.clash) {
+            EXPECT_NE(subDir, "C2.KVW");
+            EXPECT_TRUE(subDir.endsWith(".KVW"));
+            EXPECT_EQ(orv::test::readFile(path("KVWUSER/" + drawerPath(12) + "/C2.KVW/Other.txt")), "another claim");
+        } else {
+            EXPECT_EQ(subDir, "C1.KVW");
+        }
+        const QString newFolder = path("KVWUSER/" + drawerPath(12) + "/" + subDir);
+        EXPECT_EQ(orv::test::readFile(QDir(newFolder).filePath("Report.txt")), QByteArray("claim ") + QByteArray::number(c.claim));
+        if (c.claim == 1) {
+            Table own(newFolder, QStringLiteral("Claims.db"));
+            own.open();
+            EXPECT_EQ(own.fieldByName("BoxID")->asInteger(), 12);
+            EXPECT_EQ(own.fieldByName("ClaimSubDir")->asString(), subDir);
+            EXPECT_EQ(own.fieldByName("ClaimDir")->asString(), "KVWUser/" + drawerPath(12));
+        }
+    }
+    EXPECT_EQ(form->PLeftStatus->text(), "Drawer is Empty");
+}
+
+TEST_F(MainDrawersTest, AClaimInUseElsewhereIsNotMoved)
+{
+    addDrawer("From", 11, adjusterId);
+    addDrawer("To", 12, adjusterId);
+    addClaim(1, 11, adjusterId);
+    start(kAdjuster);
+    form->SetTabIndex(form->TabSet1, tabOf("From"));
+    orv::FileLock other = orv::FileLock::tryLockDeletable(path("KVWUSER/" + drawerPath(11) + "/C1.KVW/LockOut.txt"), "BOB");
+    ASSERT_TRUE(bool(other));
+    rec->pushAnswer(orv::mrYes);
+    form->DropOnDrawerTab(tabOf("To"));
+    EXPECT_TRUE(rec->texts().last().contains("is in use by another user"));
+    EXPECT_EQ(boxOfClaim(1), 11);
+    EXPECT_TRUE(QFileInfo::exists(path("KVWUSER/" + drawerPath(11) + "/C1.KVW/Report.txt")));
+    EXPECT_EQ(FolderTable->state(), orv::db::DataSetState::Browse);
+}
+
+TEST_F(MainDrawersTest, ManySelectedClaimsMoveTogetherToTheTrash)
+{
+    addDrawer("Mine", 11, adjusterId);
+    for (int id = 1; id <= 3; ++id)
+        addClaim(id, 11, adjusterId);
+    start(kAdjuster);
+    form->SetTabIndex(form->TabSet1, 0);
+    orv::dataui::DataGridModel *model = form->ClaimGrid->gridModel();
+    model->selectRow(0);
+    model->selectRow(2);
+    EXPECT_TRUE(form->TrashDragOver(true));
+    rec->pushAnswer(orv::mrYes);
+    form->DropOnTrash();
+    EXPECT_EQ(rec->texts().first(), "Move Selected Claims to the Trash");
+    EXPECT_EQ(viewIds(), QList<int>({2}));
+    EXPECT_EQ(boxOfClaim(1), TMainForm::kTrashDrawer);
+    EXPECT_EQ(boxOfClaim(3), TMainForm::kTrashDrawer);
+    EXPECT_TRUE(QFileInfo::exists(path("trash/C3.KVW/Report.txt")));
+    EXPECT_EQ(model->selectedCount(), 0);
+    EXPECT_EQ(WaitForm, nullptr);
+
+    // The trash takes nothing while it is shown.
+    form->GotoClaim(1);
+    EXPECT_FALSE(form->TrashDragOver(true));
+}
+
+TEST_F(MainDrawersTest, DeletingADrawerMovesItsClaimsToTheTrashUnlessOneIsInUse)
+{
+    addDrawer("Keep", 10, adjusterId);
+    addDrawer("Gone", 11, adjusterId);
+    addDrawer("Stays", 12, adjusterId);
+    addClaim(1, 11, adjusterId);
+    addClaim(2, 11, adjusterId);
+    addClaim(3, 12, adjusterId);
+    addClaim(4, 12, adjusterId);
+    start(kAdjuster);
+
+    form->SetTabSetActive(form->TabSet2, true);
+    form->SetTabSetActive(form->TabSet1, false);
+    form->SetTabIndex(form->TabSet2, 0);
+    form->DeleteDrawer1Click();
+    EXPECT_EQ(rec->texts(), QStringList({"Cannot Delete a System Drawer."}));
+
+    form->TabSet1MouseDown(QPoint(-1, -1));
+    ASSERT_TRUE(form->SetTabIndex(form->TabSet1, tabOf("Gone")));
+    rec->clear();
+    rec->pushAnswer(orv::mrYes);
+    form->DeleteDrawer1Click();
+    EXPECT_EQ(rec->texts(), QStringList({"Move all files into the trash and delete [Gone]"}));
+    EXPECT_EQ(boxOfClaim(1), TMainForm::kTrashDrawer);
+    EXPECT_EQ(boxOfClaim(2), TMainForm::kTrashDrawer);
+    EXPECT_FALSE(QFileInfo::exists(path("KVWUSER/" + drawerPath(11))));
+    EXPECT_EQ(tabOf("Gone"), -1);
+    EXPECT_EQ(form->TabIndex(form->TabSet1), 0);
+    EXPECT_EQ(FolderTable->filter(), "(BoxID = 10)");
+
+    // A claim locked by another workstation keeps itself and its drawer.
+    form->SetTabIndex(form->TabSet1, tabOf("Stays"));
+    orv::FileLock other = orv::FileLock::tryLockDeletable(path("KVWUSER/" + drawerPath(12) + "/C3.KVW/LockOut.txt"), "BOB");
+    ASSERT_TRUE(bool(other));
+    rec->clear();
+    rec->pushAnswer(orv::mrYes);
+    form->DeleteDrawer1Click();
+    EXPECT_EQ(boxOfClaim(3), 12);
+    EXPECT_EQ(boxOfClaim(4), TMainForm::kTrashDrawer);
+    EXPECT_NE(tabOf("Stays"), -1);
+    EXPECT_TRUE(QFileInfo::exists(path("KVWUSER/" + drawerPath(12))));
+    EXPECT_EQ(rec->texts().size(), 2); // the question and one warning: the locked claim is tried once
+}
+
+TEST_F(MainDrawersTest, ANewDrawerGetsItsTabAndItsFolder)
+{
+    addDrawer("Old", 11, adjusterId);
+    start(kAdjuster);
+    // The drawer-properties dialog names the drawer.
+    const DialogServices saved = GetDialogServices();
+    DialogServices named = saved;
+    named.drawerProperties = [](orv::db::Table *cabinet) {
+        cabinet->fieldByName("BoxName")->setAsString("Fresh");
+        return true;
+    };
+    SetDialogServices(named);
+    {
+        const auto restore = qScopeGuard([&saved] { SetDialogServices(saved); });
+        form->NewDrawer1Click();
+    }
+    ASSERT_EQ(form->TabSet1->count(), 2);
+    const int tab = form->TabIndex(form->TabSet1);
+    ASSERT_GE(tab, 0);
+    EXPECT_EQ(form->TabSet1->tabText(tab), "Fresh");
+    EXPECT_TRUE(form->IsUserDrawerTab());
+    EXPECT_EQ(form->PLeftStatus->text(), "Drawer is Empty");
+    EXPECT_TRUE(orv::db::tableExists(GetDrawerDir(), QStringLiteral("Boxes.db")));
+}
+
+TEST_F(MainDrawersTest, TheStoredGridLayoutAndTheLastClaimComeBack)
+{
+    addDrawer("Mine", 11, adjusterId);
+    addClaim(1, 11, adjusterId);
+    addClaim(2, 11, adjusterId);
+    start(kAdjuster);
+    orv::dataui::DataGridModel *model = form->ClaimGrid->gridModel();
+    const QStringList before = [&] {
+        QStringList names;
+        for (int c = 0; c < model->columnCount(); ++c)
+            names << model->columnFieldName(c);
+        return names;
+    }();
+    ASSERT_EQ(before.mid(0, 3), QStringList({"ClaimNumber", "Primary Ins Last Name", "Primary Ins First Name"}));
+    ASSERT_EQ(before.last(), "NewMessages");
+    model->moveColumn(model->columnOfField("DClosed"), 0);
+    model->setColumnWidth(model->columnOfField("PolicyNumber"), 25);
+    form->SaveGridColumns();
+    EXPECT_EQ(prefOf(kAdjuster, "Main-Grid-DClosed"), "0");
+    EXPECT_EQ(prefOf(kAdjuster, "Main-Grid-PolicyW"), "25");
+    form->GotoClaim(2);
+    closeForm(); // stores the current claim
+
+    // The next start.
+    start(kAdjuster);
+    model = form->ClaimGrid->gridModel();
+    EXPECT_EQ(model->columnFieldName(0), "ClaimNumber"); // nothing applied before the first show
+    form->LoadGridColumns();
+    QStringList after;
+    for (int c = 0; c < model->columnCount(); ++c)
+        after << model->columnFieldName(c);
+    QStringList expected = before;
+    expected.move(expected.indexOf("DClosed"), 0);
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(model->columnWidth(model->columnOfField("PolicyNumber")), 25);
+    EXPECT_EQ(currentClaim(), 2);
+    EXPECT_TRUE(form->IsUserDrawerTab());
+}
+
+TEST_F(MainDrawersTest, TheCaptionFollowsTheSortKeyTheEditionAndTheStatus)
+{
+    addDrawer("Mine", 11, adjusterId);
+    addClaim(1, 11, adjusterId, "Adams");
+    start(kAdjuster);
+    form->SetTabIndex(form->TabSet1, 0);
+    struct Case {
+        Edition edition;
+        const char *key;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {Edition::Adjuster, "ClaimNumber", "Our File Number: F-001"},
+        {Edition::Adjuster, "UsersClaimName", "Claim Number: "},
+        {Edition::Adjuster, "LStreet", "Our File Number: F-001"},
+        {Edition::Contractor, "ClaimNumber", "TOLK Office: F-001"},
+        {Edition::Contractor, "LStreet", "Client Last Name: Adams"},
+        {Edition::Contractor, "DateOfLoss", ""},
+    };
+    for (const Case &c : cases) {
+        ScopedTestEdition edition(c.edition);
+        EXPECT_EQ(form->ClaimCaption(c.key, false), c.caption) << c.key;
+    }
+    if (orv::db::Field *status = FolderTable->findField("ClaimStatus")) {
+        FolderTable->edit();
+        status->setAsInteger(2);
+        FolderTable->post();
+        EXPECT_EQ(form->ClaimCaption("ClaimNumber", true), "(  RE-OPENED ) - Our File Number: F-001");
+    }
+    EXPECT_EQ(form->pnClaim->text(), form->ClaimCaption("ClaimNumber", false));
+}
+
+TEST_F(MainDrawersTest, RecentClaimsAndTheLeftPaneSide)
+{
+    start(kAdjuster);
+    MRUClaims[0] = TMRUClaim{QStringLiteral("A claim with a rather long name indeed"), 7};
+    MRUClaims[1] = TMRUClaim{};
+    form->UpdateRecentClaimsMenu(); // without the items nothing happens
+    auto *item = new QAction(form.get());
+    item->setObjectName(QStringLiteral("mru1"));
+    form->UpdateRecentClaimsMenu();
+    EXPECT_EQ(item->text(), "&1 A claim with a rather long name i"); // 33 characters
+    EXPECT_TRUE(item->isVisible());
+    form->Vpager->setCurrentIndex(1);
+    EXPECT_FALSE(item->isVisible());
+    ClearMRUClaims();
+
+    auto *layout = form->VPager2->parentWidget()->layout();
+    EXPECT_EQ(layout->indexOf(form->VPager2), 0);
+    form->RHClick();
+    EXPECT_EQ(layout->indexOf(form->VPager2), layout->count() - 1);
+    EXPECT_EQ(prefOf(kAdjuster, "MainOutlineLocation"), "RIGHT");
+    form->LHClick();
+    EXPECT_EQ(layout->indexOf(form->VPager2), 0);
+    EXPECT_EQ(prefOf(kAdjuster, "MainOutlineLocation"), "LEFT");
+}
+
+// ---------------------------------------------------------------- the routines
+
+TEST_F(MainDrawersTest, ClearingTheTreeFreesWhatItsNodesHold)
+{
+    addDrawer("Mine", 11, adjusterId);
+    start(kAdjuster);
+    QTreeWidget *tree = form->ODetails;
+    auto *claim = new QTreeWidgetItem(tree, {"Claim Enclosures (OPEN)"});
+    new QTreeWidgetItem(claim, {"CLAIM DATA"});
+    auto *section = new QTreeWidgetItem(claim, {"REPORTS"});
+    auto *table = new QObject(form.get());
+    table->setProperty("Tag", 3);
+    TMainForm::SetNodeTable(section, table);
+    auto *document = new QTreeWidgetItem(section, {"A report"});
+    void *block = nullptr;
+    ASSERT_TRUE(AllocTrackedMem(block, 4, "test"));
+    TMainForm::SetNodeBlock(document, block);
+    EXPECT_EQ(TMainForm::FindSectionNode(tree, 3), 3);
+    EXPECT_EQ(TMainForm::FindSectionPageNode(tree, 3), 5);
+    EXPECT_EQ(TMainForm::FindSectionNode(tree, 9), 1);
+    EXPECT_EQ(TMainForm::FindSectionPageNode(tree, 9), 1);
+
+    QPointer<QObject> watched(table);
+    form->SetTabIndex(form->TabSet1, 0); // an empty drawer
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    rec->clear();
+    void *again = block;
+    FreeTrackedMem(again, 4, "test");
+    EXPECT_EQ(rec->texts(), QStringList({"Bad Pointer Freed"})); // freed already
+    EXPECT_EQ(form->OpenClaimId, -1);
+    EXPECT_FALSE(form->sbOpen->isEnabled());
+    EXPECT_EQ(form->sbOpen->property("Tag").toInt(), 0);
+    EXPECT_TRUE(form->Panel_Message->isHidden());
+}
+
+TEST_F(MainDrawersTest, OwnersAndUserNamesAreLookedUp)
+{
+    addDrawer("Bob's", 12, bobId);
+    start(kAdjuster);
+    EXPECT_EQ(TMainForm::GetDrawerOwner(12), bobId);
+    EXPECT_EQ(TMainForm::GetDrawerOwner(99), -1);
+    EXPECT_EQ(TMainForm::GetUserName(bobId), kBob);
+    EXPECT_EQ(TMainForm::GetUserName(-7), "Unknown");
+}
+
+TEST_F(MainDrawersTest, TooManyClaimsAreWarnedAboutUntilTheUserSaysNoMore)
+{
+    addDrawer("Bob's", 12, bobId);
+    {
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        for (int id = 1; id <= 249; ++id) {
+            claims.append();
+            claims.fieldByName("ClaimId")->setAsInteger(id);
+            claims.fieldByName("BoxID")->setAsInteger(12);
+            claims.fieldByName("UserID")->setAsInteger(bobId);
+            if (orv::db::Field *closed = claims.findField("ClaimIsClosed"))
+                closed->setAsBoolean(id <= 9);
+            claims.post();
+        }
+    }
+    start(kBob);
+    int shown = 0;
+    QString counts;
+    bool dontShow = false;
+    scripts[QStringLiteral("FormExcessiveClaims")] = [&](QDialog &d) {
+        ++shown;
+        counts = d.findChild<QLabel *>(QStringLiteral("CountsLabel"))->text();
+        d.findChild<QCheckBox *>(QStringLiteral("DontShowCheck"))->setChecked(dontShow);
+        d.accept();
+    };
+    form->WarnExcessiveClaims();
+    EXPECT_EQ(shown, 0);
+
+    addClaim(250, 12, bobId);
+    int total = 0, closed = 0;
+    form->GetUserClaimCounts(total, closed);
+    EXPECT_EQ(total, 250);
+    EXPECT_EQ(closed, 9);
+    form->WarnExcessiveClaims();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(counts.contains("250")) << counts.toStdString();
+    EXPECT_EQ(prefOf(kBob, "ShowExcessiveClaimWarn"), "TRUE");
+
+    dontShow = true;
+    form->WarnExcessiveClaims();
+    EXPECT_EQ(shown, 2);
+    form->WarnExcessiveClaims();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(prefOf(kBob, "ShowExcessiveClaimWarn"), "FALSE");
+
+    // Level 10 counts every user's claims against 500.
+    CurrentAccessLevel = 10;
+    WriteUserPrefBool(QStringLiteral("ShowExcessiveClaimWarn"), true);
+    form->WarnExcessiveClaims();
+    EXPECT_EQ(shown, 2);
+}
+
+} // namespace

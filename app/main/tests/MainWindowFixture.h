@@ -1,0 +1,133 @@
+#pragma once
+// The main window under test: a data root of its own whose first user is ADJUSTER, the
+// program pointed at it through DBAlias.ini, modal dialogs run by scripts (the splash is
+// passed; a dialog without a script is cancelled), and everything the window set reset
+// afterwards.
+
+#include "app/main/MainForm.h"
+#include "controls/ModalRunner.h"
+#include "estimate/EstimatingEnvironment.h"
+#include "foundation/CommonData.h"
+#include "foundation/CurrentUser.h"
+#include "foundation/DataRoot.h"
+#include "foundation/UserPrefs.h"
+#include "foundation/tests/DataRootFixture.h"
+#include "app/core/Edition.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class MainWindowFixture : public ::testing::Test {
+public: // the tests' helper lambdas reach the window and the data root too
+    inline static const QString kUser = QStringLiteral("ADJUSTER");
+    inline static const QString kPassword = QStringLiteral("right-pass1");
+
+    orv::test::TempDir dir;
+    QString root;
+    orv::ScopedMessageRecorder rec;
+    // What the next dialog of each kind does, by object name, and the dialogs that ran.
+    std::map<QString, std::function<void(QDialog &)>> scripts;
+    QStringList dialogsRun;
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override
+    {
+        root = dir.file(QStringLiteral("root"));
+        orv::test::copyNewDataRoot(root, kUser, kPassword);
+        SetProgramDir(dir.path());
+        WriteDBAliasIni(dir.path(), QLatin1String(kAdjusterAliasKey), root);
+        SetupAliases(QLatin1String(kAdjusterAliasKey));
+        RegisterEstimatingServices();
+        scripts[QStringLiteral("Form_Splash")] = [](QDialog &d) { d.accept(); };
+        m_previousRunner = orv::controls::SetModalRunner([this](QDialog &d) {
+            dialogsRun << d.objectName();
+            const auto it = scripts.find(d.objectName());
+            if (it == scripts.end())
+                d.reject();
+            else
+                it->second(d);
+            return d.result();
+        });
+        resetProgramState();
+    }
+    void TearDown() override
+    {
+        closeForm();
+        orv::controls::SetModalRunner(m_previousRunner);
+        orv::db::Session::instance().setNetDir(QString());
+        SetProgramDir(QString());
+        resetProgramState();
+    }
+
+    // The login types `user` and `password` and presses OK, at most `tries` times while
+    // the dialog stays open.
+    void loginAs(const QString &user, const QString &password, int tries = 1)
+    {
+        scripts[QStringLiteral("LoginDialog")] = [user, password, tries](QDialog &d) {
+            for (int i = 0; i < tries && d.result() != QDialog::Accepted; ++i) {
+                d.findChild<QLineEdit *>(QStringLiteral("UserNameEdit"))->setText(user);
+                d.findChild<QLineEdit *>(QStringLiteral("PasswordEdit"))->setText(password);
+                d.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+            }
+        };
+    }
+
+    // Closes the window as the user does, without the question.
+    void closeForm()
+    {
+        if (!form)
+            return;
+        WriteUserPrefBool(QStringLiteral("UseExitWarning"), true);
+        EXPECT_TRUE(form->close());
+        form.reset();
+        ShutdownStarted = false;
+        MainWindowShown = false;
+    }
+
+    // Existing folders are found without regard to case, as the program finds them.
+    QString path(const QString &relative) const { return ResolvePath(root, relative); }
+
+    static QString drawerPath(int boxId) { return QStringLiteral("D%1.KVD").arg(boxId); }
+    // A drawer row (its folder is not made).
+    void addDrawer(const QString &name, int boxId, int userId)
+    {
+        orv::db::Table boxes(root, QStringLiteral("Boxes.db"));
+        boxes.open();
+        boxes.append();
+        boxes.fieldByName("BoxName")->setAsString(name);
+        boxes.fieldByName("BoxID")->setAsInteger(boxId);
+        boxes.fieldByName("UserID")->setAsInteger(userId);
+        boxes.fieldByName("DataPath")->setAsString(drawerPath(boxId));
+        boxes.post();
+    }
+    // The UserID of a user of the users table; -1 when there is none.
+    int userIdOf(const QString &user) const
+    {
+        orv::db::Table users(root, QStringLiteral("control.db"));
+        users.open();
+        return users.findKey({user}) ? users.fieldByName("UserID")->asInteger() : -1;
+    }
+
+private:
+    static void resetProgramState()
+    {
+        CurrentUserName = QStringLiteral("FIXCLAIMS");
+        CurrentUserID = -1;
+        CurrentAccessLevel = 0;
+        StartupOK = false;
+        MainWindowShown = false;
+        ShutdownStarted = false;
+        InstallationBrand = 0;
+    }
+    orv::controls::ModalRunner m_previousRunner;
+};
