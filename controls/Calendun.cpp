@@ -1,5 +1,7 @@
 #include "controls/Calendun.h"
 
+#include "foundation/HelpTopics.h"
+
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QGridLayout>
@@ -86,6 +88,7 @@ TCalendarDlg::TCalendarDlg(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, pick);
     connect(m_calendar, &QCalendarWidget::activated, this, pick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(HelpContext); });
     ok->setFocus();
 }
 

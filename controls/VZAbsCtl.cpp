@@ -20,6 +20,9 @@ TMagicAbstractControl::TMagicAbstractControl(QWidget *parent) : QFrame(parent)
     m_captionRightLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     for (QLabel *label : {m_captionLabel, m_captionRightLabel})
         label->setFont(QFont(QStringLiteral("Arial"), 8));
+    auto *focus = new FocusAsWhole(this);
+    connect(focus, &FocusAsWhole::entered, this, &TMagicAbstractControl::OnEnter);
+    connect(focus, &FocusAsWhole::left, this, &TMagicAbstractControl::OnExit);
     resize(m_bounds.width(), m_bounds.height());
 }
 

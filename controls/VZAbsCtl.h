@@ -25,13 +25,22 @@ public:
     void SetPanelColor(const QColor &color);
     int CaptionHeight() const { return m_captionHeight; }
     int EditBoxHeight() const { return m_editBoxHeight; }
+    // As on the data-aware controls: a stored flag that callers read, and a designer's
+    // lock that moves at run time ignore.
     bool TabStop() const { return m_tabStop; }
     void SetTabStop(bool tabStop) { m_tabStop = tabStop; }
+    bool PositionLock() const { return m_positionLock; }
+    void SetPositionLock(bool lock) { m_positionLock = lock; }
 
     virtual void ArrangeControls();
     // The height the edit area needs and its font's point size; descendants give them.
     virtual int EditBoxMinHeight();
     virtual int EditFontSize();
+
+signals:
+    // The focus came into the control's inner controls as a whole, or left them.
+    void OnEnter();
+    void OnExit();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -47,6 +56,7 @@ private:
     int m_captionHeight = 0;
     int m_editBoxHeight = 0;
     bool m_tabStop = true;
+    bool m_positionLock = false;
 };
 
 } // namespace orv::controls

@@ -2,7 +2,6 @@
 
 #include "controls/DateText.h"
 #include "controls/VZCalend.h"
-#include "controls/XxDBNum.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -12,7 +11,8 @@ namespace orv::controls {
 
 TMagicDateEdit::TMagicDateEdit(QWidget *parent) : TMagicCaptionedEdit(parent)
 {
-    m_calendarButton = MakeEditButton(this, QStringLiteral("CalendarButton"), [this] { CalendarButtonClick(); });
+    m_calendarButton = MakeEditButton(this, QStringLiteral("CalendarButton"), EditButtonPicture::Calendar,
+                                      [this] { CalendarButtonClick(); });
     m_editBox->installEventFilter(this);
     ArrangeControls();
 }

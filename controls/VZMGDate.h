@@ -2,11 +2,10 @@
 // A captioned, not data-aware date edit with a calendar button and a date Value. Typing
 // does not change Value; forms read Text.
 
+#include "controls/EditButton.h"
 #include "controls/VZMGEdit.h"
 
 #include <QDate>
-
-class QToolButton;
 
 namespace orv::controls {
 
@@ -16,6 +15,8 @@ public:
     explicit TMagicDateEdit(QWidget *parent = nullptr);
 
     QToolButton *CalendarButton() const { return m_calendarButton; }
+    QPixmap Glyph() const { return m_calendarButton->Glyph(); }
+    void SetGlyph(const QPixmap &glyph) { m_calendarButton->SetGlyph(glyph); }
     QString CalendarCaption() const { return m_calendarCaption; }
     void SetCalendarCaption(const QString &caption) { m_calendarCaption = caption; }
     QDate Value() const { return m_value; }
@@ -29,7 +30,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QToolButton *m_calendarButton = nullptr;
+    TEditSpeedButton *m_calendarButton = nullptr;
     QString m_calendarCaption;
     QDate m_value;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/ModalRunner.h"
 #include "foundation/Formatting.h"
+#include "foundation/HelpTopics.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 
@@ -279,8 +280,10 @@ TMagicCalculatorBase::TMagicCalculatorBase(std::unique_ptr<CalculatorEngine> eng
     auto simple = [this](const std::function<void()> &f) { return [this, f] { run(f); }; };
     CalculatorEngine &e = *m_engine;
 
-    auto *left = key("SpeedButtonLeft", QStringLiteral("<"), 16, 44, 25);
-    auto *right = key("SpeedButtonRight", QStringLiteral(">"), 48, 44, 25);
+    auto *left = key("SpeedButtonLeft", QString(), 16, 44, 25);
+    left->setArrowType(Qt::LeftArrow);
+    auto *right = key("SpeedButtonRight", QString(), 48, 44, 25);
+    right->setArrowType(Qt::RightArrow);
     auto *backKey = key("SpeedButtonBack", QStringLiteral("Back"), 112, 44, 37);
     auto *ce = key("SpeedButtonClearEntry", QStringLiteral("CE"), 156, 44, 25);
     auto *clear = key("SpeedButtonClear", QStringLiteral("C"), 188, 44, 25);
@@ -367,6 +370,7 @@ TMagicCalculatorBase::TMagicCalculatorBase(std::unique_ptr<CalculatorEngine> eng
     m_helpBtn->setObjectName(QStringLiteral("HelpBtn"));
     connect(m_okBtn, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(m_cancelBtn, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(m_helpBtn, &QPushButton::clicked, this, [this] { ShowHelpTopic(m_helpContext); });
     FormCreate();
 }
 

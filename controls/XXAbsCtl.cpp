@@ -2,10 +2,31 @@
 
 #include "platform/dataui/FieldLink.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QResizeEvent>
 
 namespace orv::controls {
+
+FocusAsWhole::FocusAsWhole(QWidget *control) : QObject(control), m_control(control)
+{
+    connect(qApp, &QApplication::focusChanged, this, &FocusAsWhole::focusChanged);
+}
+
+void FocusAsWhole::focusChanged(QWidget *, QWidget *now)
+{
+    // Only a move within the control's own window counts: its active control changed.
+    if (!now || now->window() != m_control->window())
+        return;
+    const bool inside = m_control->isAncestorOf(now);
+    if (inside == m_inside)
+        return;
+    m_inside = inside;
+    if (inside)
+        emit entered();
+    else
+        emit left();
+}
 
 TXXAbstractControl::TXXAbstractControl(QWidget *parent) : TXXAbstractControl(true, parent)
 {
@@ -18,6 +39,7 @@ TXXAbstractControl::TXXAbstractControl(bool linkEditBox, QWidget *parent) : QFra
     m_editBox->setObjectName(QStringLiteral("EditBox"));
     if (linkEditBox)
         setFieldLink(dataui::linkLineEdit(m_editBox, nullptr, QString()));
+    connect(new FocusAsWhole(this), &FocusAsWhole::entered, this, &TXXAbstractControl::OnEnter);
     resize(m_bounds.width(), m_bounds.height());
 }
 
@@ -55,11 +77,16 @@ QColor TXXAbstractControl::GetEditBoxColor()
     return m_editBox->palette().color(QPalette::Base);
 }
 
+void SetEditColor(QWidget *edit, const QColor &color)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, color);
+    edit->setPalette(p);
+}
+
 void TXXAbstractControl::SetEditBoxColor(const QColor &color)
 {
-    QPalette p = m_editBox->palette();
-    p.setColor(QPalette::Base, color);
-    m_editBox->setPalette(p);
+    SetEditColor(m_editBox, color);
     ArrangeControls();
 }
 
@@ -73,6 +100,16 @@ void TXXAbstractControl::SetEditBoxFont(const QFont &font)
 {
     m_editBox->setFont(font);
     ArrangeControls();
+}
+
+TBorderStyle TXXAbstractControl::BorderStyle() const
+{
+    return m_editBox->hasFrame() ? bsSingle : bsNone;
+}
+
+void TXXAbstractControl::SetBorderStyle(TBorderStyle style)
+{
+    m_editBox->setFrame(style == bsSingle);
 }
 
 void TXXAbstractControl::ArrangeControls()

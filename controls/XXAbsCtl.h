@@ -18,6 +18,33 @@ class FieldLink;
 
 namespace orv::controls {
 
+enum TBorderStyle { bsNone, bsSingle };
+
+// The colour an edit box is filled with.
+void SetEditColor(QWidget *edit, const QColor &color);
+
+// The focus entering and leaving a control made of inner controls, taken as a whole:
+// `entered` when the focus comes into any of them from elsewhere in the same window,
+// `left` when it goes from them to another control of that window. Moving between the
+// inner controls, or to another window and back (a dialog, a drop-down list, another
+// program), neither enters nor leaves.
+class FocusAsWhole : public QObject {
+    Q_OBJECT
+public:
+    explicit FocusAsWhole(QWidget *control);
+    bool inside() const { return m_inside; }
+
+signals:
+    void entered();
+    void left();
+
+private:
+    void focusChanged(QWidget *old, QWidget *now);
+
+    QWidget *m_control;
+    bool m_inside = false;
+};
+
 // The stored size of a control panel: a resize stores the new size, arranges the inner
 // controls (which may raise the stored size) and puts the raised size back on the panel.
 class StoredBounds {
@@ -54,10 +81,15 @@ public:
     QFont GetEditBoxFont();
     void SetEditBoxFont(const QFont &font);
 
-    // A stored flag that callers read; the edit box stays in the tab order either way.
+    // The border of the edit box, not of the panel.
+    TBorderStyle BorderStyle() const;
+    void SetBorderStyle(TBorderStyle style);
+
+    // A stored flag that callers read (to pick the control to focus first); the edit box
+    // stays in the tab order either way.
     bool TabStop() const { return m_tabStop; }
     void SetTabStop(bool tabStop) { m_tabStop = tabStop; }
-    // Only meaningful in a form designer; kept as a flag.
+    // Holds the control in place in a form designer; at run time moves still move it.
     bool PositionLock() const { return m_positionLock; }
     void SetPositionLock(bool lock) { m_positionLock = lock; }
 
@@ -65,6 +97,8 @@ public:
     virtual void FocusEditBox();
 
 signals:
+    // The focus came into the control (any of its inner controls).
+    void OnEnter();
     // The focus left the control, after its field was written.
     void OnExit();
 

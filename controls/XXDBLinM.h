@@ -40,29 +40,45 @@ std::optional<TMagicMeasurementUnits> ParseMeasure(double &value, const QString 
 // The message box text of a caught conversion error: its type name, LF, CR, its text.
 QString ConvertErrorText(const QString &message);
 
+// What a line of the default-measures file holds.
+enum class MeasureLineKind { NotMeasure, English, Metric };
+// "#" first: a comment; a feet or inch mark: English; "M" or "C": metric; "F": English;
+// anything else is no measure. Letters in either case.
+MeasureLineKind ClassifyMeasureLine(const QString &line);
+
 } // namespace orv::controls
 
+#include "controls/EditButton.h"
+
 class QComboBox;
-class QToolButton;
 
 namespace orv::controls {
 
+enum TComboBoxStyle { csSimple, csDropDown };
+
+class TMeasureTextBox;
+
 // A length bound to a floating-point field: typed as feet and inches, inches, metres or
 // centimetres, stored in the field's units when the focus leaves it, shown as feet and
-// inches. The button opens the linear-measure calculator on the text.
+// inches. The text box is a plain edit with a button that opens the linear-measure
+// calculator on the text; when a file of default measures is named (file name and
+// alias), it is a drop-down list of those measures instead, without the button.
 class TXXMeasureDBEdit : public TXXAbstractControl {
     Q_OBJECT
 public:
     explicit TXXMeasureDBEdit(QWidget *parent = nullptr);
 
-    QComboBox *TextBox() const { return m_textBox; }
+    QComboBox *TextBox() const;
+    TComboBoxStyle TextBoxStyle() const;
     QToolButton *CalculatorButton() const { return m_calculatorButton; }
+    QPixmap Glyph() const { return m_calculatorButton->Glyph(); }
+    void SetGlyph(const QPixmap &glyph);
     QString GetText() const;
     // The bound field's value in stored units.
     double Value();
 
     TMagicMeasurementUnits DisplayUnits() const { return m_displayUnits; }
-    void SetDisplayUnits(TMagicMeasurementUnits units) { m_displayUnits = units; }
+    void SetDisplayUnits(TMagicMeasurementUnits units);
     TMagicMeasurementUnits StoredUnits() const { return m_storedUnits; }
     void SetStoredUnits(TMagicMeasurementUnits units) { m_storedUnits = units; }
     bool AutoDisplayUnits() const { return m_autoDisplayUnits; }
@@ -71,6 +87,12 @@ public:
     void SetCalculatorCaption(const QString &caption) { m_calculatorCaption = caption; }
     int HelpContext() const { return m_helpContext; }
     void SetHelpContext(int context) { m_helpContext = context; }
+    // The file of default measures: a file name alone is looked for in the alias's
+    // folder; a name with a folder is taken as it stands. Either one blank: no list.
+    QString DefaultMeasuresFileName() const { return m_defaultMeasuresFileName; }
+    void SetDefaultMeasuresFileName(const QString &fileName);
+    QString DefaultMeasuresAlias() const { return m_defaultMeasuresAlias; }
+    void SetDefaultMeasuresAlias(const QString &alias);
 
     QString FormatMeasure(double value) const;
     // Throws EConvertError on a malformed measure; switches the display units when
@@ -78,9 +100,16 @@ public:
     void ParseMeasure(double &value, const QString &text);
     void AutoSwitchDisplayUnits(TMagicMeasurementUnits units);
 
+    // Chooses the text box's style and fills its list with the file's measures in the
+    // display units' kind. A file that cannot be read leaves the list as it was.
+    virtual void LoadDefaultMeasures();
+
     void ArrangeControls() override;
     void FocusEditBox() override;
     void CalculatorButtonClick();
+    // The list opens: the item equal to the text is selected, or the text goes into the
+    // list after the last item below it.
+    void TextBoxDropDown();
 
 signals:
     void DisplayUnitsChange(QObject *sender, orv::controls::TMagicMeasurementUnits units);
@@ -89,14 +118,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QComboBox *m_textBox = nullptr;
-    QToolButton *m_calculatorButton = nullptr;
+    TMeasureTextBox *m_textBox = nullptr;
+    TEditSpeedButton *m_calculatorButton = nullptr;
     TMagicMeasurementUnits m_displayUnits = TMagicMeasurementUnits::muEnglish;
     TMagicMeasurementUnits m_storedUnits = TMagicMeasurementUnits::muEnglish;
     bool m_autoDisplayUnits = false;
     QString m_calculatorCaption;
     int m_helpContext = 0;
     double m_valueCache = 0;
+    QString m_defaultMeasuresFileName = QStringLiteral("DEFLINM.TXT");
+    QString m_defaultMeasuresAlias;
 };
 
 } // namespace orv::controls

@@ -2,7 +2,6 @@
 
 #include "controls/DateText.h"
 #include "controls/VZCalend.h"
-#include "controls/XxDBNum.h"
 #include "foundation/Formatting.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
@@ -36,7 +35,8 @@ TXXDateDBEdit::TXXDateDBEdit(QWidget *parent) : TXXAbstractControl(false, parent
     setFieldLink(link);
     m_editBox->installEventFilter(this);
 
-    m_calendarButton = MakeEditButton(this, QStringLiteral("CalendarButton"), [this] { CalendarButtonClick(); });
+    m_calendarButton = MakeEditButton(this, QStringLiteral("CalendarButton"), EditButtonPicture::Calendar,
+                                      [this] { CalendarButtonClick(); });
     ArrangeControls();
 }
 

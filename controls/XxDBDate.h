@@ -2,9 +2,8 @@
 // A data-aware date edit with a calendar button; a double-click enters today, Enter and
 // Tab check the typed date.
 
+#include "controls/EditButton.h"
 #include "controls/XXAbsCtl.h"
-
-class QToolButton;
 
 namespace orv::controls {
 
@@ -14,6 +13,8 @@ public:
     explicit TXXDateDBEdit(QWidget *parent = nullptr);
 
     QToolButton *CalendarButton() const { return m_calendarButton; }
+    QPixmap Glyph() const { return m_calendarButton->Glyph(); }
+    void SetGlyph(const QPixmap &glyph) { m_calendarButton->SetGlyph(glyph); }
     QString CalendarCaption() const { return m_calendarCaption; }
     void SetCalendarCaption(const QString &caption) { m_calendarCaption = caption; }
     int HelpContext() const { return m_helpContext; }
@@ -30,7 +31,7 @@ private:
     // Puts a date into the edit box as the user's typing.
     void enterDate(const QDate &date);
 
-    QToolButton *m_calendarButton = nullptr;
+    TEditSpeedButton *m_calendarButton = nullptr;
     QString m_calendarCaption;
     int m_helpContext = 0;
 };

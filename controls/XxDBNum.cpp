@@ -2,8 +2,6 @@
 
 #include "controls/Vzcalcul.h"
 #include "foundation/Formatting.h"
-#include "platform/core/Errors.h"
-#include "platform/core/MessageService.h"
 #include "platform/dataui/FieldLink.h"
 
 #include <QLineEdit>
@@ -11,32 +9,10 @@
 
 namespace orv::controls {
 
-void PlaceEditButton(QWidget *editBox, QWidget *button, int width)
-{
-    const int side = editBox->height();
-    button->setGeometry(width - side, editBox->y(), side, side);
-    editBox->resize(width - side - 2, editBox->height());
-}
-
-QToolButton *MakeEditButton(QWidget *control, const QString &name, std::function<void()> click)
-{
-    auto *button = new QToolButton(control);
-    button->setObjectName(name);
-    button->setText(QStringLiteral("..."));
-    button->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(button, &QToolButton::clicked, control, [click = std::move(click)] {
-        try {
-            click();
-        } catch (const Exception &e) {
-            Messages().showException(e.message());
-        }
-    });
-    return button;
-}
-
 TXXNumericDBEdit::TXXNumericDBEdit(QWidget *parent) : TXXAbstractControl(parent)
 {
-    m_calculatorButton = MakeEditButton(this, QStringLiteral("CalculatorButton"), [this] { CalculatorButtonClick(); });
+    m_calculatorButton = MakeEditButton(this, QStringLiteral("CalculatorButton"), EditButtonPicture::Calculator,
+                                        [this] { CalculatorButtonClick(); });
     ArrangeControls();
 }
 

@@ -1,8 +1,11 @@
 #include "controls/VZMGEdit.h"
 #include "platform/core/Errors.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +32,7 @@ TEST(TMagicCaptionedEdit, CaptionFontFollowsTheEditFont)
     } cases[] = {{8, 80, 6}, {8, 100, 8}, {9, 90, 8}};
     for (const Case &c : cases) {
         CaptionedForm f;
-        f.edit->SetEditFont(QFont(QStringLiteral("Arial"), c.editPoints));
+        f.edit->SetFont(QFont(QStringLiteral("Arial"), c.editPoints));
         f.edit->SetCaptionFontPercent(c.percent);
         EXPECT_EQ(f.edit->CaptionLabel()->font().pointSize(), c.captionPoints) << c.editPoints << " " << c.percent;
         EXPECT_EQ(f.edit->CaptionRightLabel()->font().pointSize(), c.captionPoints);
@@ -63,6 +66,91 @@ TEST(TMagicCaptionedEdit, ForwardsTextAndChange)
     EXPECT_EQ(f.edit->EditBox()->text(), QStringLiteral("03/04/2025"));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(f.edit->CaptionLabel()->buddy(), f.edit->EditBox());
+}
+
+TEST(TMagicCaptionedEdit, EditPropertiesAreTheEditBoxs)
+{
+    CaptionedForm f;
+    QLineEdit *box = f.edit->EditBox();
+    EXPECT_EQ(f.edit->MaxLength(), 32);
+    EXPECT_TRUE(f.edit->AutoSize());
+    EXPECT_TRUE(f.edit->AutoSelect());
+    EXPECT_EQ(f.edit->BorderStyle(), bsSingle);
+    EXPECT_EQ(f.edit->CharCase(), ecNormal);
+    EXPECT_EQ(f.edit->DragMode(), dmManual);
+
+    f.edit->SetMaxLength(5);
+    f.edit->SetText(QStringLiteral("1234567"));
+    EXPECT_EQ(f.edit->Text(), QStringLiteral("12345"));
+    f.edit->SetHint(QStringLiteral("The date the photo was taken"));
+    EXPECT_EQ(box->toolTip(), QStringLiteral("The date the photo was taken"));
+    f.edit->SetColor(Qt::yellow);
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(f.edit->Color(), QColor(Qt::yellow));
+    f.edit->SetCursor(Qt::PointingHandCursor);
+    EXPECT_EQ(box->cursor().shape(), Qt::PointingHandCursor);
+    f.edit->SetReadOnly(true);
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_TRUE(f.edit->ReadOnly());
+
+    // Only the edit box is disabled; the panel and its captions stay enabled.
+    f.edit->SetEnabled(false);
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(f.edit->Enabled());
+    EXPECT_TRUE(f.edit->isEnabled());
+    EXPECT_TRUE(f.edit->CaptionLabel()->isEnabled());
+}
+
+TEST(TMagicCaptionedEdit, TypedTextTakesTheLetterCase)
+{
+    const struct {
+        TEditCharCase charCase;
+        const char *typed;
+        const char *text;
+    } cases[] = {{ecNormal, "Date 1", "Date 1"}, {ecUpperCase, "Date 1", "DATE 1"}, {ecLowerCase, "Date 1", "date 1"}};
+    for (const auto &c : cases) {
+        CaptionedForm f;
+        f.edit->SetCharCase(c.charCase);
+        QTest::keyClicks(f.edit->EditBox(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(f.edit->Text(), QString::fromLatin1(c.text)) << c.typed;
+    }
+}
+
+TEST(TMagicCaptionedEdit, AutoSelectSelectsEverythingOnEntry)
+{
+    const struct {
+        bool autoSelect;
+        Qt::FocusReason reason;
+        bool selected;
+    } cases[] = {{true, Qt::TabFocusReason, true},
+                 {true, Qt::OtherFocusReason, true},
+                 {true, Qt::MouseFocusReason, false},
+                 {false, Qt::TabFocusReason, false}};
+    for (const auto &c : cases) {
+        CaptionedForm f;
+        f.edit->SetAutoSelect(c.autoSelect);
+        f.edit->SetText(QStringLiteral("03/04/2025"));
+        f.edit->EditBox()->deselect();
+        QFocusEvent in(QEvent::FocusIn, c.reason);
+        QApplication::sendEvent(f.edit->EditBox(), &in);
+        EXPECT_EQ(f.edit->EditBox()->hasSelectedText(), c.selected) << c.autoSelect << " " << c.reason;
+    }
+}
+
+TEST(TMagicCaptionedEdit, BorderAndAutoSizeSetTheEditHeight)
+{
+    CaptionedForm f;
+    f.edit->resize(100, 5);
+    const int framed = f.edit->EditBoxHeight();
+    f.edit->SetBorderStyle(bsNone);
+    EXPECT_FALSE(f.edit->EditBox()->hasFrame());
+    EXPECT_LT(f.edit->EditBoxHeight(), framed);
+
+    // Without automatic height the edit box keeps what it is given, however little.
+    f.edit->SetAutoSize(false);
+    f.edit->resize(100, 5);
+    EXPECT_EQ(f.edit->EditBoxHeight(), 1);
+    EXPECT_EQ(f.edit->height(), f.edit->CaptionHeight() + 1);
 }
 
 TEST(TMagicAbstractControl, AbstractOperationsSayWhichOne)

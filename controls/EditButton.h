@@ -1,0 +1,41 @@
+#pragma once
+// The small square button beside an edit (calculator, calendar) and the pictures the
+// program draws for it.
+
+#include <QPixmap>
+#include <QToolButton>
+
+#include <functional>
+
+namespace orv::controls {
+
+enum class EditButtonPicture { Calculator, Calendar };
+
+// The button's picture as the forms store it: the normal image and the disabled image,
+// 16 x 16 each, side by side in one 32 x 16 picture.
+QPixmap EditButtonGlyph(EditButtonPicture picture);
+
+class TEditSpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TEditSpeedButton(QWidget *parent = nullptr);
+
+    QPixmap Glyph() const { return m_glyph; }
+    // A picture twice as wide as high holds the normal image on its left half and the
+    // disabled image on its right half; any other picture is the normal image alone.
+    void SetGlyph(const QPixmap &glyph);
+
+private:
+    QPixmap m_glyph;
+};
+
+// The button beside an edit: not a tab stop, shows `picture`; a click runs `click`, and
+// what it throws is shown as the application shows exceptions.
+TEditSpeedButton *MakeEditButton(QWidget *control, const QString &name, EditButtonPicture picture,
+                                 std::function<void()> click);
+
+// Places a square button at the right of the edit box, keeping the control at least two
+// buttons wide; shared by the edits with a button.
+void PlaceEditButton(QWidget *editBox, QWidget *button, int width);
+
+} // namespace orv::controls
