@@ -152,6 +152,12 @@ void prepare()
 void BM_StartupToShownWindow(benchmark::State &state)
 {
     prepare();
+    {
+        // The first start of an installation repairs the claims' owners once; the
+        // starts measured are the ones after it.
+        auto first = startWindow();
+        closeWindow(first);
+    }
     for (auto _ : state) {
         auto form = startWindow();
         if (!StartupOK)

@@ -126,7 +126,7 @@ void buildNewMessagesLookup()
     newMessagesQuery->setSql(sql.join(QLatin1Char('\n')));
     newMessagesQuery->open();
     FolderTable->addLookupField(QStringLiteral("NewMessages"), orv::db::FieldType::Long, 0, QStringLiteral("ClaimId"),
-                                newMessagesQuery, QStringLiteral("ClaimId"), QStringLiteral("NewMessages"));
+                                newMessagesQuery, QStringLiteral("ClaimId"), QStringLiteral("NewMessages"), true);
 }
 
 void labelClaimFields()

@@ -170,7 +170,7 @@ void DataSet::addCalculatedField(const QString &name, FieldType type, int size)
 
 void DataSet::addLookupField(const QString &name, FieldType type, int size, const QString &keyFields,
                                DataSet *lookupDataSet, const QString &lookupKeyFields,
-                               const QString &lookupResultField)
+                               const QString &lookupResultField, bool cached)
 {
     if (active())
         fail(QStringLiteral("Cannot add a field to an open dataset: %1").arg(displayName()));
@@ -180,7 +180,56 @@ void DataSet::addLookupField(const QString &name, FieldType type, int size, cons
     d.size = size;
     m_calcDefs.push_back(d);
     m_calcSpecs.push_back(CalcSpec{FieldKind::Lookup, lookupDataSet, keyFields, lookupKeyFields,
-                                   lookupResultField, int(m_calcSpecs.size())});
+                                   lookupResultField, int(m_calcSpecs.size()), cached});
+    if (cached && lookupDataSet) {
+        const size_t spec = m_calcSpecs.size() - 1;
+        const auto forget = [this, spec] { m_lookupCaches.erase(spec); };
+        connect(lookupDataSet, &DataSet::stateChanged, this, forget);
+        connect(lookupDataSet, &DataSet::dataSetChanged, this, forget);
+    }
+}
+
+namespace {
+
+QString lookupKeyText(const QVariantList &values)
+{
+    QStringList parts;
+    for (const QVariant &v : values)
+        parts << v.toString();
+    return parts.join(QChar(0x1f));
+}
+
+} // namespace
+
+QVariant DataSet::cachedLookup(size_t spec, const QVariantList &keys)
+{
+    auto it = m_lookupCaches.find(spec);
+    if (it == m_lookupCaches.end()) {
+        const CalcSpec &s = m_calcSpecs[spec];
+        DataSet &source = *s.lookup;
+        const std::vector<int> keyFields = source.resolveFieldList(s.lookupKeys);
+        const std::vector<int> results = source.resolveFieldList(s.result);
+        std::unordered_map<QString, QVariant> table;
+        const int count = source.recordCount();
+        for (const Record &rec : source.recordsAt(0, count)) {
+            QVariantList key;
+            for (int f : keyFields)
+                key << rec[size_t(f)];
+            QVariant result;
+            if (results.size() == 1) {
+                result = rec[size_t(results[0])];
+            } else {
+                QVariantList out;
+                for (int r : results)
+                    out << rec[size_t(r)];
+                result = out;
+            }
+            table.emplace(lookupKeyText(key), result); // the first row of a key wins, as a search finds it
+        }
+        it = m_lookupCaches.emplace(spec, std::move(table)).first;
+    }
+    const auto found = it->second.find(lookupKeyText(keys));
+    return found == it->second.end() ? QVariant() : found->second;
 }
 
 void DataSet::moveField(Field *f, int newIndex)
@@ -458,7 +507,7 @@ void DataSet::computeCalcFields()
         for (const QVariant &k : keys)
             anyNull = anyNull || k.isNull();
         if (!anyNull)
-            m_calcValues[i] = s.lookup->lookup(s.lookupKeys, keys, s.result);
+            m_calcValues[i] = s.cached ? cachedLookup(i, keys) : s.lookup->lookup(s.lookupKeys, keys, s.result);
     }
     if (onCalcFields) {
         const DataSetState saved = m_state;
@@ -644,6 +693,7 @@ void DataSet::gotoBookmark(const Bookmark &b)
 void DataSet::refresh()
 {
     checkBrowseMode();
+    m_lookupCaches.clear();
     const RowId keep = m_currentRow;
     const int oldPos = m_pos;
     m_order = selectRows();

@@ -112,9 +112,12 @@ public:
     // Calculated and lookup fields are added before the dataset opens and are kept
     // across close and open.
     void addCalculatedField(const QString &name, FieldType type, int size = 0);
+    // A cached lookup reads the lookup dataset once into a table of its keys and answers
+    // from that until the lookup dataset changes, closes or opens, or this one refreshes:
+    // for lookups into a result that every row of a large table asks.
     void addLookupField(const QString &name, FieldType type, int size, const QString &keyFields,
                           DataSet *lookupDataSet, const QString &lookupKeyFields,
-                          const QString &lookupResultField);
+                          const QString &lookupResultField, bool cached = false);
     void moveField(Field *f, int newIndex);
 
     // ---- navigation ----
@@ -285,8 +288,11 @@ private:
     std::vector<std::unique_ptr<Field>> m_ownedFields;
     std::vector<Field *> m_fields;                   // field-list order
     std::vector<FieldDef> m_calcDefs;                // calculated and lookup fields kept across opens
-    struct CalcSpec { FieldKind kind; DataSet *lookup; QString keyFields, lookupKeys, result; int index; };
+    struct CalcSpec { FieldKind kind; DataSet *lookup; QString keyFields, lookupKeys, result; int index; bool cached = false; };
     std::vector<CalcSpec> m_calcSpecs;
+    // The key-to-result tables of the cached lookups, by spec index; empty until used.
+    std::unordered_map<size_t, std::unordered_map<QString, QVariant>> m_lookupCaches;
+    QVariant cachedLookup(size_t spec, const QVariantList &keys);
     std::vector<std::pair<QString, int>> m_fieldOrderHints;
 
     DataSetState m_state = DataSetState::Inactive;

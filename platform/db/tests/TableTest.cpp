@@ -610,6 +610,37 @@ TEST_F(TableTest, CalculatedAndLookupFields)
     EXPECT_TRUE(t->fieldByName("Drawer")->isCalculated());
 }
 
+TEST_F(TableTest, ACachedLookupAnswersAsASearchDoesUntilTheSourceChanges)
+{
+    auto boxes = std::make_unique<Table>(dir.path(), "Boxes.db");
+    TableDef bd;
+    bd.fields << fd("BoxID", FieldType::Long) << fd("BoxName", FieldType::Alpha, 20);
+    boxes->createTable(bd);
+    boxes->open();
+    for (const auto &[id, name] : std::vector<std::pair<int, const char *>>{{1, "Open"}, {2, "Closed"}, {1, "Second"}}) {
+        boxes->append();
+        boxes->fieldByName("BoxID")->setAsInteger(id);
+        boxes->fieldByName("BoxName")->setAsString(name);
+        boxes->post();
+    }
+    auto t = makeClaims(sample);
+    t->close();
+    t->addLookupField("Drawer", FieldType::Alpha, 20, "BoxID", boxes.get(), "BoxID", "BoxName", true);
+    t->open();
+    t->findKey({3});
+    EXPECT_EQ(t->fieldByName("Drawer")->asString(), "Open"); // the first row of the key
+    t->findKey({5});
+    EXPECT_TRUE(t->fieldByName("Drawer")->isNull());
+
+    // A change of the source is seen at once.
+    boxes->first();
+    boxes->edit();
+    boxes->fieldByName("BoxName")->setAsString("Renamed");
+    boxes->post();
+    t->findKey({3});
+    EXPECT_EQ(t->fieldByName("Drawer")->asString(), "Renamed");
+}
+
 TEST_F(TableTest, EventsAndControlSignals)
 {
     auto t = makeClaims(sample);
