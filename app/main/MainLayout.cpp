@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QWidget *panel(QWidget *parent, const char *name, int height = 0, int width = 0)
@@ -241,7 +243,6 @@ void TMainForm::BuildWorkArea(QWidget *parent)
     TabSet2 = new QTabBar(PTabset);
     TabSet2->setObjectName(QStringLiteral("TabSet2"));
     TabSet2->setShape(QTabBar::RoundedSouth);
-    TabSet2->setFixedWidth(135);
     TabSet2->setDrawBase(false);
     for (const char *caption : {"ALL", "TRASH", "INBOX"})
         TabSet2->addTab(QLatin1String(caption));
@@ -252,6 +253,8 @@ void TMainForm::BuildWorkArea(QWidget *parent)
         SetTabSetActive(tabs, false);
     }
     tabLayout->addWidget(TabSet1, 1);
+    // The designed width, or what the three tabs need in the workstation's font.
+    TabSet2->setFixedWidth(std::max(135, TabSet2->sizeHint().width()));
     tabLayout->addWidget(TabSet2);
     gridLayout->addWidget(PTabset);
 
@@ -298,6 +301,8 @@ void TMainForm::BuildStatusBar(QWidget *parent)
     PRightStatus = statusPanel(PStatus, "PRightStatus", 126);
     RkClockStatus1 = statusPanel(PStatus, "RkClockStatus1", 132);
     RkClockStatus1->setAlignment(Qt::AlignCenter);
+    RkClockStatus1->setFixedWidth(
+        std::max(132, RkClockStatus1->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 am  00/00/0000")) + 12));
     layout->addWidget(PLeftStatus, 1);
     layout->addWidget(PTrashStatus);
     layout->addWidget(PRightStatus);

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -733,6 +734,30 @@ TEST_F(MainDrawersTest, TooManyClaimsAreWarnedAboutUntilTheUserSaysNoMore)
     WriteUserPrefBool(QStringLiteral("ShowExcessiveClaimWarn"), true);
     form->WarnExcessiveClaims();
     EXPECT_EQ(shown, 2);
+}
+
+// The home screen as a user sees it: three drawers, claims in the grid, the menus and the
+// status bar. Runs only with an X server (xvfb-run); the picture is saved beside the tests.
+TEST_F(MainDrawersTest, ScreenshotUnderX)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "no X server";
+    addDrawer(QStringLiteral("Open Claims"), 11, adjusterId);
+    addDrawer(QStringLiteral("Storm 2026"), 12, adjusterId);
+    addDrawer(QStringLiteral("Closed"), 13, adjusterId);
+    for (int id = 1; id <= 12; ++id)
+        addClaim(id, 11 + id % 3, adjusterId, QStringLiteral("Insured%1").arg(id));
+    start(kAdjuster);
+    form->resize(900, 560);
+    form->show();
+    QApplication::processEvents();
+    form->LoadGridColumns();
+    form->UpdateStatusBar();
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("ORV_TEST_BINARY_DIR", QDir::currentPath());
+    const QPixmap shot = form->grab();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("main-window.png"))));
 }
 
 } // namespace
