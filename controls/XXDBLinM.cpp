@@ -103,7 +103,7 @@ std::optional<TMagicMeasurementUnits> ParseMeasure(double &value, const QString 
             while (i < last && s[i] == QLatin1Char(' '))
                 ++i;
             if (!isNumberChar(s[i]))
-                throw EConvertError(QStringLiteral("Invalid inch specification"));
+                throw EConvertError(QStringLiteral("Invalid inch value"));
             const qsizetype start = i;
             while (i < s.size() && isNumberChar(s[i]))
                 ++i;

@@ -203,7 +203,7 @@ TEST_F(DefaultMeasuresTest, AMalformedTextOpensTheListWithItsMessage)
     box()->showPopup();
     box()->hidePopup();
     EXPECT_EQ(box()->count(), 5);
-    EXPECT_EQ(recorder().texts(), QStringList({"EConvertError\n\rInvalid inch specification"}));
+    EXPECT_EQ(recorder().texts(), QStringList({"EConvertError\n\rInvalid inch value"}));
 }
 
 TEST(ClassifyMeasureLine, FirstRuleThatApplies)

@@ -112,12 +112,12 @@ TEST(ParseMeasure, RejectsMalformedUnitsAndInches)
         const char *message;
     } cases[] = {
         {"12'6X", "X is not a valid inch specifier."},
-        {"12' X", "Invalid inch specification"},
+        {"12' X", "Invalid inch value"},
         {"5CX", "CX is not a valid unit spec."},
         {"5C", "C is not a valid unit spec."},
         {"5M3", "CM3 is not a value unit spec."},
         {"6\"1", "C\"1 is not a value unit spec."},
-        {"3.81 m", "Invalid inch specification"},
+        {"3.81 m", "Invalid inch value"},
     };
     for (const Case &c : cases) {
         double value = 7;
