@@ -29,6 +29,21 @@ private:
     QPixmap m_glyph;
 };
 
+// What the date edits offer of their calendar button: the button, its picture and the
+// calendar's caption (the control's own caption when blank).
+class CalendarButtonPart {
+public:
+    QToolButton *CalendarButton() const { return m_calendarButton; }
+    QPixmap Glyph() const { return m_calendarButton->Glyph(); }
+    void SetGlyph(const QPixmap &glyph) { m_calendarButton->SetGlyph(glyph); }
+    QString CalendarCaption() const { return m_calendarCaption; }
+    void SetCalendarCaption(const QString &caption) { m_calendarCaption = caption; }
+
+protected:
+    TEditSpeedButton *m_calendarButton = nullptr;
+    QString m_calendarCaption;
+};
+
 // The button beside an edit: not a tab stop, shows `picture`; a click runs `click`, and
 // what it throws is shown as the application shows exceptions.
 TEditSpeedButton *MakeEditButton(QWidget *control, const QString &name, EditButtonPicture picture,

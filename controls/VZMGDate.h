@@ -9,16 +9,11 @@
 
 namespace orv::controls {
 
-class TMagicDateEdit : public TMagicCaptionedEdit {
+class TMagicDateEdit : public TMagicCaptionedEdit, public CalendarButtonPart {
     Q_OBJECT
 public:
     explicit TMagicDateEdit(QWidget *parent = nullptr);
 
-    QToolButton *CalendarButton() const { return m_calendarButton; }
-    QPixmap Glyph() const { return m_calendarButton->Glyph(); }
-    void SetGlyph(const QPixmap &glyph) { m_calendarButton->SetGlyph(glyph); }
-    QString CalendarCaption() const { return m_calendarCaption; }
-    void SetCalendarCaption(const QString &caption) { m_calendarCaption = caption; }
     QDate Value() const { return m_value; }
     void SetValue(const QDate &value);
 
@@ -30,8 +25,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TEditSpeedButton *m_calendarButton = nullptr;
-    QString m_calendarCaption;
     QDate m_value;
 };
 

@@ -7,16 +7,11 @@
 
 namespace orv::controls {
 
-class TXXDateDBEdit : public TXXAbstractControl {
+class TXXDateDBEdit : public TXXAbstractControl, public CalendarButtonPart {
     Q_OBJECT
 public:
     explicit TXXDateDBEdit(QWidget *parent = nullptr);
 
-    QToolButton *CalendarButton() const { return m_calendarButton; }
-    QPixmap Glyph() const { return m_calendarButton->Glyph(); }
-    void SetGlyph(const QPixmap &glyph) { m_calendarButton->SetGlyph(glyph); }
-    QString CalendarCaption() const { return m_calendarCaption; }
-    void SetCalendarCaption(const QString &caption) { m_calendarCaption = caption; }
     int HelpContext() const { return m_helpContext; }
     void SetHelpContext(int context) { m_helpContext = context; }
 
@@ -31,8 +26,6 @@ private:
     // Puts a date into the edit box as the user's typing.
     void enterDate(const QDate &date);
 
-    TEditSpeedButton *m_calendarButton = nullptr;
-    QString m_calendarCaption;
     int m_helpContext = 0;
 };
 

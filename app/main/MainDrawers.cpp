@@ -9,6 +9,7 @@
 #include "app/security/SecurityGuard.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimFiles.h"
+#include "foundation/CommonData.h"
 #include "foundation/Counters.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
@@ -754,10 +755,8 @@ bool TMainForm::FindDrawerRowById(int boxId)
     if (!CabinetTable || !CabinetTable->active())
         return false;
     const orv::db::Bookmark mark = CabinetTable->bookmark();
-    orv::db::Field *box = CabinetTable->fieldByName(QStringLiteral("BoxID"));
-    for (CabinetTable->first(); !CabinetTable->eof(); CabinetTable->next())
-        if (box->asInteger() == boxId)
-            return true;
+    if (FindDrawerRow(boxId))
+        return true;
     if (mark.isValid() && CabinetTable->bookmarkValid(mark))
         CabinetTable->gotoBookmark(mark);
     return false;

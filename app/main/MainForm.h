@@ -28,11 +28,6 @@ struct GridCell;
 } // namespace dataui
 } // namespace orv
 
-// The drawer tab object: the drawer number of a user drawer tab.
-struct TTabObject {
-    int BoxID = 0;
-};
-
 class TMainForm;
 // The main window; null until it is created.
 extern TMainForm *MainForm;

@@ -62,15 +62,9 @@ public:
     void addDrawer(const QString &name, int boxId) { MainWindowFixture::addDrawer(name, boxId, userId); }
     void addClaim(int id, int boxId, bool closed)
     {
-        Table claims(root, QStringLiteral("Claims.db"));
-        claims.open();
-        claims.append();
-        claims.fieldByName("ClaimId")->setAsInteger(id);
-        claims.fieldByName("BoxID")->setAsInteger(boxId);
-        claims.fieldByName("UserID")->setAsInteger(userId);
-        claims.fieldByName("ClaimNumber")->setAsString(QStringLiteral("F-%1").arg(id));
-        claims.fieldByName("ClaimIsClosed")->setAsBoolean(closed);
-        claims.post();
+        appendRow(root, QStringLiteral("Claims.db"),
+                  {{"ClaimId", id}, {"BoxID", boxId}, {"UserID", userId}, {"ClaimNumber", QStringLiteral("F-%1").arg(id)},
+                   {"ClaimIsClosed", closed}});
     }
 
     // The window after the login, its drawer tabs loaded and the first drawer chosen.
@@ -78,9 +72,7 @@ public:
     {
         form = std::make_unique<TMainForm>();
         ASSERT_TRUE(StartupOK);
-        form->ConnectDataSources();
         MainWindowShown = true;
-        form->LoadDrawerTabs(false);
         chooseDrawer(QStringLiteral("Mine"));
     }
     void chooseDrawer(const QString &caption)

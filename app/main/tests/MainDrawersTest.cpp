@@ -80,41 +80,30 @@ protected:
     void addClaim(int id, int boxId, int userId, const QString &lastName = QString(), bool ownRow = false)
     {
         const QString subDir = QStringLiteral("C%1.KVW").arg(id);
-        Table claims(root, QStringLiteral("Claims.db"));
-        claims.open();
-        claims.append();
-        claims.fieldByName("ClaimId")->setAsInteger(id);
-        claims.fieldByName("BoxID")->setAsInteger(boxId);
-        claims.fieldByName("UserID")->setAsInteger(userId);
-        claims.fieldByName("ClaimNumber")->setAsString(QStringLiteral("F-%1").arg(id, 3, 10, QLatin1Char('0')));
-        claims.fieldByName("Primary Ins Last Name")->setAsString(lastName.isEmpty() ? QStringLiteral("Name%1").arg(id) : lastName);
-        claims.fieldByName("ClaimDir")->setAsString(folderOf(boxId));
-        claims.fieldByName("ClaimSubDir")->setAsString(subDir);
-        claims.post();
+        appendRow(root, QStringLiteral("Claims.db"),
+                  {{"ClaimId", id},
+                   {"BoxID", boxId},
+                   {"UserID", userId},
+                   {"ClaimNumber", QStringLiteral("F-%1").arg(id, 3, 10, QLatin1Char('0'))},
+                   {"Primary Ins Last Name", lastName.isEmpty() ? QStringLiteral("Name%1").arg(id) : lastName},
+                   {"ClaimDir", folderOf(boxId)},
+                   {"ClaimSubDir", subDir}});
         const QString folder = path(folderOf(boxId)) + "/" + subDir;
         QDir().mkpath(folder);
         orv::test::writeFile(QDir(folder).filePath("Report.txt"), QByteArray("claim ") + QByteArray::number(id));
         if (ownRow) {
             ASSERT_TRUE(CopyEmptyClaimComponent(folder, QStringLiteral("claims.*")));
-            Table own(folder, QStringLiteral("Claims.db"));
-            own.open();
-            own.append();
-            own.fieldByName("ClaimId")->setAsInteger(id);
-            own.fieldByName("BoxID")->setAsInteger(boxId);
-            own.post();
+            appendRow(folder, QStringLiteral("Claims.db"), {{"ClaimId", id}, {"BoxID", boxId}});
         }
     }
 
-    // Makes the window with `user` logged in and its drawer tabs loaded.
+    // Makes the window with `user` logged in (the login loads the drawer tabs).
     void start(const QString &user)
     {
         loginAs(user, kPassword);
         form = std::make_unique<TMainForm>();
         ASSERT_TRUE(StartupOK);
-        form->ConnectDataSources();
-        form->ApplyUserLayoutPrefs();
         MainWindowShown = true;
-        form->LoadDrawerTabs(false);
     }
 
     // The claim ids of the view, in the grid's order.

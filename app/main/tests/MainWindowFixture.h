@@ -97,18 +97,24 @@ public: // the tests' helper lambdas reach the window and the data root too
     // Existing folders are found without regard to case, as the program finds them.
     QString path(const QString &relative) const { return ResolvePath(root, relative); }
 
+    using FieldValues = std::initializer_list<std::pair<const char *, QVariant>>;
+    // Appends a row with these field values to the table `table` of `folder`.
+    static void appendRow(const QString &folder, const QString &table, FieldValues values)
+    {
+        orv::db::Table t(folder, table);
+        t.open();
+        t.append();
+        for (const auto &[field, value] : values)
+            t.fieldByName(QLatin1String(field))->setValue(value);
+        t.post();
+    }
+
     static QString drawerPath(int boxId) { return QStringLiteral("D%1.KVD").arg(boxId); }
     // A drawer row (its folder is not made).
     void addDrawer(const QString &name, int boxId, int userId)
     {
-        orv::db::Table boxes(root, QStringLiteral("Boxes.db"));
-        boxes.open();
-        boxes.append();
-        boxes.fieldByName("BoxName")->setAsString(name);
-        boxes.fieldByName("BoxID")->setAsInteger(boxId);
-        boxes.fieldByName("UserID")->setAsInteger(userId);
-        boxes.fieldByName("DataPath")->setAsString(drawerPath(boxId));
-        boxes.post();
+        appendRow(root, QStringLiteral("Boxes.db"),
+                  {{"BoxName", name}, {"BoxID", boxId}, {"UserID", userId}, {"DataPath", drawerPath(boxId)}});
     }
     // The UserID of a user of the users table; -1 when there is none.
     int userIdOf(const QString &user) const
