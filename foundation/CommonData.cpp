@@ -15,6 +15,7 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +109,13 @@ void rootLockAndStartupChecks()
                 SetNeedRebuild(false);
             }
         }
+        // The drawer views and counts filter the claims by drawer and owner; without
+        // these a data root of many claims reads every claim at each drawer change. A
+        // root that cannot be written works on, only slower.
+        orv::IgnoringFailures([&] {
+            orv::db::ensureSearchIndex(root, QStringLiteral("Claims.db"), {QStringLiteral("BoxID")});
+            orv::db::ensureSearchIndex(root, QStringLiteral("Claims.db"), {QStringLiteral("UserID")});
+        });
         // Removed while still held, so that nobody takes a lock on a file about to vanish.
         QFile::remove(lockPath);
         lock.unlock();

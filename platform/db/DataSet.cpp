@@ -209,12 +209,15 @@ QVariant DataSet::cachedLookup(size_t spec, const QVariantList &keys)
         DataSet &source = *s.lookup;
         const std::vector<int> keyFields = source.resolveFieldList(s.lookupKeys);
         const std::vector<int> results = source.resolveFieldList(s.result);
-        std::unordered_map<QString, QVariant> table;
+        LookupCache cache;
+        cache.integral = keyFields.size() == 1 && isIntegerType(source.m_def.fields[size_t(keyFields[0])].type);
         const int count = source.recordCount();
-        for (const Record &rec : source.recordsAt(0, count)) {
-            QVariantList key;
-            for (int f : keyFields)
-                key << rec[size_t(f)];
+        const std::vector<Record> rows = source.recordsAt(0, count);
+        if (cache.integral)
+            cache.byNumber.reserve(rows.size());
+        else
+            cache.byText.reserve(rows.size());
+        for (const Record &rec : rows) {
             QVariant result;
             if (results.size() == 1) {
                 result = rec[size_t(results[0])];
@@ -224,12 +227,31 @@ QVariant DataSet::cachedLookup(size_t spec, const QVariantList &keys)
                     out << rec[size_t(r)];
                 result = out;
             }
-            table.emplace(lookupKeyText(key), result); // the first row of a key wins, as a search finds it
+            // The first row of a key wins, as a search finds it.
+            if (cache.integral) {
+                const QVariant &key = rec[size_t(keyFields[0])];
+                if (!key.isNull())
+                    cache.byNumber.emplace(key.toLongLong(), std::move(result));
+                continue;
+            }
+            QVariantList key;
+            for (int f : keyFields)
+                key << rec[size_t(f)];
+            cache.byText.emplace(lookupKeyText(key), std::move(result));
         }
-        it = m_lookupCaches.emplace(spec, std::move(table)).first;
+        it = m_lookupCaches.emplace(spec, std::move(cache)).first;
     }
-    const auto found = it->second.find(lookupKeyText(keys));
-    return found == it->second.end() ? QVariant() : found->second;
+    const LookupCache &cache = it->second;
+    if (cache.integral) {
+        bool ok = false;
+        const qint64 key = keys.value(0).toLongLong(&ok);
+        if (!ok)
+            return QVariant();
+        const auto found = cache.byNumber.find(key);
+        return found == cache.byNumber.end() ? QVariant() : found->second;
+    }
+    const auto found = cache.byText.find(lookupKeyText(keys));
+    return found == cache.byText.end() ? QVariant() : found->second;
 }
 
 void DataSet::moveField(Field *f, int newIndex)

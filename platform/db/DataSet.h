@@ -290,8 +290,15 @@ private:
     std::vector<FieldDef> m_calcDefs;                // calculated and lookup fields kept across opens
     struct CalcSpec { FieldKind kind; DataSet *lookup; QString keyFields, lookupKeys, result; int index; bool cached = false; };
     std::vector<CalcSpec> m_calcSpecs;
-    // The key-to-result tables of the cached lookups, by spec index; empty until used.
-    std::unordered_map<size_t, std::unordered_map<QString, QVariant>> m_lookupCaches;
+    // The key-to-result tables of the cached lookups, by spec index; empty until used. A
+    // lookup on one integer field (a claim id, the usual case) is keyed by the number:
+    // building text keys for a whole table of claims cost more than the rest of a start.
+    struct LookupCache {
+        bool integral = false;
+        std::unordered_map<qint64, QVariant> byNumber;
+        std::unordered_map<QString, QVariant> byText;
+    };
+    std::unordered_map<size_t, LookupCache> m_lookupCaches;
     QVariant cachedLookup(size_t spec, const QVariantList &keys);
     std::vector<std::pair<QString, int>> m_fieldOrderHints;
 

@@ -113,6 +113,30 @@ void deleteTable(const QString &databaseName, const QString &tableName)
     removeFiles(path);
 }
 
+void ensureSearchIndex(const QString &databaseName, const QString &tableName, const QStringList &fields)
+{
+    const QString path = existingPath(databaseName, tableName);
+    auto conn = SqliteConnection::open(path);
+    const TableFileInfo info = readTableFile(*conn);
+    QStringList cols;
+    for (const QString &f : fields) {
+        const int fi = info.def.fieldIndex(f);
+        if (fi < 0)
+            throw EDBEngineError(QStringLiteral("Index field not found: %1").arg(f), ErrGeneral);
+        cols << quoteIdent(info.def.fields[fi].name);
+    }
+    // Not named like the definition's indexes, so that making those anew leaves it alone.
+    const QString name = QStringLiteral("__search_%1_%2").arg(info.innerName, fields.join(QLatin1Char('_')));
+    {
+        Statement st = conn->prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        st.bind(1, name);
+        if (st.step())
+            return;
+    }
+    conn->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                   .arg(quoteIdent(name), quoteIdent(info.innerName), cols.join(QStringLiteral(", "))));
+}
+
 void renameTable(const QString &databaseName, const QString &tableName, const QString &newName)
 {
     const QString path = existingPath(databaseName, tableName);

@@ -56,6 +56,12 @@ int batchAppend(DataSet &source, const QString &targetDatabase, const QString &t
 void restructureTable(const QString &databaseName, const QString &tableName, const TableDef &def,
                       const QHash<QString, QString> &renamed = {});
 
+// Makes sure that the table can find its rows by `fields` quickly (a filter on them is
+// then answered without reading every row), without adding an index to its definition:
+// the table's index list, key and order stay as they are. Costs nothing when already
+// there; a restructure or rebuild drops it, and the next call makes it again.
+void ensureSearchIndex(const QString &databaseName, const QString &tableName, const QStringList &fields);
+
 // Compacts the file, dropping the space of deleted rows.
 void packTable(const QString &databaseName, const QString &tableName);
 // Problems found in the table file; empty when it is sound.

@@ -5,6 +5,7 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 using namespace orv::db;
@@ -272,6 +273,51 @@ TEST_F(TableOpsTest, BulkWriteCommitsInBatches)
     Table other(dir.path(), "Bulk.db");
     other.open();
     EXPECT_EQ(other.recordCount(), 20);
+}
+
+TEST_F(TableOpsTest, ASearchIndexSpeedsFiltersWithoutChangingTheTable)
+{
+    fill("Items.db", 30);
+    const TableDef before = tableDefinition(dir.path(), "Items.db");
+    ensureSearchIndex(dir.path(), "Items.db", {"Name"});
+    ensureSearchIndex(dir.path(), "Items.db", {"Name"}); // a second call finds it there
+
+    // The filter is answered through the index, not by reading every row.
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(dir.file("Items.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT rowid FROM Items WHERE Name = 'N7'", -1, &st, nullptr),
+                  SQLITE_OK);
+        QString plan;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            plan += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        EXPECT_TRUE(plan.contains("__search_")) << plan.toStdString();
+    }
+
+    // The table's own indexes and rows are as they were, and a restructure that keeps
+    // them works on.
+    const TableDef after = tableDefinition(dir.path(), "Items.db");
+    ASSERT_EQ(after.indexes.size(), before.indexes.size());
+    EXPECT_EQ(after.indexes[0].fields, before.indexes[0].fields);
+    {
+        Table t(dir.path(), "Items.db");
+        t.setFilter("Name = 'N7'");
+        t.setFiltered(true);
+        t.open();
+        ASSERT_EQ(t.recordCount(), 1);
+        EXPECT_EQ(t.fieldByName("ID")->asInteger(), 7);
+    }
+    TableDef wider = before;
+    wider.fields << fd("Note", FieldType::Alpha, 20);
+    restructureTable(dir.path(), "Items.db", wider);
+    EXPECT_EQ(column("Items.db", "ID").size(), 30);
+    EXPECT_TRUE(verifyTable(dir.path(), "Items.db").isEmpty());
+
+    EXPECT_THROW(ensureSearchIndex(dir.path(), "Items.db", {"NoSuchField"}), orv::EDatabaseError);
+    EXPECT_THROW(ensureSearchIndex(dir.path(), "Missing.db", {"Name"}), orv::EDatabaseError);
 }
 
 } // namespace
