@@ -2,6 +2,7 @@
 
 #include "app/core/Edition.h"
 #include "app/core/OrvaneApplication.h"
+#include "app/core/ProgInfo.h"
 #include "app/main/MainForm.h"
 #include "app/main/SingleInstance.h"
 #include "app/main/gOnMessage.h"
@@ -10,6 +11,9 @@
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
+#include "foundation/ReportHeader.h"
+
+#include <QPixmap>
 
 const char *EditionInstanceName()
 {
@@ -28,6 +32,10 @@ int StartProgram()
     InstallationBrand = ReadInstallationBrand();
     RegisterEstimatingServices();
     RegisterDrawerPropertiesDialog();
+    // The printed page header names the brand and shows the company logo, which live above
+    // the foundation that prints it.
+    SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },
+                             [] { return CompanyLogo ? CompanyLogo->toImage() : QImage(); }});
 
     SetupAliases(QLatin1String(CurrentEdition() == Edition::Contractor ? kContractorAliasKey : kAdjusterAliasKey));
     if (!CheckEnvironment())

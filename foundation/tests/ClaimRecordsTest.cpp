@@ -5,6 +5,7 @@
 #include "foundation/HigherServices.h"
 #include "foundation/Schemas.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/tests/ClaimFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
@@ -27,15 +28,8 @@ using orv::test::TempDir;
 
 namespace {
 
-using Values = std::initializer_list<std::pair<const char *, QVariant>>;
-
-void addRow(Table &table, Values values)
-{
-    table.append();
-    for (const auto &[name, value] : values)
-        table.fieldByName(name)->setValue(value);
-    table.post();
-}
+using Values = orv::test::RowValues;
+using orv::test::addRow;
 
 QString today()
 {
@@ -44,60 +38,20 @@ QString today()
 
 // A data root with the tables these routines use and one claim, KVWUSER/1.KVD/2.KVW,
 // current in FolderTable.
-class ClaimRecordsTest : public ::testing::Test {
+class ClaimRecordsTest : public orv::test::OneClaimDataRoot {
 protected:
-    TempDir root;
-    QString claimDir;
-    std::unique_ptr<Table> claims;
-
     void SetUp() override
     {
-        Session::instance().setAlias(kDataRootAlias, root.path());
-        GetAliasDir("none");
-        CurrentUserName = "FIXCLAIMS";
-        claimDir = root.file("KVWUSER/1.KVD/2.KVW");
-        QDir().mkpath(claimDir);
-        for (const char *name : {"CLAIMS.DB", "MTADDS.DB", "MACROS.DB"}) {
-            Table t(root.path(), name);
-            MakeRootTable(t, true);
-        }
-        for (const char *name : {"LOCALPB.DB", "MTINV.DB", "MTDIARY.DB", "ESTIMATE.DB", "COVERAGE.DB", "AREAS.DB",
-                                 "REPAIRS.DB"}) {
-            Table t(claimDir, name);
-            MakeClaimTable(t, true);
-        }
-        claims = std::make_unique<Table>(root.path(), "CLAIMS.DB");
-        claims->open();
-        addRow(*claims, {{"ClaimId", 1},
-                         {"ClaimNumber", "F-1"},
-                         {"Claimdir", "KVWUSER/1.KVD"},
-                         {"ClaimSubdir", "2.KVW"},
-                         {"CLVersion", 3},
-                         {"TypeOfPolicy", "Homeowners"}});
-        FolderTable = claims.get();
+        makeClaim({"CLAIMS.DB", "MTADDS.DB", "MACROS.DB"},
+                  {"LOCALPB.DB", "MTINV.DB", "MTDIARY.DB", "ESTIMATE.DB", "COVERAGE.DB", "AREAS.DB", "REPAIRS.DB"},
+                  {{"ClaimId", 1}, {"ClaimNumber", "F-1"}, {"CLVersion", 3}, {"TypeOfPolicy", "Homeowners"}});
     }
     void TearDown() override
     {
-        FolderTable = nullptr;
         AreaTable = RepairsTable = nullptr;
         SetEstimatingServices({});
         SetDialogServices({});
-        claims.reset();
-        Session::instance().removeAlias(kDataRootAlias);
-        GetAliasDir("none");
-    }
-    void setClaim(Values values)
-    {
-        claims->edit();
-        for (const auto &[name, value] : values)
-            claims->fieldByName(name)->setValue(value);
-        claims->post();
-    }
-    std::unique_ptr<Table> openClaimTable(const char *name)
-    {
-        auto t = std::make_unique<Table>(claimDir, name);
-        t->open();
-        return t;
+        OneClaimDataRoot::TearDown();
     }
 };
 

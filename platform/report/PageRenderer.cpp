@@ -178,7 +178,9 @@ private:
     QColor m_background = Qt::white;
 };
 
-QPageLayout layoutFor(const Page &page)
+} // namespace
+
+QPageLayout pageLayout(const Page &page)
 {
     QSizeF size(page.widthInches(), page.heightInches());
     if (size.width() <= 0 || size.height() <= 0)
@@ -187,8 +189,6 @@ QPageLayout layoutFor(const Page &page)
     const QPageSize pageSize(landscape ? size.transposed() : size, QPageSize::Inch, QString(), QPageSize::ExactMatch);
     return QPageLayout(pageSize, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
-
-} // namespace
 
 void paintDrawing(QPainter &painter, const Drawing &drawing, const DrawingResources &resources,
                   double pixelsPerInch, const QPointF &origin)
@@ -213,13 +213,13 @@ void writePdf(const PageStore &store, const QString &fileName, const QString &ti
     Page blank;
     blank.width = toUnits(8.5);
     blank.height = toUnits(11);
-    writer.setPageLayout(layoutFor(store.pages.empty() ? blank : store.pages.front()));
+    writer.setPageLayout(pageLayout(store.pages.empty() ? blank : store.pages.front()));
     QPainter painter;
     if (!painter.begin(&writer))
         throw EFileError(QStringLiteral("Cannot write the PDF file %1.").arg(fileName));
     for (int i = 0; i < store.pageCount(); ++i) {
         if (i > 0) {
-            writer.setPageLayout(layoutFor(store.pages[size_t(i)]));
+            writer.setPageLayout(pageLayout(store.pages[size_t(i)]));
             writer.newPage();
         }
         paintPage(painter, store, i, writer.resolution());

@@ -4,6 +4,8 @@
 
 #include "platform/report/PageStore.h"
 
+#include <QPageLayout>
+
 class QPainter;
 
 namespace orv::report {
@@ -15,6 +17,10 @@ void paintDrawing(QPainter &painter, const Drawing &drawing, const DrawingResour
 
 // Paints page `index` of the store with its top-left corner at the painter's origin.
 void paintPage(QPainter &painter, const PageStore &store, int index, double pixelsPerInch);
+
+// The paper of a page: its size (a page without one is Letter) without margins, landscape
+// when it is wider than high.
+QPageLayout pageLayout(const Page &page);
 
 // Writes the store as a PDF file, one PDF page per page, texts as text. Throws EFileError
 // when the file cannot be written.

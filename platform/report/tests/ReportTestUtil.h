@@ -3,6 +3,7 @@
 // lines for one page.
 
 #include "platform/report/PageStore.h"
+#include "platform/report/ReportCanvas.h"
 
 #include <QStringList>
 
@@ -57,6 +58,32 @@ inline QStringList textsOf(const PageStore &store, int page)
         out << line.mid(q + 1, line.size() - q - 2);
     }
     return out;
+}
+
+// A report of `pages` Letter pages: on page n the title "Report page n" at the left
+// margin, a boxed row of two cells "Item n" and "$n.00", and the footer "Page: n".
+inline PageStore smallReport(int pages)
+{
+    ReportCanvas canvas;
+    canvas.onPrintFooter = [](ReportCanvas &r) {
+        r.printRight(QStringLiteral("Page: %1").arg(r.currentPage()), r.pageWidth() - r.rightMargin());
+    };
+    canvas.onPrint = [pages](ReportCanvas &r) {
+        for (int n = 1; n <= pages; ++n) {
+            if (n > 1)
+                r.newPage();
+            r.printLeft(QStringLiteral("Report page %1").arg(n), r.leftMargin());
+            r.newLine();
+            r.clearTabs();
+            r.setTab(ReportCanvas::kAfterPrevious, Justify::Left, 3, 5, BoxAll, 15);
+            r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 1.5, 5, BoxAll);
+            r.printTab(QStringLiteral("Item %1").arg(n));
+            r.printTab(QStringLiteral("$%1.00").arg(n));
+            r.newLine();
+        }
+    };
+    canvas.execute();
+    return canvas.takePageStore();
 }
 
 } // namespace orv::report::test
