@@ -1,10 +1,12 @@
 #include "estimate/EstimatingEnvironment.h"
 
+#include "estimate/CostDbTree.h"
 #include "estimate/EstimatingUtilities.h"
 #include "app/core/Edition.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HigherServices.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/waitloaddb.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Table.h"
@@ -22,14 +24,62 @@ orv::db::Table *EstimateTable = nullptr;
 orv::db::Table *ValueTable = nullptr;
 QPixmap *CompanyLogo = nullptr;
 bool DbOperationBusy = false;
+std::vector<TCutBufferData> CutBuffer;
 
 namespace {
 
-orv::db::Table *claimTable(QObject *owner, const char *name)
+orv::db::Table *claimTable(QObject *owner, const char *name, const QString &tableName = QString())
 {
     auto *t = new orv::db::Table(owner);
     t->setObjectName(QLatin1String(name));
+    if (!tableName.isEmpty())
+        t->setTableName(tableName);
     return t;
+}
+
+void makeTables(QObject *mainWindow)
+{
+    try {
+        CostRepsTable = claimTable(mainWindow, "CostRepsTable");
+        CostItemsTable = claimTable(mainWindow, "CostItemsTable", QStringLiteral("Items.db"));
+        CostGSpecsTable = claimTable(mainWindow, "CostGSpecsTable", QStringLiteral("Gspecs.db"));
+        CostCrewsTable = claimTable(mainWindow, "CostCrewsTable", QStringLiteral("Crews.db"));
+        CostScopesTable = claimTable(mainWindow, "CostScopesTable");
+        EstimateTable = claimTable(mainWindow, "EstimateTable");
+        RepairsTable = claimTable(mainWindow, "RepairsTable");
+        ValueTable = claimTable(mainWindow, "ValueTable");
+    } catch (...) {
+        orv::Messages().messageDlg(QStringLiteral("Repair Database Error"), orv::MsgDlgType::Error, orv::mbOK);
+        throw;
+    }
+}
+
+// The marked items as the shared routines below see them.
+std::vector<MarkedDbItem> markedItems()
+{
+    std::vector<MarkedDbItem> out;
+    out.reserve(MarkedDbItems.size());
+    for (const TDBRepair *node : MarkedDbItems) {
+        MarkedDbItem item;
+        item.id = node->Unique;
+        item.markCount = node->UsageTotal;
+        for (size_t scope = 1; scope <= item.scopes.size(); ++scope)
+            item.scopes[scope - 1] = node->Usage[scope] > 0;
+        out.push_back(item);
+    }
+    return out;
+}
+
+// A wait window for the grid routines when asked for.
+std::unique_ptr<TWaitForm> gridWait(bool show, const char *caption)
+{
+    if (!show)
+        return nullptr;
+    auto wait = std::make_unique<TWaitForm>();
+    wait->SetCaption(QLatin1String(caption));
+    wait->SetStep(5);
+    wait->SetProgress(0, 100);
+    return wait;
 }
 
 // A logo that exists but cannot be read is said, and the headers go without it.
@@ -51,9 +101,13 @@ void KVWSetupPropertyEnvironment(QObject *mainWindow)
 {
     GraphicsDir = ResolvePath(DataRoot(), QStringLiteral("GRAPHICS"));
     ClearMRUClaims();
-    EstimateTable = claimTable(mainWindow, "EstimateTable");
-    RepairsTable = claimTable(mainWindow, "RepairsTable");
-    ValueTable = claimTable(mainWindow, "ValueTable");
+    makeTables(mainWindow);
+    orv::FreeIgnoringFailures(CostDbOutline);
+    CostDbOutline = new TCostDbOutline;
+    LoadedDbItems.clear();
+    LoadedDbCount = 0;
+    MarkedDbItems.clear();
+    CutBuffer.clear();
     DbOperationBusy = false;
     orv::FreeIgnoringFailures(CompanyLogo);
     switch (InstallationBrand) {
@@ -79,10 +133,83 @@ void KVWSetupPropertyEnvironment(QObject *mainWindow)
 void KVWShutDownPropertyEnvironment()
 {
     orv::IgnoringFailures([] { SaveMRUClaims(); });
-    orv::FreeIgnoringFailures(EstimateTable);
-    orv::FreeIgnoringFailures(RepairsTable);
-    orv::FreeIgnoringFailures(ValueTable);
+    orv::IgnoringFailures([] { ClearLoadedDb(); });
+    for (orv::db::Table **t : {&CostRepsTable, &CostItemsTable, &CostGSpecsTable, &CostCrewsTable, &CostScopesTable,
+                               &EstimateTable, &RepairsTable, &ValueTable})
+        orv::FreeIgnoringFailures(*t);
+    orv::FreeIgnoringFailures(CostDbOutline);
+    MarkedDbItems.clear();
+    CutBuffer.clear();
     orv::FreeIgnoringFailures(CompanyLogo);
+}
+
+void AddToCutBuffer(int unique, int scope, int treeIndex, double walls, double height, double areaHeight,
+                    double rawUnits)
+{
+    CutBuffer.push_back(TCutBufferData{unique, scope, treeIndex, walls, height, areaHeight, rawUnits});
+}
+
+void ClearCutBuffer()
+{
+    CutBuffer.clear();
+}
+
+std::optional<TTreePtr> TStringGrid::RowObject(int row) const
+{
+    const QTableWidgetItem *cell = item(row, 0);
+    if (!cell)
+        return std::nullopt;
+    const QVariant object = cell->data(Qt::UserRole);
+    if (!object.canConvert<TTreePtr>())
+        return std::nullopt;
+    return object.value<TTreePtr>();
+}
+
+void TStringGrid::SetRowObject(int row, std::optional<TTreePtr> object)
+{
+    QTableWidgetItem *cell = item(row, 0);
+    if (!cell) {
+        if (!object)
+            return;
+        cell = new QTableWidgetItem;
+        setItem(row, 0, cell);
+    }
+    cell->setData(Qt::UserRole, object ? QVariant::fromValue(*object) : QVariant());
+}
+
+void BuildVirtualScopeSheet(TStringGrid *grid, const TCostDbOutline *outline, int nodeIndex, bool showProgress)
+{
+    const std::unique_ptr<TWaitForm> wait = gridWait(showProgress, "Building Virtual Scope Sheet");
+    const TDBHeader *header = outline->Header();
+    const int rows = nodeIndex == 1 ? (header ? header->Level1Count : 0) : outline->ChildCount(nodeIndex);
+    grid->setRowCount(rows + grid->FixedRows);
+    int child = outline->FirstChild(nodeIndex);
+    for (int row = grid->FixedRows; row < grid->rowCount(); ++row) {
+        QTableWidgetItem *cell = grid->item(row, 0);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            grid->setItem(row, 0, cell);
+        }
+        cell->setText(QStringLiteral(" "));
+        grid->SetRowObject(row, TTreePtr{child > 0 ? child : -1});
+        if (child > 0)
+            child = outline->NextSibling(child);
+        if (wait)
+            wait->SetProgress(row, grid->rowCount());
+    }
+}
+
+void DestroyVirtualScopeSheet(TStringGrid *grid, bool showProgress)
+{
+    const std::unique_ptr<TWaitForm> wait = gridWait(showProgress, "Destroying Virtual Scope Sheet");
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        grid->SetRowObject(row, std::nullopt);
+        if (wait)
+            wait->SetProgress(row, grid->rowCount());
+    }
+    grid->clearSelection();
+    if (grid->rowCount() > 0)
+        grid->setCurrentCell(0, std::max(0, grid->currentColumn()));
 }
 
 void AddMRUClaim(const QString &claimName, int claimKey)
@@ -126,5 +253,6 @@ void RegisterEstimatingServices()
     services.addMRUClaim = &AddMRUClaim;
     services.setVideoPref = [](int value) { VideoPref = value; };
     services.resourceDllName = &GetResourceDllName;
+    services.markedDbItems = &markedItems;
     SetEstimatingServices(services);
 }

@@ -1,13 +1,19 @@
 #pragma once
 // The program-wide objects that the estimate screens share while the program runs: the
-// open claim's shared tables, the recently used claims of the File menu, the company
-// logo of printed headers and the video preference, which the preferences restore at
-// each login.
+// open claim's shared tables, the cost-database tables and item tree (CostDbTree.h), the
+// scope sheet's cut buffer, the recently used claims of the File menu, the company logo
+// of printed headers and the video preference, which the preferences restore at each
+// login.
+#include <QMetaType>
 #include <QString>
+#include <QTableWidget>
 #include <array>
+#include <optional>
+#include <vector>
 
 class QObject;
 class QPixmap;
+class TCostDbOutline;
 namespace orv::db {
 class Table;
 }
@@ -34,6 +40,47 @@ extern orv::db::Table *ValueTable;
 extern QPixmap *CompanyLogo;
 // Set by long database operations; the main window refuses to close while it is set.
 extern bool DbOperationBusy;
+
+// One copied line item of the scope sheet.
+struct TCutBufferData {
+    qint32 Unique = 0;    // the database item's Unique
+    qint32 Scope = 0;
+    qint32 TreeIndex = 0; // the line item's LastTreeIndex
+    double Walls = 0;     // percent affected
+    double Height = 0;
+    double AreaHeight = 0; // the source area's VaultHeight when vaulted, else its Height
+    double RawUnits = 0;
+};
+// Emptied on Copy, by every database load (its entries refer to tree items) and at shut-down.
+extern std::vector<TCutBufferData> CutBuffer;
+void AddToCutBuffer(int unique, int scope, int treeIndex, double walls, double height, double areaHeight,
+                    double rawUnits);
+void ClearCutBuffer();
+
+// The row object of an item grid: the CostDbOutline index of the node a row shows, -1 for
+// a row without a node.
+struct TTreePtr {
+    qint32 NodeIndex = -1;
+};
+Q_DECLARE_METATYPE(TTreePtr)
+
+// A grid whose top FixedRows rows hold headings, with one row object per row (kept in
+// column 0).
+class TStringGrid : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+    int FixedRows = 0;
+    // The row object of a row; empty when the row has none.
+    std::optional<TTreePtr> RowObject(int row) const;
+    void SetRowObject(int row, std::optional<TTreePtr> object);
+};
+
+// Gives the grid one row per child of the outline's node (for the root, the header's
+// level-1 count) below its fixed rows, each with a " " in column 0 and a row object with
+// the child's index (-1 once the children are used up).
+void BuildVirtualScopeSheet(TStringGrid *grid, const TCostDbOutline *outline, int nodeIndex, bool showProgress);
+// Frees every row object (fixed rows included) and collapses the selection to the top row.
+void DestroyVirtualScopeSheet(TStringGrid *grid, bool showProgress);
 
 // Made once while the main window is created (it owns the tables), freed when it closes;
 // the shut-down writes the recently used claims to the user's preferences and ignores

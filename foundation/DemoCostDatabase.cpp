@@ -30,9 +30,9 @@ namespace {
 enum Uom : int {
     LF = 0,      // linear feet
     SY = 1,      // square yards
-    SFWall = 2,  // square feet of wall
-    SFCeil = 3,  // square feet of ceiling
-    SFFloor = 4, // square feet of floor
+    SFFloor = 2, // square feet of floor
+    SFWall = 3,  // square feet of wall
+    SFCeil = 4,  // square feet of ceiling
     SQ = 6,      // roofing squares
     EA = 7,      // each
 };
@@ -250,34 +250,6 @@ constexpr LocationFactor kLocationFactors[] = {
     {"Florida", "Orlando", "FL", 99.0, 86.0, 100.0, "32801"},
 };
 
-// Appends rows to one table in one transaction.
-class Rows {
-public:
-    Rows(const QString &folder, const char *tableName)
-        : m_table(folder, QLatin1String(tableName))
-    {
-        m_table.setExclusive(true);
-        m_table.open();
-        m_bulk = std::make_unique<orv::db::BulkWrite>(m_table);
-    }
-    ~Rows()
-    {
-        m_bulk.reset();
-        m_table.close();
-    }
-    void add(std::initializer_list<std::pair<const char *, QVariant>> values)
-    {
-        m_table.append();
-        for (const auto &[name, value] : values)
-            m_table.fieldByName(QLatin1String(name))->setValue(value);
-        m_table.post();
-        m_bulk->rowDone();
-    }
-
-private:
-    orv::db::Table m_table;
-    std::unique_ptr<orv::db::BulkWrite> m_bulk;
-};
 
 void makeTables(const QString &folder, SchemaGroup group, TemplatePlace place)
 {
@@ -294,6 +266,29 @@ double round2(double v)
 
 } // namespace
 
+TableRows::TableRows(const QString &folder, const char *tableName)
+    : m_table(folder, QLatin1String(tableName))
+{
+    m_table.setExclusive(true);
+    m_table.open();
+    m_bulk = std::make_unique<orv::db::BulkWrite>(m_table);
+}
+
+TableRows::~TableRows()
+{
+    m_bulk.reset();
+    m_table.close();
+}
+
+void TableRows::add(std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    m_table.append();
+    for (const auto &[name, value] : values)
+        m_table.fieldByName(QLatin1String(name))->setValue(value);
+    m_table.post();
+    m_bulk->rowDone();
+}
+
 QString MakeDemoCostDatabase(const QString &dataRoot)
 {
     const QDir root(dataRoot);
@@ -309,29 +304,29 @@ QString MakeDemoCostDatabase(const QString &dataRoot)
     const QDate today = QDate::currentDate();
 
     // The cost database.
-    Rows(dbFolder, "ID.DB").add({{"Name", QString::fromUtf8(kDemoCostDbName)},
+    TableRows(dbFolder, "ID.DB").add({{"Name", QString::fromUtf8(kDemoCostDbName)},
                                  {"Type", QStringLiteral("BUILDING")},
                                  {"Owner", QStringLiteral("ORVANE")},
                                  {"Version", 1.0},
                                  {"ReadOnly", true}});
     {
-        Rows trades(dbFolder, "TRADES.DB");
+        TableRows trades(dbFolder, "TRADES.DB");
         for (const Trade &t : kTrades)
             trades.add({{"Trade", t.trade}, {"Name", QString::fromUtf8(t.name)}});
     }
     {
-        Rows subtrades(dbFolder, "SUBTRADE.DB");
+        TableRows subtrades(dbFolder, "SUBTRADE.DB");
         for (const Subtrade &s : kSubtrades)
             subtrades.add({{"Trade", s.trade}, {"Subtrade", s.subtrade}, {"Name", QString::fromUtf8(s.name)}});
     }
     {
-        Rows uoms(dbFolder, "UOM.DB");
+        TableRows uoms(dbFolder, "UOM.DB");
         for (const UomRow &u : kUoms)
             uoms.add({{"Code", u.code}, {"Name", QString::fromUtf8(u.name)}, {"Label", QString::fromUtf8(u.label)},
                       {"ShowUser", true}});
     }
     {
-        Rows scopes(dbFolder, "SCOPES.DB");
+        TableRows scopes(dbFolder, "SCOPES.DB");
         for (int i = 0; i < 9; ++i)
             scopes.add({{"ScopeIndex", i + 1},
                         {"Description", QString::fromUtf8(kScopeWords[i])},
@@ -339,16 +334,16 @@ QString MakeDemoCostDatabase(const QString &dataRoot)
     }
 
     // The GMT.
-    Rows(gmtFolder, "ID.DB").add({{"Name", QString::fromUtf8(kDemoGmtName)},
+    TableRows(gmtFolder, "ID.DB").add({{"Name", QString::fromUtf8(kDemoGmtName)},
                                   {"Type", QStringLiteral("BUILDING")},
                                   {"Owner", QStringLiteral("ORVANE")},
                                   {"Version", 1.0},
                                   {"Parent", QString()},
                                   {"ReadOnly", true}});
     {
-        Rows hourly(gmtFolder, "HOURLY.DB");
-        Rows crews(gmtFolder, "CREWS.DB");
-        Rows subcrews(gmtFolder, "SUBCREWS.DB");
+        TableRows hourly(gmtFolder, "HOURLY.DB");
+        TableRows crews(gmtFolder, "CREWS.DB");
+        TableRows subcrews(gmtFolder, "SUBCREWS.DB");
         int laborCode = 0;
         for (const Craft &c : kCrafts) {
             ++laborCode; // the autoincrement number that HOURLY.DB gives the row
@@ -373,7 +368,7 @@ QString MakeDemoCostDatabase(const QString &dataRoot)
         }
     }
     {
-        Rows locfacs(gmtFolder, "LOCFACS.DB");
+        TableRows locfacs(gmtFolder, "LOCFACS.DB");
         for (const LocationFactor &f : kLocationFactors)
             locfacs.add({{"State", QString::fromUtf8(f.state)},
                          {"City", QString::fromUtf8(f.city)},
@@ -387,8 +382,8 @@ QString MakeDemoCostDatabase(const QString &dataRoot)
 
     // The catalogue and its prices: a heading per category (level 1, no scopes) and its
     // items (level 2) below it.
-    Rows reps(dbFolder, "REPS.DB");
-    Rows items(gmtFolder, "ITEMS.DB");
+    TableRows reps(dbFolder, "REPS.DB");
+    TableRows items(gmtFolder, "ITEMS.DB");
     double order = 0;
     int categoryNo = 0;
     for (const Category &category : kCatalogue) {

@@ -6,8 +6,16 @@
 // GMT, the first user, and DBAlias.ini next to the program pointing at the root. The
 // set-up program (OrvaneSetup) and the tests make data roots with it.
 
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
 
 struct NewDataRoot {
     QString folder;     // the data root to make: a new or empty folder
@@ -49,3 +57,19 @@ QString MakeDemoCostDatabase(const QString &dataRoot);
 // The names of the demonstration database and of its GMT.
 inline constexpr const char *kDemoCostDbName = "Demonstration Building Costs (sample data)"; // ID.DB Name: 60 at most
 inline constexpr const char *kDemoGmtName = "Demonstration Prices";
+
+// Appends rows to one table held exclusively, in one transaction, for tables that are made
+// and filled at once (the demonstration cost database, fixtures of tests and benchmarks).
+class TableRows {
+public:
+    TableRows(const QString &folder, const char *tableName);
+    ~TableRows();
+    TableRows(const TableRows &) = delete;
+    TableRows &operator=(const TableRows &) = delete;
+    // Appends and posts one row: field names and values.
+    void add(std::initializer_list<std::pair<const char *, QVariant>> values);
+
+private:
+    orv::db::Table m_table;
+    std::unique_ptr<orv::db::BulkWrite> m_bulk;
+};

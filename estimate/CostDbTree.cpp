@@ -1,0 +1,743 @@
+#include "estimate/CostDbTree.h"
+
+#include "app/core/Edition.h"
+#include "app/core/ProgInfo.h"
+#include "estimate/EstimatingEnvironment.h"
+#include "foundation/ClaimFiles.h"
+#include "foundation/CommonData.h"
+#include "foundation/DataRoot.h"
+#include "foundation/Formatting.h"
+#include "foundation/Kvwdata.h"
+#include "foundation/SafeOps.h"
+#include "foundation/waitloaddb.h"
+#include "platform/core/Errors.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+TCostDbOutline *CostDbOutline = nullptr;
+std::vector<TDBRepair *> LoadedDbItems;
+int LoadedDbCount = 0;
+std::vector<TDBRepair *> MarkedDbItems;
+orv::db::Table *CostRepsTable = nullptr;
+orv::db::Table *CostItemsTable = nullptr;
+orv::db::Table *CostGSpecsTable = nullptr;
+orv::db::Table *CostCrewsTable = nullptr;
+orv::db::Table *CostScopesTable = nullptr;
+std::array<QString, 10> ScopeWords = {
+    QString(),           QStringLiteral("Remove"),     QStringLiteral("Replace"),
+    QStringLiteral("R/R"), QStringLiteral("Repair"),   QStringLiteral("Re-install"),
+    QStringLiteral("Clean"), QStringLiteral("Paint/Finish"), QStringLiteral("Min. Charge"),
+    QStringLiteral("If Selected")};
+std::array<QString, 10> ScopeScreenLabels = ScopeWords;
+
+namespace {
+
+constexpr int kMsgLoad = 4083;
+constexpr int kMsgClear = 4082;
+constexpr int kMsgMark = 4081;
+constexpr int kScopeTextLength = 20;
+constexpr int kNameLength = 30;
+constexpr int kCrewLength = 8;
+// Reading Reps.db in blocks keeps the memory of one read small and lets the progress move.
+constexpr int kReadBlock = 2000;
+
+// Positions of the Reps.db fields read by position (from 0).
+enum RepsField : int {
+    rfOrder = 0,
+    rfUnique = 1,
+    rfLevel = 2,
+    rfParent = 3,
+    rfName = 4,
+    rfUOM = 5,
+    rfScopes = 6,
+    rfFloodID = 7,
+    rfOptions = 8,
+    rfGSpecID = 10,
+    rfTitle = 11,
+};
+
+// Fast look-up of the first node with a Unique, built with the list.
+std::unordered_map<int, TDBRepair *> g_firstByUnique;
+
+void check(bool failed)
+{
+    if (failed)
+        orv::SilentAbort();
+}
+
+bool isOpen(const orv::db::Table *t)
+{
+    return t && t->active();
+}
+
+quint16 scopeSet(int scopes)
+{
+    quint16 set = quint16(scopes);
+    if (set != 0)
+        set |= quint16(1u << kAnyScope);
+    // The contractor edition prices only removal, replacement and R/R.
+    if (CurrentEdition() == Edition::Contractor)
+        set &= quint16(~0x03F0u);
+    return set;
+}
+
+void fillFromRecord(TDBRepair &node, const orv::db::Record &r)
+{
+    node.Order = r[rfOrder].toDouble();
+    node.Unique = r[rfUnique].toInt();
+    node.Level = r[rfLevel].toInt();
+    node.Parent = r[rfParent].toInt();
+    node.Name = r[rfName].toString().left(kNameLength);
+    node.UOM = quint8(r[rfUOM].toInt());
+    node.Scopes = scopeSet(r[rfScopes].toInt());
+    node.FloodID = r[rfFloodID].toInt();
+    node.Options = quint16(r[rfOptions].toInt());
+    node.GSpecID = r[rfGSpecID].toInt();
+    node.Title = r[rfTitle].toString().left(kNameLength);
+    if (node.Title.isEmpty())
+        node.Title = node.Name;
+}
+
+// The open estimate's location factor as a fraction; 1 without an open estimate.
+double locationFactor(const char *field)
+{
+    if (!isOpen(EstimateTable))
+        return 1;
+    return EstimateTable->fieldByName(QLatin1String(field))->asFloat() / 100;
+}
+
+double round2(double v)
+{
+    return RoundPlaces(v, 2);
+}
+
+// The crew rate column the open estimate asks for; nothing for an unknown crew or without
+// a loaded database.
+std::optional<double> crewRate(const QString &crew)
+{
+    if (!CostDbOutline || !CostDbOutline->Header() || !isOpen(CostCrewsTable))
+        return std::nullopt;
+    if (crew.isEmpty() || !CostCrewsTable->findKey({crew}))
+        return std::nullopt;
+    const bool burden = !isOpen(EstimateTable) ||
+                        EstimateTable->fieldByName(QStringLiteral("IncludeBurden"))->asBoolean();
+    return CostCrewsTable->fieldByName(burden ? QStringLiteral("CostPerManhour") : QStringLiteral("BaseCost"))
+        ->asFloat();
+}
+
+void closeQuietly(orv::db::Table *table, int msgId)
+{
+    if (isOpen(table))
+        SafeClose(table, msgId);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TDBRepair
+
+void TDBRepair::ResetUsage()
+{
+    Usage.fill(0);
+    UsageTotal = 0;
+}
+
+void TDBRepair::AddUsage(int scope)
+{
+    if (scope < 1 || scope > kAnyScope)
+        return;
+    ++Usage[size_t(scope)];
+    ++UsageTotal;
+}
+
+void TDBRepair::RemoveUsage(int scope)
+{
+    if (scope < 1 || scope > kAnyScope || Usage[size_t(scope)] <= 0)
+        return;
+    --Usage[size_t(scope)];
+    if (UsageTotal > 0)
+        --UsageTotal;
+}
+
+void TDBRepair::ReloadFromReps()
+{
+    ResetUsage();
+    const orv::db::Record r = [] {
+        orv::db::Record rec;
+        for (int i = 0; i < CostRepsTable->fieldCount(); ++i)
+            rec.push_back(CostRepsTable->field(i)->value());
+        return rec;
+    }();
+    const qint32 keepIndex = TreeIndex;
+    fillFromRecord(*this, r);
+    TreeIndex = keepIndex;
+    int scopes = 0;
+    CostItemsTable->setRange({Unique}, {Unique});
+    for (CostItemsTable->first(); !CostItemsTable->eof(); CostItemsTable->next()) {
+        const int scope = CostItemsTable->fieldByName(QStringLiteral("Scope"))->asInteger();
+        if (scope >= 0 && scope < 16)
+            scopes |= 1 << scope;
+    }
+    CostItemsTable->cancelRange();
+    Scopes = scopeSet(scopes);
+}
+
+namespace {
+
+// The Items.db row of an item and scope, made current; false when there is none.
+bool findItemRow(const TDBRepair &node, int scope)
+{
+    if (scope < 1 || scope > 9 || !isOpen(CostItemsTable))
+        return false;
+    return CostItemsTable->findKey({node.Unique, scope});
+}
+
+QString itemText(const TDBRepair &node, int scope, const char *field)
+{
+    return findItemRow(node, scope) ? CostItemsTable->fieldByName(QLatin1String(field))->asString() : QString();
+}
+
+double itemFloat(const TDBRepair &node, int scope, const char *field, double fallback)
+{
+    return findItemRow(node, scope) ? CostItemsTable->fieldByName(QLatin1String(field))->asFloat() : fallback;
+}
+
+bool itemFlag(const char *field)
+{
+    return CostItemsTable->fieldByName(QLatin1String(field))->asBoolean();
+}
+
+} // namespace
+
+QString TDBRepair::GetBook(int scope) const { return itemText(*this, scope, "Book"); }
+QString TDBRepair::GetMake(int scope) const { return itemText(*this, scope, "Make"); }
+QString TDBRepair::GetModel(int scope) const { return itemText(*this, scope, "Model"); }
+int TDBRepair::GetFloodID(int scope) const { return int(itemFloat(*this, scope, "FloodID", 0)); }
+int TDBRepair::GetTrade(int scope) const { return int(itemFloat(*this, scope, "Trade", 1)); }
+int TDBRepair::GetSubtrade(int scope) const { return int(itemFloat(*this, scope, "Subtrade", 1)); }
+QString TDBRepair::GetCrew(int scope) const { return itemText(*this, scope, "Crew").left(kCrewLength); }
+double TDBRepair::GetUMH(int scope) const { return itemFloat(*this, scope, "UMH", 0); }
+double TDBRepair::GetWaste(int scope) const { return itemFloat(*this, scope, "Waste", 0); }
+
+bool TDBRepair::IsRecoverable(int scope) const
+{
+    if (!findItemRow(*this, scope))
+        return true;
+    return (CostItemsTable->fieldByName(QStringLiteral("Options"))->asInteger() & 4) != 0;
+}
+
+double TDBRepair::GetMaterialCostAt(int scope, double factor) const
+{
+    if (!findItemRow(*this, scope))
+        return 0;
+    const double price = CostItemsTable->fieldByName(QStringLiteral("Material"))->asFloat();
+    return itemFlag("FixMaterial") ? round2(price) : round2(price * factor);
+}
+
+double TDBRepair::GetEquipmentCostAt(int scope, double factor) const
+{
+    if (!findItemRow(*this, scope))
+        return 0;
+    const double price = CostItemsTable->fieldByName(QStringLiteral("Equipment"))->asFloat();
+    return itemFlag("FixEquipment") ? round2(price) : round2(price * factor);
+}
+
+double TDBRepair::GetLaborCostAt(int scope, double factor) const
+{
+    if (!findItemRow(*this, scope))
+        return 0;
+    const double umh = CostItemsTable->fieldByName(QStringLiteral("UMH"))->asFloat();
+    const bool fixed = itemFlag("FixLabor");
+    const double rate = GetCrewRate(CostItemsTable->fieldByName(QStringLiteral("Crew"))->asString());
+    return fixed ? round2(rate * umh) : round2(umh * round2(rate * factor));
+}
+
+double TDBRepair::GetUnitCostAt(int scope, double materialFactor, double equipmentFactor, double laborFactor) const
+{
+    return GetMaterialCostAt(scope, materialFactor) + GetEquipmentCostAt(scope, equipmentFactor) +
+           GetLaborCostAt(scope, laborFactor);
+}
+
+double TDBRepair::GetMaterialCost(int scope) const { return GetMaterialCostAt(scope, locationFactor("LFMaterial")); }
+double TDBRepair::GetEquipmentCost(int scope) const { return GetEquipmentCostAt(scope, locationFactor("LFEquipment")); }
+double TDBRepair::GetLaborCost(int scope) const { return GetLaborCostAt(scope, locationFactor("LFLabor")); }
+
+double TDBRepair::GetUnitCost(int scope) const
+{
+    return GetUnitCostAt(scope, locationFactor("LFMaterial"), locationFactor("LFEquipment"),
+                         locationFactor("LFLabor"));
+}
+
+// ---------------------------------------------------------------- TCostDbOutline
+
+TCostDbOutline::TCostDbOutline() = default;
+TCostDbOutline::~TCostDbOutline() = default;
+
+QString TCostDbOutline::Text(int index) const
+{
+    if (index == 1 && !m_nodes.empty())
+        return m_rootCaption;
+    const TDBRepair *r = Repair(index);
+    return r ? r->Name : QString();
+}
+
+int TCostDbOutline::Level(int index) const
+{
+    return IsValidIndex(index) ? m_nodes[size_t(index - 1)].level : 0;
+}
+
+int TCostDbOutline::ParentIndex(int index) const
+{
+    return IsValidIndex(index) ? m_nodes[size_t(index - 1)].parent : 0;
+}
+
+int TCostDbOutline::ChildCount(int index) const
+{
+    return IsValidIndex(index) ? m_nodes[size_t(index - 1)].children : 0;
+}
+
+int TCostDbOutline::FirstChild(int index) const
+{
+    return ChildCount(index) > 0 ? index + 1 : 0;
+}
+
+int TCostDbOutline::NextSibling(int index) const
+{
+    const int parent = ParentIndex(index);
+    if (parent == 0)
+        return 0;
+    const int next = index + m_nodes[size_t(index - 1)].subtree;
+    return next < parent + m_nodes[size_t(parent - 1)].subtree ? next : 0;
+}
+
+TDBRepair *TCostDbOutline::Repair(int index) const
+{
+    return IsValidIndex(index) ? m_nodes[size_t(index - 1)].repair.get() : nullptr;
+}
+
+void TCostDbOutline::Clear()
+{
+    m_nodes.clear();
+    m_header.reset();
+    m_rootCaption.clear();
+}
+
+int TCostDbOutline::SetRoot(const QString &caption, std::unique_ptr<TDBHeader> header)
+{
+    Clear();
+    m_rootCaption = caption;
+    m_header = std::move(header);
+    m_nodes.push_back(Node{0, 1, 1, 0, nullptr});
+    return 1;
+}
+
+void TCostDbOutline::shiftFrom(int index, int by)
+{
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+        Node &n = m_nodes[i];
+        if (n.parent >= index)
+            n.parent += by;
+        if (int(i) + 1 >= index && n.repair)
+            n.repair->TreeIndex = int(i) + 1;
+    }
+}
+
+int TCostDbOutline::AddChild(int parent, std::unique_ptr<TDBRepair> node)
+{
+    if (!IsValidIndex(parent))
+        throw orv::Exception(QStringLiteral("No outline item %1").arg(parent));
+    const int index = parent + m_nodes[size_t(parent - 1)].subtree;
+    const int level = m_nodes[size_t(parent - 1)].level + 1;
+    node->TreeIndex = index;
+    const bool atEnd = index == ItemCount() + 1;
+    m_nodes.insert(m_nodes.begin() + (index - 1), Node{parent, level, 1, 0, std::move(node)});
+    if (!atEnd)
+        shiftFrom(index + 1, 1);
+    ++m_nodes[size_t(parent - 1)].children;
+    for (int p = parent; p != 0; p = m_nodes[size_t(p - 1)].parent)
+        ++m_nodes[size_t(p - 1)].subtree;
+    return index;
+}
+
+std::unique_ptr<TDBRepair> TCostDbOutline::TakeLeaf(int index)
+{
+    if (!IsValidIndex(index) || index == 1 || m_nodes[size_t(index - 1)].children != 0)
+        return nullptr;
+    const int parent = m_nodes[size_t(index - 1)].parent;
+    std::unique_ptr<TDBRepair> node = std::move(m_nodes[size_t(index - 1)].repair);
+    m_nodes.erase(m_nodes.begin() + (index - 1));
+    --m_nodes[size_t(parent - 1)].children;
+    for (int p = parent; p != 0; p = m_nodes[size_t(p - 1)].parent)
+        --m_nodes[size_t(p - 1)].subtree;
+    if (index <= ItemCount())
+        shiftFrom(index, -1);
+    return node;
+}
+
+// ---------------------------------------------------------------- loading
+
+namespace {
+
+// The search index being rebuilt in this load: one transaction on a table this process
+// holds alone, committed when the load ends.
+class SearchIndex {
+public:
+    explicit SearchIndex(const QString &folder)
+        : m_table(folder, QStringLiteral("dbsearch.db"))
+    {
+        m_table.setExclusive(true);
+        m_table.open();
+        m_bulk = std::make_unique<orv::db::BulkWrite>(m_table);
+        for (int i = 0; i < 6; ++i)
+            m_fields[size_t(i)] = m_table.field(i);
+    }
+    void add(const QString &description, int unique, int treeIndex, int level, int gspecId, int category)
+    {
+        m_table.append();
+        try {
+            m_fields[0]->setAsString(description);
+            m_fields[1]->setAsInteger(unique);
+            m_fields[2]->setAsInteger(treeIndex);
+            m_fields[3]->setAsInteger(level);
+            m_fields[4]->setAsInteger(gspecId);
+            m_fields[5]->setAsInteger(category);
+            m_table.post();
+        } catch (...) {
+            m_table.cancel();
+            throw;
+        }
+        m_bulk->rowDone();
+    }
+    void finish()
+    {
+        m_bulk->commit();
+        m_bulk.reset();
+        m_table.close();
+        m_finished = true;
+    }
+    // A load that stops half-way leaves no index behind: a partial one would pass for
+    // current at the next load.
+    ~SearchIndex()
+    {
+        if (m_finished)
+            return;
+        orv::IgnoringFailures([this] {
+            m_bulk.reset();
+            m_table.close();
+            QFile::remove(m_table.filePath());
+        });
+    }
+
+private:
+    orv::db::Table m_table;
+    std::unique_ptr<orv::db::BulkWrite> m_bulk;
+    std::array<orv::db::Field *, 6> m_fields = {};
+    bool m_finished = false;
+};
+
+// Deletes a search index older than Reps.db; makes a missing one from the empty template.
+// True when the index is new and must be filled in this load.
+bool prepareSearchIndex(const QString &dbDir)
+{
+    const QString search = ResolvePath(dbDir, QStringLiteral("dbsearch.db"));
+    const QFileInfo reps(ResolvePath(dbDir, QStringLiteral("reps.db")));
+    const QFileInfo index(search);
+    if (index.exists() && index.lastModified() < reps.lastModified())
+        QFile::remove(search);
+    if (QFile::exists(search))
+        return false;
+    return MakeTempEmptyCopy(dbDir, QStringLiteral("dbsearch"), QStringLiteral("dbsearch")) && QFile::exists(search);
+}
+
+void showCorrupted(const QString &name)
+{
+    orv::Messages().messageDlg(QStringLiteral("Corrupted Line Item [") + name + QStringLiteral("]. Call ") +
+                                   GetCompanyName(),
+                               orv::MsgDlgType::Error, orv::mbOK);
+}
+
+} // namespace
+
+void LoadDatabase(bool forEstimating)
+{
+    if (!DBRegistry || !DBRegistry->DatabaseSelected || !DBRegistry->GMTSelected)
+        return;
+    if (!CostDbOutline || !CostRepsTable)
+        throw orv::Exception(QStringLiteral("The cost database cannot be loaded before the estimating environment is set up."));
+    ClearLoadedDb();
+
+    const QString dbDir = DBRegistry->GetDatabaseDir();
+    const QString gmtDir = DBRegistry->GetGMTDir();
+    CostRepsTable->setDatabaseName(dbDir);
+    CostRepsTable->setTableName(QStringLiteral("Reps.db"));
+    CostGSpecsTable->setDatabaseName(dbDir);
+    CostGSpecsTable->setTableName(QStringLiteral("Gspecs.db"));
+    CostScopesTable->setDatabaseName(dbDir);
+    CostScopesTable->setTableName(QStringLiteral("Scopes.db"));
+    CostItemsTable->setDatabaseName(gmtDir);
+    CostItemsTable->setTableName(QStringLiteral("Items.db"));
+    CostCrewsTable->setDatabaseName(gmtDir);
+    CostCrewsTable->setTableName(QStringLiteral("Crews.db"));
+
+    std::unique_ptr<SearchIndex> search;
+    if (prepareSearchIndex(dbDir)) {
+        try {
+            search = std::make_unique<SearchIndex>(dbDir);
+        } catch (const orv::Exception &) {
+            // Another workstation is filling the new index; this load goes on without it.
+        }
+    }
+
+    for (orv::db::Table *t : {CostRepsTable, CostItemsTable, CostGSpecsTable, CostCrewsTable, CostScopesTable})
+        check(SafeOpen(t, kMsgLoad));
+
+    const QString dbName = DBRegistry->GetDatabaseName();
+    const int repsCount = CostRepsTable->recordCount();
+    auto header = std::make_unique<TDBHeader>();
+    TDBHeader *h = header.get();
+    CostDbOutline->SetRoot(dbName + QStringLiteral(" - ") + QString::number(repsCount) + QStringLiteral(" Items / ") +
+                               QString::number(CostItemsTable->recordCount()) + QStringLiteral(" Scopes Available"),
+                           std::move(header));
+
+    TWaitForm wait;
+    wait.SetCaption(QStringLiteral("Loading ") + dbName + QStringLiteral(" Cost Database"));
+    wait.SetMessage(DBRegistry->GetGMTName());
+    wait.SetStep(5);
+
+    double highestOrder = 0;
+    double lowestOrder = 99999999;
+    int highestUnique = 0;
+    int level1Count = 0;
+    const TDBRepair *lastLevel1 = nullptr;
+    const TDBRepair *lastLevel2 = nullptr;
+    int category = 0;
+    int lastPercent = -1;
+    LoadedDbItems.reserve(size_t(repsCount));
+    g_firstByUnique.reserve(size_t(repsCount));
+
+    for (int from = 0; from < repsCount; from += kReadBlock) {
+        const std::vector<orv::db::Record> rows = CostRepsTable->recordsAt(from, kReadBlock);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            auto node = std::make_unique<TDBRepair>();
+            fillFromRecord(*node, rows[i]);
+            node->ForEstimating = forEstimating;
+            TDBRepair *n = node.get();
+            const QString name = n->Name;
+            highestOrder = std::max(highestOrder, n->Order);
+            lowestOrder = std::min(lowestOrder, n->Order);
+            highestUnique = std::max(highestUnique, n->Unique);
+
+            int index = 0;
+            try {
+                // A row before any parent of its level hangs on the nearest level above.
+                // Parents are held as nodes: an insertion higher up moves their indexes.
+                const auto indexOf = [](const TDBRepair *p, int fallback) { return p ? p->TreeIndex : fallback; };
+                switch (n->Level) {
+                case 1:
+                    index = CostDbOutline->AddChild(1, std::move(node));
+                    lastLevel1 = n;
+                    ++level1Count;
+                    break;
+                case 2:
+                    index = CostDbOutline->AddChild(indexOf(lastLevel1, 1), std::move(node));
+                    lastLevel2 = n;
+                    break;
+                case 3:
+                    index = CostDbOutline->AddChild(indexOf(lastLevel2, indexOf(lastLevel1, 1)), std::move(node));
+                    break;
+                default:
+                    break; // not a catalogue level: the row is skipped
+                }
+                if (index != 0) {
+                    LoadedDbItems.push_back(n);
+                    g_firstByUnique.emplace(n->Unique, n);
+                    if (search) {
+                        if (n->Scopes == 0 && n->Parent == 0) {
+                            category = n->Unique;
+                        } else if (n->Scopes != 0) {
+                            QString description;
+                            GetScopeItemCaption(n, kNoScopeWord, n->TreeIndex, description);
+                            search->add(description, n->Unique, n->TreeIndex, n->Level, n->GSpecID, category);
+                        }
+                    }
+                }
+            } catch (const orv::Exception &) {
+                // The item is dropped; the rest of the database still loads.
+                if (index != 0) {
+                    if (!LoadedDbItems.empty() && LoadedDbItems.back() == n)
+                        LoadedDbItems.pop_back();
+                    const auto it = g_firstByUnique.find(n->Unique);
+                    if (it != g_firstByUnique.end() && it->second == n)
+                        g_firstByUnique.erase(it);
+                    if (lastLevel1 == n) {
+                        lastLevel1 = nullptr;
+                        --level1Count;
+                    }
+                    if (lastLevel2 == n)
+                        lastLevel2 = nullptr;
+                    CostDbOutline->TakeLeaf(n->TreeIndex);
+                }
+                showCorrupted(name);
+            }
+            const int done = from + int(i) + 1;
+            const int percent = int(qint64(done) * 100 / std::max(1, repsCount));
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                wait.SetProgress(done, repsCount);
+            }
+        }
+        if (rows.empty())
+            break;
+    }
+    LoadedDbCount = int(LoadedDbItems.size());
+
+    if (search)
+        search->finish();
+    h->Level1Count = level1Count;
+    h->HighestOrder = highestOrder;
+    h->LowestOrder = lowestOrder;
+    h->HighestUnique = highestUnique;
+    h->DatabaseKind = DBRegistry->SelectedKind;
+    h->DatabaseName = dbName;
+    h->GMTName = DBRegistry->GetGMTName();
+    check(SafeClose(CostRepsTable, kMsgLoad));
+
+    for (CostScopesTable->first(); !CostScopesTable->eof(); CostScopesTable->next()) {
+        const int index = CostScopesTable->fieldByName(QStringLiteral("ScopeIndex"))->asInteger();
+        if (index < 1 || index > 9)
+            continue;
+        ScopeWords[size_t(index)] =
+            CostScopesTable->fieldByName(QStringLiteral("Description"))->asString().left(kScopeTextLength);
+        ScopeScreenLabels[size_t(index)] =
+            CostScopesTable->fieldByName(QStringLiteral("Screen"))->asString().left(kScopeTextLength);
+    }
+    if (CurrentEdition() == Edition::Contractor) {
+        for (size_t i = 1; i <= 3; ++i)
+            ScopeWords[i] = ScopeScreenLabels[i] = QStringLiteral("Debtors Used");
+    }
+    SafeClose(CostScopesTable, kMsgLoad);
+}
+
+void ClearLoadedDb()
+{
+    if (!CostDbOutline)
+        return;
+    ClearCutBuffer();
+    // The marks point at the nodes freed here.
+    MarkedDbItems.clear();
+    g_firstByUnique.clear();
+    LoadedDbItems.clear();
+    LoadedDbItems.shrink_to_fit();
+    LoadedDbCount = 0;
+    CostDbOutline->Clear();
+    closeQuietly(CostGSpecsTable, kMsgClear);
+    closeQuietly(CostCrewsTable, kMsgClear);
+    closeQuietly(CostItemsTable, kMsgClear);
+    closeQuietly(CostRepsTable, kMsgClear);
+    closeQuietly(CostScopesTable, kMsgClear);
+}
+
+TDBRepair *FindDBRepair(int unique, int origUnique, int &treeIndex)
+{
+    if (unique > kSplitItemBase)
+        unique = origUnique;
+    if (!CostDbOutline)
+        return nullptr;
+    if (treeIndex > 1 && treeIndex <= CostDbOutline->ItemCount()) {
+        TDBRepair *cached = CostDbOutline->Repair(treeIndex);
+        if (cached && cached->Unique == unique)
+            return cached;
+    }
+    const auto it = g_firstByUnique.find(unique);
+    if (it == g_firstByUnique.end())
+        return nullptr;
+    treeIndex = it->second->TreeIndex;
+    return it->second;
+}
+
+void AddScopeToTree(orv::db::DataSet *lineItems)
+{
+    const int unique = lineItems->fieldByName(QStringLiteral("Unique"))->asInteger();
+    const int origUnique = lineItems->fieldByName(QStringLiteral("OrigUnique"))->asInteger();
+    const int scope = lineItems->fieldByName(QStringLiteral("Scope"))->asInteger();
+    orv::db::Field *lastTreeIndex = lineItems->fieldByName(QStringLiteral("LastTreeIndex"));
+    const int cached = lastTreeIndex->asInteger();
+    int treeIndex = cached;
+    TDBRepair *node = FindDBRepair(unique, origUnique, treeIndex);
+    if (treeIndex != cached) {
+        check(SafeEdit(lineItems, kMsgMark));
+        lineItems->fieldByName(QStringLiteral("LastTreeIndex"))->setAsInteger(treeIndex);
+        check(SafePost(lineItems, kMsgMark));
+    }
+    if (node && scope >= 1 && scope <= kAnyScope) {
+        node->AddUsage(scope);
+        MarkedDbItems.push_back(node);
+    }
+}
+
+void MarkDbItemScope(TDBRepair *node, int scope)
+{
+    if (!node || scope < 1 || scope > kAnyScope)
+        return;
+    node->AddUsage(scope);
+    MarkedDbItems.push_back(node);
+}
+
+void UnmarkDbItemScope(TDBRepair *node, int scope)
+{
+    if (!node)
+        return;
+    node->RemoveUsage(scope);
+    if (node->UsageTotal == 0) {
+        const auto it = std::find(MarkedDbItems.begin(), MarkedDbItems.end(), node);
+        if (it != MarkedDbItems.end())
+            MarkedDbItems.erase(it);
+    }
+}
+
+double GetCrewRate(const QString &crew)
+{
+    return crewRate(crew).value_or(0);
+}
+
+double GetFactoredCrewRate(const QString &crew)
+{
+    const std::optional<double> rate = crewRate(crew);
+    return rate ? round2(*rate * locationFactor("LFLabor")) : 0;
+}
+
+void GetScopeItemCaption(const TDBRepair *node, int scope, int treeIndex, QString &text)
+{
+    text.clear();
+    if (scope >= 1 && scope <= 8)
+        text = ScopeWords[size_t(scope)] + QLatin1Char(' ');
+    if (!node)
+        return;
+    text += node->Name;
+    if (!CostDbOutline)
+        return;
+    const auto nameOf = [](int index) {
+        const TDBRepair *r = CostDbOutline->Repair(index);
+        return r ? r->Name : QString();
+    };
+    const int parent = CostDbOutline->ParentIndex(treeIndex);
+    switch (CostDbOutline->Level(treeIndex)) {
+    case 3:
+        if (node->Options & 0x0001)
+            text += QLatin1Char(' ') + nameOf(parent);
+        break;
+    case 4:
+        if (node->Options & 0x0080)
+            text += QLatin1Char(' ') + nameOf(parent);
+        if (node->Options & 0x0001)
+            text += QLatin1Char(' ') + nameOf(CostDbOutline->ParentIndex(parent));
+        break;
+    default:
+        break;
+    }
+}
