@@ -2,6 +2,7 @@
 
 #include "app/core/AboutBox.h"
 #include "app/core/Edition.h"
+#include "claims/ClaimHistory.h"
 #include "claims/NewCab.h"
 #include "controls/ModalRunner.h"
 #include "foundation/Counters.h"
@@ -580,14 +581,28 @@ NewDocumentState newDocumentState(const TMainForm &form, const CoverageRow &row)
     NewDocumentState state;
     const QObject *button = command(form, row.button);
     state.allowed = button && button->property("Tag").toInt() != 0;
+    if (!ClaimHistory)
+        return state;
+    if (*row.supplement) {
+        state.supplement = ClaimHistory->IsEstimateLocked(row.kind);
+        state.allowed = state.allowed && (ClaimHistory->CanCreateEstimate(row.kind) || state.supplement);
+    } else if (row.kind == 10) {
+        state.allowed = state.allowed && ClaimHistory->CanCreateEstimate(row.kind);
+    }
     return state;
 }
 
-// Whether the open claim's tree lists an estimate of `kind`. The claim view that fills the
-// tree is not part of this version, so no claim lists one.
-bool claimHoldsEstimate(int kind)
+// Whether the open claim's tree lists an estimate of `kind`.
+bool claimHoldsEstimate(const TMainForm &form, int kind)
 {
-    Q_UNUSED(kind);
+    if (form.sbOpen->property("Tag").toInt() != 2)
+        return false;
+    for (int i = 0; i < form.ODetails->topLevelItemCount(); ++i)
+        for (int j = 0; j < form.ODetails->topLevelItem(i)->childCount(); ++j) {
+            const QTreeWidgetItem *section = form.ODetails->topLevelItem(i)->child(j);
+            if (const QObject *table = TMainForm::NodeTable(section); table && table->property("Tag").toInt() == kind)
+                return section->childCount() > 0;
+        }
     return false;
 }
 
@@ -630,10 +645,10 @@ void TMainForm::UpdateCommands()
             setCommandText(*this, row.button, QString::fromUtf8(state.supplement ? row.supplement : tool->hint));
         }
     }
-    enableCommands(*this, {"PrintBuildingEstimate1"}, claimView && claimHoldsEstimate(2));
-    enableCommands(*this, {"PrintAPSEstimate1"}, claimView && claimHoldsEstimate(8));
-    enableCommands(*this, {"PrintContentsEstimate1"}, claimView && claimHoldsEstimate(9));
-    enableCommands(*this, {"PrintAL1"}, claimView && claimHoldsEstimate(10));
+    enableCommands(*this, {"PrintBuildingEstimate1"}, claimView && claimHoldsEstimate(*this, 2));
+    enableCommands(*this, {"PrintAPSEstimate1"}, claimView && claimHoldsEstimate(*this, 8));
+    enableCommands(*this, {"PrintContentsEstimate1"}, claimView && claimHoldsEstimate(*this, 9));
+    enableCommands(*this, {"PrintAL1"}, claimView && claimHoldsEstimate(*this, 10));
 
     enableCommands(*this, {"PrintBlankForm1", "EmptyTrash1", "SBContacts", "SBAppointments", "SBAutoact", "SBDiaryG",
                        "SBFees", "SBReports"},
@@ -864,17 +879,6 @@ void TMainForm::Preferences1Click()
     ReadCommandPreferences();
 }
 
-void TMainForm::SBUpClick()
-{
-    // A maximized work area is restored first, as "Minimize Work Area" does.
-    if (auto *minimize = findChild<QToolButton *>(QStringLiteral("SBMin")); !minimize->isChecked()) {
-        minimize->setChecked(true);
-        SBMinClick();
-    }
-    Vpager->setCurrentIndex(0);
-    UpdateCommands();
-}
-
 void TMainForm::SBMaxClick()
 {
     VPager2->hide();
@@ -931,24 +935,8 @@ void TMainForm::DTIandContentsTutorial1Click()
                                    orv::MsgDlgType::Information, orv::mbOK);
 }
 
-// The "Cl&aim" items do what the tool button of their document kind does.
-void TMainForm::SBCoverageClick() { ReportUnbuiltCommand("SBEstimate"); }
-void TMainForm::NewEstimate1Click() { ReportUnbuiltCommand("NewEstimate1"); }
-void TMainForm::NewAPSEstimate1Click() { ReportUnbuiltCommand("NewAPSEstimate1"); }
-void TMainForm::NewContentsEstimate1Click() { ReportUnbuiltCommand("NewContentsEstimate1"); }
-void TMainForm::NewALEEstimate1Click() { ReportUnbuiltCommand("NewALEEstimate1"); }
-void TMainForm::NewValuation1Click() { ReportUnbuiltCommand("NewValuation1"); }
-void TMainForm::NewReport1Click() { ReportUnbuiltCommand("NewReport1"); }
-void TMainForm::NewForm1Click() { ReportUnbuiltCommand("NewForm1"); }
-void TMainForm::NewDiagram1Click() { ReportUnbuiltCommand("NewDiagram1"); }
-void TMainForm::NewPhoto1Click() { ReportUnbuiltCommand("NewPhoto1"); }
-void TMainForm::NewScanDocClick() { ReportUnbuiltCommand("NewScanDoc"); }
-void TMainForm::NewAttachmentClick() { ReportUnbuiltCommand("NewAttachment"); }
-void TMainForm::NewNotebook1Click() { ReportUnbuiltCommand("NewNotebook1"); }
-
 // ---- commands whose work is not part of this version ----
 
-void TMainForm::SpeedNewClaimClick() { ReportUnbuiltCommand("NewClaim1"); }
 void TMainForm::CloseClaim1Click() { ReportUnbuiltCommand("CloseClaim1"); }
 void TMainForm::CopyClaim1Click() { ReportUnbuiltCommand("CopyClaim1"); }
 void TMainForm::DeleteClaim1Click() { ReportUnbuiltCommand("DeleteClaim1"); }
@@ -1023,7 +1011,6 @@ void TMainForm::LineItems1Click() { ReportUnbuiltCommand("EditLineItems1"); }
 void TMainForm::EditCrews1Click() { ReportUnbuiltCommand("EditCrews1"); }
 void TMainForm::EditTrades1Click() { ReportUnbuiltCommand("EditTrades1"); }
 void TMainForm::EditTips1Click() { ReportUnbuiltCommand("EditTips1"); }
-void TMainForm::New1Click() { ReportUnbuiltCommand("New2"); }
 void TMainForm::Mnu_TemplatesClick() { ReportUnbuiltCommand("Mnu_Templates"); }
 void TMainForm::Lock1Click() { ReportUnbuiltCommand("Lock1"); }
 void TMainForm::Thumbnails1Click() { ReportUnbuiltCommand("Thumbnails1"); }

@@ -7,6 +7,7 @@
 #include "app/main/SingleInstance.h"
 #include "app/security/SecurityEvents.h"
 #include "app/security/SecurityGuard.h"
+#include "claims/ClaimHistory.h"
 #include "controls/DateText.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
@@ -102,6 +103,8 @@ TMainForm::TMainForm(SingleInstanceGuard *guard, QWidget *parent) : QMainWindow(
     DBTimer->setInterval(30000);
 
     BuildCommands();
+    SetupClaimView();
+    SetHistoryProgramVersion(GetMajorVersion(), GetMinorVersion(), GetServicePack());
 
     if (guard)
         connect(guard, &SingleInstanceGuard::restoreRequested, this, &TMainForm::RestoreFromSecondStart);
@@ -350,6 +353,9 @@ bool TMainForm::FormClose()
     if (!ShutdownStarted) {
         ShutdownStarted = true;
         if (Security1->isLoggedIn()) {
+            // The shown document is finished and the claim left before the lock goes.
+            orv::IgnoringFailures([this] { CloseShownDocument(); });
+            FreeClaimHistory();
             UnlockClaim();
             Security1->logout();
         }

@@ -365,6 +365,66 @@ private:
     void ReadCommandPreferences();
 
 public:
+    // ---- the claim view: enclosure tree and document panel (ClaimTree.cpp) ----
+    // The size rule of the next layout of the document panel: the whole work area, or
+    // bounded to 560 by 424 pixels.
+    bool DocumentFillsPanel = false;
+    // The item whose document was opened last; 0 after a rebuild, -1 to open the current
+    // node again at the next click.
+    int LastOpenedNodeIndex = 0;
+    int LastOpenedLevel = -1;
+    int LastOpenedIndex = -1;
+    int LastOpenedDocumentId = -1;
+    bool TreeClickBusy = false;
+    bool TreeClickSuppressed = false; // a command removes nodes: the deferred click waits
+    bool TreeFullyExpanded = false;
+    bool OpenClaimBusy = false;
+    bool TotalPageShown = false;      // a live estimate's total page was opened last
+    int TotalPageEstimateId = -1;
+    bool ThumbnailsAllowed = true;
+    QTimer *Timer_TreeClick = nullptr; // the deferred click (250 ms)
+
+    void BuildClaimTree();
+    void FillSection(int sectionItem);
+    void AddEstimatePages(int kind, QTreeWidgetItem *document);
+    bool AddIdNode(int id, QTreeWidgetItem *parent, const QString &caption);
+    void OpenDocument(orv::db::Table *section, int id, int sectionItem);
+    void OpenClaimDataNode(int id);
+    void OpenEstimatePage(int estimateId, int page);
+    void CloseShownDocument();
+    void SizeDocumentPanel();
+    // The document docked in the panel; null when none is.
+    QWidget *ShownDocument() const;
+    // The id a tree node holds (a claim-data page, a document, an estimate page); -1 for
+    // a node without one.
+    static int NodeId(const QTreeWidgetItem *item);
+    void ODetailsMouseDown(Qt::MouseButton button, const QPoint &pos);
+
+    // ---- new claims and new documents (NewClaims.cpp) ----
+    bool CopyClaimMode = false;      // the copy-claim command runs the new-claim command
+    bool NewClaimCancelled = false;  // the user cancelled the new claim's number
+    void RunSetupWizard(const QString &kind);
+    // Adds a document to the section node's table; its Description, or "\001" when
+    // nothing was added.
+    QString AddSectionDocument(QTreeWidgetItem *section);
+
+public slots:
+    void ClaimGridDblClick();
+    void sbOpenClick();
+    void pnClaimClick();
+    void ODetailsClick();
+    void ODetailsKeyDown();
+    void Timer_TreeClickTimer();
+    void PFoldersResize();
+
+private:
+    void SetupClaimView();
+    // The new-document command of a tool button (SBEstimate, ...).
+    void NewDocumentOfButton(const char *button);
+    void dockDocument(QWidget *form);
+    void selectTreeItem(int index);
+
+public:
 
 public slots:
     // The deferred start-up step that the first show posts.

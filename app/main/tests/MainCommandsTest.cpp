@@ -464,8 +464,8 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
     const UnbuiltCase cases[] = {
         {"CopyClaim1", "Copy Claim is not available in this version."},
         {"Find1", "Find Claim is not available in this version."},
-        {"NewPhoto1", "New Photo is not available in this version."},
-        {"SBPhoto", "New Image is not available in this version."},
+        {"AddressBook1", "Contacts is not available in this version."},
+        {"SBContacts", "Maintain Contact Book is not available in this version."},
         {"SBQuickReport", "Print is not available in this version."},
         {"Reports2", "Template Reports is not available in this version."},
         {"SBReports", "Maintain Template Reports is not available in this version."},

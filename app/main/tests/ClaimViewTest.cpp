@@ -1,0 +1,419 @@
+#include "app/core/DocumentForms.h"
+#include "app/core/tests/TestEdition.h"
+#include "app/main/MainForm.h"
+#include "app/main/tests/MainWindowFixture.h"
+#include "claims/ClaimHistory.h"
+#include "foundation/ClaimFiles.h"
+#include "foundation/OutlineRoutines.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orv::db::Table;
+
+const QChar kLock(1);
+
+// A logged-in main window over the drawer "Mine" (KVWUSER/D11.KVD) with one claim (C1.KVW).
+class ClaimView : public MainWindowFixture {
+public:
+    int userId = -1;
+    QString drawerDir;
+    QString claimDir;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        loginAs(kUser, kPassword);
+        userId = userIdOf(kUser);
+        addDrawer(QStringLiteral("Mine"), 11, userId);
+        drawerDir = path(QStringLiteral("KVWUSER")) + QStringLiteral("/") + drawerPath(11);
+        claimDir = drawerDir + QStringLiteral("/C1.KVW");
+        QDir().mkpath(claimDir);
+        appendRow(root, QStringLiteral("Claims.db"),
+                  {{"ClaimId", 100},
+                   {"BoxID", 11},
+                   {"UserID", userId},
+                   {"ClaimNumber", QStringLiteral("F-1")},
+                   {"Claimdir", QStringLiteral("KVWUSER/") + drawerPath(11)},
+                   {"ClaimSubdir", QStringLiteral("C1.KVW")},
+                   {"DReceived", QDate(2024, 3, 5)}});
+        for (const char *table : {"CLAIMS.DB", "AUTOINCS.DB"})
+            orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        FreeClaimHistory();
+    }
+
+    void start()
+    {
+        form = std::make_unique<TMainForm>();
+        ASSERT_TRUE(StartupOK);
+        MainWindowShown = true;
+        form->resize(1000, 700);
+        for (int t = 0; t < form->TabSet1->count(); ++t)
+            if (form->TabSet1->tabText(t) == QLatin1String("Mine")) {
+                form->TabSet1MouseDown(QPoint(1, 1));
+                ASSERT_TRUE(form->SetTabIndex(form->TabSet1, t));
+            }
+        ASSERT_TRUE(form->IsUserDrawerTab());
+    }
+
+    // The drawer numbers its claims AB-0007, AB-0008, ...
+    void setDrawerNumbering()
+    {
+        Table boxes(root, QStringLiteral("Boxes.db"));
+        boxes.open();
+        ASSERT_TRUE(boxes.locate(QStringLiteral("BoxID"), {11}));
+        boxes.edit();
+        boxes.fieldByName("AutoGen")->setAsBoolean(true);
+        boxes.fieldByName("Prefix")->setAsString(QStringLiteral("AB-"));
+        boxes.fieldByName("AutoNumber")->setAsInteger(7);
+        boxes.fieldByName("FolderCount")->setAsInteger(4);
+        boxes.post();
+    }
+
+    QTreeWidgetItem *section(const char *caption) const
+    {
+        QTreeWidgetItem *claim = form->ODetails->topLevelItem(0);
+        for (int i = 0; claim && i < claim->childCount(); ++i)
+            if (claim->child(i)->text(0) == QLatin1String(caption))
+                return claim->child(i);
+        return nullptr;
+    }
+    static QStringList children(const QTreeWidgetItem *item)
+    {
+        QStringList texts;
+        for (int i = 0; item && i < item->childCount(); ++i)
+            texts << item->child(i)->text(0);
+        return texts;
+    }
+    // The shown document once the deferred click has opened it.
+    QString shownDocument() const
+    {
+        const QWidget *document = form->ShownDocument();
+        return document ? document->objectName() : QString();
+    }
+    // Waits for the deferred click to open the document form `name`.
+    bool opens(const char *name) const
+    {
+        return QTest::qWaitFor([&] { return shownDocument() == QLatin1String(name); }, 3000);
+    }
+    bool lockFileExists() const { return !orv::db::findEntryNoCase(claimDir, QStringLiteral("LockOut.txt")).isEmpty(); }
+    QToolButton *button(const char *name) const { return form->findChild<QToolButton *>(QLatin1String(name)); }
+};
+
+TEST_F(ClaimView, OpeningAClaimLocksItAndShowsLossInformationAfterThePause)
+{
+    start();
+    ASSERT_EQ(form->sbOpen->property("Tag").toInt(), 1);
+    form->ClaimGridDblClick();
+
+    EXPECT_TRUE(lockFileExists());
+    ASSERT_NE(ClaimHistory, nullptr);
+    EXPECT_TRUE(orv::db::tableExists(claimDir, QStringLiteral("History.db")));
+    EXPECT_EQ(form->sbOpen->text(), "HIDE Claim Enclosure Tree");
+    EXPECT_TRUE(form->Panel_Message->isHidden());
+    QTreeWidgetItem *claim = form->ODetails->topLevelItem(0);
+    ASSERT_NE(claim, nullptr);
+    EXPECT_EQ(claim->text(0), "Claim Enclosures (OPEN)");
+    EXPECT_EQ(children(claim),
+              QStringList({"CLAIM DATA", "BUILDING ESTIMATE", "A. P. S. ESTIMATE", "CONTENTS ESTIMATE", "A. L. E. ESTIMATE",
+                           "SQFT VALUATIONS", "REPORTS", "FORMS", "DIAGRAMS", "DIGITAL PHOTOS", "SCANNED DOCUMENTS",
+                           "ATTACHED DOCUMENTS", "NOTEBOOKS"}));
+    EXPECT_EQ(children(claim->child(0)),
+              QStringList({"Loss Information", "Activity Log/Diary", "Invoice/Billing", "Messages", "Claim History"}));
+    EXPECT_EQ(form->ODetails->currentItem(), claim->child(0)->child(0));
+
+    // Nothing opens before the pause is over.
+    EXPECT_TRUE(form->Timer_TreeClick->isActive());
+    EXPECT_EQ(shownDocument(), "");
+    EXPECT_TRUE(opens("TForm_LossInf")) << shownDocument().toStdString();
+    EXPECT_EQ(form->Vpager->currentIndex(), 1);
+    EXPECT_EQ(form->ShownDocument()->findChild<QLabel *>(QStringLiteral("DocumentNameLabel"))->text(), "Loss Information");
+    EXPECT_FALSE(form->DocumentFillsPanel);
+    EXPECT_LE(form->FP1->width(), 560);
+    EXPECT_EQ(form->LastOpenedDocumentId, -1);
+
+    // Another claim-data page replaces it, filling the panel.
+    form->ODetails->setCurrentItem(claim->child(0)->child(4));
+    EXPECT_TRUE(opens("TForm_History")) << shownDocument().toStdString();
+    EXPECT_TRUE(form->DocumentFillsPanel);
+    EXPECT_EQ(form->FP1->findChildren<TOrvaneReportForm *>().size(), 1);
+
+    // Leaving the claim closes the document and removes the lock.
+    form->sbOpen->click();
+    EXPECT_FALSE(lockFileExists());
+    EXPECT_TRUE(LockoutFileName().isEmpty());
+    EXPECT_EQ(ClaimHistory, nullptr);
+    EXPECT_EQ(form->Vpager->currentIndex(), 0);
+    EXPECT_EQ(form->ShownDocument(), nullptr);
+    EXPECT_EQ(form->sbOpen->text(), "SHOW Claim Enclosure Tree");
+}
+
+TEST_F(ClaimView, AQuickRunOfChoicesOpensOnlyTheLastAndASecondClickFoldsTheNode)
+{
+    // The claim-data forms count how often they are made.
+    int made = 0;
+    const char *const forms[] = {"TForm_LossInf", "TForm_ToDO", "TForm_MTInv", "TfrmMessages", "TForm_History"};
+    for (const char *name : forms)
+        RegisterDocumentForm(QLatin1String(name), [&made](const DocumentFormRequest &r) -> TOrvaneReportForm * {
+            ++made;
+            return new TPlaceholderDocumentForm(QStringLiteral("counted"), r.owner);
+        });
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *data = form->ODetails->topLevelItem(0)->child(0);
+    for (const int page : {4, 1, 2, 3, 1})
+        form->ODetails->setCurrentItem(data->child(page));
+    EXPECT_TRUE(opens("TForm_ToDO")) << shownDocument().toStdString();
+    QTest::qWait(400);
+    EXPECT_EQ(made, 1);
+
+    // The same node chosen again folds it, and again unfolds it; nothing is reopened.
+    form->ODetails->setCurrentItem(data);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Vpager->currentIndex() == 2; }, 3000)); // the wall
+    EXPECT_EQ(form->ShownDocument(), nullptr);
+    ASSERT_TRUE(data->isExpanded());
+    form->ODetailsClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !data->isExpanded(); }, 3000));
+    form->ODetailsClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return data->isExpanded(); }, 3000));
+    EXPECT_EQ(made, 1);
+    for (const char *name : forms)
+        RegisterDocumentForm(QLatin1String(name), {});
+}
+
+TEST_F(ClaimView, ThePopUpMenuOffersWhatTheChosenNodeAllows)
+{
+    start();
+    form->show();
+    form->ClaimGridDblClick();
+    ClaimHistory->AddAction(haBuildingEstimateCreated);
+    ClaimHistory->AddAction(haBuildingEstimateLocked);
+    form->Vpager->setCurrentIndex(1);
+    form->UpdateCommands();
+    QTreeWidgetItem *claim = form->ODetails->topLevelItem(0);
+    auto item = [this](const char *name) { return form->findChild<QAction *>(QLatin1String(name)); };
+    struct Case {
+        QTreeWidgetItem *node;
+        const char *newCaption;
+        bool newOn, restoreOn, printOn, deleteOn, packShown, lockShown;
+    } cases[] = {
+        {section("DIGITAL PHOTOS"), "New", true, true, false, false, true, false},
+        {section("BUILDING ESTIMATE"), "Supplement", true, false, false, false, false, true},
+        {section("SQFT VALUATIONS"), "New", true, true, false, false, false, false},
+        {claim->child(0)->child(0), "New", false, false, false, false, false, false},
+        {claim->child(0), "New", false, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        form->ODetails->scrollToItem(c.node);
+        form->ODetailsMouseDown(Qt::RightButton, form->ODetails->visualItemRect(c.node).center());
+        const QString name = c.node->text(0);
+        EXPECT_EQ(form->ODetails->currentItem(), c.node) << name.toStdString();
+        EXPECT_EQ(item("New2")->text(), c.newCaption) << name.toStdString();
+        EXPECT_EQ(item("New2")->isEnabled(), c.newOn) << name.toStdString();
+        EXPECT_EQ(item("Restore2")->isEnabled(), c.restoreOn) << name.toStdString();
+        EXPECT_EQ(item("Print3")->isEnabled(), c.printOn) << name.toStdString();
+        EXPECT_EQ(item("Delete2")->isEnabled(), c.deleteOn) << name.toStdString();
+        EXPECT_EQ(item("Pack1")->isVisible(), c.packShown) << name.toStdString();
+        EXPECT_EQ(item("Lock1")->isVisible(), c.lockShown) << name.toStdString();
+        EXPECT_FALSE(item("MultiDeleteMenu")->isVisible()) << name.toStdString();
+        form->findChild<QMenu *>(QStringLiteral("OutlinePopupMenu"))->close();
+    }
+    EXPECT_TRUE(DetailsOpenedByMouse);
+}
+
+TEST_F(ClaimView, AnImportedClaimIsSetUpInsteadOfOpened)
+{
+    {
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        claims.edit();
+        claims.fieldByName("TypeOfPolicy")->setAsString(QStringLiteral("Flood Policy"));
+        claims.fieldByName("DReceived")->clear();
+        claims.post();
+    }
+    orv::test::writeFile(claimDir + QStringLiteral("/Import_Claim.txt"), "imported");
+    start();
+    form->findChild<QAction *>(QStringLiteral("UseSetupWizard1"))->setChecked(false);
+    rec->pushAnswer(orv::mrNo);
+    form->ClaimGridDblClick();
+    EXPECT_TRUE(orv::db::findEntryNoCase(claimDir, QStringLiteral("Import_Claim.txt")).isEmpty());
+    EXPECT_EQ(FolderTable->fieldByName("ClaimId")->asInteger(), 100);
+    EXPECT_EQ(FolderTable->fieldByName("UsersClaimName")->asString(), "F-1");
+    EXPECT_EQ(FolderTable->fieldByName("TypeOfPolicy")->asString(), "Flood Policy"); // an imported value stays
+    EXPECT_EQ(FolderTable->fieldByName("TypeOfClaim")->asString(), "PROPERTY");
+    EXPECT_EQ(FolderTable->fieldByName("DReceived")->asDate(), QDate::currentDate());
+    EXPECT_TRUE(rec->texts().contains("Do you want to initialize the claim information\r\nwith your default phonebook settings?"));
+    EXPECT_TRUE(lockFileExists());
+    EXPECT_TRUE(opens("TForm_LossInf")) << shownDocument().toStdString();
+}
+
+TEST_F(ClaimView, TheContractorEditionListsThreeFilePagesAndFilesTheNumberAsPolicy)
+{
+    ScopedTestEdition contractor(Edition::Contractor);
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *file = form->ODetails->topLevelItem(0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->text(0), "File Enclosures (OPEN)");
+    EXPECT_EQ(file->child(0)->text(0), "FILE DATA");
+    EXPECT_EQ(children(file->child(0)), QStringList({"File Information", "Activity Log/Diary", "Invoice/Billing"}));
+    EXPECT_EQ(form->sbOpen->text(), "HIDE File Enclosure Tree");
+    EXPECT_TRUE(opens("TLegalWizForm")) << shownDocument().toStdString();
+
+    // A new file keeps its number as the policy number and opens on its first page.
+    form->SBUpClick();
+    setDrawerNumbering();
+    CabinetTable->refresh();
+    int verified = 0;
+    static int *verifications = nullptr;
+    verifications = &verified;
+    ClaimViewServices services;
+    services.showAssetVerification = [](QWidget *) { ++*verifications; };
+    SetClaimViewServices(services);
+    form->SpeedNewClaimClick();
+    SetClaimViewServices({});
+    EXPECT_EQ(verified, 1);
+    EXPECT_EQ(FolderTable->fieldByName("PolicyNumber")->asString(), "AB-0007");
+    EXPECT_TRUE(FolderTable->fieldByName("ClaimNumber")->asString().isEmpty());
+    EXPECT_TRUE(opens("TLegalWizForm")) << shownDocument().toStdString();
+}
+
+TEST_F(ClaimView, TheTreeListsEachSectionsDocumentsAndTheEarlierVersionsOfAnEstimate)
+{
+    orv::db::copyTable(path(QStringLiteral("Empty")), QStringLiteral("ESTIMATE.DB"), claimDir, QStringLiteral("ESTIMATE.DB"));
+    orv::db::copyTable(path(QStringLiteral("Empty")), QStringLiteral("REPORT.DB"), claimDir, QStringLiteral("REPORT.DB"));
+    appendRow(claimDir, QStringLiteral("Estimate.db"),
+              {{"UniqueTransaction", 1001}, {"EstimateType", 1000}, {"OrigEstType", 2}, {"Description", "Estimate (01/02/2024)"}});
+    appendRow(claimDir, QStringLiteral("Estimate.db"),
+              {{"UniqueTransaction", 1002}, {"EstimateType", 2}, {"OrigEstType", 2}, {"ParentID", 1001},
+               {"Description", "Building Supplement"}});
+    appendRow(claimDir, QStringLiteral("Estimate.db"),
+              {{"UniqueTransaction", 1003}, {"EstimateType", 9}, {"Locked", true}, {"Description", "Contents Estimate"}});
+    appendRow(claimDir, QStringLiteral("Estimate.db"), {{"UniqueTransaction", -1004}, {"EstimateType", 2}, {"Description", "Gone"}});
+    appendRow(claimDir, QStringLiteral("Report.db"), {{"UniqueTransaction", 1001}, {"Locked", true}, {"Description", "Letter"}});
+    start();
+    form->ClaimGridDblClick();
+
+    QTreeWidgetItem *building = section("BUILDING ESTIMATE");
+    EXPECT_EQ(children(building), QStringList({"Building Supplement", kLock + QStringLiteral("Estimate (01/02/2024)")}));
+    EXPECT_EQ(children(building->child(0)), QStringList({"Scope of Damage", "Total Page"}));
+    EXPECT_EQ(children(section("CONTENTS ESTIMATE")), QStringList({kLock + QStringLiteral("Contents Estimate")}));
+    EXPECT_EQ(section("CONTENTS ESTIMATE")->child(0)->childCount(), 0);
+    EXPECT_EQ(children(section("REPORTS")), QStringList({kLock + QStringLiteral("Letter")}));
+    // The history was seeded from the estimates found.
+    EXPECT_FALSE(ClaimHistory->CanCreateEstimate(2));
+    EXPECT_TRUE(ClaimHistory->CanCreateEstimate(8));
+
+    // A collapsed section shows the wall, opens its first estimate and then that
+    // estimate's first page.
+    building->setExpanded(false);
+    form->ODetails->setCurrentItem(building);
+    EXPECT_TRUE(opens("TPFScope")) << shownDocument().toStdString();
+    EXPECT_TRUE(building->isExpanded());
+    EXPECT_EQ(form->ODetails->currentItem(), building->child(0)->child(0));
+    EXPECT_TRUE(form->DocumentFillsPanel);
+    EXPECT_TRUE(form->findChild<QAction *>(QStringLiteral("PrintBuildingEstimate1"))->isEnabled());
+    EXPECT_FALSE(form->findChild<QAction *>(QStringLiteral("PrintAL1"))->isEnabled());
+
+    // A locked estimate shows its total page, read-only.
+    form->ODetails->setCurrentItem(section("CONTENTS ESTIMATE")->child(0));
+    EXPECT_TRUE(opens("TPFTotalPage")) << shownDocument().toStdString();
+    EXPECT_TRUE(qobject_cast<TOrvaneReportForm *>(form->ShownDocument())->bReadOnly());
+    form->SBUpClick();
+}
+
+TEST_F(ClaimView, ANewClaimWithoutTheWizardOpensOnItsFirstPageAndTakesNewEstimates)
+{
+    setDrawerNumbering();
+    start();
+    form->findChild<QAction *>(QStringLiteral("UseSetupWizard1"))->setChecked(false);
+    const QStringList foldersBefore = QDir(drawerDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    form->findChild<QAction *>(QStringLiteral("NewClaim1"))->setEnabled(true);
+    form->findChild<QAction *>(QStringLiteral("NewClaim1"))->trigger();
+
+    EXPECT_EQ(FolderTable->fieldByName("ClaimNumber")->asString(), "AB-0007");
+    EXPECT_EQ(FolderTable->fieldByName("UsersClaimName")->asString(), "AB-0007");
+    EXPECT_EQ(FolderTable->fieldByName("TypeOfClaim")->asString(), "PROPERTY");
+    EXPECT_EQ(CabinetTable->fieldByName("AutoNumber")->asInteger(), 8);
+    const QString newDir = GetClaimDir();
+    EXPECT_NE(newDir, claimDir);
+    EXPECT_TRUE(orv::db::tableExists(newDir, QStringLiteral("Claims.db")));
+    EXPECT_EQ(QDir(drawerDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), foldersBefore.size() + 1);
+    EXPECT_FALSE(LockoutFileName().isEmpty());
+    ASSERT_NE(ClaimHistory, nullptr);
+    EXPECT_TRUE(opens("TForm_LossInf")) << shownDocument().toStdString();
+
+    // A new building estimate from the tool bar.
+    ASSERT_TRUE(button("SBEstimate")->isEnabled());
+    EXPECT_EQ(button("SBEstimate")->toolTip(), "New Building Estimate");
+    button("SBEstimate")->click();
+    {
+        Table estimates(newDir, QStringLiteral("Estimate.db"));
+        estimates.open();
+        ASSERT_EQ(estimates.recordCount(), 1);
+        EXPECT_EQ(estimates.fieldByName("Description")->asString(), "Building Estimate");
+        EXPECT_EQ(estimates.fieldByName("EstimateType")->asInteger(), 2);
+        EXPECT_EQ(estimates.fieldByName("LFBasis")->asString(), "SYSTEM DEFAULT");
+        EXPECT_EQ(estimates.fieldByName("Coinsurance")->asFloat(), 80.0);
+    }
+    EXPECT_EQ(form->ODetails->currentItem()->text(0), "Building Estimate");
+    EXPECT_FALSE(ClaimHistory->CanCreateEstimate(2));
+    EXPECT_TRUE(opens("TECoverForm")) << shownDocument().toStdString();
+
+    // Once locked, the same button makes a supplement copy.
+    ClaimHistory->AddAction(haBuildingEstimateLocked);
+    form->UpdateCommands();
+    EXPECT_EQ(button("SBEstimate")->toolTip(), "New Building Supplement");
+    button("SBEstimate")->click();
+    QTreeWidgetItem *building = section("BUILDING ESTIMATE");
+    ASSERT_EQ(building->childCount(), 2);
+    EXPECT_EQ(building->child(0)->text(0), "Building Supplement");
+    EXPECT_TRUE(building->child(1)->text(0).startsWith(kLock + QStringLiteral("Estimate (")));
+    EXPECT_EQ(form->ODetails->currentItem(), building->child(0));
+    EXPECT_EQ(ClaimHistory->State().status, csReOpened);
+    form->SBUpClick();
+    EXPECT_TRUE(LockoutFileName().isEmpty());
+}
+
+TEST_F(ClaimView, AFailedNewClaimLeavesNeitherRowNorFolder)
+{
+    setDrawerNumbering();
+    start();
+    WriteUserPrefString(QStringLiteral("LN-Ldate"), QStringLiteral("not a date"));
+    form->findChild<QAction *>(QStringLiteral("UseSetupWizard1"))->setChecked(false);
+    const QStringList foldersBefore = QDir(drawerDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    rec->clear();
+    form->SpeedNewClaimClick();
+    EXPECT_TRUE(rec->texts().contains("Could Not Create Claim, Check Preferences for Invalid Data."))
+        << rec->texts().join('|').toStdString();
+    EXPECT_EQ(QDir(drawerDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot), foldersBefore);
+    Table claims(root, QStringLiteral("Claims.db"));
+    claims.open();
+    EXPECT_EQ(claims.recordCount(), 1);
+    EXPECT_EQ(FolderTable->fieldByName("ClaimId")->asInteger(), 100);
+    EXPECT_TRUE(LockoutFileName().isEmpty());
+    EXPECT_EQ(form->Vpager->currentIndex(), 0);
+}
+
+} // namespace
