@@ -2,6 +2,7 @@
 
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimatingUtilities.h"
+#include "estimate/LineItemValues.h"
 #include "app/core/Edition.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HigherServices.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -254,5 +256,13 @@ void RegisterEstimatingServices()
     services.setVideoPref = [](int value) { VideoPref = value; };
     services.resourceDllName = &GetResourceDllName;
     services.markedDbItems = &markedItems;
+    services.totalLineItem = [](orv::db::DataSet &lineItems, orv::db::DataSet *estimate) {
+        // The calculation reads the estimate's settings from the shared estimate table; the
+        // system-file update walks its own, so that one stands in for the call.
+        orv::db::Table *const shared = EstimateTable;
+        EstimateTable = dynamic_cast<orv::db::Table *>(estimate);
+        const auto restore = qScopeGuard([shared] { EstimateTable = shared; });
+        TotalLineItem(&lineItems, false);
+    };
     SetEstimatingServices(services);
 }

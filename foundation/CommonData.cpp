@@ -58,10 +58,22 @@ bool removeUnheldLockFile(const QString &path)
     return QFile::remove(path) || !QFile::exists(path);
 }
 
-void runDatabaseCheck(const QString &root)
+// The maintenance runs are this library's own unless a replacement is registered. True
+// when the check left nothing to check again at the next start.
+bool runDatabaseCheck(const QString &root)
 {
-    if (GetMaintenanceServices().runDatabaseCheck)
-        GetMaintenanceServices().runDatabaseCheck(root);
+    if (!GetMaintenanceServices().runDatabaseCheck)
+        return RunDatabaseCheck(root);
+    GetMaintenanceServices().runDatabaseCheck(root);
+    return true;
+}
+
+void runSystemUpdate(const QString &root)
+{
+    if (GetMaintenanceServices().runSystemUpdate)
+        GetMaintenanceServices().runSystemUpdate(root, false);
+    else
+        RunSystemUpdate(root, false);
 }
 
 // While this workstation is alone on the data root it may check and upgrade the tables;
@@ -94,20 +106,19 @@ void rootLockAndStartupChecks()
             return;
         }
         PurgeDeferredFolders();
+        // The rebuild marker stays while a damaged table could not be fixed, so that the
+        // next start offers the check again.
         if (IsSystemUpdateNeeded(root)) {
-            runDatabaseCheck(root);
-            SetNeedRebuild(false);
-            if (GetMaintenanceServices().runSystemUpdate)
-                GetMaintenanceServices().runSystemUpdate(root, false);
+            if (runDatabaseCheck(root))
+                SetNeedRebuild(false);
+            runSystemUpdate(root);
         } else if (NeedsRebuild()) {
             const int answer = orv::Messages().messageDlg(
                 QStringLiteral("Do to a possible error found the last time in the system it is recomended that the main "
                                "databases be checked. Would you like to proceed with this check now?"),
                 orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo);
-            if (answer == orv::mrYes) {
-                runDatabaseCheck(root);
+            if (answer == orv::mrYes && runDatabaseCheck(root))
                 SetNeedRebuild(false);
-            }
         }
         // The drawer views and counts filter the claims by drawer and owner; without
         // these a data root of many claims reads every claim at each drawer change. A
@@ -273,6 +284,8 @@ void RunClaimsRootUpdate()
 {
     if (GetMaintenanceServices().runAuxFileValidation)
         GetMaintenanceServices().runAuxFileValidation(DataRoot());
+    else
+        RunAuxFileValidation(DataRoot());
 }
 
 bool AllocTrackedMem(void *&block, std::size_t size, const QString &tag)

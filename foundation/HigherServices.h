@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace orv::db {
+class DataSet;
 class Table;
-}
+} // namespace orv::db
 
 // The estimating environment's shared tables; null while no claim is open (or before the
 // environment exists).
@@ -34,6 +35,13 @@ struct EstimatingServices {
     std::vector<MarkedDbItem> (*markedDbItems)() = nullptr;
     // The file name of the resource library that holds the product's pictures.
     QString (*resourceDllName)() = nullptr;
+    // Recalculates the values of the current row of `lineItems` (a claim's Repairs.db)
+    // from its quantity, unit costs, depreciation and sales tax, with `estimate` (its
+    // current row the line item's estimate; null when no estimate row is open) giving the
+    // estimate's settings, and posts the row. A failure shows its message, leaves the
+    // rebuild marker and raises the silent abort. Nothing registered: the system-file
+    // update logs the recalculation as failed.
+    void (*totalLineItem)(orv::db::DataSet &lineItems, orv::db::DataSet *estimate) = nullptr;
 };
 void SetEstimatingServices(const EstimatingServices &services);
 const EstimatingServices &GetEstimatingServices();
@@ -49,8 +57,9 @@ struct DialogServices {
 void SetDialogServices(const DialogServices &services);
 const DialogServices &GetDialogServices();
 
-// The database check and the system-file update. Nothing registered: the update test
-// below still decides, and the runs do nothing.
+// Replacements for the database check, the system-file update and the auxiliary-file
+// validation. Nothing registered: the shared start-up state runs this library's own
+// (SystemUpdate.h).
 struct MaintenanceServices {
     void (*runDatabaseCheck)(const QString &folder) = nullptr;
     void (*runSystemUpdate)(const QString &folder, bool singleFolder) = nullptr;

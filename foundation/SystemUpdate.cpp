@@ -1,9 +1,110 @@
 #include "foundation/SystemUpdate.h"
 
 #include "foundation/DataRoot.h"
+#include "foundation/DatabaseCheck.h"
+#include "foundation/Restructure.h"
+#include "foundation/Schemas.h"
+#include "foundation/UpdateFieldLists.h"
+#include "foundation/UpdateFixups.h"
+#include "foundation/WindowRoutines.h"
+#include "platform/core/Errors.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Field.h"
+#include "platform/db/NetLocks.h"
 #include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableFile.h"
+#include "platform/db/TableOps.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+std::function<void(const QString &)> &logViewer()
+{
+    static std::function<void(const QString &)> v;
+    return v;
+}
+
+// The table files this process holds open: the engine's connections.
+int openTableFileCount()
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget().endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+            ++count;
+    return count;
+}
+
+QString join(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+// "Fields ( A B C)": the fields of a list, as the log names them.
+QString fieldsText(const TableUpdate &update)
+{
+    QString text = QStringLiteral("Fields (");
+    for (const TMyFieldType &f : update.addedFields)
+        text += QLatin1Char(' ') + QLatin1String(f.name);
+    return text + QLatin1Char(')');
+}
+
+const TableUpdate &updateOf(SchemaGroup group, const char *tableName)
+{
+    const TableUpdate *u = findTableUpdate(group, QLatin1String(tableName));
+    Q_ASSERT(u);
+    return *u;
+}
+
+// The claim folders of a data root, in the order the walk takes them: the Inbox, the
+// Trash, then every drawer's claims. Plain files of such names come too.
+QStringList claimFolders(const QString &root)
+{
+    const auto entries = [](const QString &folder, const QString &mask) {
+        QStringList out;
+        const QDir dir(folder);
+        for (const QString &name :
+             dir.entryList({mask}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted))
+            out << dir.filePath(name);
+        return out;
+    };
+    QStringList out = entries(ResolvePath(root, QStringLiteral("Inbox")), QStringLiteral("*.kvw"));
+    out += entries(ResolvePath(root, QStringLiteral("Trash")), QStringLiteral("*.kvw"));
+    for (const QString &drawer : entries(ResolvePath(root, QStringLiteral("KVWUser")), QStringLiteral("*.kvd")))
+        out += entries(drawer, QStringLiteral("*.kvw"));
+    return out;
+}
+
+// Runs one entry point in the window: a fresh log, the work, then the log shown when
+// anything was logged. The window is freed also when the work raises.
+template <typename Work> void runInWindow(const QString &folder, Work &&work)
+{
+    TForm_Update form;
+    form.StartLog(folder);
+    form.MayClose = false;
+    form.show();
+    QCoreApplication::processEvents();
+    work(form);
+    form.MayClose = true;
+    form.hide();
+    form.ShowLogIfAny();
+}
+
+} // namespace
 
 bool IsSystemUpdateNeeded(const QString &dataRoot)
 {
@@ -15,4 +116,442 @@ bool IsSystemUpdateNeeded(const QString &dataRoot)
         return true;
     }
     return QFile::exists(ResolvePath(dataRoot, QStringLiteral("Updates/force.txt")));
+}
+
+QString FailureMessage(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const orv::Exception *>(&e))
+        return own->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+void SetUpdateLogViewer(std::function<void(const QString &logPath)> viewer)
+{
+    logViewer() = std::move(viewer);
+}
+
+// ---------------------------------------------------------------- the window
+
+TForm_Update::TForm_Update(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Form_Update"));
+    setWindowTitle(QStringLiteral("Updating System Files"));
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(QStringLiteral("Update / Validation in progress.  Please wait.."), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    layout->addWidget(label);
+    // The moving bar stands for the copy-files animation.
+    auto *busy = new QProgressBar(this);
+    busy->setObjectName(QStringLiteral("Animate1"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    layout->addWidget(busy);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    m_status->setAutoFillBackground(true);
+    m_status->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: green; }"));
+    layout->addWidget(m_status);
+    resize(420, 130);
+}
+
+TForm_Update::~TForm_Update() = default;
+
+void TForm_Update::closeEvent(QCloseEvent *event)
+{
+    if (MayClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm_Update::reject()
+{
+    if (MayClose)
+        QDialog::reject();
+}
+
+void TForm_Update::StartLog(const QString &folder)
+{
+    LogPath = join(folder, QStringLiteral("errorlog.txt"));
+    NothingLogged = true;
+    QFile::remove(LogPath);
+    QFile file(LogPath);
+    if (file.open(QIODevice::WriteOnly))
+        file.close();
+}
+
+void TForm_Update::LogError(const QString &title, const QString &message, const QString &fileName)
+{
+    if (!isVisible())
+        show();
+    NothingLogged = false;
+    FolderOK = false;
+    const QDateTime now = QDateTime::currentDateTime();
+    QString entry;
+    entry += QStringLiteral("( %1 , %2 )").arg(EntryNumber).arg(FolderNumber) + QString(46, QLatin1Char('-'))
+             + QLatin1String("\r\n");
+    entry += QStringLiteral("   Error       :\t") + title + QLatin1String("\r\n");
+    entry += QStringLiteral("   E.Message   :\t") + message + QLatin1String("\r\n");
+    entry += QStringLiteral("   File Name   :\t") + fileName + QLatin1String("\r\n");
+    entry += QStringLiteral("   Date - Time :\t") + now.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" - ")
+             + now.toString(QStringLiteral("h:mm:ss AP")) + QLatin1String("\r\n");
+    entry += QStringLiteral("   DBCount     :\t") + QString::number(openTableFileCount()) + QLatin1String("\r\n");
+    entry += QString(57, QLatin1Char('-')) + QLatin1String("\r\n\r\n");
+    QFile file(LogPath);
+    if (file.open(QIODevice::Append))
+        file.write(entry.toLatin1());
+    QCoreApplication::processEvents();
+    ++EntryNumber;
+}
+
+void TForm_Update::SetStatus(const QString &text)
+{
+    m_status->setText(text);
+    QCoreApplication::processEvents();
+}
+
+QString TForm_Update::Status() const
+{
+    return m_status->text();
+}
+
+void TForm_Update::ShowLogIfAny() const
+{
+    if (NothingLogged || QFileInfo(LogPath).size() <= 0)
+        return;
+    if (logViewer())
+        logViewer()(LogPath);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(LogPath));
+}
+
+// ---------------------------------------------------------------- the steps
+
+void TForm_Update::AddFields(const QString &folder, const TableUpdate &update)
+{
+    const QString name = QLatin1String(update.fileName);
+    if (!orv::db::tableExists(folder, name))
+        return;
+    const QString title = QStringLiteral("Error While Adding new item to Database (DBAddField)");
+    // A table that has every field is not opened at all: most tables on a second run.
+    try {
+        const orv::db::TableDef def = orv::db::tableDefinition(folder, name);
+        if (std::all_of(update.addedFields.begin(), update.addedFields.end(),
+                        [&](const TMyFieldType &f) { return def.fieldIndex(QLatin1String(f.name)) >= 0; }))
+            return;
+    } catch (const std::exception &) {
+        // The open below reports it.
+    }
+    orv::db::Table table(folder, name);
+    table.setExclusive(true);
+    try {
+        table.open();
+    } catch (const std::exception &) {
+        LogError(title, fieldsText(update), join(folder, name));
+        return;
+    }
+    try {
+        RestructureAddFields(table, update.addedFields);
+    } catch (const std::exception &e) {
+        LogError(title, fieldsText(update) + QLatin1String("\r\n") + FailureMessage(e), join(folder, name));
+    }
+    orv::IgnoringFailures([&] { table.close(); });
+}
+
+void TForm_Update::widenField(const QString &folder, const TableUpdate &update)
+{
+    const QString name = QLatin1String(update.fileName);
+    const QString fieldName = QLatin1String(update.widening->name);
+    orv::db::Table table(folder, name);
+    table.setExclusive(true);
+    table.open();
+    try {
+        const orv::db::Field *field = table.findField(fieldName);
+        if (field && field->size() < update.widening->size)
+            RestructureChangeField(table, field, TMyFieldType{"", orv::db::FieldType::Unknown, update.widening->size});
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("Error While Changing item to Database (DBChangeField)"),
+                 QStringLiteral("Fields ( ") + fieldName + QStringLiteral(" )\r\n") + FailureMessage(e), join(folder, name));
+    }
+    orv::IgnoringFailures([&] { table.close(); });
+}
+
+void TForm_Update::copyTemplateFiles(const QString &tableName, const QString &folder, const QString &templateBase)
+{
+    const QString source = ResolvePath(templateBase, QStringLiteral("Empty"));
+    try {
+        for (const QString &file : orv::db::filesByMask(source, tableName + QStringLiteral(".*"))) {
+            const QString from = join(source, file);
+            const QString to = join(folder, file);
+            QFile::remove(to);
+            if (!QFile::copy(from, to))
+                throw orv::EFileError(QStringLiteral("Error Copying File: ") + from);
+        }
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("Failed to update %1.DB ").arg(tableName), FailureMessage(e),
+                 join(folder, tableName + QStringLiteral(".db")));
+    }
+}
+
+void TForm_Update::claimsTableStep(const QString &folder, bool claimFolder)
+{
+    const TableUpdate &claims = updateOf(claimFolder ? SchemaGroup::Claim : SchemaGroup::Root, "Claims.db");
+    // The fields that are no longer used go in one change; failures are of no concern.
+    if (FolderOK) {
+        orv::IgnoringFailures([&] {
+            QStringList dropped;
+            for (const char *name : claims.droppedFields)
+                dropped << QLatin1String(name);
+            orv::db::Table table(folder, QLatin1String(claims.fileName));
+            table.setExclusive(true);
+            table.open();
+            RestructureDropFields(table, dropped);
+            table.close();
+        });
+    }
+    if (FolderOK)
+        AddFields(folder, claims);
+    if (FolderOK)
+        ResetClaimsVersion(*this, folder);
+}
+
+void TForm_Update::printGroupIndexes(const QString &folder)
+{
+    const QString name = QStringLiteral("PGT.db");
+    try {
+        orv::db::TableDef def = orv::db::tableDefinition(folder, name);
+        bool changed = false;
+        if (!def.primaryIndex() && def.fieldIndex(QStringLiteral("PGTID")) >= 0) {
+            orv::db::IndexDef primary;
+            primary.fields = {QStringLiteral("PGTID")};
+            primary.primary = primary.unique = true;
+            def.indexes.prepend(primary);
+            changed = true;
+        }
+        if (!def.index(QStringLiteral("DescrIndex")) && def.fieldIndex(QStringLiteral("Description")) >= 0) {
+            orv::db::IndexDef descr;
+            descr.name = QStringLiteral("DescrIndex");
+            descr.fields = {QStringLiteral("Description")};
+            descr.caseInsensitive = true;
+            def.indexes.append(descr);
+            changed = true;
+        }
+        if (changed)
+            orv::db::restructureTable(folder, name, def);
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("Failed Updating GPrint Tables"), FailureMessage(e), join(folder, name));
+    }
+}
+
+void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder, const QString &templateBase,
+                                     bool masterCopy)
+{
+    const auto has = [&](const char *name) { return orv::db::tableExists(folder, QLatin1String(name)); };
+    const bool hadRepairs = has("Repairs.db"), hadEstimate = has("Estimate.db"), hadAreas = has("Areas.db"),
+               hadRoofs = has("Roofs.db"), hadAddons = has("Addons.db"), hadForm = has("Form.db"),
+               hadMaster = has("Master.db"), hadSubEst = has("SubEst.db"), hadHistory = has("History.db"),
+               hadReport = has("Report.db"), hadStruValu = has("StruValu.db");
+
+    // A folder whose tables someone else holds open is left as it is, not half-updated.
+    for (const TableUpdate &u : tableUpdates(SchemaGroup::Claim)) {
+        if (!orv::db::tableExists(folder, QLatin1String(u.fileName)))
+            continue;
+        if (orv::db::NetLocks::instance().tableInUse(orv::db::tablePath(folder, QLatin1String(u.fileName)))) {
+            LogError(QStringLiteral("Error While Adding new item to Database (DBAddField)"), fieldsText(u),
+                     join(folder, QLatin1String(u.fileName)));
+            return;
+        }
+    }
+
+    SetStatus(label + QStringLiteral(" - ") + folder);
+    const auto claimUpdate = [](const char *name) -> const TableUpdate & { return updateOf(SchemaGroup::Claim, name); };
+    AddFields(folder, claimUpdate("LocalPB.db"));
+    if (FolderOK)
+        AddRoleRows(*this, folder);
+    for (const char *name : {"MTInv.db", "MTTS.db"}) {
+        if (!FolderOK)
+            break;
+        orv::IgnoringFailures([&] {
+            // A table that has its built-in layout already would only be written again.
+            const TableSchema *schema = findSchema(SchemaGroup::Claim, QLatin1String(name));
+            if (schema && orv::db::tableExists(folder, QLatin1String(name))
+                && orv::db::tableDefToJson(orv::db::tableDefinition(folder, QLatin1String(name)))
+                       == orv::db::tableDefToJson(currentLayout(SchemaGroup::Claim, *schema)))
+                return;
+            orv::db::Table table(folder, QLatin1String(name));
+            MakeClaimTable(table, false);
+        });
+    }
+    claimsTableStep(folder, true);
+    if (hadRepairs && FolderOK)
+        AddFields(folder, claimUpdate("Repairs.db"));
+    if (hadEstimate) {
+        const TableUpdate &estimate = claimUpdate("Estimate.db");
+        if (FolderOK)
+            AddFields(folder, estimate);
+        widenField(folder, estimate);
+        if (FolderOK)
+            UpdateClmBreakOutType(*this, folder);
+    }
+    if (hadAreas && FolderOK)
+        AddFields(folder, claimUpdate("Areas.db"));
+    if (hadRoofs && FolderOK)
+        AddFields(folder, claimUpdate("Roofs.db"));
+    if (hadAddons && FolderOK)
+        AddFields(folder, claimUpdate("Addons.db"));
+    if (hadForm && FolderOK) {
+        AddFields(folder, claimUpdate("Form.db"));
+        FixFormVersion(folder);
+    }
+    if (hadMaster && masterCopy)
+        copyTemplateFiles(QStringLiteral("Master"), folder, templateBase);
+    if (!hadSubEst)
+        copyTemplateFiles(QStringLiteral("SubEst"), folder, templateBase);
+    if (!hadHistory)
+        copyTemplateFiles(QStringLiteral("History"), folder, templateBase);
+    if (FolderOK)
+        AddFields(folder, claimUpdate("History.db"));
+    if (hadReport && FolderOK)
+        AddFields(folder, claimUpdate("Report.db"));
+    if (hadStruValu && FolderOK)
+        AddFields(folder, claimUpdate("StruValu.db"));
+    if (FolderOK)
+        FixSalesTaxMethod(*this, folder);
+}
+
+void TForm_Update::UpdateRootTables(const QString &folder)
+{
+    const auto rootUpdate = [](const char *name) -> const TableUpdate & { return updateOf(SchemaGroup::Root, name); };
+    AddFields(folder, rootUpdate("MTADDS.DB"));
+    claimsTableStep(folder, false);
+    if (FolderOK) {
+        AddFields(folder, rootUpdate("Custom.db"));
+        if (FolderOK)
+            FixCustomCategory(*this, folder);
+    }
+    if (FolderOK)
+        AddFields(folder, rootUpdate("MTADDONS.DB"));
+    if (FolderOK)
+        printGroupIndexes(folder);
+    if (FolderOK)
+        AddFields(folder, rootUpdate("Messages.db"));
+}
+
+// ---------------------------------------------------------------- entry points
+
+namespace {
+
+// Runs the steps of one item of the walk; an error that escapes them ends that item only.
+template <typename Steps> void walkItem(Steps &&steps)
+{
+    try {
+        steps();
+    } catch (const std::exception &) {
+    }
+}
+
+void dropEstimatorIndex(const QString &root)
+{
+    orv::IgnoringFailures([&] {
+        const QString name = QStringLiteral("claims.db");
+        if (!orv::db::tableExists(root, name))
+            return;
+        orv::db::TableDef def = orv::db::tableDefinition(root, name);
+        if (def.indexes.removeIf([](const orv::db::IndexDef &i) {
+                return i.name.compare(QLatin1String("Estimator"), Qt::CaseInsensitive) == 0;
+            }))
+            orv::db::restructureTable(root, name, def);
+    });
+}
+
+void walkDataRoot(TForm_Update &form, const QString &root)
+{
+    form.FolderNumber = 1;
+    form.EntryNumber = 1;
+    const QString newSetup = ResolvePath(root, QStringLiteral("NewSetup"));
+    form.FolderOK = true;
+    form.SetStatus(QStringLiteral("Updating - ") + newSetup);
+    walkItem([&] { form.UpdateRootTables(newSetup); });
+
+    const QString empty = ResolvePath(root, QStringLiteral("Empty"));
+    form.FolderOK = true;
+    walkItem([&] { form.UpdateClaimFolder(QStringLiteral("Updating"), empty, root, false); });
+
+    for (const QString &folder : claimFolders(root)) {
+        form.FolderOK = true;
+        walkItem([&] {
+            form.UpdateClaimFolder(QStringLiteral("( %1 ) Updating").arg(form.FolderNumber), folder, root, true);
+        });
+        ++form.FolderNumber;
+    }
+
+    form.FolderOK = true;
+    form.SetStatus(QStringLiteral("Updating - ") + root);
+    form.UpdateRootTables(root);
+    dropEstimatorIndex(root);
+}
+
+// The fix-ups of the data root's own data, each announced before it runs.
+void dataRootFixups(TForm_Update &form, const QString &root, bool drawerOwners)
+{
+    form.SetStatus(QStringLiteral("Adding Template Groups"));
+    AddTemplateGroups(root);
+    form.SetStatus(QStringLiteral("Fixing Template Groups"));
+    FixOrphanedTemplates(root);
+    if (drawerOwners) {
+        form.SetStatus(QStringLiteral("Running CFix"));
+        FixDrawerOwners(form, root);
+    }
+    form.SetStatus(QStringLiteral("Removing Blanks"));
+    RemoveBlankContactNames(form, root);
+}
+
+} // namespace
+
+int RunSystemUpdate(const QString &folder, bool singleFolder)
+{
+    runInWindow(folder, [&](TForm_Update &form) {
+        form.EstimateTable = std::make_unique<orv::db::Table>();
+        if (singleFolder) {
+            form.FolderNumber = 1;
+            form.EntryNumber = 1;
+            form.FolderOK = true;
+            // Missing template tables come from the data root's "Empty" template, which
+            // a claim folder has none of.
+            const QString base = DataRoot().isEmpty() ? folder : DataRoot();
+            walkItem([&] { form.UpdateClaimFolder(QStringLiteral("Updating"), folder, base, false); });
+        } else {
+            walkDataRoot(form, folder);
+            dataRootFixups(form, folder, true);
+            QFile::remove(ResolvePath(folder, QStringLiteral("Updates/force.txt")));
+        }
+        form.EstimateTable.reset();
+    });
+    return 0;
+}
+
+int RunAuxFileValidation(const QString &dataRoot)
+{
+    runInWindow(dataRoot, [&](TForm_Update &form) {
+        form.SetStatus(QStringLiteral("Validating Auxiliary Files"));
+        BusyCursor busy;
+        dataRootFixups(form, dataRoot, false);
+    });
+    return 0;
+}
+
+bool RunDatabaseCheck(const QString &dataRoot)
+{
+    bool sound = false;
+    try {
+        runInWindow(dataRoot, [&](TForm_Update &form) { sound = CheckDatabaseFolder(form, dataRoot); });
+    } catch (const std::exception &e) {
+        orv::Messages().showMessage(FailureMessage(e));
+        return false;
+    }
+    return sound;
 }

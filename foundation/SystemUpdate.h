@@ -1,8 +1,91 @@
 #pragma once
-// The upgrade of a data root's tables when a newer program first runs on it.
+// The upgrade of a data root's tables when a newer program first runs on it, and the
+// window in which it, the auxiliary-file validation and the database check run and log
+// their problems.
+#include <QDialog>
 #include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QLabel;
+struct TableUpdate;
+
+namespace orv::db {
+class Table;
+}
 
 // True when the data root's "Empty" template lacks the newest column (the query
 // "SELECT DTIDiff FROM Estimate" cannot be opened there), or when Updates/force.txt asks
 // for the upgrade.
 bool IsSystemUpdateNeeded(const QString &dataRoot);
+
+// The update walk: over a whole data root (its templates, every claim folder of the Inbox,
+// the Trash and the drawers, then the root's own tables and the report-template fix-ups),
+// or with `singleFolder` over one claim folder. Problems are logged in the folder's
+// errorlog.txt; a folder with a problem is left and the walk goes on. An error that
+// escapes the data root's own steps or the template-group fix-ups passes to the caller
+// (force.txt then stays). Returns 0.
+int RunSystemUpdate(const QString &folder, bool singleFolder);
+// The report-template groups, orphaned templates and blank contact names of a data root.
+int RunAuxFileValidation(const QString &dataRoot);
+// The database check of the tables directly in a data root. Returns true when every
+// table was sound or was rebuilt (nothing is left for a later check); an error that
+// escapes the check is shown in a message box and gives false.
+bool RunDatabaseCheck(const QString &dataRoot);
+
+// The message of a failure, as the log records it.
+QString FailureMessage(const std::exception &e);
+
+// Replaces how a log with entries is shown at the end of a run (tests); an empty
+// function restores the desktop's text viewer.
+void SetUpdateLogViewer(std::function<void(const QString &logPath)> viewer);
+
+// The window "Updating System Files" and the state of one run: the log, the folder being
+// updated and whether it has had a problem yet.
+class TForm_Update : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm_Update(QWidget *parent = nullptr);
+    ~TForm_Update() override;
+
+    // Starts the run's log `folder`/errorlog.txt afresh (an empty file).
+    void StartLog(const QString &folder);
+    // Appends one entry to the log: shows the window, clears FolderOK, lets pending
+    // events run and counts the entry.
+    void LogError(const QString &title, const QString &message, const QString &fileName);
+    // The status line at the bottom.
+    void SetStatus(const QString &text);
+    QString Status() const;
+    // Shows the log with the text viewer when anything was logged and it is not empty.
+    void ShowLogIfAny() const;
+
+    QString LogPath;
+    bool NothingLogged = true;
+    bool MayClose = true;
+    bool FolderOK = true;
+    qint32 FolderNumber = 1;
+    qint32 EntryNumber = 0;
+    // The estimate rows for the line-item recalculation; exists while an update runs.
+    std::unique_ptr<orv::db::Table> EstimateTable;
+
+    // The steps of the update walk, one folder each.
+    void UpdateClaimFolder(const QString &label, const QString &folder, const QString &templateBase,
+                           bool masterCopy);
+    void UpdateRootTables(const QString &folder);
+    // Adds the fields of `update`'s list that the folder's table lacks.
+    void AddFields(const QString &folder, const TableUpdate &update);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void claimsTableStep(const QString &folder, bool claimFolder);
+    void widenField(const QString &folder, const TableUpdate &update);
+    void copyTemplateFiles(const QString &tableName, const QString &folder, const QString &templateBase);
+    void printGroupIndexes(const QString &folder);
+
+    QLabel *m_status = nullptr;
+};

@@ -1,0 +1,82 @@
+#include "foundation/DatabaseCheck.h"
+
+#include "foundation/SystemUpdate.h"
+#include "platform/core/Errors.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/TableOps.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+// Tables that other programs bring and keep; the check leaves them alone.
+const char *const kNeverVerified[] = {
+    "covs.db",    "mgcolsel.db", "mgrptcol.db", "mtread.db", "mttips.db",   "policies.db",
+    "queue.db",   "rfgroups.db", "rptfield.db", "states.db", "zfmitmna.db", "zfmmap.db",
+    "zformgrp.db", "zformitm.db", "zforms.db",  "zformtmp.db", "ExtraClm.db",
+};
+
+bool neverVerified(const QString &fileName)
+{
+    for (const char *name : kNeverVerified)
+        if (fileName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CheckDatabaseFolder(TForm_Update &form, const QString &folder)
+{
+    // Files that an interrupted earlier rebuild left behind.
+    for (const char *mask : {"xxyyzzaa.*", "xxyyzzbb.*", "XXX_.*"}) {
+        try {
+            orv::db::deleteFilesByMask(folder, QLatin1String(mask));
+        } catch (const orv::Exception &e) {
+            orv::Messages().showMessage(e.message());
+        }
+    }
+    form.SetStatus(QStringLiteral("Directory = ") + folder);
+
+    bool sound = true;
+    QString current;
+    try {
+        const QDir dir(folder);
+        const QStringList tables =
+            dir.entryList({QStringLiteral("*.db")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        for (const QString &file : tables) {
+            current = file;
+            if (neverVerified(file))
+                continue;
+            const QStringList problems = orv::db::verifyTable(folder, file);
+            if (problems.isEmpty())
+                continue;
+            const QString path = dir.filePath(file);
+            bool layoutReadable = true;
+            try {
+                orv::db::tableDefinition(folder, file);
+            } catch (const orv::EDatabaseError &) {
+                layoutReadable = false;
+            }
+            if (!layoutReadable) {
+                // Without its layout no row of the table can be read: rebuilding would
+                // only replace it with an empty table, so it is left for repair by hand.
+                form.LogError(QStringLiteral("Could not fix Table"), QStringLiteral("ErrorLevel 3"), path);
+                sound = false;
+                continue;
+            }
+            const int lost = orv::db::rebuildTable(folder, file);
+            orv::db::deleteFilesByMask(folder, QStringLiteral("XXX_.*"));
+            QString message = problems.join(QLatin1String("\r\n"));
+            if (lost > 0)
+                message += QStringLiteral("\r\nSome rows could not be read");
+            form.LogError(QStringLiteral("Table Rebuilt"), message, path);
+            QCoreApplication::processEvents();
+        }
+    } catch (const std::exception &e) {
+        form.LogError(QStringLiteral("Error during ProcessDBs"), FailureMessage(e), QDir(folder).filePath(current));
+        sound = false;
+    }
+    return sound;
+}

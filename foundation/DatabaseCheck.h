@@ -1,0 +1,13 @@
+#pragma once
+// The database check: every table directly in a folder (the data root) is verified by
+// the table engine, and a damaged one is rebuilt from its own layout with every row that
+// can still be read. Problems go to the update window's log.
+
+#include <QString>
+
+class TForm_Update;
+
+// Checks the tables of `folder`, skipping the auxiliary tables that other programs
+// bring and ExtraClm.db. Returns true when every table was sound or was rebuilt; false
+// when a table could not be fixed or the check ended early (the log says which).
+bool CheckDatabaseFolder(TForm_Update &form, const QString &folder);

@@ -1,0 +1,469 @@
+#include "foundation/UpdateFixups.h"
+
+#include "foundation/DataRoot.h"
+#include "foundation/HigherServices.h"
+#include "foundation/SystemUpdate.h"
+#include "platform/core/Errors.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+
+#include <vector>
+
+namespace {
+
+QString join(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+// Runs one UPDATE statement with its parameters on a table of `folder`.
+void execUpdate(const QString &folder, const QString &sql, const QVariantMap &params = {})
+{
+    orv::db::Query q(folder, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.execSql();
+}
+
+// Every row of the table, last to first when `backwards`: edits that move a row in the
+// key order do not disturb the walk.
+std::vector<orv::db::Bookmark> allRows(orv::db::Table &table, bool backwards = false)
+{
+    std::vector<orv::db::Bookmark> rows;
+    for (table.first(); !table.eof(); table.next())
+        rows.push_back(table.bookmark());
+    if (backwards)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+constexpr int kContentsEstimate = 9;
+
+} // namespace
+
+namespace {
+
+// Runs the UPDATE statements on `table` of the folder; a missing table and a failed
+// statement are logged with their titles.
+void updateOrLog(TForm_Update &form, const QString &folder, const QString &table, const QString &missingTitle,
+                 const QString &failedTitle, const QStringList &statements, const QVariantMap &params = {})
+{
+    const QString file = join(folder, table);
+    if (!orv::db::tableExists(folder, table)) {
+        form.LogError(missingTitle, QString(), file);
+        return;
+    }
+    try {
+        for (const QString &sql : statements)
+            execUpdate(folder, sql, params);
+    } catch (const std::exception &e) {
+        form.LogError(failedTitle, FailureMessage(e), file);
+    }
+}
+
+} // namespace
+
+void ResetClaimsVersion(TForm_Update &form, const QString &folder)
+{
+    updateOrLog(form, folder, QStringLiteral("Claims.db"), QStringLiteral("File Not Found when resetting SrvVersion "),
+                QStringLiteral("Failed to Reset Record"),
+                {QStringLiteral("UPDATE \"Claims.db\" SET SRVClaimID = 0, CLVersion = 1, CLVerDate = :Today "
+                                "WHERE SRVClaimID IS NULL AND CLVersion IS NULL AND CLVerDate IS NULL"),
+                 QStringLiteral("UPDATE \"Claims.db\" SET CLVersion = 1, CLVerDate = :Today "
+                                "WHERE CLVerDate IS NULL AND (CLVersion IS NULL OR CLVersion = 0)")},
+                {{QStringLiteral("Today"), QDate::currentDate()}});
+}
+
+void FixCustomCategory(TForm_Update &form, const QString &folder)
+{
+    updateOrLog(form, folder, QStringLiteral("Custom.db"), QStringLiteral("File Not Found when updating custom items"),
+                QStringLiteral("Failed to Update Record"),
+                {QStringLiteral("UPDATE \"Custom.db\" SET CustomCat = 0 WHERE CustomCat IS NULL")});
+}
+
+void FixFormVersion(const QString &folder)
+{
+    execUpdate(folder, QStringLiteral("UPDATE \"Form.db\" SET Version = 1 WHERE Version IS NULL OR Version = 0"));
+}
+
+void UpdateClmBreakOutType(TForm_Update &form, const QString &folder)
+{
+    const QString failed = QStringLiteral("Failed in UpdateClmBreakOutType to %1 the Estimate table");
+    orv::db::Table table(folder, QStringLiteral("Estimate.db"));
+    table.setExclusive(true);
+    try {
+        table.open();
+    } catch (const std::exception &e) {
+        form.LogError(failed.arg(QStringLiteral("open")), FailureMessage(e), folder);
+        return;
+    }
+    orv::db::Field *trackMold = table.fieldByName(QStringLiteral("TrackMold"));
+    orv::db::Field *breakOut = table.fieldByName(QStringLiteral("ClmBrkOut"));
+    for (table.first(); !table.eof(); table.next()) {
+        if (!trackMold->asBoolean() || !breakOut->isNull())
+            continue;
+        try {
+            table.edit();
+        } catch (const std::exception &e) {
+            form.LogError(failed.arg(QStringLiteral("edit")), FailureMessage(e), folder);
+            break;
+        }
+        try {
+            breakOut->setAsString(QStringLiteral("Mold"));
+            table.post();
+        } catch (const std::exception &e) {
+            orv::IgnoringFailures([&] { table.cancel(); });
+            form.LogError(failed.arg(QStringLiteral("post")), FailureMessage(e), folder);
+            break;
+        }
+    }
+    try {
+        table.close();
+    } catch (const std::exception &e) {
+        form.LogError(failed.arg(QStringLiteral("close")), FailureMessage(e), folder);
+    }
+}
+
+void FixSalesTaxMethod(TForm_Update &form, const QString &folder)
+{
+    if (!orv::db::tableExists(folder, QStringLiteral("Estimate.db")))
+        return;
+    const QString file = join(folder, QStringLiteral("Estimate.db"));
+    const QString title = QStringLiteral("Failed to update Sales Tax Method - %1");
+    const QString setMethod = QStringLiteral(
+        "UPDATE \"Estimate.db\" SET NewSTMethod = :Method WHERE EstimateType = 9 "
+        "AND (NewSTMethod IS NULL OR NewSTMethod = 0) AND UseRate = :ByRate");
+    const std::pair<int, bool> methods[] = {{2, true}, {4, false}};
+    for (int step = 0; step < 2; ++step) {
+        try {
+            execUpdate(folder, setMethod,
+                       {{QStringLiteral("Method"), methods[step].first}, {QStringLiteral("ByRate"), methods[step].second}});
+        } catch (const std::exception &e) {
+            form.LogError(title.arg(QStringLiteral("%1 Set NewSTMethod").arg(step + 1)), FailureMessage(e), file);
+        }
+    }
+    if (!orv::db::tableExists(folder, QStringLiteral("Repairs.db")))
+        return;
+
+    orv::db::Table &estimate = *form.EstimateTable;
+    estimate.setDatabaseName(folder);
+    estimate.setTableName(QStringLiteral("Estimate.db"));
+    orv::db::Table items(folder, QStringLiteral("Repairs.db"));
+    try {
+        estimate.open();
+        items.open();
+        orv::db::Field *type = estimate.fieldByName(QStringLiteral("EstimateType"));
+        orv::db::Field *id = estimate.fieldByName(QStringLiteral("UniqueTransaction"));
+        const auto totalLineItem = GetEstimatingServices().totalLineItem;
+        orv::db::BulkWrite bulk(items);
+        for (estimate.first(); !estimate.eof(); estimate.next()) {
+            if (type->asInteger() != kContentsEstimate)
+                continue;
+            items.setFiltered(false);
+            items.setFilter(QStringLiteral("Estimate = ") + QString::number(id->asInteger()));
+            items.setFiltered(true);
+            for (items.first(); !items.eof(); items.next()) {
+                if (!totalLineItem)
+                    throw orv::EDatabaseError(QStringLiteral("The line-item calculation is not available"));
+                totalLineItem(items, &estimate);
+                bulk.rowDone();
+            }
+        }
+        bulk.commit();
+        items.close();
+        estimate.close();
+    } catch (const std::exception &e) {
+        orv::IgnoringFailures([&] { items.close(); });
+        orv::IgnoringFailures([&] { estimate.close(); });
+        form.LogError(title.arg(QStringLiteral("TotalLineItem")), FailureMessage(e), file);
+    }
+}
+
+void AddRoleRows(TForm_Update &form, const QString &folder)
+{
+    struct Role {
+        int index;
+        const char *field;
+    };
+    static constexpr Role kRoles[] = {{-6, "MT Bool"}, {-7, "Mortgagee"}, {-8, "Mortgagee"}, {-9, "Other"}};
+    const QString file = join(folder, QStringLiteral("LocalPB.db"));
+    if (!orv::db::tableExists(folder, QStringLiteral("LocalPB.db"))) {
+        form.LogError(QStringLiteral("File Not Found when adding ") + QLatin1String(kRoles[0].field)
+                          + QStringLiteral(" Record"),
+                      QString(), file);
+        return;
+    }
+    orv::db::Table table(folder, QStringLiteral("LocalPB.db"));
+    // The phone book is read once and the missing rows are written together.
+    std::unique_ptr<orv::db::BulkWrite> bulk;
+    QSet<int> present;
+    for (const Role &role : kRoles) {
+        if (!form.FolderOK)
+            break;
+        const QString field = QLatin1String(role.field);
+        try {
+            if (!table.active()) {
+                table.open();
+                bulk = std::make_unique<orv::db::BulkWrite>(table);
+                orv::db::Field *index = table.fieldByName(QStringLiteral("MTIndex"));
+                for (table.first(); !table.eof(); table.next())
+                    present.insert(index->asInteger());
+            }
+            if (present.contains(role.index))
+                continue;
+            table.append();
+            table.fieldByName(QStringLiteral("MTIndex"))->setAsInteger(role.index);
+            table.fieldByName(field)->setAsBoolean(true);
+            table.post();
+            bulk->rowDone();
+            present.insert(role.index);
+        } catch (const std::exception &e) {
+            orv::IgnoringFailures([&] { table.cancel(); });
+            form.LogError(QStringLiteral("Failed to add ") + field + QStringLiteral(" Record"), FailureMessage(e), file);
+        }
+    }
+    orv::IgnoringFailures([&] {
+        if (bulk)
+            bulk->commit();
+        bulk.reset();
+        table.close();
+    });
+}
+
+// ---------------------------------------------------------------- report-template groups
+
+namespace {
+
+// The groups table of the data root, found by group name on its primary key.
+class TemplateGroups {
+public:
+    explicit TemplateGroups(const QString &root)
+        : m_table(root, QStringLiteral("Rpttmpgr.db"))
+    {
+        m_table.open();
+    }
+    bool find(const QString &name) { return m_table.findKey({name}); }
+    int index() const { return m_table.fieldByName(QStringLiteral("Group Index"))->asInteger(); }
+    int add(const QString &name, bool allowDelete, bool orvaneOnly)
+    {
+        m_table.append();
+        m_table.fieldByName(QStringLiteral("Group Name"))->setAsString(name);
+        setFlags(allowDelete, orvaneOnly);
+        m_table.post();
+        find(name);
+        return index();
+    }
+    void setFlags(bool allowDelete, bool orvaneOnly)
+    {
+        m_table.fieldByName(QStringLiteral("Allow Delete"))->setAsBoolean(allowDelete);
+        m_table.fieldByName(QStringLiteral("Orvane Only"))->setAsBoolean(orvaneOnly);
+    }
+    orv::db::Table &table() { return m_table; }
+
+private:
+    orv::db::Table m_table;
+};
+
+// Appends to group `group` of RPTTMPL2.DB every template of `source` whose name the group
+// does not have yet.
+void copyTemplatesInto(orv::db::Table &source, const QString &root, int group)
+{
+    orv::db::Table templates(root, QStringLiteral("RPTTMPL2.DB"));
+    templates.open();
+    orv::db::Field *name = source.fieldByName(QStringLiteral("TemplateName"));
+    orv::db::Field *header = source.fieldByName(QStringLiteral("ORVANE Standard Header"));
+    orv::db::Field *contents = source.fieldByName(QStringLiteral("Contents"));
+    for (source.first(); !source.eof(); source.next()) {
+        if (templates.findKey({group, name->asString()}))
+            continue;
+        templates.append();
+        templates.fieldByName(QStringLiteral("TemplateGroupIndex"))->setAsInteger(group);
+        templates.fieldByName(QStringLiteral("TemplateName"))->setAsString(name->asString());
+        templates.fieldByName(QStringLiteral("ORVANE Standard Header"))->setValue(header->value());
+        try {
+            templates.fieldByName(QStringLiteral("Contents"))->setValue(contents->value());
+        } catch (const orv::Exception &e) {
+            orv::Messages().messageDlg(e.message(), orv::MsgDlgType::Error, orv::mbOK);
+        }
+        templates.post();
+    }
+    templates.close();
+}
+
+// A delivered set replaces its group once: the group's templates are deleted, the set's
+// are added, and the set leaves "Updates".
+void mergeDeliveredSet(const QString &root, const QString &setName, int group)
+{
+    const QString updates = ResolvePath(root, QStringLiteral("Updates"));
+    if (!orv::db::tableExists(updates, setName + QStringLiteral(".DB")))
+        return;
+    execUpdate(root, QStringLiteral("DELETE FROM \"RPTTMPL2.DB\" WHERE TemplateGroupIndex = :Group"),
+               {{QStringLiteral("Group"), group}});
+    {
+        orv::db::Table set(updates, setName + QStringLiteral(".DB"));
+        set.open();
+        copyTemplatesInto(set, root, group);
+        set.close();
+    }
+    orv::db::deleteFilesByMask(updates, setName + QStringLiteral(".*"));
+}
+
+} // namespace
+
+void AddTemplateGroups(const QString &root)
+{
+    TemplateGroups groups(root);
+    const QString standard = QStringLiteral("Standard Templates");
+    if (!groups.find(QStringLiteral("Ungrouped Templates")))
+        groups.add(QStringLiteral("Ungrouped Templates"), true, false);
+    if (!groups.find(QStringLiteral("User Templates")))
+        groups.add(QStringLiteral("User Templates"), false, false);
+    if (groups.find(QStringLiteral("ORVANE Templates"))) {
+        groups.table().edit();
+        groups.table().fieldByName(QStringLiteral("Group Name"))->setAsString(standard);
+        groups.setFlags(false, true);
+        groups.table().post();
+    }
+    const int standardGroup = groups.find(standard) ? groups.index() : groups.add(standard, false, true);
+
+    if (orv::db::tableExists(root, QStringLiteral("RPTTMPL1.DB"))) {
+        {
+            orv::db::Table older(root, QStringLiteral("RPTTMPL1.DB"));
+            older.open();
+            copyTemplatesInto(older, root, standardGroup);
+            older.close();
+        }
+        orv::db::deleteFilesByMask(root, QStringLiteral("RPTTMPL1.*"));
+    }
+    mergeDeliveredSet(root, QStringLiteral("ORVTmpl"), standardGroup);
+
+    static constexpr std::pair<const char *, const char *> kDeliveredSets[] = {
+        {"TRVRep", "TRV Templates"},
+        {"DOZORep", "DOZO Templates"},
+        {"QY_Rep", "Quenley Templates"},
+        {"FB_Reports", "Reva Rarizo Templates"},
+    };
+    const QString updates = ResolvePath(root, QStringLiteral("Updates"));
+    for (const auto &[setName, groupName] : kDeliveredSets) {
+        if (!orv::db::tableExists(updates, QLatin1String(setName) + QStringLiteral(".DB")))
+            continue;
+        int group;
+        if (!groups.find(QLatin1String(groupName))) {
+            group = groups.add(QLatin1String(groupName), false, true);
+        } else {
+            groups.table().edit();
+            groups.table().fieldByName(QStringLiteral("Orvane Only"))->setAsBoolean(true);
+            groups.table().post();
+            group = groups.index();
+        }
+        mergeDeliveredSet(root, QLatin1String(setName), group);
+    }
+    groups.table().close();
+}
+
+void FixOrphanedTemplates(const QString &root)
+{
+    QSet<int> groups;
+    {
+        orv::db::Table table(root, QStringLiteral("Rpttmpgr.db"));
+        table.open();
+        for (table.first(); !table.eof(); table.next())
+            groups.insert(table.fieldByName(QStringLiteral("Group Index"))->asInteger());
+        table.close();
+    }
+    constexpr int kUserGroup = 2;
+    orv::db::Table templates(root, QStringLiteral("RPTTMPL2.DB"));
+    templates.open();
+    orv::db::Field *group = templates.fieldByName(QStringLiteral("TemplateGroupIndex"));
+    orv::db::Field *name = templates.fieldByName(QStringLiteral("TemplateName"));
+    QSet<QString> userNames;
+    std::vector<orv::db::Bookmark> orphans;
+    for (templates.first(); !templates.eof(); templates.next()) {
+        if (group->asInteger() == kUserGroup)
+            userNames.insert(name->asString());
+        if (!groups.contains(group->asInteger()))
+            orphans.push_back(templates.bookmark());
+    }
+    // Renamed first, against the names group 2 had before any template moved there.
+    for (const orv::db::Bookmark &row : orphans) {
+        templates.gotoBookmark(row);
+        const QString oldName = name->asString();
+        const int oldGroup = group->asInteger();
+        templates.edit();
+        if (userNames.contains(oldName))
+            name->setAsString(QString::number(oldGroup) + QLatin1Char(':') + oldName);
+        group->setAsInteger(kUserGroup);
+        templates.post();
+    }
+    templates.close();
+}
+
+void FixDrawerOwners(TForm_Update &form, const QString &root)
+{
+    try {
+        QHash<int, int> owners; // drawer -> its owner; the first row of a drawer counts
+        {
+            orv::db::Table boxes(root, QStringLiteral("Boxes.db"));
+            boxes.open();
+            for (boxes.first(); !boxes.eof(); boxes.next()) {
+                const int box = boxes.fieldByName(QStringLiteral("boxid"))->asInteger();
+                if (!owners.contains(box))
+                    owners.insert(box, boxes.fieldByName(QStringLiteral("userid"))->asInteger());
+            }
+            boxes.close();
+        }
+        orv::db::Table claims(root, QStringLiteral("claims.db"));
+        claims.open();
+        orv::db::BulkWrite bulk(claims);
+        orv::db::Field *box = claims.fieldByName(QStringLiteral("boxid"));
+        orv::db::Field *owner = claims.fieldByName(QStringLiteral("userid"));
+        for (claims.first(); !claims.eof(); claims.next()) {
+            const auto found = owners.constFind(box->asInteger());
+            if (found == owners.constEnd())
+                continue;
+            claims.edit();
+            owner->setAsInteger(*found);
+            claims.post();
+            bulk.rowDone();
+        }
+        bulk.commit();
+        claims.close();
+    } catch (const std::exception &e) {
+        form.LogError(QStringLiteral("Failed - CFix"), FailureMessage(e), QStringLiteral("NA"));
+    }
+}
+
+void RemoveBlankContactNames(TForm_Update &form, const QString &root)
+{
+    static const char *const kNameFields[] = {"Last Name", "First Name", "Company", "Branch"};
+    try {
+        orv::db::Table contacts(root, QStringLiteral("mtadds.DB"));
+        contacts.open();
+        orv::db::BulkWrite bulk(contacts);
+        for (const orv::db::Bookmark &row : allRows(contacts, true)) {
+            contacts.gotoBookmark(row);
+            contacts.edit();
+            for (const char *name : kNameFields) {
+                orv::db::Field *f = contacts.fieldByName(QLatin1String(name));
+                if (f->asString().isEmpty())
+                    f->setAsString(QString(QChar(0xA0)));
+            }
+            contacts.post();
+            bulk.rowDone();
+        }
+        bulk.commit();
+        contacts.close();
+    } catch (const std::exception &e) {
+        form.LogError(QStringLiteral("Failed to change all blanks to #160"), FailureMessage(e), QStringLiteral("NA"));
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The data repairs that the system-file update makes after it has brought the tables to
+// their current layout, and the groups of report templates with the template sets
+// delivered in the data root's "Updates" folder. The folder repairs log their problems
+// in the update window's log (which clears the window's FolderOK); the data-root repairs
+// of the template groups raise theirs.
+
+#include <QString>
+
+class TForm_Update;
+
+// ---- in each folder (claim folders, and the data root and "NewSetup" where noted)
+
+// Claims.db: rows without a server id, version and version date become version 1 of
+// today with server id 0; rows without a version date and version 0 or none become
+// version 1 of today. (Claim folders, the data root and "NewSetup".)
+void ResetClaimsVersion(TForm_Update &form, const QString &folder);
+// Custom.db: a blank custom category becomes 0. (The data root and "NewSetup".)
+void FixCustomCategory(TForm_Update &form, const QString &folder);
+// Form.db: a blank or 0 form version becomes 1. Errors pass to the caller.
+void FixFormVersion(const QString &folder);
+// Estimate.db: estimates that track mould and have no break-out label get "Mold".
+void UpdateClmBreakOutType(TForm_Update &form, const QString &folder);
+// Estimate.db: contents estimates without a sales-tax method get method 2 (tax by rate)
+// or 4; then every line item of every contents estimate is recalculated.
+void FixSalesTaxMethod(TForm_Update &form, const QString &folder);
+// LocalPB.db: the claim's fixed role rows (MTIndex -6 to -9), each added when missing.
+void AddRoleRows(TForm_Update &form, const QString &folder);
+
+// ---- on the data root
+
+// Rpttmpgr.db and RPTTMPL2.DB: the fixed groups, the older version's templates
+// (RPTTMPL1.DB) and the delivered template sets, each of which replaces its group once and
+// is removed from "Updates".
+void AddTemplateGroups(const QString &root);
+// Templates of a group that does not exist move to group 2, renamed "<group>:<name>"
+// where group 2 has their name already.
+void FixOrphanedTemplates(const QString &root);
+// Every claim takes the owner of its drawer.
+void FixDrawerOwners(TForm_Update &form, const QString &root);
+// Blank contact names become the no-break space.
+void RemoveBlankContactNames(TForm_Update &form, const QString &root);

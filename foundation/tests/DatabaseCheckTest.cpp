@@ -1,0 +1,197 @@
+#include "foundation/DatabaseCheck.h"
+#include "foundation/SystemUpdate.h"
+
+#include "foundation/CommonData.h"
+#include "foundation/CurrentUser.h"
+#include "foundation/DataRoot.h"
+#include "foundation/HigherServices.h"
+#include "foundation/SafeOps.h"
+#include "foundation/tests/DataRootFixture.h"
+#include "foundation/tests/OldDataRootFixture.h"
+#include "foundation/tests/UpdateRunFixture.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRows = 300;
+
+// Every file below the folder with a digest of its bytes.
+QStringList digests(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        out << file + ' '
+                   + QCryptographicHash::hash(orv::test::readFile(file), QCryptographicHash::Sha1).toHex();
+    }
+    out.sort();
+    return out;
+}
+
+class DatabaseCheckTest : public orv::test::UpdateRunTest {
+protected:
+    // A table of the data root whose file has one page of rows overwritten.
+    void makeDamagedTable()
+    {
+        orv::db::TableDef def;
+        def.fields = {orv::test::fieldDef(QStringLiteral("Id"), orv::db::FieldType::Long),
+                      orv::test::fieldDef(QStringLiteral("Text"), orv::db::FieldType::Alpha, 250)};
+        orv::db::createTable(root, QStringLiteral("Notes.db"), def);
+        orv::db::Table t(root, QStringLiteral("Notes.db"));
+        t.open();
+        orv::db::BulkWrite bulk(t);
+        for (int i = 1; i <= kRows; ++i) {
+            t.append();
+            t.fieldByName("Id")->setAsInteger(i);
+            t.fieldByName("Text")->setAsString(QString(200, QChar('a' + i % 26)));
+            t.post();
+            bulk.rowDone();
+        }
+        bulk.commit();
+        t.close();
+        QByteArray bytes = orv::test::readFile(path("Notes.db"));
+        const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+        const int pages = int(bytes.size() / pageSize);
+        const int damaged = pages * 2 / 3;
+        for (int i = 0; i < pageSize; ++i)
+            bytes[damaged * pageSize + i] = char(0xA5 ^ i);
+        orv::test::writeFile(path("Notes.db"), bytes);
+        ASSERT_FALSE(orv::db::verifyTable(root, QStringLiteral("Notes.db")).isEmpty());
+    }
+    int notesRows()
+    {
+        orv::db::Table t(root, QStringLiteral("Notes.db"));
+        t.open();
+        return t.recordCount();
+    }
+};
+
+TEST_F(DatabaseCheckTest, ASoundDataRootIsLeftAsItIs)
+{
+    orv::test::writeFile(path("errorlog.txt"), "");
+    const QStringList before = digests(root);
+    EXPECT_TRUE(RunDatabaseCheck(root));
+    EXPECT_EQ(digests(root), before);
+    EXPECT_TRUE(viewed.isEmpty());
+    EXPECT_TRUE(rec->shown().empty());
+}
+
+TEST_F(DatabaseCheckTest, ADamagedTableIsRebuiltWithTheRowsThatCanBeRead)
+{
+    makeDamagedTable();
+    orv::test::writeFile(path("XXX_.DB"), "left over");
+    orv::test::writeFile(path("xxyyzzaa.px"), "left over");
+
+    EXPECT_TRUE(RunDatabaseCheck(root));
+
+    EXPECT_TRUE(orv::db::verifyTable(root, QStringLiteral("Notes.db")).isEmpty());
+    const int kept = notesRows();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kRows);
+    EXPECT_FALSE(QFile::exists(path("XXX_.DB")));
+    EXPECT_FALSE(QFile::exists(path("xxyyzzaa.px")));
+    EXPECT_TRUE(log().contains("   Error       :\tTable Rebuilt\r\n")) << log().toStdString();
+    EXPECT_TRUE(log().contains("Some rows could not be read")) << log().toStdString();
+    EXPECT_TRUE(log().contains("   File Name   :\t" + path("Notes.db") + "\r\n"));
+    EXPECT_EQ(viewed, QStringList{path("errorlog.txt")});
+}
+
+TEST_F(DatabaseCheckTest, ATableWithoutAReadableLayoutIsLoggedAndLeft)
+{
+    const QByteArray garbage(8192, char(0x5A));
+    orv::test::writeFile(path("Broken.db"), garbage);
+
+    EXPECT_FALSE(RunDatabaseCheck(root));
+
+    EXPECT_EQ(orv::test::readFile(path("Broken.db")), garbage);
+    EXPECT_TRUE(log().contains("   Error       :\tCould not fix Table\r\n   E.Message   :\tErrorLevel 3\r\n"
+                               "   File Name   :\t" + path("Broken.db") + "\r\n"))
+        << log().toStdString();
+}
+
+TEST_F(DatabaseCheckTest, AuxiliaryTablesAreNeverVerified)
+{
+    const QByteArray garbage(4096, char(0x5A));
+    for (const char *name : {"states.db", "ZFORMS.DB", "ExtraClm.db"})
+        orv::test::writeFile(ResolvePath(root, QLatin1String(name)), garbage);
+
+    EXPECT_TRUE(RunDatabaseCheck(root));
+    EXPECT_EQ(QFileInfo(path("errorlog.txt")).size(), 0);
+}
+
+// ---------------------------------------------------------------- at start-up
+
+class StartupCheckTest : public DatabaseCheckTest {
+protected:
+    QObject owner;
+
+    void SetUp() override
+    {
+        DatabaseCheckTest::SetUp();
+        EstimatingServices est;
+        est.resourceDllName = [] { return QStringLiteral("TEST_RES.DLL"); };
+        SetEstimatingServices(est);
+        SetMaintenanceServices({});
+        orv::IniFile(path("UserP.ini")).writeString("FIXCLAIMS", "FIXED", "TRUE");
+        StartupOK = true;
+    }
+    void TearDown() override
+    {
+        try {
+            DoneCommonData();
+        } catch (...) {
+        }
+        delete FolderTable;
+        SetEstimatingServices({});
+        CurrentUserName = QStringLiteral("FIXCLAIMS");
+        StartupOK = false;
+        DatabaseCheckTest::TearDown();
+    }
+};
+
+TEST_F(StartupCheckTest, TheRebuildMarkerGoesOnlyWhenEveryTableIsSoundOrRebuilt)
+{
+    makeDamagedTable();
+    SetNeedRebuild(true);
+    rec->pushAnswer(orv::mrYes);
+    InitCommonData(&owner);
+    EXPECT_TRUE(StartupOK);
+    EXPECT_FALSE(NeedsRebuild());
+    EXPECT_TRUE(orv::db::verifyTable(root, QStringLiteral("Notes.db")).isEmpty());
+    DoneCommonData();
+    delete FolderTable;
+
+    orv::test::writeFile(path("Broken.db"), QByteArray(8192, char(0x5A)));
+    SetNeedRebuild(true);
+    rec->pushAnswer(orv::mrYes);
+    StartupOK = true;
+    InitCommonData(&owner);
+    EXPECT_TRUE(StartupOK);
+    EXPECT_TRUE(NeedsRebuild());
+    EXPECT_TRUE(log().contains("Could not fix Table"));
+}
+
+TEST_F(StartupCheckTest, AForcedUpdateRunsTheProgramsOwnUpdate)
+{
+    orv::test::writeFile(path("Updates/force.txt"), "x");
+    InitCommonData(&owner);
+    EXPECT_TRUE(StartupOK);
+    EXPECT_FALSE(QFile::exists(path("Updates/force.txt")));
+    orv::db::Table groups(root, QStringLiteral("Rpttmpgr.db"));
+    groups.open();
+    EXPECT_EQ(groups.recordCount(), 3); // the template-group fix-up ran
+    EXPECT_FALSE(QFile::exists(path("Lockout.txt")));
+}
+
+} // namespace

@@ -1,0 +1,439 @@
+#include "foundation/SystemUpdate.h"
+
+#include "foundation/DataRoot.h"
+#include "foundation/HigherServices.h"
+#include "foundation/UpdateFixups.h"
+#include "foundation/tests/DataRootFixture.h"
+#include "foundation/tests/OldDataRootFixture.h"
+#include "foundation/tests/UpdateRunFixture.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using orv::db::Table;
+
+namespace {
+
+QStringList lineItemCalls;
+
+// Stands in for the estimating subsystem's line-item calculation: a value that shows the
+// estimate row it was given.
+void fakeTotalLineItem(orv::db::DataSet &items, orv::db::DataSet *estimate)
+{
+    lineItemCalls << QStringLiteral("%1/%2").arg(estimate->fieldByName("UniqueTransaction")->asInteger())
+                         .arg(items.fieldByName("Unique")->asInteger());
+    items.edit();
+    items.fieldByName("RCV")->setAsFloat(items.fieldByName("Quantity")->asFloat() * 10
+                                         + estimate->fieldByName("NewSTMethod")->asInteger());
+    items.post();
+}
+
+
+// The values of `fields` of every row, "a|b|c" per row, in the table's key order.
+QStringList rowsOf(const QString &folder, const QString &table, const QStringList &fields)
+{
+    QStringList out;
+    Table t(folder, table);
+    t.open();
+    for (t.first(); !t.eof(); t.next()) {
+        QStringList values;
+        for (const QString &f : fields)
+            values << t.fieldByName(f)->asString();
+        out << values.join('|');
+    }
+    t.close();
+    return out;
+}
+
+QStringList fieldNames(const QString &folder, const QString &table)
+{
+    QStringList names;
+    for (const orv::db::FieldDef &f : orv::db::tableDefinition(folder, table).fields)
+        names << f.name;
+    return names;
+}
+
+// Every table file of the folders with its layout and rows, to see that nothing changed.
+QString snapshot(const QStringList &folders)
+{
+    QString out;
+    for (const QString &folder : folders) {
+        QStringList files = QDir(folder).entryList({"*.db"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QString &file : files) {
+            out += folder + '/' + file + '\n';
+            const orv::db::TableDef def = orv::db::tableDefinition(folder, file);
+            for (const orv::db::FieldDef &f : def.fields)
+                out += QStringLiteral("%1:%2:%3 ").arg(f.name, orv::db::fieldTypeName(f.type)).arg(f.size);
+            for (const orv::db::IndexDef &i : def.indexes)
+                out += QStringLiteral("[%1:%2]").arg(i.name, i.fields.join(','));
+            out += '\n';
+            QStringList all;
+            for (const orv::db::FieldDef &f : def.fields)
+                all << f.name;
+            out += rowsOf(folder, file, all).join('\n') + '\n';
+        }
+    }
+    return out;
+}
+
+class SystemUpdateTest : public orv::test::UpdateRunTest {
+protected:
+    void SetUp() override
+    {
+        UpdateRunTest::SetUp();
+        EstimatingServices est;
+        est.totalLineItem = fakeTotalLineItem;
+        SetEstimatingServices(est);
+        lineItemCalls.clear();
+    }
+    void TearDown() override
+    {
+        SetEstimatingServices({});
+        UpdateRunTest::TearDown();
+    }
+
+    // A claim folder made from the "Empty" template as it stands.
+    QString newClaim(const QString &relative) const
+    {
+        orv::test::copyFolder(path(QStringLiteral("Empty")), path(relative));
+        return path(relative);
+    }
+};
+
+void expectCurrentLayout(const QString &folder, SchemaGroup group)
+{
+    SCOPED_TRACE(folder.toStdString());
+    for (const TableUpdate &u : tableUpdates(group)) {
+        const QString table = QLatin1String(u.fileName);
+        if (!orv::db::tableExists(folder, table))
+            continue;
+        const orv::db::TableDef def = orv::db::tableDefinition(folder, table);
+        for (const TMyFieldType &f : u.addedFields)
+            EXPECT_GE(def.fieldIndex(QLatin1String(f.name)), 0) << u.fileName << " " << f.name;
+        for (const char *dropped : u.droppedFields)
+            EXPECT_LT(def.fieldIndex(QLatin1String(dropped)), 0) << u.fileName << " " << dropped;
+        if (u.widening) {
+            EXPECT_EQ(def.fields[def.fieldIndex(QLatin1String(u.widening->name))].size, u.widening->size);
+        }
+    }
+}
+
+TEST_F(SystemUpdateTest, AnOlderDataRootIsBroughtToTheCurrentLayoutAndASecondRunChangesNothing)
+{
+    orv::test::makeOlderDataRoot(root);
+    ASSERT_TRUE(IsSystemUpdateNeeded(root));
+    orv::test::writeFile(path("Updates/force.txt"), "x");
+
+    // A claim in a drawer with estimates and line items of an older version.
+    const QString claim = newClaim(QStringLiteral("KVWUSER/100.kvd/1.kvw"));
+    orv::test::appendRow(claim, "Claims.db", {{"ClaimId", 1}});
+    for (const auto &[id, type, byRate] : {std::tuple{1, 9, true}, std::tuple{2, 9, false}, std::tuple{4, 2, true}})
+        orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", id}, {"EstimateType", type}, {"UseRate", byRate}});
+    for (const auto &[unique, estimate] : {std::pair{11, 1}, std::pair{12, 1}, std::pair{21, 2}, std::pair{41, 4}})
+        orv::test::appendRow(claim, "Repairs.db", {{"Unique", unique}, {"Area", 1}, {"Scope", 1}, {"Estimate", estimate}, {"Quantity", 2.0}});
+    orv::test::appendRow(claim, "Form.db", {{"UniqueTransaction", 1}});
+    // A claim in the Inbox that an older version made without these template tables.
+    const QString inbox = newClaim(QStringLiteral("Inbox/2.kvw"));
+    ASSERT_TRUE(orv::db::deleteFilesByMask(inbox, "SubEst.*"));
+    ASSERT_TRUE(orv::db::deleteFilesByMask(inbox, "History.*"));
+    // Something in the Trash that is not a claim folder at all.
+    orv::test::writeFile(path("Trash/3.kvw"), "not a folder");
+    // Root data for the root fix-ups.
+    orv::test::appendRow(root, "Boxes.db", {{"BoxID", 100}, {"UserID", 7}, {"BoxName", "Drawer"}});
+    orv::test::appendRow(root, "Claims.db", {{"ClaimId", 1}, {"BoxID", 100}, {"UserID", 1}});
+    orv::test::appendRow(root, "Custom.db", {{"Area", 1}, {"Scope", 1}});
+    orv::test::appendRow(root, "MTADDS.DB", {{"First Name", "Ann"}, {"Company", "Acme"}, {"Branch", "North"}});
+    // A delivered template set.
+    orv::db::createTable(path("Updates"), "TRVRep.DB", orv::test::templateSetDef());
+    orv::test::appendRow(path("Updates"), "TRVRep.DB", {{"TemplateName", "Letter"}, {"Contents", QByteArray("tpl")}});
+
+    RunSystemUpdate(root, false);
+
+    // The layouts, with the rows kept.
+    expectCurrentLayout(root, SchemaGroup::Root);
+    expectCurrentLayout(path("NewSetup"), SchemaGroup::Root);
+    for (const QString &folder : {path("Empty"), claim, inbox})
+        expectCurrentLayout(folder, SchemaGroup::Claim);
+    EXPECT_EQ(rowsOf(claim, "Repairs.db", {"Unique"}).size(), 4);
+    EXPECT_FALSE(IsSystemUpdateNeeded(root));
+    EXPECT_FALSE(QFile::exists(path("Updates/force.txt")));
+    // The template tables the old claim lacked.
+    EXPECT_TRUE(orv::db::tableExists(inbox, "SubEst.db"));
+    EXPECT_TRUE(fieldNames(inbox, "History.db").contains("MajorVer"));
+
+    // The fix-ups of the claim folder.
+    EXPECT_EQ(rowsOf(claim, "Estimate.db", {"UniqueTransaction", "NewSTMethod"}), (QStringList{"1|2", "2|4", "4|"}));
+    EXPECT_EQ(lineItemCalls, (QStringList{"1/11", "1/12", "2/21"}));
+    EXPECT_EQ(rowsOf(claim, "Repairs.db", {"Unique", "RCV"}), (QStringList{"11|22", "12|22", "21|24", "41|"}));
+    EXPECT_EQ(rowsOf(claim, "Form.db", {"Version"}), QStringList{"1"});
+    EXPECT_EQ(rowsOf(claim, "Claims.db", {"SRVClaimID", "CLVersion", "CLVerDate"}),
+              QStringList{"0|1|" + QDate::currentDate().toString("MM/dd/yyyy")});
+    QStringList roles;
+    for (const QString &row : rowsOf(claim, "LocalPB.db", {"MTIndex", "MT Bool", "Mortgagee", "Other"}))
+        roles << row;
+    roles.sort();
+    EXPECT_EQ(roles, (QStringList{"-6|True||False", "-7|False|True|False", "-8|False|True|False", "-9|False||True"}));
+    // The root's fix-ups.
+    EXPECT_EQ(rowsOf(root, "Custom.db", {"CustomCat"}), QStringList{"0"});
+    EXPECT_EQ(rowsOf(root, "Claims.db", {"UserID"}), QStringList{"7"});
+    const QString nbsp(QChar(0xA0));
+    EXPECT_EQ(rowsOf(root, "MTADDS.DB", {"Last Name", "First Name", "Company", "Branch"}),
+              QStringList{nbsp + "|Ann|Acme|North"});
+    EXPECT_EQ(rowsOf(root, "Rpttmpgr.db", {"Group Name", "Group Index", "Allow Delete", "Orvane Only"}),
+              (QStringList{"Standard Templates|3|False|True", "TRV Templates|4|False|True",
+                           "Ungrouped Templates|1|True|False", "User Templates|2|False|False"}));
+    EXPECT_EQ(rowsOf(root, "RPTTMPL2.DB", {"TemplateGroupIndex", "TemplateName", "Contents"}), QStringList{"4|Letter|tpl"});
+    EXPECT_TRUE(orv::db::filesByMask(path("Updates"), "TRVRep.*").isEmpty());
+
+    // What is not a claim folder is logged: no phone book, and the template tables
+    // cannot be copied into it.
+    const QStringList lines = log().split("\r\n");
+    ASSERT_EQ(lines.size(), 3 * 8 + 1) << log().toStdString();
+    EXPECT_EQ(lines[0], "( 1 , 2 )----------------------------------------------");
+    EXPECT_EQ(lines[1], "   Error       :\tFile Not Found when adding MT Bool Record");
+    EXPECT_EQ(lines[2], "   E.Message   :\t");
+    EXPECT_EQ(lines[3], "   File Name   :\t" + path("Trash/3.kvw") + "/LocalPB.db");
+    EXPECT_TRUE(QRegularExpression(R"(^   Date - Time :\t\d\d/\d\d/\d{4} - \d{1,2}:\d\d:\d\d [AP]M$)").match(lines[4]).hasMatch())
+        << lines[4].toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(^   DBCount     :\t\d+$)").match(lines[5]).hasMatch()) << lines[5].toStdString();
+    EXPECT_EQ(lines[6], QString(57, '-'));
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[8], "( 2 , 2 )----------------------------------------------");
+    EXPECT_EQ(lines[9], "   Error       :\tFailed to update SubEst.DB ");
+    EXPECT_EQ(lines[10], "   E.Message   :\tError Copying File: " + path("Empty/SubEst.db"));
+    EXPECT_EQ(lines[17], "   Error       :\tFailed to update History.DB ");
+    EXPECT_EQ(viewed, QStringList{path("errorlog.txt")});
+    EXPECT_TRUE(rec->shown().empty());
+
+    const QStringList folders{root, path("NewSetup"), path("Empty"), claim, inbox};
+    const QString before = snapshot(folders);
+    lineItemCalls.clear();
+    RunSystemUpdate(root, false);
+    EXPECT_EQ(snapshot(folders), before);
+}
+
+TEST_F(SystemUpdateTest, AClaimFolderInUseIsLoggedAndLeftUnchanged)
+{
+    orv::test::makeOlderDataRoot(root);
+    const QString claim = newClaim(QStringLiteral("Inbox/5.kvw"));
+    Table inUse(claim, QStringLiteral("Estimate.db"));
+    inUse.open();
+    const QString before = snapshot({claim});
+
+    RunSystemUpdate(claim, true);
+
+    inUse.close();
+    EXPECT_EQ(snapshot({claim}), before);
+    const QString log = QString::fromLatin1(orv::test::readFile(claim + "/errorlog.txt"));
+    EXPECT_TRUE(log.contains("   Error       :\tError While Adding new item to Database (DBAddField)\r\n"
+                             "   E.Message   :\tFields ( DebrisPercentofEst DebrisPercent"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("   File Name   :\t" + claim + "/Estimate.db\r\n"));
+    EXPECT_EQ(viewed, QStringList{claim + "/errorlog.txt"});
+}
+
+TEST_F(SystemUpdateTest, ASingleClaimFolderTakesMissingTemplatesFromTheDataRoot)
+{
+    const QString claim = newClaim(QStringLiteral("Inbox/6.kvw"));
+    orv::test::makeOlderLayout(claim, SchemaGroup::Claim);
+    ASSERT_TRUE(orv::db::deleteFilesByMask(claim, "History.*"));
+
+    RunSystemUpdate(claim, true);
+
+    expectCurrentLayout(claim, SchemaGroup::Claim);
+    EXPECT_TRUE(orv::db::tableExists(claim, "History.db"));
+    EXPECT_EQ(QFileInfo(claim + "/errorlog.txt").size(), 0);
+    EXPECT_TRUE(viewed.isEmpty());
+}
+
+TEST_F(SystemUpdateTest, TheWindowCannotBeClosedWhileARunIsInProgress)
+{
+    TForm_Update form;
+    EXPECT_EQ(form.windowTitle(), "Updating System Files");
+    form.MayClose = false;
+    form.show();
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+    form.MayClose = true;
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(SystemUpdateTest, TheAuxiliaryFileValidationLeavesTheClaimOwnersAlone)
+{
+    orv::test::appendRow(root, "Boxes.db", {{"BoxID", 100}, {"UserID", 7}, {"BoxName", "Drawer"}});
+    orv::test::appendRow(root, "Claims.db", {{"ClaimId", 1}, {"BoxID", 100}, {"UserID", 1}});
+    orv::test::appendRow(root, "MTADDS.DB", {{"First Name", "Ann"}});
+
+    RunAuxFileValidation(root);
+
+    EXPECT_EQ(rowsOf(root, "Claims.db", {"UserID"}), QStringList{"1"});
+    EXPECT_EQ(rowsOf(root, "MTADDS.DB", {"Last Name"}), QStringList{QString(QChar(0xA0))});
+    EXPECT_EQ(rowsOf(root, "Rpttmpgr.db", {"Group Name"}).size(), 3);
+    EXPECT_EQ(QFileInfo(path("errorlog.txt")).size(), 0);
+}
+
+// ---------------------------------------------------------------- the folder fix-ups
+
+class FixupTest : public SystemUpdateTest {
+protected:
+    QString claim;
+    TForm_Update form;
+
+    void SetUp() override
+    {
+        SystemUpdateTest::SetUp();
+        claim = newClaim(QStringLiteral("Inbox/7.kvw"));
+        form.StartLog(claim);
+        form.EstimateTable = std::make_unique<Table>();
+    }
+};
+
+TEST_F(FixupTest, ClaimsResetFillsOnlyWhatIsBlank)
+{
+    const QDate old(2001, 2, 3);
+    const QString today = QDate::currentDate().toString("MM/dd/yyyy");
+    orv::test::appendRow(claim, "Claims.db", {{"ClaimId", 1}});
+    orv::test::appendRow(claim, "Claims.db", {{"ClaimId", 2}, {"SRVClaimID", 0}});
+    orv::test::appendRow(claim, "Claims.db", {{"ClaimId", 3}, {"CLVersion", 0}});
+    orv::test::appendRow(claim, "Claims.db", {{"ClaimId", 4}, {"SRVClaimID", 5}, {"CLVersion", 2}});
+    orv::test::appendRow(claim, "Claims.db", {{"ClaimId", 5}, {"CLVersion", 0}, {"CLVerDate", old}});
+
+    ResetClaimsVersion(form, claim);
+
+    EXPECT_EQ(rowsOf(claim, "Claims.db", {"ClaimId", "SRVClaimID", "CLVersion", "CLVerDate"}),
+              (QStringList{"1|0|1|" + today, "2|0|1|" + today, "3||1|" + today, "4|5|2|", "5||0|02/03/2001"}));
+    EXPECT_TRUE(form.NothingLogged);
+}
+
+TEST_F(FixupTest, MouldBreakOutIsSetWhereMouldIsTrackedWithoutALabel)
+{
+    orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", 1}, {"TrackMold", true}});
+    orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", 2}, {"TrackMold", true}, {"ClmBrkOut", "Water"}});
+    orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", 3}, {"TrackMold", false}});
+
+    UpdateClmBreakOutType(form, claim);
+
+    EXPECT_EQ(rowsOf(claim, "Estimate.db", {"ClmBrkOut"}), (QStringList{"Mold", "Water", ""}));
+}
+
+TEST_F(FixupTest, AKnownSalesTaxMethodStaysAndItsLineItemsAreRecalculated)
+{
+    orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", 1}, {"EstimateType", 9}, {"NewSTMethod", 3}, {"UseRate", true}});
+    orv::test::appendRow(claim, "Repairs.db", {{"Unique", 11}, {"Area", 1}, {"Scope", 1}, {"Estimate", 1}, {"Quantity", 1.0}});
+
+    FixSalesTaxMethod(form, claim);
+
+    EXPECT_EQ(rowsOf(claim, "Estimate.db", {"NewSTMethod"}), QStringList{"3"});
+    EXPECT_EQ(rowsOf(claim, "Repairs.db", {"RCV"}), QStringList{"13"});
+    EXPECT_TRUE(form.NothingLogged);
+    EXPECT_FALSE(form.EstimateTable->active());
+}
+
+TEST_F(FixupTest, WithoutTheLineItemCalculationTheRecalculationIsLoggedAsFailed)
+{
+    SetEstimatingServices({});
+    orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", 1}, {"EstimateType", 9}, {"UseRate", false}});
+    orv::test::appendRow(claim, "Repairs.db", {{"Unique", 11}, {"Area", 1}, {"Scope", 1}, {"Estimate", 1}, {"Quantity", 1.0}});
+
+    FixSalesTaxMethod(form, claim);
+
+    EXPECT_EQ(rowsOf(claim, "Estimate.db", {"NewSTMethod"}), QStringList{"4"});
+    EXPECT_FALSE(form.FolderOK);
+    const QString log = QString::fromLatin1(orv::test::readFile(claim + "/errorlog.txt"));
+    EXPECT_TRUE(log.contains("Error       :\tFailed to update Sales Tax Method - TotalLineItem\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("File Name   :\t" + claim + "/Estimate.db\r\n"));
+}
+
+TEST_F(FixupTest, RoleRowsAreAddedOnlyWhereMissing)
+{
+    orv::test::appendRow(claim, "LocalPB.db", {{"MTIndex", -7}, {"Mortgagee", true}, {"Last Name", "Bank"}});
+
+    AddRoleRows(form, claim);
+    AddRoleRows(form, claim);
+
+    EXPECT_EQ(rowsOf(claim, "LocalPB.db", {"MTIndex"}).size(), 4);
+    Table t(claim, "LocalPB.db");
+    t.setFilter("MTIndex = -8");
+    t.setFiltered(true);
+    t.open();
+    EXPECT_EQ(t.recordCount(), 1);
+    EXPECT_TRUE(t.fieldByName("Mortgagee")->asBoolean());
+}
+
+// ---------------------------------------------------------------- report-template groups
+
+class TemplateGroupTest : public SystemUpdateTest {
+protected:
+    void addGroup(const QString &name, bool orvaneOnly)
+    {
+        orv::test::appendRow(root, "Rpttmpgr.db", {{"Group Name", name}, {"Allow Delete", true}, {"Orvane Only", orvaneOnly}});
+    }
+    void addTemplate(const QString &folder, const QString &table, int group, const QString &name)
+    {
+        QVariantMap values{{"TemplateName", name}, {"Contents", name.toUtf8()}};
+        if (group)
+            values.insert("TemplateGroupIndex", group);
+        orv::test::appendRow(folder, table, values);
+    }
+    void makeSet(const QString &folder, const QString &name)
+    {
+        orv::db::createTable(folder, name, orv::test::templateSetDef());
+    }
+    QStringList groups() const
+    {
+        return rowsOf(root, "Rpttmpgr.db", {"Group Index", "Group Name", "Allow Delete", "Orvane Only"});
+    }
+    QStringList templates() const { return rowsOf(root, "RPTTMPL2.DB", {"TemplateGroupIndex", "TemplateName", "Contents"}); }
+};
+
+TEST_F(TemplateGroupTest, GroupsAreMadeOlderTemplatesKeptAndDeliveredSetsReplaceTheirGroupOnce)
+{
+    addGroup("ORVANE Templates", false); // 1
+    addGroup("DOZO Templates", false);   // 2
+    addTemplate(root, "RPTTMPL2.DB", 1, "Kept");
+    addTemplate(root, "RPTTMPL2.DB", 2, "Old DOZO");
+    makeSet(root, "RPTTMPL1.DB");
+    addTemplate(root, "RPTTMPL1.DB", 0, "Kept");
+    addTemplate(root, "RPTTMPL1.DB", 0, "Older");
+    const QString updates = path("Updates");
+    makeSet(updates, "DOZORep.DB");
+    addTemplate(updates, "DOZORep.DB", 0, "New DOZO");
+    makeSet(updates, "QY_Rep.DB");
+    addTemplate(updates, "QY_Rep.DB", 0, "Quenley");
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        AddTemplateGroups(root);
+        EXPECT_EQ(groups(), (QStringList{"2|DOZO Templates|True|True", "5|Quenley Templates|False|True",
+                                         "1|Standard Templates|False|True", "3|Ungrouped Templates|True|False",
+                                         "4|User Templates|False|False"}));
+        EXPECT_EQ(templates(), (QStringList{"1|Kept|Kept", "1|Older|Older", "2|New DOZO|New DOZO", "5|Quenley|Quenley"}));
+        EXPECT_FALSE(orv::db::tableExists(root, "RPTTMPL1.DB"));
+        EXPECT_TRUE(orv::db::filesByMask(updates, "DOZORep.*").isEmpty());
+        EXPECT_TRUE(orv::db::filesByMask(updates, "QY_Rep.*").isEmpty());
+    }
+}
+
+TEST_F(TemplateGroupTest, OrphanedTemplatesMoveToGroupTwoRenamedWhereTheNameIsTaken)
+{
+    addGroup("Ungrouped Templates", false); // 1
+    addGroup("User Templates", false);      // 2
+    addTemplate(root, "RPTTMPL2.DB", 2, "Letter");
+    addTemplate(root, "RPTTMPL2.DB", 98, "Memo");
+    addTemplate(root, "RPTTMPL2.DB", 99, "Letter");
+
+    FixOrphanedTemplates(root);
+
+    EXPECT_EQ(templates(), (QStringList{"2|99:Letter|Letter", "2|Letter|Letter", "2|Memo|Memo"}));
+}
+
+} // namespace
