@@ -21,6 +21,19 @@ bool SafeSetIndex(orv::db::DataSet *table, const QString &indexName, int msgId);
 bool SafeCancel(orv::db::DataSet *dataSet, int msgId);
 bool SafeDelete(orv::db::DataSet *dataSet, int msgId);
 
+// Safe-closes a dataset when the scope ends, however the routine that opened it ends (a
+// failure has shown its message).
+class SafeCloseScope {
+public:
+    explicit SafeCloseScope(orv::db::DataSet *dataSet) : m_dataSet(dataSet) {}
+    ~SafeCloseScope() { SafeClose(m_dataSet, 999); }
+    SafeCloseScope(const SafeCloseScope &) = delete;
+    SafeCloseScope &operator=(const SafeCloseScope &) = delete;
+
+private:
+    orv::db::DataSet *m_dataSet;
+};
+
 // The rebuild marker NeedRbld.txt in the data root: present after a failure, so that the
 // next start offers the database check.
 bool NeedsRebuild();

@@ -53,9 +53,7 @@ bool TForm_MTPrev::OpenFile(const QString &fileName)
     }
     setZoomPanelEnabled(true);
     Label_FileName->setText(QStringLiteral("File Name : ") + QFileInfo(fileName).absoluteFilePath());
-    // The previous file is let go before the new one shows.
-    if (PreviewLoaded)
-        setPages(std::shared_ptr<const orv::report::PageStore>());
+    // Handing the preview the new pages lets go of the previous file.
     setPages(std::move(pages));
     setJobName(QFileInfo(fileName).completeBaseName());
     PreviewLoaded = true;

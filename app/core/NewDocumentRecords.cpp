@@ -1,7 +1,6 @@
 #include "app/core/NewDocumentRecords.h"
 
 #include "app/core/DocumentForms.h"
-#include "app/core/SafeCloseScope.h"
 #include "claims/ClaimHistory.h"
 #include "claims/DrawerNumbering.h"
 #include "foundation/ClaimFiles.h"

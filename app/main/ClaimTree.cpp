@@ -5,7 +5,6 @@
 
 #include "app/core/DocumentForms.h"
 #include "app/core/Edition.h"
-#include "app/core/SafeCloseScope.h"
 #include "app/core/EstimateSupplements.h"
 #include "app/core/NewDocumentRecords.h"
 #include "claims/ClaimHistory.h"

@@ -52,6 +52,25 @@ class TableTest : public ::testing::Test {
 protected:
     orv::test::TempDir dir;
 
+    // The drawers a claim's lookup reads: BoxID and BoxName, keyed by BoxID when `keyed`.
+    std::unique_ptr<Table> makeBoxes(bool keyed, const std::vector<std::pair<int, const char *>> &rows)
+    {
+        auto boxes = std::make_unique<Table>(dir.path(), "Boxes.db");
+        TableDef bd;
+        bd.fields << fd("BoxID", FieldType::Long) << fd("BoxName", FieldType::Alpha, 20);
+        if (keyed)
+            bd.indexes << IndexDef{QString(), {"BoxID"}, true, true, false, false};
+        boxes->createTable(bd);
+        boxes->open();
+        for (const auto &[id, name] : rows) {
+            boxes->append();
+            boxes->fieldByName("BoxID")->setAsInteger(id);
+            boxes->fieldByName("BoxName")->setAsString(name);
+            boxes->post();
+        }
+        return boxes;
+    }
+
     std::unique_ptr<Table> makeClaims(const std::vector<Row> &rows)
     {
         auto t = std::make_unique<Table>(dir.path(), "CLAIMS.DB");
@@ -575,18 +594,7 @@ TEST_F(TableTest, MasterDetail)
 
 TEST_F(TableTest, CalculatedAndLookupFields)
 {
-    auto boxes = std::make_unique<Table>(dir.path(), "Boxes.db");
-    TableDef bd;
-    bd.fields << fd("BoxID", FieldType::Long) << fd("BoxName", FieldType::Alpha, 20);
-    bd.indexes << IndexDef{QString(), {"BoxID"}, true, true, false, false};
-    boxes->createTable(bd);
-    boxes->open();
-    for (const auto &[id, name] : std::vector<std::pair<int, const char *>>{{1, "Open"}, {2, "Closed"}}) {
-        boxes->append();
-        boxes->fieldByName("BoxID")->setAsInteger(id);
-        boxes->fieldByName("BoxName")->setAsString(name);
-        boxes->post();
-    }
+    auto boxes = makeBoxes(true, {{1, "Open"}, {2, "Closed"}});
     auto t = makeClaims(sample);
     t->close();
     t->addCalculatedField("Double", FieldType::Money);
@@ -612,17 +620,7 @@ TEST_F(TableTest, CalculatedAndLookupFields)
 
 TEST_F(TableTest, ACachedLookupAnswersAsASearchDoesUntilTheSourceChanges)
 {
-    auto boxes = std::make_unique<Table>(dir.path(), "Boxes.db");
-    TableDef bd;
-    bd.fields << fd("BoxID", FieldType::Long) << fd("BoxName", FieldType::Alpha, 20);
-    boxes->createTable(bd);
-    boxes->open();
-    for (const auto &[id, name] : std::vector<std::pair<int, const char *>>{{1, "Open"}, {2, "Closed"}, {1, "Second"}}) {
-        boxes->append();
-        boxes->fieldByName("BoxID")->setAsInteger(id);
-        boxes->fieldByName("BoxName")->setAsString(name);
-        boxes->post();
-    }
+    auto boxes = makeBoxes(false, {{1, "Open"}, {2, "Closed"}, {1, "Second"}}); // no key: a second row of id 1
     auto t = makeClaims(sample);
     t->close();
     t->addLookupField("Drawer", FieldType::Alpha, 20, "BoxID", boxes.get(), "BoxID", "BoxName", true);
