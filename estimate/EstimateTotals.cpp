@@ -1,0 +1,748 @@
+#include "estimate/EstimateTotals.h"
+
+#include "foundation/DataSetRoutines.h"
+#include "foundation/Formatting.h"
+#include "foundation/SafeOps.h"
+#include "foundation/WaitAnim.h"
+#include "platform/core/Errors.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+
+#include <QHeaderView>
+
+#include <optional>
+
+TKVWEstimate *CurrentEstimate = nullptr;
+
+namespace {
+
+constexpr int kMsgId = 999;
+// Above this many line items, building an estimate's totals shows the wait window.
+constexpr int kQuietBuildRows = 250;
+
+double value(const orv::db::Field *f)
+{
+    return f ? f->asFloat() : 0.0;
+}
+
+bool inMatrix(int index)
+{
+    return index >= 0 && index < TKVWTotals::kTrades;
+}
+
+void reportTradeOutOfRange(const orv::db::Field *name)
+{
+    orv::Messages().messageDlg(QStringLiteral("Trade/Subtrade Limit Exceeded in Line Item.") + QLatin1Char('\r')
+                                   + (name ? name->asString() : QString()) + QLatin1Char('\r')
+                                   + QStringLiteral("Fix Trade/Subtrade Values in Item Override Screen")
+                                   + QLatin1Char('\r') + QStringLiteral("or Call ORVANE Tech Support."),
+                               orv::MsgDlgType::Error, orv::mbOK);
+}
+
+// The buckets one line item adds: its ordinary values or their mold copies.
+TKVWBaseTotals lineItemBuckets(const TKVWTotals::LineItemFields &row, bool mold)
+{
+    const TKVWTotals::LineItemFields::Values &v = mold ? row.mold : row.plain;
+    TKVWBaseTotals b;
+    b.SetRCV(ckMaterial, value(v.matRcv));
+    b.SetRCV(ckLabor, value(v.labRcv));
+    b.SetRCV(ckEquipment, value(v.equipRcv));
+    const bool recoverable = row.recoverable && row.recoverable->asBoolean();
+    auto setDep = [&](int kind, const orv::db::Field *f) {
+        recoverable ? b.SetRecDep(kind, value(f)) : b.SetNonRecDep(kind, value(f));
+    };
+    setDep(ckMaterial, v.matDep);
+    setDep(ckLabor, v.labDep);
+    setDep(ckEquipment, v.equipDep);
+    b.STAmount = value(v.stAmount);
+    b.STRDep = value(v.stRDep);
+    b.STNRDep = value(v.stNRDep);
+    b.STACV = value(v.stACV);
+    if (!mold) {
+        b.Payment = value(row.payment);
+        b.Salvage = value(row.salvage);
+        b.Hours = value(row.hours);
+        if (row.isDTI && row.isDTI->asBoolean()) {
+            const double q = value(row.quantity);
+            b.SetDTIDiff(RoundPlaces(q * value(row.msrp) - q * value(row.ucMaterial), 2));
+        }
+    }
+    return b;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ TKVWBaseTotals
+
+void TKVWBaseTotals::Clear()
+{
+    *this = TKVWBaseTotals();
+}
+
+void TKVWBaseTotals::Add(const TKVWBaseTotals &o)
+{
+    for (size_t i = 0; i < m_kinds.size(); ++i) {
+        m_kinds[i].rcv += o.m_kinds[i].rcv;
+        m_kinds[i].nonRec += o.m_kinds[i].nonRec;
+        m_kinds[i].rec += o.m_kinds[i].rec;
+    }
+    Payment += o.Payment;
+    Salvage += o.Salvage;
+    Hours += o.Hours;
+    STAmount += o.STAmount;
+    STRDep += o.STRDep;
+    STNRDep += o.STNRDep;
+    STACV += o.STACV;
+    m_dtiDiff += o.m_dtiDiff;
+}
+
+void TKVWBaseTotals::Subtract(const TKVWBaseTotals &o)
+{
+    for (size_t i = 0; i < m_kinds.size(); ++i) {
+        m_kinds[i].rcv -= o.m_kinds[i].rcv;
+        m_kinds[i].nonRec -= o.m_kinds[i].nonRec;
+        m_kinds[i].rec -= o.m_kinds[i].rec;
+    }
+    Payment -= o.Payment;
+    Salvage -= o.Salvage;
+    Hours -= o.Hours;
+    STAmount -= o.STAmount;
+    STRDep -= o.STRDep;
+    STNRDep -= o.STNRDep;
+    STACV -= o.STACV;
+    m_dtiDiff -= o.m_dtiDiff;
+}
+
+namespace {
+
+// Kind 0 sums labor + material + equipment in that order; unknown kinds read 0.
+template <typename Member> double kindValue(const auto &kinds, int kind, Member m)
+{
+    switch (kind) {
+    case ckAll:
+        return kinds[0].*m + kinds[1].*m + kinds[2].*m;
+    case ckLabor:
+        return kinds[0].*m;
+    case ckMaterial:
+        return kinds[1].*m;
+    case ckEquipment:
+        return kinds[2].*m;
+    default:
+        return 0;
+    }
+}
+
+// Kind 0 puts everything into material; unknown kinds are ignored.
+template <typename Member> void setKindValue(auto &kinds, int kind, Member m, double v)
+{
+    switch (kind) {
+    case ckAll:
+        kinds[1].*m = v;
+        kinds[0].*m = 0;
+        kinds[2].*m = 0;
+        break;
+    case ckLabor:
+        kinds[0].*m = v;
+        break;
+    case ckMaterial:
+        kinds[1].*m = v;
+        break;
+    case ckEquipment:
+        kinds[2].*m = v;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+double TKVWBaseTotals::GetRCV(int kind) const
+{
+    return kindValue(m_kinds, kind, &Kind::rcv);
+}
+
+double TKVWBaseTotals::GetNonRecDep(int kind) const
+{
+    return kindValue(m_kinds, kind, &Kind::nonRec);
+}
+
+double TKVWBaseTotals::GetRecDep(int kind) const
+{
+    return kindValue(m_kinds, kind, &Kind::rec);
+}
+
+void TKVWBaseTotals::SetRCV(int kind, double v)
+{
+    setKindValue(m_kinds, kind, &Kind::rcv, v);
+}
+
+void TKVWBaseTotals::SetNonRecDep(int kind, double v)
+{
+    setKindValue(m_kinds, kind, &Kind::nonRec, v);
+}
+
+void TKVWBaseTotals::SetRecDep(int kind, double v)
+{
+    setKindValue(m_kinds, kind, &Kind::rec, v);
+}
+
+double TKVWBaseTotals::GetTotalDep(int kind) const
+{
+    return GetNonRecDep(kind) + GetRecDep(kind);
+}
+
+double TKVWBaseTotals::GetACV(int kind) const
+{
+    return GetRCV(kind) - GetTotalDep(kind);
+}
+
+// ------------------------------------------------------------------ TKVWTotals
+
+TKVWTotals::LineItemFields::LineItemFields(orv::db::DataSet *lineItems) : dataSet(lineItems)
+{
+    auto f = [lineItems](const char *name) { return lineItems->findField(QLatin1String(name)); };
+    plain = {f("Mat_RCV"), f("Lab_RCV"), f("Equip_RCV"), f("Mat_DEP"), f("Lab_DEP"),
+             f("Equip_DEP"), f("STAmount"), f("STRDep"), f("STNRDep"), f("STACV")};
+    mold = {f("MMat_RCV"), f("MLab_RCV"), f("MEquip_RCV"), f("MMat_DEP"), f("MLab_DEP"),
+            f("MEquip_DEP"), f("MSTAmount"), f("MSTRDep"), f("MSTNRDep"), f("MSTACV")};
+    recoverable = f("Recoverable");
+    payment = f("Payment");
+    salvage = f("Salvage");
+    hours = f("Hours");
+    isDTI = f("isDTI");
+    quantity = f("Quantity");
+    msrp = f("MSRP");
+    ucMaterial = f("UCMaterial");
+    trade = f("Trade");
+    subtrade = f("Subtrade");
+    name = f("name");
+}
+
+void TKVWTotals::Clear()
+{
+    for (int t = 0; t <= m_highTrade && t < kTrades; ++t)
+        for (int s = 0; s <= m_highSubtrade && s < kTrades; ++s)
+            m_cells[size_t(t)][size_t(s)].reset();
+    TKVWBaseTotals::Clear();
+}
+
+const TKVWBaseTotals *TKVWTotals::cell(int trade, int subtrade) const
+{
+    if (!inMatrix(trade) || !inMatrix(subtrade))
+        return nullptr;
+    return m_cells[size_t(trade)][size_t(subtrade)].get();
+}
+
+TKVWBaseTotals *TKVWTotals::makeCell(int trade, int subtrade)
+{
+    std::unique_ptr<TKVWBaseTotals> &c = m_cells[size_t(trade)][size_t(subtrade)];
+    if (!c) {
+        c = std::make_unique<TKVWBaseTotals>();
+        m_highTrade = std::max(m_highTrade, trade);
+        m_highSubtrade = std::max(m_highSubtrade, subtrade);
+    }
+    return c.get();
+}
+
+bool TKVWTotals::CellUsed(int trade, int subtrade) const
+{
+    return cell(trade, subtrade) != nullptr;
+}
+
+void TKVWTotals::AddTotals(const TKVWTotals &other)
+{
+    Add(other);
+    for (int t = 0; t <= other.m_highTrade; ++t)
+        for (int s = 0; s <= other.m_highSubtrade; ++s)
+            if (const TKVWBaseTotals *c = other.m_cells[size_t(t)][size_t(s)].get())
+                makeCell(t, s)->Add(*c);
+}
+
+void TKVWTotals::addLineItem(const LineItemFields &row, bool mold)
+{
+    const TKVWBaseTotals b = lineItemBuckets(row, mold);
+    Add(b);
+    const int t = row.trade ? row.trade->asInteger() : 0;
+    const int s = row.subtrade ? row.subtrade->asInteger() : 0;
+    if (!inMatrix(t) || !inMatrix(s)) {
+        reportTradeOutOfRange(row.name);
+        return;
+    }
+    makeCell(t, s)->Add(b);
+}
+
+void TKVWTotals::subtractLineItem(const LineItemFields &row)
+{
+    const TKVWBaseTotals b = lineItemBuckets(row, false);
+    Subtract(b);
+    const int t = row.trade ? row.trade->asInteger() : 0;
+    const int s = row.subtrade ? row.subtrade->asInteger() : 0;
+    if (!inMatrix(t) || !inMatrix(s)) {
+        reportTradeOutOfRange(row.name);
+        return;
+    }
+    TKVWBaseTotals *c = makeCell(t, s);
+    c->Subtract(b);
+    // Exact: a cell that rounding leaves with a trace of money still holds something.
+    if (c->GetRCV(ckAll) == 0 && c->GetTotalDep(ckAll) == 0)
+        m_cells[size_t(t)][size_t(s)].reset();
+}
+
+void TKVWTotals::AddLineItem(orv::db::DataSet *lineItems)
+{
+    if (lineItems && lineItems->active())
+        addLineItem(LineItemFields(lineItems), false);
+}
+
+void TKVWTotals::AddMoldLineItem(orv::db::DataSet *lineItems)
+{
+    if (lineItems && lineItems->active())
+        addLineItem(LineItemFields(lineItems), true);
+}
+
+void TKVWTotals::SubtractLineItem(orv::db::DataSet *lineItems)
+{
+    if (lineItems && lineItems->active())
+        subtractLineItem(LineItemFields(lineItems));
+}
+
+double TKVWTotals::GetCellRCV(int kind, int trade, int subtrade) const
+{
+    const TKVWBaseTotals *c = cell(trade, subtrade);
+    return c ? c->GetRCV(kind) : 0;
+}
+
+double TKVWTotals::GetCellTotalDep(int kind, int trade, int subtrade) const
+{
+    const TKVWBaseTotals *c = cell(trade, subtrade);
+    return c ? c->GetTotalDep(kind) : 0;
+}
+
+double TKVWTotals::GetCellNonRecDep(int kind, int trade, int subtrade) const
+{
+    const TKVWBaseTotals *c = cell(trade, subtrade);
+    return c ? c->GetNonRecDep(kind) : 0;
+}
+
+double TKVWTotals::GetCellRecDep(int kind, int trade, int subtrade) const
+{
+    const TKVWBaseTotals *c = cell(trade, subtrade);
+    return c ? c->GetRecDep(kind) : 0;
+}
+
+double TKVWTotals::GetCellACV(int kind, int trade, int subtrade) const
+{
+    const TKVWBaseTotals *c = cell(trade, subtrade);
+    return c ? c->GetACV(kind) : 0;
+}
+
+template <typename Get> double TKVWTotals::tradeSum(int trade, Get get) const
+{
+    double sum = 0;
+    if (!inMatrix(trade))
+        return sum;
+    for (const auto &c : m_cells[size_t(trade)])
+        if (c)
+            sum += get(*c);
+    return sum;
+}
+
+double TKVWTotals::GetTradeRCV(int kind, int trade) const
+{
+    return tradeSum(trade, [kind](const TKVWBaseTotals &c) { return c.GetRCV(kind); });
+}
+
+double TKVWTotals::GetTradeTotalDep(int kind, int trade) const
+{
+    return tradeSum(trade, [kind](const TKVWBaseTotals &c) { return c.GetTotalDep(kind); });
+}
+
+double TKVWTotals::GetTradeNonRecDep(int kind, int trade) const
+{
+    return tradeSum(trade, [kind](const TKVWBaseTotals &c) { return c.GetNonRecDep(kind); });
+}
+
+double TKVWTotals::GetTradeRecDep(int kind, int trade) const
+{
+    return tradeSum(trade, [kind](const TKVWBaseTotals &c) { return c.GetRecDep(kind); });
+}
+
+double TKVWTotals::GetTradeACV(int kind, int trade) const
+{
+    return tradeSum(trade, [kind](const TKVWBaseTotals &c) { return c.GetACV(kind); });
+}
+
+int TKVWTotals::CountTradesWithRCV() const
+{
+    int count = 0;
+    for (int t = 0; t <= m_highTrade; ++t)
+        if (GetTradeRCV(ckAll, t) != 0)
+            ++count;
+    return count;
+}
+
+int TKVWTotals::GetLastTradeWithRCV() const
+{
+    for (int t = m_highTrade; t >= 0; --t)
+        if (GetTradeRCV(ckAll, t) != 0)
+            return t;
+    return 0;
+}
+
+// ------------------------------------------------------------------ TKVWNonMoldTotals
+
+double TKVWNonMoldTotals::GetRCV(int kind) const
+{
+    return m_all->GetRCV(kind) - m_mold->GetRCV(kind);
+}
+
+double TKVWNonMoldTotals::GetRecDep(int kind) const
+{
+    return m_all->GetRecDep(kind) - m_mold->GetRecDep(kind);
+}
+
+double TKVWNonMoldTotals::GetNonRecDep(int kind) const
+{
+    return m_all->GetNonRecDep(kind) - m_mold->GetNonRecDep(kind);
+}
+
+double TKVWNonMoldTotals::GetACV(int kind) const
+{
+    return m_all->GetACV(kind) - m_mold->GetACV(kind);
+}
+
+// ------------------------------------------------------------------ TKVWAreaTotals
+
+bool TKVWAreaTotals::Load(const QString &claimFolder)
+{
+    try {
+        if (!orv::db::tableExists(claimFolder, QStringLiteral("repairs.db")))
+            return true;
+        orv::db::Table repairs(claimFolder, QStringLiteral("repairs.db"));
+        repairs.setReadOnly(true);
+        repairs.setIndexName(QStringLiteral("UserOrder"));
+        if (SafeOpen(&repairs, kMsgId))
+            return false;
+        SafeCloseScope closing(&repairs);
+        return LoadFromRepairs(&repairs);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TKVWAreaTotals::LoadFromRepairs(orv::db::DataSet *repairs)
+{
+    try {
+        loadFromRepairs(repairs, LineItemFields(repairs));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TKVWAreaTotals::loadFromRepairs(orv::db::DataSet *repairs, const LineItemFields &fields)
+{
+    repairs->setRange({AreaID}, {AreaID});
+    repairs->first();
+    Clear();
+    if (MoldMode != mmAll && MoldMode != mmMold)
+        return;
+    for (; !repairs->eof(); repairs->next())
+        addLineItem(fields, MoldMode == mmMold);
+}
+
+// ------------------------------------------------------------------ TAreaTree
+
+namespace {
+constexpr int kNodeRole = Qt::UserRole + 1;
+}
+
+TAreaTree::TAreaTree(QWidget *parent) : QTreeWidget(parent)
+{
+    setVisible(false);
+    setFont(QFont(QStringLiteral("Arial"), 9));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(true);
+    setUniformRowHeights(true);
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    setStyleSheet(QStringLiteral("QTreeView::item { height: 16px; }"));
+}
+
+TAreaTree::~TAreaTree() = default;
+
+int TAreaTree::AddChild(int parent, const QString &text, std::unique_ptr<TKVWAreaTotals> totals)
+{
+    auto *item = new QTreeWidgetItem(QStringList{text});
+    m_nodes.push_back(item);
+    m_totals.push_back(std::move(totals));
+    const int number = int(m_nodes.size());
+    item->setData(0, kNodeRole, number);
+    // A parent that is not (yet) in the tree puts the node at the top level.
+    if (parent >= 1 && parent < number)
+        m_nodes[size_t(parent - 1)]->addChild(item);
+    else
+        addTopLevelItem(item);
+    return number;
+}
+
+void TAreaTree::ClearNodes()
+{
+    clear();
+    m_nodes.clear();
+    m_totals.clear();
+}
+
+TKVWAreaTotals *TAreaTree::Data(int node) const
+{
+    return node >= 1 && node <= NodeCount() ? m_totals[size_t(node - 1)].get() : nullptr;
+}
+
+QString TAreaTree::Text(int node) const
+{
+    return node >= 1 && node <= NodeCount() ? m_nodes[size_t(node - 1)]->text(0) : QString();
+}
+
+int TAreaTree::numberOf(const QTreeWidgetItem *item) const
+{
+    return item ? item->data(0, kNodeRole).toInt() : 0;
+}
+
+int TAreaTree::Level(int node) const
+{
+    if (node < 1 || node > NodeCount())
+        return 0;
+    int level = 1;
+    for (const QTreeWidgetItem *p = m_nodes[size_t(node - 1)]->parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+int TAreaTree::Parent(int node) const
+{
+    return node >= 1 && node <= NodeCount() ? numberOf(m_nodes[size_t(node - 1)]->parent()) : 0;
+}
+
+int TAreaTree::FirstChild(int node) const
+{
+    if (node == 0)
+        return numberOf(topLevelItem(0));
+    if (node < 1 || node > NodeCount())
+        return 0;
+    return numberOf(m_nodes[size_t(node - 1)]->child(0));
+}
+
+int TAreaTree::NextChild(int node) const
+{
+    if (node < 1 || node > NodeCount())
+        return 0;
+    const QTreeWidgetItem *item = m_nodes[size_t(node - 1)];
+    if (const QTreeWidgetItem *p = item->parent())
+        return numberOf(p->child(p->indexOfChild(const_cast<QTreeWidgetItem *>(item)) + 1));
+    return numberOf(topLevelItem(indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)) + 1));
+}
+
+int TAreaTree::Selected() const
+{
+    return numberOf(currentItem());
+}
+
+void TAreaTree::SetSelected(int node)
+{
+    setCurrentItem(node >= 1 && node <= NodeCount() ? m_nodes[size_t(node - 1)] : nullptr);
+}
+
+// ------------------------------------------------------------------ TKVWEstimate
+
+TKVWEstimate::TKVWEstimate(orv::db::Table *estimate, int moldMode)
+    : MoldMode(moldMode), m_dataSet(estimate), m_tree(new TAreaTree)
+{
+    if (!estimate || !estimate->active())
+        return;
+    EstimateID = estimate->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
+    EstimateType = estimate->fieldByName(QStringLiteral("EstimateType"))->asInteger();
+    Description = estimate->fieldByName(QStringLiteral("Description"))->asString();
+    Build(estimate->databaseName());
+}
+
+TKVWEstimate::~TKVWEstimate()
+{
+    if (CurrentEstimate == this)
+        CurrentEstimate = nullptr;
+    delete m_tree;
+}
+
+TKVWAreaTotals *TKVWEstimate::FindArea(int areaId) const
+{
+    for (int n = 1; n <= m_tree->NodeCount(); ++n)
+        if (m_tree->Data(n)->AreaID == areaId)
+            return m_tree->Data(n);
+    return nullptr;
+}
+
+void TKVWEstimate::Build(const QString &claimFolder)
+{
+    m_tree->ClearNodes();
+    Clear();
+
+    std::unique_ptr<orv::db::Table> repairs;
+    if (orv::db::tableExists(claimFolder, QStringLiteral("repairs.db"))) {
+        repairs = std::make_unique<orv::db::Table>(claimFolder, QStringLiteral("repairs.db"));
+        repairs->setReadOnly(true);
+        repairs->setIndexName(QStringLiteral("UserOrder"));
+        if (SafeOpen(repairs.get(), kMsgId))
+            orv::SilentAbort();
+    }
+    SafeCloseScope closeRepairs(repairs.get());
+    orv::db::Table areas(claimFolder, QStringLiteral("areas.db"));
+    if (SafeSetIndex(&areas, QStringLiteral("UserOrder"), kMsgId) || SafeOpen(&areas, kMsgId))
+        orv::SilentAbort();
+    SafeCloseScope closeAreas(&areas);
+
+    TForm_WaitAnim *wait = nullptr;
+    if (repairs && repairs->recordCount() > kQuietBuildRows)
+        wait = ShowWaitAnim((MoldMode == mmMold ? QStringLiteral("Building Mold Estimate Totaller for ")
+                                                : QStringLiteral("Building Estimate Totaller for "))
+                                + Description,
+                            aviCopyFile);
+    struct CloseWait {
+        TForm_WaitAnim *&w;
+        ~CloseWait() { CloseWaitAnim(w); }
+    } closeWait{wait};
+
+    std::optional<LineItemFields> lineFields;
+    if (repairs)
+        lineFields.emplace(repairs.get());
+    orv::db::Field *estimateId = areas.fieldByName(QStringLiteral("EstimateID"));
+    orv::db::Field *unique = areas.fieldByName(QStringLiteral("UniqueTransaction"));
+    orv::db::Field *parent = areas.fieldByName(QStringLiteral("ParentID"));
+    orv::db::Field *description = areas.fieldByName(QStringLiteral("Description"));
+    orv::db::Field *isRoof = areas.fieldByName(QStringLiteral("IsRoof"));
+    orv::db::Field *isElevation = areas.findField(QStringLiteral("IsElevation"));
+    orv::db::Field *isGroup = areas.fieldByName(QStringLiteral("IsGroup"));
+    for (areas.first(); !areas.eof(); areas.next()) {
+        if (estimateId->asInteger() != EstimateID)
+            continue;
+        const bool roof = isRoof->asBoolean();
+        const int kind = roof ? (isElevation && isElevation->asBoolean() ? akElevation : akRoof)
+                              : isGroup->asBoolean() ? akGroup
+                                                     : akArea;
+        auto totals = std::make_unique<TKVWAreaTotals>(unique->asInteger(), kind, MoldMode);
+        TKVWAreaTotals *area = totals.get();
+        m_tree->AddChild(parent->asInteger(), description->asString(), std::move(totals));
+        // A failure while reading goes to the caller with its message: totals missing an
+        // area must not be written as if they were whole.
+        if (kind != akGroup && repairs)
+            area->loadFromRepairs(repairs.get(), *lineFields);
+    }
+    Retotal();
+}
+
+void TKVWEstimate::sumGroup(int node)
+{
+    TKVWAreaTotals *group = m_tree->Data(node);
+    group->Clear();
+    for (int child = m_tree->FirstChild(node); child; child = m_tree->NextChild(child)) {
+        if (m_tree->Data(child)->AreaKind == akGroup)
+            sumGroup(child);
+        group->AddTotals(*m_tree->Data(child));
+    }
+}
+
+void TKVWEstimate::Retotal()
+{
+    Clear();
+    for (int node = m_tree->FirstChild(0); node; node = m_tree->NextChild(node)) {
+        if (m_tree->Data(node)->AreaKind == akGroup)
+            sumGroup(node);
+        AddTotals(*m_tree->Data(node));
+    }
+    if (MoldMode == mmAll)
+        writeEstimateRow();
+    else if (MoldMode == mmMold)
+        writeMoldRow();
+}
+
+namespace {
+
+// The line-item money of the totals, as the estimate row and the sub-estimate rows name it.
+void writeLineTotals(orv::db::DataSet *row, const TKVWTotals &t)
+{
+    struct Kind {
+        int kind;
+        const char *prefix;
+    };
+    static constexpr Kind kinds[] = {{ckMaterial, "Mat_"}, {ckLabor, "Lab_"}, {ckEquipment, "Equip_"}};
+    auto set = [row](const QString &name, double v) { row->fieldByName(name)->setAsFloat(v); };
+    set(QStringLiteral("RCV"), t.GetRCV(ckAll));
+    set(QStringLiteral("Recoverable"), t.GetRecDep(ckAll));
+    set(QStringLiteral("NonRecoverable"), t.GetNonRecDep(ckAll));
+    set(QStringLiteral("ACV"), t.GetACV(ckAll));
+    for (const Kind &k : kinds) {
+        const QString p = QLatin1String(k.prefix);
+        set(p + QStringLiteral("RCV"), t.GetRCV(k.kind));
+        set(p + QStringLiteral("REC"), t.GetRecDep(k.kind));
+        set(p + QStringLiteral("NON"), t.GetNonRecDep(k.kind));
+        set(p + QStringLiteral("ACV"), t.GetACV(k.kind));
+    }
+    set(QStringLiteral("STAmount"), t.STAmount);
+    set(QStringLiteral("STRDep"), t.STRDep);
+    set(QStringLiteral("STNRDep"), t.STNRDep);
+    set(QStringLiteral("STACV"), t.STACV);
+}
+
+} // namespace
+
+void TKVWEstimate::writeEstimateRow()
+{
+    orv::db::Table *row = m_dataSet;
+    if (!row || !row->active())
+        return;
+    const bool wasEditing = IsInEditMode(row);
+    if (!wasEditing && SafeEdit(row, kMsgId))
+        orv::SilentAbort();
+    writeLineTotals(row, *this);
+    auto set = [row](const char *name, double v) { row->fieldByName(QLatin1String(name))->setAsFloat(v); };
+    set("Payment", Payment);
+    set("Salvage", Salvage);
+    if (!row->fieldByName(QStringLiteral("ORSalvage"))->asBoolean())
+        set("UserSalvage", Salvage);
+    set("Hours", Hours);
+    set("DTIDiff", GetDTIDiff());
+    if (!wasEditing && SafePost(row, kMsgId))
+        orv::SilentAbort();
+}
+
+void TKVWEstimate::writeMoldRow()
+{
+    // The mold row lives beside the estimate row: a claim folder without SubEst.db keeps
+    // its mold totals in memory only.
+    if (!m_dataSet || !orv::db::tableExists(m_dataSet->databaseName(), QStringLiteral("subest.db")))
+        return;
+    orv::db::Table subEst(m_dataSet->databaseName(), QStringLiteral("subest.db"));
+    if (SafeOpen(&subEst, kMsgId))
+        orv::SilentAbort();
+    SafeCloseScope closing(&subEst);
+    subEst.setFilter(QStringLiteral("(EstimateID = ") + QString::number(EstimateID)
+                     + QStringLiteral(") and (SubEstimateType = 1 )"));
+    subEst.setFiltered(true);
+    if (subEst.isEmpty()) {
+        if (SafeAppend(&subEst, kMsgId))
+            orv::SilentAbort();
+        subEst.fieldByName(QStringLiteral("EstimateID"))->setAsInteger(EstimateID);
+        subEst.fieldByName(QStringLiteral("SubEstimateType"))->setAsInteger(1);
+        subEst.fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("Mold Estimate"));
+        if (SafePost(&subEst, kMsgId))
+            orv::SilentAbort();
+    }
+    subEst.first();
+    if (SafeEdit(&subEst, kMsgId))
+        orv::SilentAbort();
+    writeLineTotals(&subEst, *this);
+    if (SafePost(&subEst, kMsgId))
+        orv::SilentAbort();
+}
