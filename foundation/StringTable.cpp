@@ -24,6 +24,13 @@ constexpr Entry kStrings[] = {
     {4053, "\nPost Table Name : "},
     {4054, "\nClose Table Name : "},
 
+    // Message ids of the estimate calculation's safe operations.
+    {4056, "Common:V2ASetValidity"},
+    {4057, "Common:GetDepreciation"},
+    {4060, "Common:RetotalOP"},
+    {4061, "Common:RetotalAddons"},
+    {4073, "Common:TotalLineItem"},
+
     // Shared routines.
     {15011, "Feature Not Implemented Yet.\n"},
     {15014, "\\empty\\"},
