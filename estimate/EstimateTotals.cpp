@@ -13,6 +13,7 @@
 #include <QHeaderView>
 
 #include <optional>
+#include <utility>
 
 TKVWEstimate *CurrentEstimate = nullptr;
 
@@ -574,6 +575,13 @@ TKVWEstimate::~TKVWEstimate()
     if (CurrentEstimate == this)
         CurrentEstimate = nullptr;
     delete m_tree;
+}
+
+void ReplaceCurrentEstimate(orv::db::Table *estimate)
+{
+    // Never left pointing at a freed estimate, even when building the new one fails.
+    delete std::exchange(CurrentEstimate, nullptr);
+    CurrentEstimate = new TKVWEstimate(estimate);
 }
 
 TKVWAreaTotals *TKVWEstimate::FindArea(int areaId) const

@@ -247,3 +247,5 @@ private:
 
 // The estimate being edited or printed; made and freed by the screens that open one.
 extern TKVWEstimate *CurrentEstimate;
+// Frees CurrentEstimate and makes it anew on the current row of `estimate`.
+void ReplaceCurrentEstimate(orv::db::Table *estimate);

@@ -1,8 +1,11 @@
 #include "estimate/EstimatingEnvironment.h"
 
+#include "estimate/ClaimFigures.h"
 #include "estimate/CostDbTree.h"
+#include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingUtilities.h"
 #include "estimate/LineItemValues.h"
+#include "app/core/DocumentForms.h"
 #include "app/core/Edition.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HigherServices.h"
@@ -140,6 +143,7 @@ void KVWShutDownPropertyEnvironment()
                                &EstimateTable, &RepairsTable, &ValueTable})
         orv::FreeIgnoringFailures(*t);
     orv::FreeIgnoringFailures(CostDbOutline);
+    orv::FreeIgnoringFailures(CurrentEstimate);
     MarkedDbItems.clear();
     CutBuffer.clear();
     orv::FreeIgnoringFailures(CompanyLogo);
@@ -265,4 +269,8 @@ void RegisterEstimatingServices()
         TotalLineItem(&lineItems, false);
     };
     SetEstimatingServices(services);
+
+    ClaimViewServices claimView = GetClaimViewServices();
+    claimView.applyClaimCoverages = &ApplyClaimCoverages;
+    SetClaimViewServices(claimView);
 }

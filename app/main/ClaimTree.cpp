@@ -8,6 +8,7 @@
 #include "app/core/EstimateSupplements.h"
 #include "app/core/NewDocumentRecords.h"
 #include "claims/ClaimHistory.h"
+#include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/ClaimRecords.h"
@@ -836,6 +837,7 @@ void TMainForm::OpenDocument(orv::db::Table *section, int id, int sectionItem)
             request.readOnly = locked;
             dockDocument(CreateDocumentForm(QLatin1String(info->form), name, request));
         } else if (EstimateTable->fieldByName(QStringLiteral("EstimateType"))->asInteger() != kReplacedEstimate && !locked) {
+            ReplaceCurrentEstimate(EstimateTable);
             if (const auto check = GetClaimViewServices().checkFlood1stTime)
                 check();
             dockDocument(CreateDocumentForm(QLatin1String(info->form), name, request));
@@ -912,6 +914,7 @@ void TMainForm::OpenEstimatePage(int estimateId, int page)
     request.documentId = estimateId;
     const ClaimViewServices &services = GetClaimViewServices();
     if (page == 2) {
+        ReplaceCurrentEstimate(EstimateTable);
         if (IsFloodPolicy()) {
             if (services.checkFlood1stTime)
                 services.checkFlood1stTime();

@@ -3,6 +3,7 @@
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "claims/ClaimHistory.h"
+#include "estimate/EstimateTotals.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/OutlineRoutines.h"
 #include "platform/db/Field.h"
@@ -301,8 +302,11 @@ TEST_F(ClaimView, TheContractorEditionListsThreeFilePagesAndFilesTheNumberAsPoli
 
 TEST_F(ClaimView, TheTreeListsEachSectionsDocumentsAndTheEarlierVersionsOfAnEstimate)
 {
-    orv::db::copyTable(path(QStringLiteral("Empty")), QStringLiteral("ESTIMATE.DB"), claimDir, QStringLiteral("ESTIMATE.DB"));
-    orv::db::copyTable(path(QStringLiteral("Empty")), QStringLiteral("REPORT.DB"), claimDir, QStringLiteral("REPORT.DB"));
+    // Opening an estimate builds its totals from its areas and line items.
+    for (const char *table : {"ESTIMATE.DB", "REPORT.DB", "AREAS.DB", "REPAIRS.DB"})
+        orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
+    appendRow(claimDir, QStringLiteral("Areas.db"), {{"UniqueTransaction", 1}, {"OrderID", 1}, {"EstimateID", 1002}});
+    appendRow(claimDir, QStringLiteral("Repairs.db"), {{"Unique", 7}, {"Area", 1}, {"Scope", 1}, {"Mat_RCV", 125.0}});
     appendRow(claimDir, QStringLiteral("Estimate.db"),
               {{"UniqueTransaction", 1001}, {"EstimateType", 1000}, {"OrigEstType", 2}, {"Description", "Estimate (01/02/2024)"}});
     appendRow(claimDir, QStringLiteral("Estimate.db"),
@@ -330,6 +334,9 @@ TEST_F(ClaimView, TheTreeListsEachSectionsDocumentsAndTheEarlierVersionsOfAnEsti
     building->setExpanded(false);
     form->ODetails->setCurrentItem(building);
     EXPECT_TRUE(opens("TPFScope")) << shownDocument().toStdString();
+    ASSERT_NE(CurrentEstimate, nullptr);
+    EXPECT_EQ(CurrentEstimate->EstimateID, 1002);
+    EXPECT_DOUBLE_EQ(CurrentEstimate->GetRCV(ckAll), 125);
     EXPECT_TRUE(building->isExpanded());
     EXPECT_EQ(form->ODetails->currentItem(), building->child(0)->child(0));
     EXPECT_TRUE(form->DocumentFillsPanel);
