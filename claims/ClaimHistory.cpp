@@ -48,12 +48,6 @@ struct ProgramVersion {
 };
 ProgramVersion programVersion;
 
-void check(bool failed)
-{
-    if (failed)
-        orv::SilentAbort();
-}
-
 // A moment whose time of day is exactly midnight takes the current time of day: the
 // dates it comes from carry no time.
 QDateTime withTimeOfDay(const QDate &date)
@@ -164,7 +158,7 @@ TKVWHistory::TKVWHistory(const QString &claimDir) : m_claimDir(claimDir)
     if (!CopyEmptyClaimComponent(claimDir, QStringLiteral("history.*")))
         orv::SilentAbort();
     m_table = std::make_unique<orv::db::Table>(claimDir, QStringLiteral("History.db"));
-    check(SafeOpen(m_table.get(), kMsgId));
+    AbortIfFailed(SafeOpen(m_table.get(), kMsgId));
     ReplayHistory();
 }
 
@@ -176,7 +170,7 @@ TKVWHistory::~TKVWHistory()
 
 void TKVWHistory::AddAction(int action, bool replay, const QDateTime &when)
 {
-    check(SafeAppend(m_table.get(), kMsgId));
+    AbortIfFailed(SafeAppend(m_table.get(), kMsgId));
     for (const char *stamp : {"HStamp", "HDate", "HTime"})
         m_table->fieldByName(QLatin1String(stamp))->setAsDateTime(when);
     m_table->fieldByName(QStringLiteral("HAction"))->setAsInteger(action);
@@ -260,8 +254,8 @@ void TKVWHistory::writeClaimState()
         return;
     }
     orv::db::Table claims(FolderTable->databaseName(), FolderTable->tableName());
-    check(SafeSetIndex(&claims, FolderTable->indexName(), kMsgId));
-    check(SafeOpen(&claims, kMsgId));
+    AbortIfFailed(SafeSetIndex(&claims, FolderTable->indexName(), kMsgId));
+    AbortIfFailed(SafeOpen(&claims, kMsgId));
     const QVariant claimId = FolderTable->fieldByName(QStringLiteral("ClaimId"))->value();
     if (claims.locate(QStringLiteral("ClaimId"), {claimId})) {
         if (SafeEdit(&claims, kMsgId)) {
@@ -277,7 +271,7 @@ void TKVWHistory::writeClaimState()
         }
         FolderTable->refresh();
     }
-    check(SafeClose(&claims, kMsgId));
+    AbortIfFailed(SafeClose(&claims, kMsgId));
 }
 
 void FreeClaimHistory()

@@ -42,12 +42,6 @@ constexpr int kMsgId = 999;
 double r1(double v) { return RoundPlaces(v, 1); }
 double r2(double v) { return RoundPlaces(v, 2); }
 
-void check(bool failed)
-{
-    if (failed)
-        orv::SilentAbort();
-}
-
 // Whole panels of `size` feet that cover a run: the run rounded up to whole feet, then
 // divided into panels, a started panel counting whole.
 double panels(double run, int size)
@@ -205,19 +199,19 @@ void TAreaTable::MarkAreaItems(orv::db::Table *repairs)
     {
         orv::db::Table items(repairs->databaseName(), repairs->tableName());
         items.setIndexName(QStringLiteral("UserOrder"));
-        check(SafeOpen(&items, kMsgId));
+        AbortIfFailed(SafeOpen(&items, kMsgId));
         items.setRange({areaId}, {areaId});
         for (items.first(); !items.eof(); items.next()) {
             if (isLineItemOfDatabase(items.fieldByName(QStringLiteral("Unique"))->asInteger()))
                 AddScopeToTree(&items);
         }
-        check(SafeClose(&items, kMsgId));
+        AbortIfFailed(SafeClose(&items, kMsgId));
     }
     repairs->setProperty("Tag", areaId);
-    check(SafeClose(m_roofs, kMsgId));
+    AbortIfFailed(SafeClose(m_roofs, kMsgId));
     m_roofs->setDatabaseName(databaseName());
     m_roofs->setTableName(QStringLiteral("roofs.db"));
-    check(SafeOpen(m_roofs, kMsgId));
+    AbortIfFailed(SafeOpen(m_roofs, kMsgId));
     m_roofs->setFiltered(false);
     m_roofs->setFilter(QStringLiteral("Area = ") + QString::number(areaId));
     m_roofs->setFiltered(true);
@@ -227,7 +221,7 @@ void TAreaTable::UnmarkAreaItems(orv::db::Table *repairs)
 {
     repairs->setProperty("Tag", 0);
     ClearMarkedItems();
-    check(SafeClose(m_roofs, kMsgId));
+    AbortIfFailed(SafeClose(m_roofs, kMsgId));
 }
 
 void TAreaTable::MarkEstimateItems(orv::db::DataSet *repairs, int estimateId)

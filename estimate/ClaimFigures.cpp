@@ -21,12 +21,6 @@ constexpr double kZeroTolerance = 0.000001;
 constexpr int kAleEstimate = 10;
 constexpr int kSupersededEstimate = 1000;
 
-void check(bool failed)
-{
-    if (failed)
-        orv::SilentAbort();
-}
-
 double round2(double value)
 {
     return RoundPlaces(value, 2);
@@ -234,11 +228,11 @@ public:
             if (!r.changed())
                 continue;
             table.gotoBookmark(r.at);
-            check(SafeEdit(&table, kMsgGeneral));
+            AbortIfFailed(SafeEdit(&table, kMsgGeneral));
             for (int c = 0; c < kComputedColumns; ++c)
                 if (r.computed[size_t(c)].changed())
                     table.fieldByName(QLatin1String(kComputedNames[c]))->setAsFloat(r.computed[size_t(c)].value);
-            check(SafePost(&table, kMsgGeneral));
+            AbortIfFailed(SafePost(&table, kMsgGeneral));
         }
     }
 
@@ -251,7 +245,7 @@ private:
 Coverages readCoverageTable(const QString &folder)
 {
     orv::db::Table table(folder, coverageTableName());
-    check(SafeOpen(&table, kMsgGeneral));
+    AbortIfFailed(SafeOpen(&table, kMsgGeneral));
     SafeCloseScope closer(&table);
     Coverages coverages;
     coverages.read(table);
@@ -381,12 +375,12 @@ std::optional<Coverages> applyCoverageLimits(const QString &folder)
     orv::db::Table estimates(folder, estimateTableName());
     const bool haveEstimates = estimates.exists();
 
-    check(SafeOpen(&coverageTable, kMsgGeneral));
+    AbortIfFailed(SafeOpen(&coverageTable, kMsgGeneral));
     SafeCloseScope closeCoverage(&coverageTable);
     Coverages coverages;
     coverages.read(coverageTable);
     if (haveEstimates) {
-        check(SafeOpen(&estimates, kMsgGeneral));
+        AbortIfFailed(SafeOpen(&estimates, kMsgGeneral));
         SafeCloseScope closeEstimates(&estimates);
         computeLimits(coverages, readCoverageClaims(estimates));
     } else {
@@ -580,7 +574,7 @@ void GetEstimateTypeHistoryTotals(const QString &claimFolder, int estimateType, 
     orv::db::Table estimates(claimFolder, estimateTableName());
     if (!estimates.exists())
         return;
-    check(SafeOpen(&estimates, kMsgGeneral));
+    AbortIfFailed(SafeOpen(&estimates, kMsgGeneral));
     SafeCloseScope closeEstimates(&estimates);
     estimates.setFilter(QStringLiteral("(uniquetransaction > 0) and (EstimateType = %1)").arg(estimateType));
     estimates.setFiltered(true);
@@ -594,7 +588,7 @@ void GetEstimateTypeHistoryTotals(const QString &claimFolder, int estimateType, 
         return;
     try {
         orv::db::Table copies(claimFolder, estimateTableName());
-        check(SafeOpen(&copies, kMsgGeneral));
+        AbortIfFailed(SafeOpen(&copies, kMsgGeneral));
         SafeCloseScope closeCopies(&copies);
         copies.setFilter(QStringLiteral("EstimateType = %1").arg(kSupersededEstimate));
         copies.setFiltered(true);

@@ -65,12 +65,6 @@ enum RepsField : int {
 // Fast look-up of the first node with a Unique, built with the list.
 std::unordered_map<int, TDBRepair *> g_firstByUnique;
 
-void check(bool failed)
-{
-    if (failed)
-        orv::SilentAbort();
-}
-
 bool isOpen(const orv::db::Table *t)
 {
     return t && t->active();
@@ -494,7 +488,7 @@ void LoadDatabase(bool forEstimating)
     }
 
     for (orv::db::Table *t : {CostRepsTable, CostItemsTable, CostGSpecsTable, CostCrewsTable, CostScopesTable})
-        check(SafeOpen(t, kMsgLoad));
+        AbortIfFailed(SafeOpen(t, kMsgLoad));
 
     const QString dbName = DBRegistry->GetDatabaseName();
     const int repsCount = CostRepsTable->recordCount();
@@ -605,7 +599,7 @@ void LoadDatabase(bool forEstimating)
     h->DatabaseKind = DBRegistry->SelectedKind;
     h->DatabaseName = dbName;
     h->GMTName = DBRegistry->GetGMTName();
-    check(SafeClose(CostRepsTable, kMsgLoad));
+    AbortIfFailed(SafeClose(CostRepsTable, kMsgLoad));
 
     for (CostScopesTable->first(); !CostScopesTable->eof(); CostScopesTable->next()) {
         const int index = CostScopesTable->fieldByName(QStringLiteral("ScopeIndex"))->asInteger();
@@ -670,9 +664,9 @@ void AddScopeToTree(orv::db::DataSet *lineItems)
     int treeIndex = cached;
     TDBRepair *node = FindDBRepair(unique, origUnique, treeIndex);
     if (treeIndex != cached) {
-        check(SafeEdit(lineItems, kMsgMark));
+        AbortIfFailed(SafeEdit(lineItems, kMsgMark));
         lineItems->fieldByName(QStringLiteral("LastTreeIndex"))->setAsInteger(treeIndex);
-        check(SafePost(lineItems, kMsgMark));
+        AbortIfFailed(SafePost(lineItems, kMsgMark));
     }
     if (node && scope >= 1 && scope <= kAnyScope) {
         node->AddUsage(scope);

@@ -17,12 +17,6 @@ constexpr int kMsgValidity = 4056;
 constexpr double kValueTolerance = 0.0001;
 constexpr double kZeroTolerance = 0.000001;
 
-void check(bool failed)
-{
-    if (failed)
-        orv::SilentAbort();
-}
-
 bool estimateOpen()
 {
     return EstimateTable && EstimateTable->active();
@@ -77,7 +71,7 @@ double GetDepreciation(int scope, int trade, int subtrade, double age)
     if (!estimateOpen())
         return 0;
     orv::db::Table deps(EstimateTable->databaseName(), QStringLiteral("Deps.db"));
-    check(SafeOpen(&deps, kMsgDepreciation));
+    AbortIfFailed(SafeOpen(&deps, kMsgDepreciation));
     double result = 0;
     if (!deps.isEmpty()) {
         const int estimateId = integer(EstimateTable, "UniqueTransaction");
@@ -101,7 +95,7 @@ double GetDepreciation(int scope, int trade, int subtrade, double age)
                 result = 0;
         }
     }
-    check(SafeClose(&deps, kMsgDepreciation));
+    AbortIfFailed(SafeClose(&deps, kMsgDepreciation));
     return result;
 }
 
@@ -221,13 +215,13 @@ void RecalcValueLines(orv::db::DataSet *estimate)
 void V2ASetValidity(const QString &folder, const QString &fieldName, int valuationId, bool value)
 {
     orv::db::Table units(folder, QStringLiteral("V2aUnits.db"));
-    check(SafeOpen(&units, kMsgValidity));
+    AbortIfFailed(SafeOpen(&units, kMsgValidity));
     units.setFilter(QStringLiteral("ValuationID = ") + QString::number(valuationId));
     units.setFiltered(true);
     for (units.first(); !units.eof(); units.next()) {
-        check(SafeEdit(&units, kMsgValidity));
+        AbortIfFailed(SafeEdit(&units, kMsgValidity));
         units.fieldByName(fieldName)->setAsBoolean(value);
-        check(SafePost(&units, kMsgValidity));
+        AbortIfFailed(SafePost(&units, kMsgValidity));
     }
-    check(SafeClose(&units, kMsgValidity));
+    AbortIfFailed(SafeClose(&units, kMsgValidity));
 }

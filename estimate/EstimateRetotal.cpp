@@ -26,12 +26,6 @@ double round2(double v)
     return RoundPlaces(v, 2);
 }
 
-void check(bool failed)
-{
-    if (failed)
-        orv::SilentAbort();
-}
-
 // Field access by name on one row.
 class Row {
 public:
@@ -133,7 +127,7 @@ void openAddons(orv::db::Table &addons, const orv::db::Table *row, bool removalP
                      + (removalProtection ? QStringLiteral(") and (remprot = True)")
                                           : QStringLiteral(") and (remprot <> True)")));
     addons.setFiltered(true);
-    check(SafeOpen(&addons, kAddonsMsgId));
+    AbortIfFailed(SafeOpen(&addons, kAddonsMsgId));
 }
 
 } // namespace
@@ -191,9 +185,9 @@ void SumEstimateTradeTotals(double &rcv, double &rec, double &non, double &acv, 
 void RetotalOP(orv::db::Table *rowTable, const TKVWTotals *totals)
 {
     orv::db::Table trades(rowTable->databaseName(), QStringLiteral("Trades.db"));
-    check(SafeOpen(&trades, kOPMsgId));
+    AbortIfFailed(SafeOpen(&trades, kOPMsgId));
     SafeCloseScope closing(&trades);
-    check(SafeEdit(rowTable, kOPMsgId));
+    AbortIfFailed(SafeEdit(rowTable, kOPMsgId));
     const Row row(rowTable);
     const Row settings(EstimateTable);
 
@@ -216,12 +210,12 @@ void RetotalOP(orv::db::Table *rowTable, const TKVWTotals *totals)
             basis += readSet(row, QStringLiteral("O"));
         percentOfBasis(row, QStringLiteral("P"), opBasis, apart, settings.num("P_Percent") / 100, basis);
     }
-    check(SafePost(rowTable, kOPMsgId));
+    AbortIfFailed(SafePost(rowTable, kOPMsgId));
 }
 
 void RetotalAddons(orv::db::Table *rowTable, int moldMode)
 {
-    check(SafeEdit(rowTable, kAddonsMsgId));
+    AbortIfFailed(SafeEdit(rowTable, kAddonsMsgId));
     orv::db::Table addons;
     openAddons(addons, EstimateTable, false);
     SafeCloseScope closing(&addons);
@@ -241,10 +235,10 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
             if (applyTo >= 1 && applyTo <= 4)
                 amount = round2(base[applyTo] * addon.num("Percentage") / 100);
             if (moldMode == 0) {
-                check(SafeEdit(&addons, kAddonsMsgId));
+                AbortIfFailed(SafeEdit(&addons, kAddonsMsgId));
                 addon.set("RCV", amount);
                 addon.set("Depreciation", 0);
-                check(SafePost(&addons, kAddonsMsgId));
+                AbortIfFailed(SafePost(&addons, kAddonsMsgId));
             }
         } else {
             if (moldMode == 1 && !addon.flag("IsInMold"))
@@ -260,12 +254,12 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
     writeSet(row, QStringLiteral("ADD"), all);
     writeSet(row, QStringLiteral("ADDT"), taxable);
     writeSet(row, QStringLiteral("ADDN"), nonTaxable);
-    check(SafePost(rowTable, kAddonsMsgId));
+    AbortIfFailed(SafePost(rowTable, kAddonsMsgId));
 }
 
 void RetotalRemovalProtection()
 {
-    check(SafeEdit(EstimateTable, kAddonsMsgId));
+    AbortIfFailed(SafeEdit(EstimateTable, kAddonsMsgId));
     orv::db::Table addons;
     openAddons(addons, EstimateTable, true);
     SafeCloseScope closing(&addons);
@@ -274,12 +268,12 @@ void RetotalRemovalProtection()
     for (addons.first(); !addons.eof(); addons.next())
         sum += rcv->asFloat();
     Row(EstimateTable).set("RemovalProtection", sum);
-    check(SafePost(EstimateTable, kAddonsMsgId));
+    AbortIfFailed(SafePost(EstimateTable, kAddonsMsgId));
 }
 
 void RetotalSalesTax(orv::db::Table *rowTable, int moldMode)
 {
-    check(SafeEdit(rowTable, kAddonsMsgId));
+    AbortIfFailed(SafeEdit(rowTable, kAddonsMsgId));
     const Row row(rowTable);
     const Row settings(EstimateTable);
     const QString st = QStringLiteral("ST");
@@ -319,7 +313,7 @@ void RetotalSalesTax(orv::db::Table *rowTable, int moldMode)
     } else {
         writeSet(row, st, {});
     }
-    check(SafePost(rowTable, kAddonsMsgId));
+    AbortIfFailed(SafePost(rowTable, kAddonsMsgId));
 }
 
 namespace {
@@ -330,14 +324,14 @@ namespace {
 void storeBreakout(int estimateType, double rcv, double claim, const char *prefix)
 {
     const bool wasEditing = IsInEditMode(FolderTable);
-    check(!wasEditing && SafeEdit(FolderTable, kMsgId));
+    AbortIfFailed(!wasEditing && SafeEdit(FolderTable, kMsgId));
     const char *name = estimateType == 2 ? "Building" : estimateType == 8 ? "APS" : estimateType == 9 ? "Contents" : nullptr;
     if (name) {
         const QString base = QLatin1String(prefix) + QLatin1String(name);
         Row(FolderTable).set(base + QStringLiteral("_RCV"), rcv);
         Row(FolderTable).set(base + QStringLiteral("_Claim"), claim);
     }
-    check(!wasEditing && SafePost(FolderTable, kMsgId));
+    AbortIfFailed(!wasEditing && SafePost(FolderTable, kMsgId));
 }
 
 } // namespace
@@ -409,7 +403,7 @@ void retotalMoldRow(const TKVWTotals *totals)
         totals = own.get();
     }
     orv::db::Table subEst(EstimateTable->databaseName(), QStringLiteral("subest.db"));
-    check(SafeOpen(&subEst, kMsgId));
+    AbortIfFailed(SafeOpen(&subEst, kMsgId));
     SafeCloseScope closing(&subEst);
     subEst.setFilter(subEstimateFilter(openEstimateId(), 1));
     subEst.setFiltered(true);
@@ -426,7 +420,7 @@ void deriveNonMoldRow()
 {
     const int estimateId = openEstimateId();
     orv::db::Table subEst(EstimateTable->databaseName(), QStringLiteral("subest.db"));
-    check(SafeOpen(&subEst, kMsgId));
+    AbortIfFailed(SafeOpen(&subEst, kMsgId));
     SafeCloseScope closing(&subEst);
     const QStringList fields = subEstimateMoneyFields();
     std::vector<double> others(size_t(fields.size()), 0.0);
@@ -441,17 +435,17 @@ void deriveNonMoldRow()
 
     subEst.setFilter(subEstimateFilter(estimateId, 2));
     if (subEst.isEmpty()) {
-        check(SafeAppend(&subEst, kMsgId));
+        AbortIfFailed(SafeAppend(&subEst, kMsgId));
         subEst.fieldByName(QStringLiteral("EstimateID"))->setAsInteger(estimateId);
         subEst.fieldByName(QStringLiteral("SubEstimateType"))->setAsInteger(2);
-        check(SafePost(&subEst, kMsgId));
+        AbortIfFailed(SafePost(&subEst, kMsgId));
     }
     subEst.first();
-    check(SafeEdit(&subEst, kMsgId));
+    AbortIfFailed(SafeEdit(&subEst, kMsgId));
     const Row estimate(EstimateTable);
     for (qsizetype i = 0; i < fields.size(); ++i)
         row.set(fields[i], estimate.num(fields[i]) - others[size_t(i)]);
-    check(SafePost(&subEst, kMsgId));
+    AbortIfFailed(SafePost(&subEst, kMsgId));
 }
 
 } // namespace

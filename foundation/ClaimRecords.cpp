@@ -59,13 +59,6 @@ QString claimDir()
     return dir;
 }
 
-// Raises the silent abort when a safe operation failed (it has shown its message).
-void check(bool failed)
-{
-    if (failed)
-        orv::SilentAbort();
-}
-
 [[noreturn]] void invalidRole(const QString &role)
 {
     throw orv::Exception(QStringLiteral("Invalid Phone Book Field - ") + role);
@@ -130,8 +123,8 @@ struct RateTables {
     {
         phoneBook.setFilter(roleFilter(QStringLiteral("Adjuster")));
         phoneBook.setFiltered(true);
-        check(SafeOpen(&phoneBook, kMsgId));
-        check(SafeOpen(&invoice, kMsgId));
+        AbortIfFailed(SafeOpen(&phoneBook, kMsgId));
+        AbortIfFailed(SafeOpen(&invoice, kMsgId));
         phoneBook.first();
         invoice.first();
     }
@@ -207,7 +200,7 @@ std::unique_ptr<Table> openEstimateGroup(const Table &estimates, int kind)
     group->setIndexName(estimates.indexName());
     group->setFilter(estimateGroupFilter(kind));
     group->setFiltered(true);
-    check(SafeOpen(group.get(), kMsgId));
+    AbortIfFailed(SafeOpen(group.get(), kMsgId));
     group->first();
     return group;
 }
@@ -297,27 +290,27 @@ void AssignContactToClaim(const QString &role, int contactIndex)
     Table contacts(QLatin1String(kDataRootAlias), QStringLiteral("mtadds.db"));
     contacts.setFilter(QStringLiteral("MTIndex = ") + QString::number(contactIndex));
     contacts.setFiltered(true);
-    check(SafeOpen(&contacts, kMsgId));
+    AbortIfFailed(SafeOpen(&contacts, kMsgId));
     if (contacts.recordCount() != 1)
         return;
 
     Table phoneBook(dir, kPhoneBook);
     phoneBook.setFilter(roleFilter(roleField));
     phoneBook.setFiltered(true);
-    check(SafeOpen(&phoneBook, kMsgId));
+    AbortIfFailed(SafeOpen(&phoneBook, kMsgId));
     if (phoneBook.recordCount() != 1)
         return;
     phoneBook.first();
     contacts.first();
 
     const QVariant slot = phoneBook.fieldByName(QStringLiteral("MTindex"))->value();
-    check(SafeEdit(&phoneBook, kMsgId));
+    AbortIfFailed(SafeEdit(&phoneBook, kMsgId));
     CopyRecordFields(&contacts, &phoneBook);
     for (const QString &flag : roleFlags())
         phoneBook.fieldByName(flag)->setAsBoolean(false);
     phoneBook.fieldByName(QStringLiteral("MTindex"))->setValue(slot);
     phoneBook.fieldByName(roleField)->setAsBoolean(true);
-    check(SafePost(&phoneBook, kMsgId));
+    AbortIfFailed(SafePost(&phoneBook, kMsgId));
 
     struct Mapping {
         const char *claimField;
@@ -364,9 +357,9 @@ void CopyAdjusterRatesToInvoice()
 
     if (!t.invoice.isEmpty()) {
         t.invoice.first();
-        check(SafeEdit(&t.invoice, kMsgId));
+        AbortIfFailed(SafeEdit(&t.invoice, kMsgId));
     } else {
-        check(SafeAppend(&t.invoice, kMsgId));
+        AbortIfFailed(SafeAppend(&t.invoice, kMsgId));
         static const char *const from[3] = {"Adjuster", "Adjusting Company", "Contractor"};
         static const char *const to[3] = {"Adjuster", "Adjusting Company", "Carrier / Client"};
         Field *fromField = t.invoice.fieldByName(QStringLiteral("From"));
@@ -377,7 +370,7 @@ void CopyAdjusterRatesToInvoice()
             toField->setAsString(invoicePartyText(QStringLiteral("R-To"), to));
     }
     RateTables::copyRates(t.phoneBook, t.invoice);
-    check(SafePost(&t.invoice, kMsgId));
+    AbortIfFailed(SafePost(&t.invoice, kMsgId));
 }
 
 void CopyInvoiceRatesToAdjuster()
@@ -388,9 +381,9 @@ void CopyInvoiceRatesToAdjuster()
     if (claimBilled() && t.ratesDiffer())
         orv::Messages().messageDlg(QStringLiteral("This may affect your already created Bill, please review it."),
                                    orv::MsgDlgType::Warning, orv::mbOK, 0);
-    check(SafeEdit(&t.phoneBook, kMsgId));
+    AbortIfFailed(SafeEdit(&t.phoneBook, kMsgId));
     RateTables::copyRates(t.invoice, t.phoneBook);
-    check(SafePost(&t.phoneBook, kMsgId));
+    AbortIfFailed(SafePost(&t.phoneBook, kMsgId));
 }
 
 bool IsBlankContact(DataSet *contacts)
@@ -413,19 +406,19 @@ void CopyClaimRowToClaimDir()
     const QVariant claimId = FolderTable->fieldByName(QStringLiteral("ClaimId"))->value();
 
     Table root(QLatin1String(kDataRootAlias), QStringLiteral("Claims.db"));
-    check(SafeOpen(&root, kMsgId));
+    AbortIfFailed(SafeOpen(&root, kMsgId));
     if (!root.findKey({claimId}))
         return; // not posted yet: nothing to copy
     Table local(dir, QStringLiteral("Claims.db"));
-    check(SafeOpen(&local, kMsgId));
+    AbortIfFailed(SafeOpen(&local, kMsgId));
     if (local.isEmpty()) {
-        check(SafeAppend(&local, kMsgId));
+        AbortIfFailed(SafeAppend(&local, kMsgId));
     } else {
         local.first();
-        check(SafeEdit(&local, kMsgId));
+        AbortIfFailed(SafeEdit(&local, kMsgId));
     }
     CopyRecordFields(&root, &local);
-    check(SafePost(&local, kMsgId));
+    AbortIfFailed(SafePost(&local, kMsgId));
 }
 
 void BumpClaimVersion()
@@ -445,15 +438,15 @@ void SetClaimServerVersion(int serverClaimId, int version)
 void SetClaimServerVersionIn(const QString &database, int claimId, int serverClaimId, int version, bool clearOwners)
 {
     Table claims(database, QStringLiteral("Claims.db"));
-    check(SafeOpen(&claims, kMsgId));
+    AbortIfFailed(SafeOpen(&claims, kMsgId));
     if (!claims.locate(QStringLiteral("ClaimId"), {claimId}))
         return;
-    check(SafeEdit(&claims, kMsgId));
+    AbortIfFailed(SafeEdit(&claims, kMsgId));
     stampServerVersion(claims, serverClaimId, version);
     if (clearOwners)
         for (const char *name : {"CompanyUID", "RegionUID", "OfficeUID", "DepartmentUID", "EmployeeUID"})
             claims.fieldByName(QLatin1String(name))->clear();
-    check(SafePost(&claims, kMsgId));
+    AbortIfFailed(SafePost(&claims, kMsgId));
 }
 
 bool IsFloodPolicy()
@@ -501,13 +494,13 @@ void RecalcDiaryDueDates()
     if (dir.isEmpty() || !orv::db::tableExists(dir, QStringLiteral("Mtdiary.db")))
         return;
     Table diary(dir, QStringLiteral("Mtdiary.db"));
-    check(SafeOpen(&diary, kMsgId));
+    AbortIfFailed(SafeOpen(&diary, kMsgId));
     Field *startDay = diary.fieldByName(QStringLiteral("Start Day"));
     Field *startDate = diary.fieldByName(QStringLiteral("Start Date"));
     Field *days = diary.fieldByName(QStringLiteral("Number of Days"));
     Field *dueDate = diary.fieldByName(QStringLiteral("Due Date"));
     for (diary.first(); !diary.eof(); diary.next()) {
-        check(SafeEdit(&diary, kMsgId));
+        AbortIfFailed(SafeEdit(&diary, kMsgId));
         const QString claimDate = diaryStartField(startDay->asString());
         if (!claimDate.isEmpty()) {
             const Field *date = claimField(claimDate);
@@ -516,7 +509,7 @@ void RecalcDiaryDueDates()
         // Without a start date there is no due date to compute; the stored one stays.
         if (!startDate->isNull())
             dueDate->setAsDate(startDate->asDate().addDays(qint64(std::floor(days->asFloat()))));
-        check(SafePost(&diary, kMsgId));
+        AbortIfFailed(SafePost(&diary, kMsgId));
     }
 }
 
@@ -531,10 +524,10 @@ void SaveMacroItems(int macroId, int areaId)
     Table macros(QLatin1String(kDataRootAlias), QStringLiteral("Macros.db"));
     macros.setFilter(QStringLiteral("MacroID = ") + QString::number(macroId));
     macros.setFiltered(true);
-    check(SafeOpen(&macros, kMsgId));
+    AbortIfFailed(SafeOpen(&macros, kMsgId));
     while (!macros.isEmpty()) {
         macros.first();
-        check(SafeDelete(&macros, kMsgId));
+        AbortIfFailed(SafeDelete(&macros, kMsgId));
     }
     if (!RepairsTable || !RepairsTable->active())
         return;
@@ -562,7 +555,7 @@ void SaveMacroItems(int macroId, int areaId)
                 continue;
             const QVariantList lineItem = found.toList();
             const double height = lineItem.value(2).toDouble();
-            check(SafeAppend(&macros, kMsgId));
+            AbortIfFailed(SafeAppend(&macros, kMsgId));
             macros.fieldByName(QStringLiteral("MacroID"))->setAsInteger(macroId);
             macros.fieldByName(QStringLiteral("RUnique"))->setAsInteger(item.id);
             macros.fieldByName(QStringLiteral("RScope"))->setAsInteger(scope);
@@ -570,7 +563,7 @@ void SaveMacroItems(int macroId, int areaId)
             macros.fieldByName(QStringLiteral("RWalls"))->setValue(lineItem.value(1));
             macros.fieldByName(QStringLiteral("RHeight"))
                 ->setAsFloat(haveArea && FloatsEqual(height, areaHeight, 0.0001) ? 0 : height);
-            check(SafePost(&macros, kMsgId));
+            AbortIfFailed(SafePost(&macros, kMsgId));
         }
     }
 }

@@ -92,6 +92,12 @@ bool SafePost(DataSet *ds, int msgId)
     return guarded(ds, msgId, LoadStr(SPostTableName), [ds] { ds->post(); });
 }
 
+void AbortIfFailed(bool failed)
+{
+    if (failed)
+        orv::SilentAbort();
+}
+
 bool SafeClose(DataSet *ds, int msgId)
 {
     if (!ds || !ds->active())

@@ -21,6 +21,10 @@ bool SafeSetIndex(orv::db::DataSet *table, const QString &indexName, int msgId);
 bool SafeCancel(orv::db::DataSet *dataSet, int msgId);
 bool SafeDelete(orv::db::DataSet *dataSet, int msgId);
 
+// Raises the silent abort when a safe operation reported a failure (it has shown its
+// message): AbortIfFailed(SafeEdit(table, id)).
+void AbortIfFailed(bool failed);
+
 // Safe-closes a dataset when the scope ends, however the routine that opened it ends (a
 // failure has shown its message).
 class SafeCloseScope {

@@ -36,18 +36,12 @@ void step(const QString &name)
         stepHook(name);
 }
 
-void check(bool failed)
-{
-    if (failed)
-        orv::SilentAbort();
-}
-
 // Opens the table with the filter, or raises the silent abort after the message.
 void openFiltered(Table &table, const QString &filter)
 {
     table.setFilter(filter);
     table.setFiltered(!filter.isEmpty());
-    check(SafeOpen(&table, kMsgId));
+    AbortIfFailed(SafeOpen(&table, kMsgId));
 }
 
 using RowValues = std::vector<QVariant>;
@@ -71,7 +65,7 @@ std::vector<RowValues> readRows(Table &table)
 // autoincrement numbers its copies anew.
 void appendCopy(Table &target, const RowValues &values, const std::function<void(Table &)> &change)
 {
-    check(SafeAppend(&target, kMsgId));
+    AbortIfFailed(SafeAppend(&target, kMsgId));
     for (int i = 0; i < target.fieldCount(); ++i) {
         Field *field = target.field(i);
         if (field->dataType() != orv::db::FieldType::Autoinc && !field->readOnly())
@@ -106,7 +100,7 @@ void copyAreaRows(const QString &folder, const QString &tableName, int oldArea, 
     const std::vector<RowValues> rows = readRows(source);
     SafeClose(&source, kMsgId);
     Table target(folder, tableName);
-    check(SafeOpen(&target, kMsgId));
+    AbortIfFailed(SafeOpen(&target, kMsgId));
     for (const RowValues &values : rows)
         appendCopy(target, values, change);
     SafeClose(&target, kMsgId);
@@ -203,7 +197,7 @@ void CopyChildRowsByNumber(const QString &folder, const QString &table, const QS
     const std::vector<RowValues> rows = readRows(source);
     SafeClose(&source, kMsgId);
     Table target(folder, table);
-    check(SafeOpen(&target, kMsgId));
+    AbortIfFailed(SafeOpen(&target, kMsgId));
     for (const RowValues &values : rows)
         appendCopy(target, values, [&](Table &t) {
             t.fieldByName(keyField)->setAsInteger(newId);
@@ -219,7 +213,7 @@ void CopyChildRowsByText(const QString &folder, const QString &table, const QStr
     if (!orv::db::tableExists(folder, table))
         return;
     Table source(folder, table);
-    check(SafeOpen(&source, kMsgId));
+    AbortIfFailed(SafeOpen(&source, kMsgId));
     // The key is compared as a value, not written into a filter text.
     Field *key = source.fieldByName(keyField);
     std::vector<RowValues> rows;
@@ -228,7 +222,7 @@ void CopyChildRowsByText(const QString &folder, const QString &table, const QStr
             rows.push_back(values);
     SafeClose(&source, kMsgId);
     Table target(folder, table);
-    check(SafeOpen(&target, kMsgId));
+    AbortIfFailed(SafeOpen(&target, kMsgId));
     for (const RowValues &values : rows)
         appendCopy(target, values, [&](Table &t) { t.fieldByName(keyField)->setAsString(newText); });
     SafeClose(&target, kMsgId);
@@ -260,7 +254,7 @@ void CopyEstimateAreas(const QString &folder, int oldId, int newId)
     SafeClose(&source, kMsgId);
 
     Table target(folder, QStringLiteral("areas.db"));
-    check(SafeOpen(&target, kMsgId));
+    AbortIfFailed(SafeOpen(&target, kMsgId));
     const int idIndex = target.fieldByName(QStringLiteral("UniqueTransaction"))->index();
     const int oldAidIndex = target.fieldByName(QStringLiteral("OldAID"))->index();
     const int groupIndex = target.fieldByName(QStringLiteral("IsGroup"))->index();
@@ -315,8 +309,8 @@ int CreateSupplement(Table *estimates, int kind)
     try {
         step(QStringLiteral("estimate"));
         Table copy(estimates->databaseName(), estimates->tableName());
-        check(SafeOpen(&copy, kMsgId));
-        check(SafeAppend(&copy, kMsgId));
+        AbortIfFailed(SafeOpen(&copy, kMsgId));
+        AbortIfFailed(SafeAppend(&copy, kMsgId));
         CopyRecordFields(estimates, &copy);
         copy.fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(newId);
         copy.fieldByName(QStringLiteral("ParentID"))->setAsInteger(oldId);
@@ -348,7 +342,7 @@ int CreateSupplement(Table *estimates, int kind)
         step(QStringLiteral("replace"));
         if (!estimates->locate(QStringLiteral("UniqueTransaction"), {oldId}))
             throw orv::EDatabaseError(QStringLiteral("The estimate to be replaced is gone."));
-        check(SafeEdit(estimates, kMsgId));
+        AbortIfFailed(SafeEdit(estimates, kMsgId));
         estimates->fieldByName(QStringLiteral("EstimateType"))->setAsInteger(kReplacedEstimate);
         estimates->fieldByName(QStringLiteral("DateOfSupplement"))->setAsDate(QDate::currentDate());
         estimates->fieldByName(QStringLiteral("Description"))
@@ -389,7 +383,7 @@ void FixEstimateOrigTypes(const QString &folder)
         return;
     auto valid = [](int kind) { return kind == 2 || kind == 8 || kind == 9 || kind == 10; };
     Table scan(folder, QStringLiteral("Estimate.db"));
-    check(SafeOpen(&scan, kMsgId));
+    AbortIfFailed(SafeOpen(&scan, kMsgId));
     Table lookup(folder, QStringLiteral("Estimate.db"));
     if (SafeOpen(&lookup, kMsgId)) {
         SafeClose(&scan, kMsgId);
@@ -398,7 +392,7 @@ void FixEstimateOrigTypes(const QString &folder)
     Field *orig = scan.fieldByName(QStringLiteral("OrigEstType"));
     Field *type = scan.fieldByName(QStringLiteral("EstimateType"));
     auto setOrig = [&](int kind) {
-        check(SafeEdit(&scan, kMsgId));
+        AbortIfFailed(SafeEdit(&scan, kMsgId));
         orig->setAsInteger(kind);
         if (SafePost(&scan, kMsgId)) {
             SafeCancel(&scan, kMsgId);

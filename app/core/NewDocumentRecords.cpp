@@ -35,12 +35,6 @@ namespace {
 
 constexpr int kMsgId = 999;
 
-void check(bool failed)
-{
-    if (failed)
-        orv::SilentAbort();
-}
-
 void ensureTables(const QString &claimDir, std::initializer_list<const char *> masks)
 {
     for (const char *mask : masks)
@@ -123,7 +117,7 @@ std::optional<LocationFactors> lookUpLocation(int kind)
     const QString gmtDir = DBRegistry->GetGMTDir();
     const bool zipTable5 = orv::db::tableExists(gmtDir, QStringLiteral("locfacs5.db"));
     Table table(gmtDir, zipTable5 ? QStringLiteral("locfacs5.db") : QStringLiteral("locfacs.db"));
-    check(SafeOpen(&table, kMsgId));
+    AbortIfFailed(SafeOpen(&table, kMsgId));
     const SafeCloseScope closer(&table);
 
     Field *zip = table.fieldByName(QStringLiteral("Zip"));
@@ -213,7 +207,7 @@ void readNotes(DataSet *row, const char *field, const char *fileName)
 void copyAleItems(int estimateId)
 {
     Table items(GetClaimDir(), QStringLiteral("AleItems.db"));
-    check(SafeOpen(&items, kMsgId));
+    AbortIfFailed(SafeOpen(&items, kMsgId));
     Field *estId = items.fieldByName(QStringLiteral("estid"));
     std::vector<QVariantList> copies;
     for (items.first(); !items.eof(); items.next())
@@ -224,11 +218,11 @@ void copyAleItems(int estimateId)
             copies.push_back(values);
         }
     for (const QVariantList &values : copies) {
-        check(SafeAppend(&items, kMsgId));
+        AbortIfFailed(SafeAppend(&items, kMsgId));
         for (int i = 0; i < items.fieldCount(); ++i)
             items.field(i)->setValue(values.at(i));
         estId->setAsInteger(estimateId);
-        check(SafePost(&items, kMsgId));
+        AbortIfFailed(SafePost(&items, kMsgId));
     }
     SafeClose(&items, kMsgId);
 }
@@ -525,7 +519,7 @@ void InitEstimateRecord(Table *row, int kind, bool supplement)
 void ClearCoverageRows(const QString &claimDir)
 {
     Table coverage(claimDir, QStringLiteral("coverage.db"));
-    check(SafeOpen(&coverage, kMsgId));
+    AbortIfFailed(SafeOpen(&coverage, kMsgId));
     for (coverage.first(); !coverage.isEmpty(); coverage.first())
         if (SafeDelete(&coverage, kMsgId)) {
             SafeClose(&coverage, kMsgId);
@@ -537,7 +531,7 @@ void ClearCoverageRows(const QString &claimDir)
 void AddDefaultCoverages(const QString &claimDir)
 {
     Table coverage(claimDir, QStringLiteral("coverage.db"));
-    check(SafeOpen(&coverage, kMsgId));
+    AbortIfFailed(SafeOpen(&coverage, kMsgId));
     auto fill = [&coverage](const QString &title, const QString &description, int deductibleType, int deductibleParent) {
         set(&coverage, "Parent", 0);
         set(&coverage, "Title", title);
@@ -552,15 +546,15 @@ void AddDefaultCoverages(const QString &claimDir)
         set(&coverage, "DeductibleParent", deductibleParent);
     };
     // Coverage A is posted first so that its number exists for Coverage B's deductible.
-    check(SafeAppend(&coverage, kMsgId));
-    check(SafePost(&coverage, kMsgId));
-    check(SafeEdit(&coverage, kMsgId));
+    AbortIfFailed(SafeAppend(&coverage, kMsgId));
+    AbortIfFailed(SafePost(&coverage, kMsgId));
+    AbortIfFailed(SafeEdit(&coverage, kMsgId));
     const int a = coverage.fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
     fill(QStringLiteral("Coverage A"), QStringLiteral("Building"), 1, 0);
-    check(SafePost(&coverage, kMsgId));
-    check(SafeAppend(&coverage, kMsgId));
+    AbortIfFailed(SafePost(&coverage, kMsgId));
+    AbortIfFailed(SafeAppend(&coverage, kMsgId));
     fill(QStringLiteral("Coverage B"), QStringLiteral("Contents / U.P.P."), 3, a);
-    check(SafePost(&coverage, kMsgId));
+    AbortIfFailed(SafePost(&coverage, kMsgId));
     SafeClose(&coverage, kMsgId);
 }
 
@@ -568,9 +562,9 @@ QString NextClaimFileName()
 {
     if (CabinetTable->fieldByName(QStringLiteral("AutoGen"))->asBoolean()) {
         const int n = CabinetTable->fieldByName(QStringLiteral("AutoNumber"))->asInteger();
-        check(SafeEdit(CabinetTable, kMsgId));
+        AbortIfFailed(SafeEdit(CabinetTable, kMsgId));
         CabinetTable->fieldByName(QStringLiteral("AutoNumber"))->setAsInteger(n + 1);
-        check(SafePost(CabinetTable, kMsgId));
+        AbortIfFailed(SafePost(CabinetTable, kMsgId));
         const int width = CabinetTable->fieldByName(QStringLiteral("FolderCount"))->asInteger();
         RefreshShadowBoxes();
         return GenerateDrawerFileNumber(CabinetTable->fieldByName(QStringLiteral("Prefix"))->asString(), n, width,
@@ -601,7 +595,7 @@ void CopyClaimPartiesToPhoneBook()
         {"(Mortgagee = True) and (MTIndex = -8)", {{"Company", "Mortgagee2"}}},
     };
     Table book(GetClaimDir(), QStringLiteral("LocalPB.db"));
-    check(SafeOpen(&book, kMsgId));
+    AbortIfFailed(SafeOpen(&book, kMsgId));
     for (const Role &role : roles) {
         book.setFilter(QLatin1String(role.filter));
         book.setFiltered(true);

@@ -40,12 +40,6 @@ namespace {
 constexpr int kMsgId = 999;
 const QString kNothingAdded = QString(QChar(1));
 
-void check(bool failed)
-{
-    if (failed)
-        orv::SilentAbort();
-}
-
 void error(const QString &text)
 {
     orv::Messages().messageDlg(text, orv::MsgDlgType::Error, orv::mbOK);
@@ -139,18 +133,18 @@ void TMainForm::SpeedNewClaimClick()
 
     if (importMode) {
         NewClaimCancelled = false;
-        check(SafeEdit(FolderTable, kMsgId));
+        AbortIfFailed(SafeEdit(FolderTable, kMsgId));
         const int claimId = claimField("ClaimID")->asInteger();
         setClaimDefaults(true);
         if (claimField("UsersClaimName")->asString().isEmpty())
             claimField("UsersClaimName")->setAsString(claimField("ClaimNumber")->asString());
         if (claimField("DReceived")->isNull())
             claimField("DReceived")->setAsDate(QDate::currentDate());
-        check(SafePost(FolderTable, kMsgId));
+        AbortIfFailed(SafePost(FolderTable, kMsgId));
         if (orv::Messages().messageDlg(QStringLiteral("Do you want to initialize the claim information\r\nwith your default "
                                                       "phonebook settings?"),
                                        orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) == orv::mrYes) {
-            check(SafeEdit(FolderTable, kMsgId));
+            AbortIfFailed(SafeEdit(FolderTable, kMsgId));
             AssignContactToClaim(QStringLiteral("Adjuster"), contactPref("LN-Adjuster"));
             AssignContactToClaim(QStringLiteral("Contractor"), contactPref("LN-Contractor"));
             if (contactPref("LN-Adjuster") != -1)
@@ -159,7 +153,7 @@ void TMainForm::SpeedNewClaimClick()
             AssignContactToClaim(QStringLiteral("AdjCompany"), contactPref("LN-Adjco"));
             AssignContactToClaim(QStringLiteral("Carrier"), contactPref("LN-Carrier"));
             AssignContactToClaim(QStringLiteral("mt bool"), contactPref("LN-Estimator"));
-            check(SafePost(FolderTable, kMsgId));
+            AbortIfFailed(SafePost(FolderTable, kMsgId));
         }
         GotoClaim(claimId);
     } else {
@@ -174,7 +168,7 @@ void TMainForm::SpeedNewClaimClick()
             int claimId = -1;
             bool posted = false;
             try {
-                check(SafeAppend(FolderTable, kMsgId));
+                AbortIfFailed(SafeAppend(FolderTable, kMsgId));
                 claimId = GetGAutoInc(1);
                 claimField("ClaimID")->setAsInteger(claimId);
                 claimField("BoxID")->setValue(CabinetTable->fieldByName(QStringLiteral("BoxID"))->value());
@@ -190,10 +184,10 @@ void TMainForm::SpeedNewClaimClick()
                                                     CabinetTable->fieldByName(QStringLiteral("DataPath"))->asString());
                 claimField("ClaimSubDir")->setAsString(folderName);
                 claimField("DReceived")->setAsDate(QDate::currentDate());
-                check(SafePost(FolderTable, kMsgId));
+                AbortIfFailed(SafePost(FolderTable, kMsgId));
                 posted = true;
                 EnsureClaimTables(GetClaimDir());
-                check(SafeEdit(FolderTable, kMsgId));
+                AbortIfFailed(SafeEdit(FolderTable, kMsgId));
                 AssignContactToClaim(QStringLiteral("Adjuster"), contactPref("LN-Adjuster"));
                 AssignContactToClaim(QStringLiteral("Agent"), contactPref("LN-Agent"));
                 AssignContactToClaim(QStringLiteral("Contractor"), contactPref("LN-Contractor"));
@@ -202,7 +196,7 @@ void TMainForm::SpeedNewClaimClick()
                 AssignContactToClaim(QStringLiteral("AdjCompany"), contactPref("LN-Adjco"));
                 AssignContactToClaim(QStringLiteral("Carrier"), contactPref("LN-Carrier"));
                 AssignContactToClaim(QStringLiteral("mt bool"), contactPref("LN-Estimator"));
-                check(SafePost(FolderTable, kMsgId));
+                AbortIfFailed(SafePost(FolderTable, kMsgId));
                 GotoClaim(claimId);
             } catch (...) {
                 error(QStringLiteral("Could Not Create Claim, Check Preferences for Invalid Data."));
@@ -255,11 +249,11 @@ void TMainForm::SpeedNewClaimClick()
             auto *forms = qobject_cast<orv::db::Table *>(NodeTable(section));
             if (!forms)
                 break;
-            check(SafeOpen(forms, kMsgId));
+            AbortIfFailed(SafeOpen(forms, kMsgId));
             const SafeCloseScope closer(forms);
-            check(SafeAppend(forms, kMsgId));
+            AbortIfFailed(SafeAppend(forms, kMsgId));
             InitNamedFormRecord(forms, QStringLiteral("NFIP PRELIMINARY REPORT"));
-            check(SafePost(forms, kMsgId));
+            AbortIfFailed(SafePost(forms, kMsgId));
             const int id = forms->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
             if (AddIdNode(id, section, forms->fieldByName(QStringLiteral("Description"))->asString())) {
                 ODetails->expandAll();
@@ -308,18 +302,18 @@ void TMainForm::RunSetupWizard(const QString &kind)
 
     const QString claimDir = GetClaimDir();
     if (kind == QLatin1String("BUS EST")) {
-        check(SafeEdit(FolderTable, kMsgId));
+        AbortIfFailed(SafeEdit(FolderTable, kMsgId));
         claimField("TypeOfPolicy")->setAsString(QStringLiteral("Commercial Policy"));
-        check(SafePost(FolderTable, kMsgId));
+        AbortIfFailed(SafePost(FolderTable, kMsgId));
         if (!hasImportMarker(claimDir)) {
             ClearCoverageRows(claimDir);
             AddDefaultCoverages(claimDir);
         }
     } else if (kind == QLatin1String("FLOOD EST")) {
-        check(SafeEdit(FolderTable, kMsgId));
+        AbortIfFailed(SafeEdit(FolderTable, kMsgId));
         claimField("TypeOfPolicy")->clear();
         claimField("TypeOfLoss")->setAsString(QStringLiteral("Flood"));
-        check(SafePost(FolderTable, kMsgId));
+        AbortIfFailed(SafePost(FolderTable, kMsgId));
         if (!hasImportMarker(claimDir))
             ClearCoverageRows(claimDir);
     }
@@ -366,12 +360,12 @@ QString TMainForm::AddSectionDocument(QTreeWidgetItem *section)
 
     QString result = kNothingAdded;
     {
-        check(SafeOpen(table, kMsgId));
+        AbortIfFailed(SafeOpen(table, kMsgId));
         const SafeCloseScope closer(table);
         const int kind = table->property("Tag").toInt();
         if (kind == 6)
             CloseShownDocument();
-        check(SafeAppend(table, kMsgId));
+        AbortIfFailed(SafeAppend(table, kMsgId));
         switch (kind) {
         case 1: InitImageRecord(table); break;
         case 3: InitReportRecord(table); break;
@@ -397,7 +391,7 @@ QString TMainForm::AddSectionDocument(QTreeWidgetItem *section)
         default:
             break;
         }
-        check(SafePost(table, kMsgId));
+        AbortIfFailed(SafePost(table, kMsgId));
         result = table->fieldByName(QStringLiteral("Description"))->asString();
     }
     BuildClaimTree();
