@@ -103,12 +103,14 @@ void percentOfBasis(const Row &row, const QString &prefix, int basis, bool apart
     }
 }
 
-// The open estimate's totals: CurrentEstimate, or totals built for the occasion.
+// The open estimate's totals: CurrentEstimate when it is this estimate's, else totals
+// built for the occasion (another estimate's trade matrix must never price this one).
 class EstimateTotals {
 public:
     EstimateTotals()
     {
-        if (!CurrentEstimate)
+        if (!CurrentEstimate || CurrentEstimate->EstimateDataSet() != EstimateTable
+            || CurrentEstimate->EstimateID != openEstimateId())
             m_own = std::make_unique<TKVWEstimate>(EstimateTable);
     }
     const TKVWTotals *get() const { return m_own ? m_own.get() : CurrentEstimate; }
@@ -215,10 +217,11 @@ void RetotalOP(orv::db::Table *rowTable, const TKVWTotals *totals)
 
 void RetotalAddons(orv::db::Table *rowTable, int moldMode)
 {
-    AbortIfFailed(SafeEdit(rowTable, kAddonsMsgId));
+    // The add-ons open first: a table that cannot be opened leaves the row as it was.
     orv::db::Table addons;
     openAddons(addons, EstimateTable, false);
     SafeCloseScope closing(&addons);
+    AbortIfFailed(SafeEdit(rowTable, kAddonsMsgId));
 
     const Row row(rowTable);
     const double rcv = row.num("RCV"), acv = row.num("ACV");
@@ -234,7 +237,9 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
             const int applyTo = addon.integer("ApplyTo");
             if (applyTo >= 1 && applyTo <= 4)
                 amount = round2(base[applyTo] * addon.num("Percentage") / 100);
-            if (moldMode == 0) {
+            // Only a changed amount is written: an add-on row that another workstation
+            // holds must not stop every retotal.
+            if (moldMode == 0 && (addon.num("RCV") != amount || addon.num("Depreciation") != 0)) {
                 AbortIfFailed(SafeEdit(&addons, kAddonsMsgId));
                 addon.set("RCV", amount);
                 addon.set("Depreciation", 0);
@@ -259,10 +264,10 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
 
 void RetotalRemovalProtection()
 {
-    AbortIfFailed(SafeEdit(EstimateTable, kAddonsMsgId));
     orv::db::Table addons;
     openAddons(addons, EstimateTable, true);
     SafeCloseScope closing(&addons);
+    AbortIfFailed(SafeEdit(EstimateTable, kAddonsMsgId));
     double sum = 0;
     orv::db::Field *rcv = addons.fieldByName(QStringLiteral("RCV"));
     for (addons.first(); !addons.eof(); addons.next())

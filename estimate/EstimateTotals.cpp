@@ -567,7 +567,12 @@ TKVWEstimate::TKVWEstimate(orv::db::Table *estimate, int moldMode)
     EstimateID = estimate->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
     EstimateType = estimate->fieldByName(QStringLiteral("EstimateType"))->asInteger();
     Description = estimate->fieldByName(QStringLiteral("Description"))->asString();
-    Build(estimate->databaseName());
+    try {
+        Build(estimate->databaseName());
+    } catch (...) {
+        delete m_tree;
+        throw;
+    }
 }
 
 TKVWEstimate::~TKVWEstimate()
@@ -708,7 +713,10 @@ void writeLineTotals(orv::db::DataSet *row, const TKVWTotals &t)
 void TKVWEstimate::writeEstimateRow()
 {
     orv::db::Table *row = m_dataSet;
-    if (!row || !row->active())
+    // The shared estimate table may have moved to another estimate since these totals were
+    // built: they are never written into another estimate's row.
+    if (!row || !row->active()
+        || row->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger() != EstimateID)
         return;
     const bool wasEditing = IsInEditMode(row);
     if (!wasEditing && SafeEdit(row, kMsgId))

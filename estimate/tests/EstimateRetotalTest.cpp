@@ -320,6 +320,51 @@ TEST_F(EstimateRetotalTest, RetotalWithoutACurrentEstimateBuildsTheTotals)
     EXPECT_DOUBLE_EQ(field("O_RCV"), 100);
 }
 
+// A current estimate left from another estimate does not price this one.
+TEST_F(EstimateRetotalTest, RetotalUsesTheOpenEstimatesOwnTotals)
+{
+    addStandardItems();
+    makeCurrentEstimate();
+    appendRow(estimate, {{"UniqueTransaction", 2}, {"EstimateType", 2}, {"OrigEstType", 2}, {"IsOPVariable", true},
+                         {"O_Percent", 10.0}, {"OPBasis", 0}});
+    appendRow(areas, {{"UniqueTransaction", 20}, {"OrderID", 1}, {"ParentID", 0}, {"EstimateID", 2}});
+    appendRow(repairs, {{"Unique", 99}, {"Area", 20}, {"Scope", 1}, {"Mat_RCV", 40.0}, {"Trade", 1}});
+    ASSERT_TRUE(estimate.findKey({2}));
+    RetotalEstimate();
+    EXPECT_DOUBLE_EQ(field("RCV"), 40);
+    EXPECT_DOUBLE_EQ(field("O_RCV"), 4);
+    ASSERT_TRUE(estimate.findKey({1}));
+    EXPECT_DOUBLE_EQ(field("RCV"), 1000);
+}
+
+// A variable add-on whose amount is already right is not written, so another
+// workstation holding its row does not stop the retotal.
+TEST_F(EstimateRetotalTest, AnUnchangedAddonIsNotWritten)
+{
+    editRow(estimate, {{"RCV", 1000.0}});
+    addAddon({{"IsVariableCost", true}, {"Percentage", 5.0}, {"ApplyTo", 1}, {"RemProt", false}});
+    RetotalAddons(&estimate, 0);
+    orv::db::Table other(dir.path(), QStringLiteral("Addons.db"));
+    other.open();
+    other.edit();
+    orv::ScopedMessageRecorder rec;
+    RetotalAddons(&estimate, 0);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(field("ADD_RCV"), 50);
+    other.cancel();
+}
+
+TEST_F(EstimateRetotalTest, AMissingAddonTableLeavesTheRowAsItWas)
+{
+    addons.close();
+    ASSERT_TRUE(orv::db::deleteFilesByMask(dir.path(), QStringLiteral("Addons.*")));
+    orv::ScopedMessageRecorder rec;
+    EXPECT_THROW(RetotalAddons(&estimate, 0), orv::Exception);
+    EXPECT_THROW(RetotalRemovalProtection(), orv::Exception);
+    EXPECT_EQ(rec->texts().size(), 2);
+    EXPECT_EQ(estimate.state(), orv::db::DataSetState::Browse);
+}
+
 TEST_F(EstimateRetotalTest, AFailedStepStopsTheRetotal)
 {
     addStandardItems();
@@ -385,12 +430,17 @@ TEST_F(EstimateRetotalTest, MoldAndNonMoldSubEstimates)
     EXPECT_DOUBLE_EQ(field(subEst, "RCV"), 7);
     subEst.close();
 
-    // A second pass finds its rows again.
-    RetotalSubEstimate(1, CurrentEstimate);
+    // A second pass with the mold totals given finds its rows again, with the same figures.
+    const TKVWEstimate moldTotals(&estimate, mmMold);
+    RetotalSubEstimate(1, &moldTotals);
     RetotalSubEstimate(2, nullptr);
     subEst.setFiltered(false);
     subEst.open();
     EXPECT_EQ(subEst.recordCount(), 4);
+    subEst.setFilter(QStringLiteral("(EstimateID = 1) and (SubEstimateType = 1)"));
+    subEst.setFiltered(true);
+    expectSet(subEst, "O", {20, 0, 0, 20});
+    EXPECT_DOUBLE_EQ(field(claims, "MBuilding_RCV"), 290);
 }
 
 TEST_F(EstimateRetotalTest, SubEstimatesNeedTheirTable)

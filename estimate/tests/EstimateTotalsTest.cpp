@@ -1,6 +1,7 @@
 #include "estimate/EstimateTotals.h"
 #include "estimate/tests/EstimateTestTables.h"
 #include "foundation/TemplateTables.h"
+#include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 
 #include <QDir>
@@ -246,6 +247,8 @@ TEST_F(EstimateTotalsTest, BuildSumsTheTreeBottomUp)
     addArea(12, 3, 2, "Bedroom");
     addArea(13, 4, 2, "Over the porch", true);
     addArea(14, 5, 4, "Porch roof", false, true);
+    addArea(15, 6, 0, "Front elevation", false, true);
+    editRow(areas, {{"IsElevation", true}});
     addArea(99, 1, 0, "Other estimate", false, false, 2);
     addItem(10, 100, 50, 10, true, 1, 0, {{"Payment", 5.0}, {"Hours", 1.5}});
     addItem(12, 200, 0, 20, false, 2, 0);
@@ -257,14 +260,16 @@ TEST_F(EstimateTotalsTest, BuildSumsTheTreeBottomUp)
 
     TKVWEstimate e(&estimate);
     TAreaTree *tree = e.Tree();
-    ASSERT_EQ(tree->NodeCount(), 5);
+    ASSERT_EQ(tree->NodeCount(), 6);
+    EXPECT_EQ(tree->Data(6)->AreaKind, akElevation);
     EXPECT_FALSE(tree->isVisible());
     EXPECT_EQ(tree->Text(5), "Porch roof");
     EXPECT_EQ(tree->Level(5), 3);
     EXPECT_EQ(tree->Parent(5), 4);
     EXPECT_EQ(tree->FirstChild(0), 1);
     EXPECT_EQ(tree->NextChild(1), 2);
-    EXPECT_EQ(tree->NextChild(2), 0);
+    EXPECT_EQ(tree->NextChild(2), 6);
+    EXPECT_EQ(tree->NextChild(6), 0);
     EXPECT_EQ(tree->FirstChild(2), 3);
     EXPECT_EQ(tree->NextChild(3), 4);
     EXPECT_EQ(tree->Data(5)->AreaKind, akRoof);
@@ -334,6 +339,33 @@ TEST_F(EstimateTotalsTest, LoadReportsAFailure)
     EXPECT_FALSE(area.Load(dir.path()));
 }
 
+TEST_F(EstimateTotalsTest, AnUnreadableLineItemTableStopsTheBuild)
+{
+    addArea(10, 1, 0, "Kitchen");
+    editRow(estimate, {{"RCV", 5.0}});
+    repairs.close();
+    writeFile(dir.file(QStringLiteral("Repairs.db")), "not a table");
+    orv::ScopedMessageRecorder rec;
+    EXPECT_THROW(TKVWEstimate e(&estimate), orv::Exception);
+    EXPECT_EQ(rec->texts().size(), 1);
+    EXPECT_DOUBLE_EQ(field("RCV"), 5);
+}
+
+// Totals built for one estimate are never written into another estimate's row.
+TEST_F(EstimateTotalsTest, TotalsStayWithTheirEstimate)
+{
+    addArea(10, 1, 0, "Kitchen");
+    addItem(10, 100, 0);
+    appendRow(estimate, {{"UniqueTransaction", 2}, {"EstimateType", 2}, {"RCV", 7.0}});
+    ASSERT_TRUE(estimate.findKey({1}));
+    TKVWEstimate e(&estimate);
+    ASSERT_TRUE(estimate.findKey({2}));
+    e.Retotal();
+    EXPECT_DOUBLE_EQ(field("RCV"), 7);
+    ASSERT_TRUE(estimate.findKey({1}));
+    EXPECT_DOUBLE_EQ(field("RCV"), 100);
+}
+
 TEST_F(EstimateTotalsTest, WaitWindowAboveTwoHundredFiftyItems)
 {
     addArea(10, 1, 0, "Kitchen");
@@ -355,6 +387,9 @@ TEST_F(EstimateTotalsTest, WaitWindowAboveTwoHundredFiftyItems)
         }
         EXPECT_FALSE(rec->waitVisible());
     }
+    orv::ScopedMessageRecorder rec;
+    TKVWEstimate mold(&estimate, mmMold);
+    EXPECT_EQ(rec->waitCaption(), "Building Mold Estimate Totaller for Main house");
 }
 
 TEST_F(EstimateTotalsTest, MoldTotalsGoToTheSubEstimateRow)
