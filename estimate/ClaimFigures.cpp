@@ -1,6 +1,7 @@
 #include "estimate/ClaimFigures.h"
 
 #include "estimate/EstimatingEnvironment.h"
+#include "estimate/EstimatingUtilities.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Formatting.h"
 #include "foundation/SafeOps.h"
@@ -20,11 +21,6 @@ constexpr double kZeroTolerance = 0.000001;
 
 constexpr int kAleEstimate = 10;
 constexpr int kSupersededEstimate = 1000;
-
-double round2(double value)
-{
-    return RoundPlaces(value, 2);
-}
 
 QString coverageTableName()
 {
@@ -286,7 +282,7 @@ void computeLimits(Coverages &coverages, const std::unordered_map<int, CoverageC
         if (r->deductibleType == 1)
             r->set(ActualDeductible, r->deductibleAmount);
         else if (r->deductibleType == 2)
-            r->set(ActualDeductible, round2(r->limitAmount * r->deductiblePercent / 100));
+            r->set(ActualDeductible, RoundMoney(r->limitAmount * r->deductiblePercent / 100));
     }
     // A deductible included in another coverage is that coverage's deductible.
     for (CoverageRow *r : mains) {
@@ -317,7 +313,7 @@ void computeLimits(Coverages &coverages, const std::unordered_map<int, CoverageC
     for (CoverageRow *r : subs) {
         if (r->limitType == 1) {
             const CoverageRow *parent = coverages.find(r->limitParent);
-            r->set(ActualLimit, parent ? round2(parent->limitAmount * r->limitPercent / 100) : 0);
+            r->set(ActualLimit, parent ? RoundMoney(parent->limitAmount * r->limitPercent / 100) : 0);
         } else if (r->limitType == 2) {
             r->set(ActualLimit, r->limitAmount);
         }
@@ -456,7 +452,7 @@ bool GetEstimateClaimFigures(orv::db::Table *estimate, bool recalc, TEstimateCla
         figures.RemainingLimit = coverage->get(ActualLimit)
                                  - (coverage->get(ApplicableLimit) + (child ? child->get(ApplicableLimit) : 0));
         figures.RccApplies = estimate->fieldByName(QStringLiteral("RccApplies"))->asBoolean();
-        const double threshold = round2(estimate->fieldByName(QStringLiteral("Coinsurance"))->asFloat() / 100
+        const double threshold = RoundMoney(estimate->fieldByName(QStringLiteral("Coinsurance"))->asFloat() / 100
                                         * estimate->fieldByName(QStringLiteral("VRCV"))->asFloat());
         figures.Qualifies = (coverage->get(ActualLimit) >= threshold && threshold > 0)
                                 ? true
@@ -507,7 +503,7 @@ void GetCoverageTerms(orv::db::Table *estimate, bool &applies, double &limit, do
             deductible = coverage->deductibleAmount;
         if (coverage->limitType == 1) {
             const CoverageRow *parent = coverages.find(coverage->limitParent);
-            limit = parent ? round2(parent->limitAmount * coverage->limitPercent / 100) : 0;
+            limit = parent ? RoundMoney(parent->limitAmount * coverage->limitPercent / 100) : 0;
         } else if (coverage->limitType == 2) {
             limit = coverage->limitAmount;
         }
@@ -516,7 +512,7 @@ void GetCoverageTerms(orv::db::Table *estimate, bool &applies, double &limit, do
         if (coverage->deductibleType == 1)
             deductible = coverage->deductibleAmount;
         else if (coverage->deductibleType == 2)
-            deductible = round2(coverage->deductiblePercent / 100 * coverage->limitAmount);
+            deductible = RoundMoney(coverage->deductiblePercent / 100 * coverage->limitAmount);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/Edition.h"
 #include "app/core/ProgInfo.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "estimate/EstimatingUtilities.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
@@ -104,11 +105,6 @@ double locationFactor(const char *field)
     if (!isOpen(EstimateTable))
         return 1;
     return EstimateTable->fieldByName(QLatin1String(field))->asFloat() / 100;
-}
-
-double round2(double v)
-{
-    return RoundPlaces(v, 2);
 }
 
 // The crew rate column the open estimate asks for; nothing for an unknown crew or without
@@ -230,7 +226,7 @@ double TDBRepair::GetMaterialCostAt(int scope, double factor) const
     if (!findItemRow(*this, scope))
         return 0;
     const double price = CostItemsTable->fieldByName(QStringLiteral("Material"))->asFloat();
-    return itemFlag("FixMaterial") ? round2(price) : round2(price * factor);
+    return itemFlag("FixMaterial") ? RoundMoney(price) : RoundMoney(price * factor);
 }
 
 double TDBRepair::GetEquipmentCostAt(int scope, double factor) const
@@ -238,7 +234,7 @@ double TDBRepair::GetEquipmentCostAt(int scope, double factor) const
     if (!findItemRow(*this, scope))
         return 0;
     const double price = CostItemsTable->fieldByName(QStringLiteral("Equipment"))->asFloat();
-    return itemFlag("FixEquipment") ? round2(price) : round2(price * factor);
+    return itemFlag("FixEquipment") ? RoundMoney(price) : RoundMoney(price * factor);
 }
 
 double TDBRepair::GetLaborCostAt(int scope, double factor) const
@@ -248,7 +244,7 @@ double TDBRepair::GetLaborCostAt(int scope, double factor) const
     const double umh = CostItemsTable->fieldByName(QStringLiteral("UMH"))->asFloat();
     const bool fixed = itemFlag("FixLabor");
     const double rate = GetCrewRate(CostItemsTable->fieldByName(QStringLiteral("Crew"))->asString());
-    return fixed ? round2(rate * umh) : round2(umh * round2(rate * factor));
+    return fixed ? RoundMoney(rate * umh) : RoundMoney(umh * RoundMoney(rate * factor));
 }
 
 double TDBRepair::GetUnitCostAt(int scope, double materialFactor, double equipmentFactor, double laborFactor) const
@@ -702,7 +698,7 @@ double GetCrewRate(const QString &crew)
 double GetFactoredCrewRate(const QString &crew)
 {
     const std::optional<double> rate = crewRate(crew);
-    return rate ? round2(*rate * locationFactor("LFLabor")) : 0;
+    return rate ? RoundMoney(*rate * locationFactor("LFLabor")) : 0;
 }
 
 void GetScopeItemCaption(const TDBRepair *node, int scope, int treeIndex, QString &text)

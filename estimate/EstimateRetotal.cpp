@@ -3,9 +3,9 @@
 #include "estimate/ClaimFigures.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "estimate/EstimatingUtilities.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DataSetRoutines.h"
-#include "foundation/Formatting.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Field.h"
@@ -20,11 +20,6 @@ namespace {
 constexpr int kOPMsgId = 4060;     // "Common:RetotalOP"
 constexpr int kAddonsMsgId = 4061; // "Common:RetotalAddons"
 constexpr int kMsgId = 999;
-
-double round2(double v)
-{
-    return RoundPlaces(v, 2);
-}
 
 // Field access by name on one row.
 class Row {
@@ -83,18 +78,18 @@ void percentOfBasis(const Row &row, const QString &prefix, int basis, bool apart
     switch (basis) {
     case 0:
     case 1:
-        row.set(rcv, round2((basis == 0 ? b.rcv : b.acv) * fraction));
+        row.set(rcv, RoundMoney((basis == 0 ? b.rcv : b.acv) * fraction));
         row.set(rec, 0);
         row.set(acv, row.num(rcv));
         break;
     case 2:
-        row.set(rcv, round2(b.rcv * fraction));
+        row.set(rcv, RoundMoney(b.rcv * fraction));
         if (apartNonRecoverable) {
-            row.set(non, round2(fraction * b.non));
-            row.set(rec, round2(b.rec * fraction));
+            row.set(non, RoundMoney(fraction * b.non));
+            row.set(rec, RoundMoney(b.rec * fraction));
             row.set(acv, row.num(rcv) - (row.num(rec) + row.num(non)));
         } else {
-            row.set(acv, round2(fraction * b.acv));
+            row.set(acv, RoundMoney(fraction * b.acv));
             row.set(rec, row.num(rcv) - row.num(acv));
         }
         break;
@@ -236,7 +231,7 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
             const double base[] = {0, rcv, acv, rcvPlus, acvPlus};
             const int applyTo = addon.integer("ApplyTo");
             if (applyTo >= 1 && applyTo <= 4)
-                amount = round2(base[applyTo] * addon.num("Percentage") / 100);
+                amount = RoundMoney(base[applyTo] * addon.num("Percentage") / 100);
             // Only a changed amount is written: an add-on row that another workstation
             // holds must not stop every retotal.
             if (moldMode == 0 && (addon.num("RCV") != amount || addon.num("Depreciation") != 0)) {
@@ -302,13 +297,13 @@ void RetotalSalesTax(orv::db::Table *rowTable, int moldMode)
                 base += readSet(row, QLatin1String(c.prefix));
         const double r = settings.num("SalesTaxRate") / 100;
         Money4 tax;
-        tax.rcv = round2(r * base.rcv);
+        tax.rcv = RoundMoney(r * base.rcv);
         if (settings.flag("ExclSTNRDep")) {
-            tax.non = round2(r * base.non);
-            tax.rec = round2(r * base.rec);
+            tax.non = RoundMoney(r * base.non);
+            tax.rec = RoundMoney(r * base.rec);
             tax.acv = tax.rcv - (tax.rec + tax.non);
         } else {
-            tax.acv = round2(r * base.acv);
+            tax.acv = RoundMoney(r * base.acv);
             tax.rec = tax.rcv - tax.acv;
         }
         writeSet(row, st, tax);
@@ -333,8 +328,9 @@ void storeBreakout(int estimateType, double rcv, double claim, const char *prefi
     const char *name = estimateType == 2 ? "Building" : estimateType == 8 ? "APS" : estimateType == 9 ? "Contents" : nullptr;
     if (name) {
         const QString base = QLatin1String(prefix) + QLatin1String(name);
-        Row(FolderTable).set(base + QStringLiteral("_RCV"), rcv);
-        Row(FolderTable).set(base + QStringLiteral("_Claim"), claim);
+        const Row claimRow(FolderTable);
+        claimRow.set(base + QStringLiteral("_RCV"), rcv);
+        claimRow.set(base + QStringLiteral("_Claim"), claim);
     }
     AbortIfFailed(!wasEditing && SafePost(FolderTable, kMsgId));
 }

@@ -1,7 +1,7 @@
 #include "estimate/EstimateTotals.h"
 
+#include "estimate/EstimatingUtilities.h"
 #include "foundation/DataSetRoutines.h"
-#include "foundation/Formatting.h"
 #include "foundation/SafeOps.h"
 #include "foundation/WaitAnim.h"
 #include "platform/core/Errors.h"
@@ -9,8 +9,6 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
-
-#include <QHeaderView>
 
 #include <optional>
 #include <utility>
@@ -67,10 +65,24 @@ TKVWBaseTotals lineItemBuckets(const TKVWTotals::LineItemFields &row, bool mold)
         b.Hours = value(row.hours);
         if (row.isDTI && row.isDTI->asBoolean()) {
             const double q = value(row.quantity);
-            b.SetDTIDiff(RoundPlaces(q * value(row.msrp) - q * value(row.ucMaterial), 2));
+            b.SetDTIDiff(RoundMoney(q * value(row.msrp) - q * value(row.ucMaterial)));
         }
     }
     return b;
+}
+
+// The claim folder's line items, read-only in area order; null when the folder has none.
+// True in `failed` when the table exists but could not be opened (its message is shown).
+std::unique_ptr<orv::db::Table> openLineItems(const QString &claimFolder, bool &failed)
+{
+    failed = false;
+    if (!orv::db::tableExists(claimFolder, QStringLiteral("repairs.db")))
+        return nullptr;
+    auto repairs = std::make_unique<orv::db::Table>(claimFolder, QStringLiteral("repairs.db"));
+    repairs->setReadOnly(true);
+    repairs->setIndexName(QStringLiteral("UserOrder"));
+    failed = SafeOpen(repairs.get(), kMsgId);
+    return repairs;
 }
 
 } // namespace
@@ -202,7 +214,7 @@ double TKVWBaseTotals::GetACV(int kind) const
 
 // ------------------------------------------------------------------ TKVWTotals
 
-TKVWTotals::LineItemFields::LineItemFields(orv::db::DataSet *lineItems) : dataSet(lineItems)
+TKVWTotals::LineItemFields::LineItemFields(orv::db::DataSet *lineItems)
 {
     auto f = [lineItems](const char *name) { return lineItems->findField(QLatin1String(name)); };
     plain = {f("Mat_RCV"), f("Lab_RCV"), f("Equip_RCV"), f("Mat_DEP"), f("Lab_DEP"),
@@ -420,15 +432,14 @@ double TKVWNonMoldTotals::GetACV(int kind) const
 bool TKVWAreaTotals::Load(const QString &claimFolder)
 {
     try {
-        if (!orv::db::tableExists(claimFolder, QStringLiteral("repairs.db")))
+        bool failed = false;
+        const std::unique_ptr<orv::db::Table> repairs = openLineItems(claimFolder, failed);
+        if (!repairs)
             return true;
-        orv::db::Table repairs(claimFolder, QStringLiteral("repairs.db"));
-        repairs.setReadOnly(true);
-        repairs.setIndexName(QStringLiteral("UserOrder"));
-        if (SafeOpen(&repairs, kMsgId))
+        if (failed)
             return false;
-        SafeCloseScope closing(&repairs);
-        return LoadFromRepairs(&repairs);
+        SafeCloseScope closing(repairs.get());
+        return LoadFromRepairs(repairs.get());
     } catch (...) {
         return false;
     }
@@ -602,14 +613,9 @@ void TKVWEstimate::Build(const QString &claimFolder)
     m_tree->ClearNodes();
     Clear();
 
-    std::unique_ptr<orv::db::Table> repairs;
-    if (orv::db::tableExists(claimFolder, QStringLiteral("repairs.db"))) {
-        repairs = std::make_unique<orv::db::Table>(claimFolder, QStringLiteral("repairs.db"));
-        repairs->setReadOnly(true);
-        repairs->setIndexName(QStringLiteral("UserOrder"));
-        if (SafeOpen(repairs.get(), kMsgId))
-            orv::SilentAbort();
-    }
+    bool failed = false;
+    const std::unique_ptr<orv::db::Table> repairs = openLineItems(claimFolder, failed);
+    AbortIfFailed(failed);
     SafeCloseScope closeRepairs(repairs.get());
     orv::db::Table areas(claimFolder, QStringLiteral("areas.db"));
     if (SafeSetIndex(&areas, QStringLiteral("UserOrder"), kMsgId) || SafeOpen(&areas, kMsgId))

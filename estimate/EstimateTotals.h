@@ -124,7 +124,6 @@ private:
 // as 0.
 struct TKVWTotals::LineItemFields {
     explicit LineItemFields(orv::db::DataSet *lineItems);
-    orv::db::DataSet *dataSet;
     struct Values {
         orv::db::Field *matRcv, *labRcv, *equipRcv, *matDep, *labDep, *equipDep;
         orv::db::Field *stAmount, *stRDep, *stNRDep, *stACV;

@@ -1,7 +1,9 @@
 #pragma once
 // Small services that live with the estimating routines but serve the whole program:
-// the login log, the supplement-lock journal, the claim-type names, and the name of the
-// resource library that holds the logo pictures.
+// the login log, the supplement-lock journal, the claim-type names, the name of the
+// resource library that holds the logo pictures, and the calculation's money rounding.
+#include "foundation/Formatting.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -34,3 +36,9 @@ void GetClaimTypeName(int code, QString &text);
 // Whether the system is of the 95/98/ME family of Windows, which some report printing
 // works around: never here.
 bool GetWindowsVersionKind();
+
+// Money is rounded to cents at every stored step of the estimate calculation.
+inline double RoundMoney(double value)
+{
+    return RoundPlaces(value, 2);
+}

@@ -3,6 +3,7 @@
 #include "app/core/Edition.h"
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "estimate/EstimatingUtilities.h"
 #include "foundation/Formatting.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
@@ -16,11 +17,6 @@ std::function<void(quint8, int)> &globalChangeDialog()
 {
     static std::function<void(quint8, int)> dialog;
     return dialog;
-}
-
-double round2(double v)
-{
-    return RoundPlaces(v, 2);
 }
 
 // One set of values: the line item's own or its mold copy, by field-name prefix.
@@ -58,23 +54,23 @@ struct Inputs {
 
 void computeValues(const ValueSet &v, double q, const Inputs &in)
 {
-    const double rcv = v.set("RCV", round2(q * in.uct));
-    const double equipRcv = v.set("Equip_RCV", round2(q * in.uce));
-    const double matRcv = v.set("Mat_RCV", round2(q * in.ucm));
+    const double rcv = v.set("RCV", RoundMoney(q * in.uct));
+    const double equipRcv = v.set("Equip_RCV", RoundMoney(q * in.uce));
+    const double matRcv = v.set("Mat_RCV", RoundMoney(q * in.ucm));
     v.set("Lab_RCV", rcv - (matRcv + equipRcv));
 
     if (!in.estimateOpen) {
         for (const char *f : {"Depreciation", "Mat_DEP", "Lab_DEP", "Equip_DEP"})
             v.set(f, 0);
     } else if (in.depMaterialOnly) {
-        v.set("Depreciation", round2(in.d * matRcv));
-        v.set("Mat_DEP", round2(in.d * matRcv));
+        v.set("Depreciation", RoundMoney(in.d * matRcv));
+        v.set("Mat_DEP", RoundMoney(in.d * matRcv));
         v.set("Equip_DEP", 0);
         v.set("Lab_DEP", 0);
     } else {
-        const double dep = v.set("Depreciation", round2(rcv * in.d));
-        const double equipDep = v.set("Equip_DEP", round2(in.d * equipRcv));
-        const double matDep = v.set("Mat_DEP", round2(in.d * matRcv));
+        const double dep = v.set("Depreciation", RoundMoney(rcv * in.d));
+        const double equipDep = v.set("Equip_DEP", RoundMoney(in.d * equipRcv));
+        const double matDep = v.set("Mat_DEP", RoundMoney(in.d * matRcv));
         v.set("Lab_DEP", dep - (matDep + equipDep));
     }
 
@@ -101,31 +97,31 @@ void computeTax(const ValueSet &v, const Inputs &in)
     const double t = in.taxPercent;
     const double rcv = v.get("RCV");
     if (CurrentEdition() == Edition::Contractor) {
-        setTax(v, round2(t / 100 * rcv), 0, 0, 0);
+        setTax(v, RoundMoney(t / 100 * rcv), 0, 0, 0);
         return;
     }
     switch (in.method) {
     case stAllInRCV: {
-        const double amount = round2(t / 100 * rcv);
+        const double amount = RoundMoney(t / 100 * rcv);
         setTax(v, amount, in.recoverable ? amount : 0, in.recoverable ? 0 : amount, 0);
         break;
     }
     case stAllInACV: {
-        const double amount = round2(t / 100 * rcv);
+        const double amount = RoundMoney(t / 100 * rcv);
         setTax(v, amount, 0, 0, amount);
         break;
     }
     case stDepreciatedInACV: {
-        const double amount = v.set("STAmount", round2(t / 100 * rcv));
-        const double dep = round2(in.d * amount);
+        const double amount = v.set("STAmount", RoundMoney(t / 100 * rcv));
+        const double dep = RoundMoney(in.d * amount);
         const double rec = v.set("STRDep", in.recoverable ? dep : 0);
         const double non = v.set("STNRDep", in.recoverable ? 0 : dep);
-        v.set("STACV", round2(amount - rec - non));
+        v.set("STACV", RoundMoney(amount - rec - non));
         break;
     }
     case stOnlyDepreciated: {
         const double a = t * rcv / 100;
-        const double amount = round2(a - in.d * a);
+        const double amount = RoundMoney(a - in.d * a);
         setTax(v, amount, 0, 0, amount);
         break;
     }
