@@ -4,6 +4,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/DataSetRoutines.h"
 #include "foundation/SafeOps.h"
+#include "platform/core/DateNumbers.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
@@ -55,9 +56,6 @@ QDateTime withTimeOfDay(const QDate &date)
     return QDateTime(date, QTime::currentTime());
 }
 
-// The zero date of an empty date field, counted as the system's date numbers count.
-const QDate kZeroDate(1899, 12, 30);
-
 } // namespace
 
 QString HistoryActionText(int action)
@@ -74,6 +72,14 @@ int HistoryEstimateSlot(int estimateType)
     case 10: return 3;
     default: return -1;
     }
+}
+
+int HistoryCreationAction(int estimateType, bool supplement)
+{
+    const int slot = HistoryEstimateSlot(estimateType);
+    if (slot < 0)
+        return -1;
+    return (supplement ? haBuildingSupplementCreated : haBuildingEstimateCreated) + slot;
 }
 
 bool ClaimHistoryState::CanCreateEstimate(int estimateType) const
@@ -178,10 +184,7 @@ void TKVWHistory::AddAction(int action, bool replay, const QDateTime &when)
     m_table->fieldByName(QStringLiteral("MajorVer"))->setAsInteger(programVersion.major);
     m_table->fieldByName(QStringLiteral("MinorVer"))->setAsInteger(programVersion.minor);
     m_table->fieldByName(QStringLiteral("SP"))->setAsInteger(programVersion.servicePack);
-    if (SafePost(m_table.get(), kMsgId)) {
-        SafeCancel(m_table.get(), kMsgId);
-        orv::SilentAbort();
-    }
+    SafePostOrAbort(m_table.get(), kMsgId);
     if (replay)
         ReplayHistory();
 }
@@ -197,8 +200,9 @@ void TKVWHistory::seedEmptyLog()
         } else {
             claim.first();
             const QDate received = claim.isEmpty() ? QDate() : claim.fieldByName(QStringLiteral("DReceived"))->asDate();
-            // The field holds a date only, so its time of day is always midnight.
-            claimMoment = withTimeOfDay(received.isValid() ? received : kZeroDate);
+            // The field holds a date only, so its time of day is always midnight; an empty date
+            // counts as day zero of the date numbers.
+            claimMoment = withTimeOfDay(received.isValid() ? received : orv::DayZero());
             SafeClose(&claim, kMsgId);
         }
     }
@@ -213,17 +217,11 @@ void TKVWHistory::seedEmptyLog()
         estimates.open();
         for (estimates.first(); !estimates.eof(); estimates.next()) {
             const QDate date = estimates.fieldByName(QStringLiteral("DateOfEstimate"))->asDate();
-            QDateTime moment = date.isValid() ? withTimeOfDay(date) : withTimeOfDay(kZeroDate);
+            QDateTime moment = withTimeOfDay(date.isValid() ? date : orv::DayZero());
             if (moment < claimMoment)
                 moment = claimMoment;
-            int action = -1;
-            switch (estimates.fieldByName(QStringLiteral("EstimateType"))->asInteger()) {
-            case 2: action = haBuildingEstimateCreated; break;
-            case 8: action = haAPSEstimateCreated; break;
-            case 9: action = haContentsEstimateCreated; break;
-            case 10: action = haALEEstimateCreated; break;
-            default: break;
-            }
+            const int action =
+                HistoryCreationAction(estimates.fieldByName(QStringLiteral("EstimateType"))->asInteger(), false);
             if (action >= 0)
                 AddAction(action, false, moment);
         }

@@ -66,6 +66,9 @@ struct ClaimHistoryState {
 
 // The slot of a tracked estimate type (0 to 3); -1 for any other type.
 int HistoryEstimateSlot(int estimateType);
+// The action that records a new estimate, or with `supplement` a new supplement, of the
+// type; -1 for a type the history does not track.
+int HistoryCreationAction(int estimateType, bool supplement);
 // Applies one logged action (its low 7 bits) to the state.
 void ApplyHistoryAction(ClaimHistoryState &state, int action);
 // The state after the actions in order, from the state of a new claim.

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 #include <cmath>
@@ -71,7 +72,10 @@ TMagicStringGrid::TMagicStringGrid(QWidget *parent) : QTableWidget(5, 5, parent)
     setItemDelegate(new MagicCellDelegate(this));
     setWordWrap(false);
     applyFlags();
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FitAllRowHeights(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_holdRowFits)
+            FitAllRowHeights();
+    });
 }
 
 int TMagicStringGrid::FormatFlags(TMgCellFormatSet format)
@@ -310,9 +314,20 @@ void TMagicStringGrid::ResizeColumnsTo(int clientWidth)
     const double factor = double(available) / resizable;
     if (factor == 1.0)
         return;
-    for (int c = 0; c < columnCount(); ++c)
-        if (IsResizableColumn(c))
-            setColumnWidth(c, int(std::lround(factor * columnWidth(c))));
+    // The rows are fitted once to the new widths, not again after every column.
+    bool changed = false;
+    {
+        const QScopedValueRollback hold(m_holdRowFits, true);
+        for (int c = 0; c < columnCount(); ++c) {
+            if (!IsResizableColumn(c))
+                continue;
+            const int width = int(std::lround(factor * columnWidth(c)));
+            changed = changed || width != columnWidth(c);
+            setColumnWidth(c, width);
+        }
+    }
+    if (changed)
+        FitAllRowHeights();
 }
 
 void TMagicStringGrid::resizeEvent(QResizeEvent *event)

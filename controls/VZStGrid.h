@@ -139,6 +139,7 @@ private:
     QString m_resizableColumns;
     bool m_autoFormat = false;
     bool m_defaultDrawing = true;
+    bool m_holdRowFits = false; // while ResizeColumnsTo sets several widths
     int m_fixedRows = 1;
     int m_fixedCols = 1;
     int m_defaultRowHeight = 24;

@@ -1,6 +1,7 @@
 #include "controls/dsEdit.h"
 
 #include "controls/DateText.h"
+#include "platform/core/DateNumbers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,7 +14,6 @@ namespace orv::controls {
 
 namespace {
 
-const QDate kDayZero(1899, 12, 30);
 
 // Fixed notation with `decimals` decimals, the value first held to `digits` significant
 // digits; a number with more whole digits than that is shown in exponent notation.
@@ -319,8 +319,7 @@ void TdsEdit::showDateTime()
         clear();
         return;
     }
-    const double days = std::floor(m_value);
-    const QDateTime at(kDayZero.addDays(qint64(days)), QTime(0, 0).addMSecs(int(std::lround((m_value - days) * 86400000.0))));
+    const QDateTime at = orv::NumberToDateTime(m_value);
     QString format;
     switch (m_format) {
     case foDate: format = QStringLiteral("MM/dd/yy"); break;
@@ -380,7 +379,7 @@ void TdsEdit::Commit()
             read = read.left(2) + QStringLiteral("/01/") + read.mid(3, 4);
         double days = 0;
         try {
-            days = double(kDayZero.daysTo(TextToDate(read)));
+            days = orv::DateToNumber(TextToDate(read));
         } catch (const std::exception &) {
             days = 0; // no date: an empty field
         }

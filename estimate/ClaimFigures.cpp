@@ -1,5 +1,6 @@
 #include "estimate/ClaimFigures.h"
 
+#include "app/core/EstimateSupplements.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/EstimatingUtilities.h"
 #include "foundation/DataRoot.h"
@@ -20,7 +21,6 @@ constexpr int kMsgGeneral = 999;
 constexpr double kZeroTolerance = 0.000001;
 
 constexpr int kAleEstimate = 10;
-constexpr int kSupersededEstimate = 1000;
 
 QString coverageTableName()
 {
@@ -81,7 +81,7 @@ public:
     // superseded copy.
     bool countsTowardCoverage() const
     {
-        return !m_coverage->isNull() && useOnForms() && type() != kSupersededEstimate && !m_id->isNull() && id() > 0;
+        return !m_coverage->isNull() && useOnForms() && type() != kReplacedEstimate && !m_id->isNull() && id() > 0;
     }
 
 private:
@@ -586,7 +586,7 @@ void GetEstimateTypeHistoryTotals(const QString &claimFolder, int estimateType, 
         orv::db::Table copies(claimFolder, estimateTableName());
         AbortIfFailed(SafeOpen(&copies, kMsgGeneral));
         SafeCloseScope closeCopies(&copies);
-        copies.setFilter(QStringLiteral("EstimateType = %1").arg(kSupersededEstimate));
+        copies.setFilter(QStringLiteral("EstimateType = %1").arg(kReplacedEstimate));
         copies.setFiltered(true);
         if (copies.isEmpty())
             return;

@@ -123,10 +123,8 @@ void rootLockAndStartupChecks()
         // The drawer views and counts filter the claims by drawer and owner; without
         // these a data root of many claims reads every claim at each drawer change. A
         // root that cannot be written works on, only slower.
-        orv::IgnoringFailures([&] {
-            orv::db::ensureSearchIndex(root, QStringLiteral("Claims.db"), {QStringLiteral("BoxID")});
-            orv::db::ensureSearchIndex(root, QStringLiteral("Claims.db"), {QStringLiteral("UserID")});
-        });
+        for (const QString &field : {QStringLiteral("BoxID"), QStringLiteral("UserID")})
+            orv::IgnoringFailures([&] { orv::db::ensureSearchIndex(root, QStringLiteral("Claims.db"), {field}); });
         // Removed while still held, so that nobody takes a lock on a file about to vanish.
         QFile::remove(lockPath);
         lock.unlock();

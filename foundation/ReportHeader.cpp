@@ -34,20 +34,13 @@ QImage companyLogo()
 
 // ---- the claim's values ----
 
+// The field's text; a date field's text is "MM/DD/YYYY".
 QString claimText(const char *field)
 {
     if (!FolderTable || !FolderTable->active())
         return QString();
     const orv::db::Field *f = FolderTable->findField(QLatin1String(field));
     return f ? f->asString() : QString();
-}
-
-QString claimDate(const char *field)
-{
-    if (!FolderTable || !FolderTable->active())
-        return QString();
-    const orv::db::Field *f = FolderTable->findField(QLatin1String(field));
-    return f && !f->isNull() ? f->asDate().toString(QStringLiteral("MM/dd/yyyy")) : QString();
 }
 
 QString lossStreet()
@@ -131,7 +124,7 @@ std::vector<Row> headerRows(const QString &dateText)
             {none, v(lossCityLine()), none, v(contactCityLine(role))},
             {label("POLICY NUMBER"), v(claimText("PolicyNumber")), label("ADJUSTER NAME"), v(adjusterName())},
             {label("OUR FILE NUMBER"), v(claimText("ClaimNumber")), label("OFFICE TELEPHONE"), v(phoneBook(role, "Phone 1"))},
-            {label("DATE OF LOSS"), v(claimDate("Dateofloss")), label("CELL"), v(phoneBook(role, "Phone 5"))},
+            {label("DATE OF LOSS"), v(claimText("Dateofloss")), label("CELL"), v(phoneBook(role, "Phone 5"))},
             {label("DATE OF REPORT"), v(dateText), label("FAX"), v(phoneBook(role, "Phone 3"))},
             {none, none, label("EMAIL"), v(phoneBook(role, "Email"))},
         };
@@ -142,7 +135,7 @@ std::vector<Row> headerRows(const QString &dateText)
     if (IsContractorEdition()) {
         return {
             {label("Client Name"), v(insured), label("Date Reported"), v(dateText)},
-            {label("Address"), v(lossStreet()), label("Verification Date"), v(claimDate("Dateofloss"))},
+            {label("Address"), v(lossStreet()), label("Verification Date"), v(claimText("Dateofloss"))},
             {none, v(lossCityLine()), label("File Number"), v(claimText("PolicyNumber"))},
             {label("Attorney"), v(companyChoice(choice)), label("Case Number"), v(claimText("UsersClaimName"))},
             {none, v(phoneBook(role, "Address 2")), label("TOLK Office"), v(claimText("ClaimNumber"))},
@@ -154,7 +147,7 @@ std::vector<Row> headerRows(const QString &dateText)
     if (claimant.isEmpty()) {
         return {
             {label("INSURED"), v(insured), label("DATE OF REPORT"), v(dateText)},
-            {label("LOCATION"), v(lossStreet()), label("DATE OF LOSS"), v(claimDate("Dateofloss"))},
+            {label("LOCATION"), v(lossStreet()), label("DATE OF LOSS"), v(claimText("Dateofloss"))},
             {none, v(lossCityLine()), label("POLICY NUMBER"), v(claimText("PolicyNumber"))},
             {label("COMPANY"), v(companyChoice(choice)), label("CLAIM NUMBER"), v(claimText("UsersClaimName"))},
             {none, v(phoneBook(role, "Address 2")), label("OUR FILE NUMBER"), v(claimText("ClaimNumber"))},
@@ -163,7 +156,7 @@ std::vector<Row> headerRows(const QString &dateText)
     }
     return {
         {label("INSURED"), v(insured), label("DATE OF REPORT"), v(dateText)},
-        {label("CLAIMANT"), v(claimant), label("DATE OF LOSS"), v(claimDate("Dateofloss"))},
+        {label("CLAIMANT"), v(claimant), label("DATE OF LOSS"), v(claimText("Dateofloss"))},
         {label("LOCATION"), v(lossStreet()), label("POLICY NUMBER"), v(claimText("PolicyNumber"))},
         {none, v(lossCityLine()), label("CLAIM NUMBER"), v(claimText("UsersClaimName"))},
         {label("COMPANY"), v(companyChoice(choice)), label("OUR FILE NUMBER"), v(claimText("ClaimNumber"))},

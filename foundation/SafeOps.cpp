@@ -98,6 +98,14 @@ void AbortIfFailed(bool failed)
         orv::SilentAbort();
 }
 
+void SafePostOrAbort(DataSet *ds, int msgId)
+{
+    if (!SafePost(ds, msgId))
+        return;
+    SafeCancel(ds, msgId);
+    orv::SilentAbort();
+}
+
 bool SafeClose(DataSet *ds, int msgId)
 {
     if (!ds || !ds->active())

@@ -24,6 +24,9 @@ bool SafeDelete(orv::db::DataSet *dataSet, int msgId);
 // Raises the silent abort when a safe operation reported a failure (it has shown its
 // message): AbortIfFailed(SafeEdit(table, id)).
 void AbortIfFailed(bool failed);
+// Safe-posts; when the post fails the row's changes are dropped (safe cancel) and the
+// silent abort raised.
+void SafePostOrAbort(orv::db::DataSet *dataSet, int msgId);
 
 // Safe-closes a dataset when the scope ends, however the routine that opened it ends (a
 // failure has shown its message).

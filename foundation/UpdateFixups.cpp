@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <memory>
-
 #include <vector>
 
 namespace {
@@ -48,10 +47,6 @@ std::vector<orv::db::Bookmark> allRows(orv::db::Table &table, bool backwards = f
 }
 
 constexpr int kContentsEstimate = 9;
-
-} // namespace
-
-namespace {
 
 // Runs the UPDATE statements on `table` of the folder; a missing table and a failed
 // statement are logged with their titles.

@@ -3,6 +3,7 @@
 #include "printing/MTSetupForm.h"
 
 #include "foundation/DataRoot.h"
+#include "foundation/Schemas.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
@@ -72,28 +73,6 @@ QString PrtDefltsIniPath()
     return QDir(config).filePath(kIniName);
 }
 
-orv::db::TableDef QueueTableDef()
-{
-    orv::db::TableDef def;
-    auto add = [&def](const char *name, FieldType type, int size = 0) {
-        orv::db::FieldDef field;
-        field.name = QLatin1String(name);
-        field.type = type;
-        field.size = size;
-        def.fields.append(field);
-    };
-    add("MTKey", FieldType::Autoinc);
-    add("MTName", FieldType::Alpha, 100);
-    add("MTFile", FieldType::Binary);
-    add("MTDate", FieldType::Date);
-    add("MTTime", FieldType::Time);
-    add("UserID", FieldType::Long);
-    orv::db::IndexDef primary;
-    primary.fields = QStringList{QStringLiteral("MTKey")};
-    def.indexes = {primary};
-    return def;
-}
-
 // ---- TDBReportSystem ----
 
 TDBReportSystem::TDBReportSystem(QObject *parent) : QObject(parent)
@@ -115,7 +94,7 @@ void TDBReportSystem::ExecuteForUser(const QString &userName, int userId)
     m_userId = userId;
     orv::db::Table queue(QLatin1String(kDataRootAlias), QStringLiteral("Queue.db"));
     if (!queue.exists())
-        queue.createTable(QueueTableDef());
+        MakeRootTable(queue, true);
     queue.open();
     queue.append();
     DataSource = &queue;

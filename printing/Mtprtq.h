@@ -18,7 +18,6 @@
 
 namespace orv::db {
 class DataSet;
-struct TableDef;
 }
 namespace orv::report {
 struct ExportFormat;
@@ -33,9 +32,6 @@ enum TPrintDefaultOutput : int { pdoNone = 0, pdoPrinter = 1, pdoPreview = 2, pd
 // PrtDeflts.ini: in the program's folder, or in the user's configuration folder where the
 // program's folder cannot be written.
 QString PrtDefltsIniPath();
-
-// The layout of Queue.db, one row per report sent to a user's print queue.
-orv::db::TableDef QueueTableDef();
 
 class TMTSetupForm;
 

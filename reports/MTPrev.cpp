@@ -6,7 +6,6 @@
 #include "platform/report/PrintFile.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>

@@ -23,7 +23,6 @@ using orv::db::Table;
 namespace {
 
 constexpr int kMsgId = 999;
-constexpr int kReplacedEstimate = 1000;
 constexpr int kAreaCounter = 2;
 constexpr int kAddonCounter = 4;
 constexpr int kRoofCounter = 5;
@@ -72,10 +71,7 @@ void appendCopy(Table &target, const RowValues &values, const std::function<void
             field->setValue(values.at(size_t(i)));
     }
     change(target);
-    if (SafePost(&target, kMsgId)) {
-        SafeCancel(&target, kMsgId);
-        orv::SilentAbort();
-    }
+    SafePostOrAbort(&target, kMsgId);
 }
 
 QString numberFilter(const QString &field, int value)
@@ -89,14 +85,15 @@ QString roofTypeItem(int estimateId, int areaId)
            QString::number(areaId);
 }
 
-// Copies the rows of the table whose `Area` is the old area into the new area, with the
-// other changes the table needs.
-void copyAreaRows(const QString &folder, const QString &tableName, int oldArea, const std::function<void(Table &)> &change)
+// Copies the rows of the table that `filter` shows, each with the changes `change` makes;
+// a table the folder lacks is skipped.
+void copyRows(const QString &folder, const QString &tableName, const QString &filter,
+              const std::function<void(Table &)> &change)
 {
     if (!orv::db::tableExists(folder, tableName))
         return;
     Table source(folder, tableName);
-    openFiltered(source, numberFilter(QStringLiteral("Area"), oldArea));
+    openFiltered(source, filter);
     const std::vector<RowValues> rows = readRows(source);
     SafeClose(&source, kMsgId);
     Table target(folder, tableName);
@@ -169,17 +166,6 @@ QString supplementDescription(int kind)
     }
 }
 
-int supplementAction(int kind)
-{
-    switch (kind) {
-    case 2: return haBuildingSupplementCreated;
-    case 8: return haAPSSupplementCreated;
-    case 9: return haContentsSupplementCreated;
-    case 10: return haALESupplementCreated;
-    default: return -1;
-    }
-}
-
 } // namespace
 
 void SetSupplementStepHook(std::function<void(const QString &step)> hook)
@@ -190,21 +176,11 @@ void SetSupplementStepHook(std::function<void(const QString &step)> hook)
 void CopyChildRowsByNumber(const QString &folder, const QString &table, const QString &keyField, int counter,
                            const QString &idField, int newId, int oldId)
 {
-    if (!orv::db::tableExists(folder, table))
-        return;
-    Table source(folder, table);
-    openFiltered(source, numberFilter(keyField, oldId));
-    const std::vector<RowValues> rows = readRows(source);
-    SafeClose(&source, kMsgId);
-    Table target(folder, table);
-    AbortIfFailed(SafeOpen(&target, kMsgId));
-    for (const RowValues &values : rows)
-        appendCopy(target, values, [&](Table &t) {
-            t.fieldByName(keyField)->setAsInteger(newId);
-            if (!idField.isEmpty())
-                t.fieldByName(idField)->setAsInteger(GetClaimAutoInc(counter));
-        });
-    SafeClose(&target, kMsgId);
+    copyRows(folder, table, numberFilter(keyField, oldId), [&](Table &t) {
+        t.fieldByName(keyField)->setAsInteger(newId);
+        if (!idField.isEmpty())
+            t.fieldByName(idField)->setAsInteger(GetClaimAutoInc(counter));
+    });
 }
 
 void CopyChildRowsByText(const QString &folder, const QString &table, const QString &keyField, const QString &newText,
@@ -230,7 +206,7 @@ void CopyChildRowsByText(const QString &folder, const QString &table, const QStr
 
 void CopyAreaRoofs(const QString &folder, int oldArea, int newArea)
 {
-    copyAreaRows(folder, QStringLiteral("roofs.db"), oldArea, [newArea](Table &t) {
+    copyRows(folder, QStringLiteral("roofs.db"), numberFilter(QStringLiteral("Area"), oldArea), [newArea](Table &t) {
         t.fieldByName(QStringLiteral("Area"))->setAsInteger(newArea);
         t.fieldByName(QStringLiteral("Sequence"))->setAsInteger(GetClaimAutoInc(kRoofCounter));
     });
@@ -238,10 +214,11 @@ void CopyAreaRoofs(const QString &folder, int oldArea, int newArea)
 
 void CopyAreaRepairs(const QString &folder, int oldArea, int newArea, int newEstimate)
 {
-    copyAreaRows(folder, QStringLiteral("repairs.db"), oldArea, [newArea, newEstimate](Table &t) {
-        t.fieldByName(QStringLiteral("Area"))->setAsInteger(newArea);
-        t.fieldByName(QStringLiteral("Estimate"))->setAsInteger(newEstimate);
-    });
+    copyRows(folder, QStringLiteral("repairs.db"), numberFilter(QStringLiteral("Area"), oldArea),
+             [newArea, newEstimate](Table &t) {
+                 t.fieldByName(QStringLiteral("Area"))->setAsInteger(newArea);
+                 t.fieldByName(QStringLiteral("Estimate"))->setAsInteger(newEstimate);
+             });
 }
 
 void CopyEstimateAreas(const QString &folder, int oldId, int newId)
@@ -318,10 +295,7 @@ int CreateSupplement(Table *estimates, int kind)
         copy.fieldByName(QStringLiteral("isSupplement"))->setAsBoolean(true);
         copy.fieldByName(QStringLiteral("OrigEstType"))->setAsInteger(kind);
         copy.fieldByName(QStringLiteral("Locked"))->setAsBoolean(false);
-        if (SafePost(&copy, kMsgId)) {
-            SafeCancel(&copy, kMsgId);
-            orv::SilentAbort();
-        }
+        SafePostOrAbort(&copy, kMsgId);
         copied = true;
         SafeClose(&copy, kMsgId);
 
@@ -348,10 +322,7 @@ int CreateSupplement(Table *estimates, int kind)
         estimates->fieldByName(QStringLiteral("Description"))
             ->setAsString(QStringLiteral("Estimate (") +
                           orv::db::valueToString(QDate::currentDate(), orv::db::FieldType::Date) + QLatin1Char(')'));
-        if (SafePost(estimates, kMsgId)) {
-            SafeCancel(estimates, kMsgId);
-            orv::SilentAbort();
-        }
+        SafePostOrAbort(estimates, kMsgId);
     } catch (...) {
         if (IsInEditMode(estimates))
             orv::IgnoringFailures([estimates] { estimates->cancel(); });
@@ -372,7 +343,7 @@ int CreateSupplement(Table *estimates, int kind)
         estimates->first();
 
     if (ClaimHistory)
-        if (const int action = supplementAction(kind); action >= 0)
+        if (const int action = HistoryCreationAction(kind, true); action >= 0)
             ClaimHistory->AddAction(action);
     return newId;
 }
@@ -394,10 +365,7 @@ void FixEstimateOrigTypes(const QString &folder)
     auto setOrig = [&](int kind) {
         AbortIfFailed(SafeEdit(&scan, kMsgId));
         orig->setAsInteger(kind);
-        if (SafePost(&scan, kMsgId)) {
-            SafeCancel(&scan, kMsgId);
-            orv::SilentAbort();
-        }
+        SafePostOrAbort(&scan, kMsgId);
     };
     for (scan.first(); !scan.eof(); scan.next()) {
         const int origType = orig->asInteger();

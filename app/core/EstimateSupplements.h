@@ -16,6 +16,9 @@ namespace orv::db {
 class Table;
 }
 
+// The EstimateType of an estimate that a supplement replaced (an earlier version).
+inline constexpr int kReplacedEstimate = 1000;
+
 // Copies the claim's current estimate of `kind` (the first row of that EstimateType with a
 // positive id) into a new supplement whose ParentID names the old one, and only when the
 // whole copy is made marks the old estimate as replaced (EstimateType 1000). A failure

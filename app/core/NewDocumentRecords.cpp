@@ -370,27 +370,10 @@ void InitEstimateRecord(Table *row, int kind, bool supplement)
     }
 
     set(row, "isSupplement", supplement);
-    if (ClaimHistory) {
-        int action = -1;
-        if (!supplement) {
-            switch (kind) {
-            case 2: action = haBuildingEstimateCreated; break;
-            case 8: action = haAPSEstimateCreated; break;
-            case 9: action = haContentsEstimateCreated; break;
-            case 10: action = haALEEstimateCreated; break;
-            default: break;
-            }
-        } else {
-            switch (kind) {
-            case 2: action = haBuildingSupplementCreated; break;
-            case 8: action = haAPSSupplementCreated; break;
-            case 9: action = haContentsSupplementCreated; break;
-            default: break;
-            }
-        }
-        if (action >= 0)
+    // The supplement flag comes only with building, A.P.S. and contents estimates.
+    if (ClaimHistory && !(supplement && kind == 10))
+        if (const int action = HistoryCreationAction(kind, supplement); action >= 0)
             ClaimHistory->AddAction(action);
-    }
 
     const int id = GetClaimAutoInc(kEstimateCounter);
     set(row, "OrigEstType", kind);

@@ -55,7 +55,6 @@ constexpr int kMsgId = 999;
 constexpr std::size_t kNodeBlockSize = 4;
 constexpr int kRowHeight = 20;
 constexpr int kIndentStep = 10;
-constexpr int kReplacedEstimate = 1000;
 constexpr int kBoundedWidth = 560;
 constexpr int kBoundedHeight = 424;
 const QChar kLockMark(1);
@@ -138,12 +137,10 @@ void paint(QWidget *widget, const QColor &colour)
 // Opens a shared table of the estimating environment on the claim folder's table.
 void pointSharedTable(orv::db::Table *table, const QString &folder, const QString &tableName)
 {
-    if (SafeClose(table, kMsgId))
-        orv::SilentAbort();
+    AbortIfFailed(SafeClose(table, kMsgId));
     table->setDatabaseName(folder);
     table->setTableName(tableName);
-    if (SafeOpen(table, kMsgId))
-        orv::SilentAbort();
+    AbortIfFailed(SafeOpen(table, kMsgId));
 }
 
 // The pictures of the tree: 0 "CLAIM DATA", a section by its kind, 18 a document and 19 a
@@ -583,8 +580,7 @@ void TMainForm::FillSection(int sectionItem)
     auto *table = qobject_cast<orv::db::Table *>(NodeTable(section));
     if (!table || !orv::db::tableExists(table->databaseName(), table->tableName()))
         return;
-    if (SafeOpen(table, kMsgId))
-        orv::SilentAbort();
+    AbortIfFailed(SafeOpen(table, kMsgId));
     const SafeCloseScope closer(table);
 
     const int kind = table->property("Tag").toInt();
@@ -608,8 +604,7 @@ void TMainForm::FillSection(int sectionItem)
             orv::db::Table versions(table->databaseName(), table->tableName());
             versions.setFilter(QStringLiteral("EstimateType = ") + QString::number(kReplacedEstimate));
             versions.setFiltered(true);
-            if (SafeOpen(&versions, kMsgId))
-                orv::SilentAbort();
+            AbortIfFailed(SafeOpen(&versions, kMsgId));
             // A chain that loops back on itself is listed once.
             std::set<int> listed;
             while (parent != 0 && listed.insert(parent).second) {
@@ -795,8 +790,7 @@ void TMainForm::CloseShownDocument()
             continue;
         if (IsInEditMode(shared) && SafePost(shared, kMsgId))
             orv::SilentAbort();
-        if (SafeClose(shared, kMsgId))
-            orv::SilentAbort();
+        AbortIfFailed(SafeClose(shared, kMsgId));
     }
 }
 

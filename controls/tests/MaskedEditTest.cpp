@@ -1,5 +1,6 @@
 #include "controls/DateText.h"
 #include "controls/dsEdit.h"
+#include "platform/core/DateNumbers.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -37,7 +38,7 @@ TSuperOptions changedOptions(const std::vector<TSuperOption> &add, const std::ve
 
 double dayNumber(const QDate &d)
 {
-    return double(QDate(1899, 12, 30).daysTo(d));
+    return orv::DateToNumber(d);
 }
 
 TEST(TdsEdit, MasksBecomeQtInputMasks)

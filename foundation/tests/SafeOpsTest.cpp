@@ -61,6 +61,27 @@ TEST_F(SafeOpsTest, AFailedPostShowsThreeLinesAndLeavesTheMarker)
     EXPECT_EQ(QFile(root.file("NeedRbld.txt")).size(), 3);
 }
 
+TEST_F(SafeOpsTest, AFailedPostOrAbortDropsTheRowAndAbortsSilently)
+{
+    Table t(root.path(), "AREAS.DB");
+    ASSERT_FALSE(SafeOpen(&t, 999));
+    ASSERT_FALSE(SafeAppend(&t, 999));
+    t.fieldByName("ID")->setAsInteger(1);
+    SafePostOrAbort(&t, 999);
+    EXPECT_EQ(t.state(), DataSetState::Browse);
+    ASSERT_FALSE(SafeAppend(&t, 999));
+    t.fieldByName("ID")->setAsInteger(1); // a key violation
+    try {
+        SafePostOrAbort(&t, 999);
+        ADD_FAILURE() << "no abort";
+    } catch (const orv::Exception &e) {
+        EXPECT_TRUE(e.isSilent());
+    }
+    EXPECT_EQ(rec->shown().size(), 1u);
+    EXPECT_EQ(t.state(), DataSetState::Browse);
+    EXPECT_EQ(t.recordCount(), 1);
+}
+
 TEST_F(SafeOpsTest, LiteralOperationTextsFollowTheCallerTextOnOneLine)
 {
     Table t(root.path(), "CLAIMS.DB");

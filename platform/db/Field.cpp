@@ -1,5 +1,6 @@
 #include "platform/db/Field.h"
 
+#include "platform/core/DateNumbers.h"
 #include "platform/core/Errors.h"
 #include "platform/db/DataSet.h"
 
@@ -400,7 +401,7 @@ QDateTime Field::asDateTime() const
     if (v.typeId() == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
     if (v.typeId() == QMetaType::QTime)
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
+        return QDateTime(orv::DayZero(), v.toTime());
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
     return convertValue(v, FieldType::Timestamp, 0, m_def.name).toDateTime();

@@ -2,7 +2,6 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
-#include "platform/report/PageRenderer.h"
 #include "platform/report/PrintFile.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPrinter.h"
@@ -10,7 +9,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>

@@ -2,6 +2,7 @@
 #include "printing/PrintListRun.h"
 
 #include "foundation/DataRoot.h"
+#include "foundation/Schemas.h"
 #include "foundation/tests/DataRootFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
@@ -140,7 +141,7 @@ TEST_F(ReportSystemTest, RunWithoutUsableDataSourceShowsTheErrorAndProducesNothi
 {
     EXPECT_EQ(system.RunReport(), 2);
     orv::db::Table queue(QLatin1String(kDataRootAlias), QStringLiteral("Queue.db"));
-    queue.createTable(QueueTableDef());
+    MakeRootTable(queue, true);
     queue.open();
     system.DataSource = &queue;
     system.BLOBDataField = QStringLiteral("MTName"); // not a BLOB
