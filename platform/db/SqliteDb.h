@@ -101,4 +101,7 @@ QString quoteIdent(const QString &name);
 // renamed or replaced). Open tables there must be closed first.
 void releaseConnections(const QString &pathPrefix);
 
+// The number of table files this process holds connections to.
+int openConnectionCount();
+
 } // namespace orv::db
