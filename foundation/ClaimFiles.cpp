@@ -522,7 +522,8 @@ void DeferFolderDelete(const QString &folder)
 
 void RemoveFolderOrDefer(const QString &folder)
 {
-    if (!QFileInfo(folder).isDir() || !isClaimFolder(folder))
+    // Claim folders, and drawers once their claims have gone; files are never removed.
+    if (!QFileInfo(folder).isDir() || storageFolderKind(folder) == StorageFolder::Other)
         return;
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -543,10 +544,9 @@ void PurgeDeferredFolders()
     table.first();
     while (!table.eof()) {
         const QString folder = table.fieldByName(QStringLiteral("Directory"))->asString();
-        // A row naming anything but a claim folder, or a drawer that holds nothing at all
-        // (one made and abandoned), is forgotten, never acted on.
-        const StorageFolder kind = QFileInfo(folder).isDir() ? storageFolderKind(folder) : StorageFolder::Other;
-        const bool gone = kind == StorageFolder::Other || (kind == StorageFolder::Drawer && !IsFolderEmpty(folder))
+        // A row naming anything but a claim folder or a drawer is forgotten, never acted on;
+        // only folders that hold nothing but empty folders are removed.
+        const bool gone = !QFileInfo(folder).isDir() || storageFolderKind(folder) == StorageFolder::Other
                           || removeEmptyTree(folder);
         if (!gone) {
             table.next();

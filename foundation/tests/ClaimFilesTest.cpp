@@ -583,20 +583,23 @@ TEST_F(ClaimFilesTest, DeleteClaimFolderNeverDeletesADrawer)
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Inbox/5.KVW"))));
 }
 
-TEST_F(ClaimFilesTest, DeferredDeletionsNeverTouchADrawerThatHoldsAnything)
+TEST_F(ClaimFilesTest, DeferredDeletionsRemoveOnlyEmptyClaimFoldersAndDrawers)
 {
     const QString full = file(QStringLiteral("KVWUSER/D1"));
     const QString emptyDrawer = file(QStringLiteral("KVWUSER/D3"));
+    const QString deeper = QDir(claim).filePath(QStringLiteral("sub"));
     writeFile(QDir(full).filePath(QStringLiteral("Boxes.db")), "keep");
-    QDir().mkpath(emptyDrawer);
-    QDir().rmdir(claim);
-    QDir().rmdir(claim2); // D1 holds its drawer table only
-    DeferFolderDelete(full);
-    DeferFolderDelete(emptyDrawer); // a drawer made and abandoned
+    QDir().mkpath(QDir(emptyDrawer).filePath(QStringLiteral("9.KVW")));
+    QDir().mkpath(deeper);
+    QFile::link(emptyDrawer, file(QStringLiteral("Inbox/8.KVW")));
+    for (const QString &f : {full, deeper, file(QStringLiteral("Inbox/8.KVW")), file(QStringLiteral("KVWUSER"))})
+        DeferFolderDelete(f); // not removable, or not a claim folder or drawer: forgotten
+    DeferFolderDelete(emptyDrawer); // a drawer whose claims have gone
     PurgeDeferredFolders();
     EXPECT_EQ(readFile(QDir(full).filePath(QStringLiteral("Boxes.db"))), "keep");
+    EXPECT_TRUE(QFileInfo(deeper).isDir());
     EXPECT_FALSE(QFileInfo::exists(emptyDrawer));
-    EXPECT_TRUE(deferredFolders().isEmpty());
+    EXPECT_EQ(deferredFolders(), QStringList{full});
 }
 
 TEST_F(ClaimFilesTest, AHalfMadeDeferredDeletionTableIsMadeAgain)
