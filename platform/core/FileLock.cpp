@@ -16,7 +16,9 @@ namespace {
 // the umask; nobody else may read the names written in them or hold their locks.
 constexpr mode_t kLockFileMode = 0660;
 
-int openLockFile(const QString &path)
+} // namespace
+
+int FileLock::openFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -41,6 +43,8 @@ int openLockFile(const QString &path)
     }
     return -1;
 }
+
+namespace {
 
 struct flock makeLock(FileLock::Mode mode, qint64 start, qint64 length)
 {
@@ -80,7 +84,7 @@ void FileLock::unlock()
 FileLock FileLock::tryLock(const QString &path, Mode mode, qint64 start, qint64 length)
 {
     FileLock result;
-    const int fd = openLockFile(path);
+    const int fd = openFile(path);
     if (fd < 0)
         return result;
     struct flock fl = makeLock(mode, start, length);
@@ -129,7 +133,7 @@ FileLock FileLock::lock(const QString &path, Mode mode, int timeoutMs, qint64 st
 
 bool FileLock::isLockedByOther(const QString &path, Mode mode, qint64 start, qint64 length)
 {
-    const int fd = openLockFile(path);
+    const int fd = openFile(path);
     if (fd < 0)
         return false;
     struct flock fl = makeLock(mode, start, length);

@@ -108,7 +108,7 @@ void NetLocks::writeName()
 {
     QByteArray rec = m_userName.toUtf8().left(kNameWidth);
     rec.append(QByteArray(kNameWidth - rec.size(), '\0'));
-    const int fd = ::open(QFile::encodeName(namesFile()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = FileLock::openFile(namesFile());
     if (fd < 0)
         return;
     // One fixed-width record per entry: writers of other entries never touch these bytes.
