@@ -364,6 +364,12 @@ void SqliteConnection::detach()
         registry().erase(it);
 }
 
+bool hasConnection(const QString &path)
+{
+    const QFileInfo fi(path);
+    return !registry().value(fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath()).expired();
+}
+
 int openConnectionCount()
 {
     int count = 0;

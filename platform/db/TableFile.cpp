@@ -225,7 +225,9 @@ bool isUnfinishedTableFile(const QString &path)
         return true;
     // A creation cut short inside its transaction leaves a journal that rolls the file
     // back to nothing; a file without one is either complete or damaged.
-    if (!QFileInfo::exists(path + QStringLiteral("-journal")))
+    // A file this process has open was opened as a table (its journal may be this
+    // process's own transaction); its connection must not be disturbed.
+    if (!QFileInfo::exists(path + QStringLiteral("-journal")) || hasConnection(path))
         return false;
     bool unfinished = false;
     try {
@@ -247,7 +249,6 @@ bool isUnfinishedTableFile(const QString &path)
     } catch (const EDatabaseError &) {
         unfinished = false; // damaged: for verify and rebuild, not to be thrown away
     }
-    releaseConnections(path);
     return unfinished;
 }
 

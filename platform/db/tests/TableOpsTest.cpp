@@ -364,6 +364,25 @@ TEST_F(TableOpsTest, ATableFileWhoseMakingWasCutShortCountsAsAbsent)
     EXPECT_EQ(QDir(dir.path()).entryList({"*creating*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
+TEST_F(TableOpsTest, AskingWhetherATableExistsLeavesThisProgramsOpenTransactionAlone)
+{
+    fill("Items.db", 1);
+    Table t(dir.path(), "Items.db");
+    t.open();
+    BulkWrite bulk(t);
+    t.append();
+    t.fieldByName("ID")->setAsInteger(2);
+    t.post();
+    ASSERT_TRUE(QFileInfo::exists(dir.file("Items.db-journal"))); // the batch is open
+    EXPECT_TRUE(tableExists(dir.path(), "Items.db"));
+    EXPECT_TRUE(verifyTable(dir.path(), "Items.db").isEmpty());
+    // A second view of this program still shares the connection, and so the batch.
+    Table again(dir.path(), "Items.db");
+    again.open();
+    EXPECT_EQ(again.recordCount(), 2);
+    bulk.commit();
+}
+
 TEST_F(TableOpsTest, IndexesAndChecksAreSetUnderTheExclusiveLock)
 {
     fill("Items.db", 3);
