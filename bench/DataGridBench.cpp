@@ -2,8 +2,8 @@
 // row to the last a page at a time with every page painted (offscreen).
 
 #include "platform/dataui/DataGrid.h"
-#include "platform/db/SqliteDb.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 #include "platform/db/tests/DbFixtures.h"
 #include "QtBenchMain.h"
 
@@ -42,10 +42,10 @@ public:
                     << IndexDef{"Primary Ins Last Name", {"Primary Ins Last Name"}, false, false, true, false};
         Table table(m_dir.path(), "CLAIMS.DB");
         table.createTable(def);
+        // One transaction for the whole fill: this process holds the table exclusively.
+        table.setExclusive(true);
         table.open();
-        // One transaction for the whole fill (this process is the table's only user).
-        std::shared_ptr<SqliteConnection> conn = SqliteConnection::open(table.filePath());
-        conn->begin();
+        BulkWrite bulk(table);
         const QDate base(2000, 1, 1);
         for (int i = 1; i <= kClaims; ++i) {
             table.append();
@@ -59,8 +59,9 @@ public:
             table.fieldByName("DAssigned")->setAsDate(base.addDays(i % 7000 + 2));
             table.fieldByName("NewMessages")->setAsInteger(i % 3);
             table.post();
+            bulk.rowDone();
         }
-        conn->commit();
+        bulk.commit();
     }
     QString folder() const { return m_dir.path(); }
 

@@ -21,8 +21,8 @@ QString CalcLMEngine::formatValue(double value) const
 {
     if (!m_english)
         return FormatGeneral(value, 15) + QLatin1Char('m');
-    const double feet = std::trunc(value);
-    const double inches = (value - feet) * 12;
+    const qint64 feet = WholeFeet(value);
+    const double inches = (value - double(feet)) * 12;
     return QString::asprintf("%lld'%.2f\"", static_cast<long long>(feet), inches);
 }
 

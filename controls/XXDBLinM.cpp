@@ -48,8 +48,8 @@ QString FormatMeasure(double value, TMagicMeasurementUnits display, TMagicMeasur
     const double x = value * MeasureFactor(display, stored);
     switch (display) {
     case TMagicMeasurementUnits::muEnglish: {
-        const double feet = std::trunc(x);
-        const double inches = (x - feet) * 12;
+        const qint64 feet = WholeFeet(x);
+        const double inches = (x - double(feet)) * 12;
         return QString::asprintf("%lld' %.2f\"", static_cast<long long>(feet), inches);
     }
     case TMagicMeasurementUnits::muMeters:
@@ -71,8 +71,29 @@ bool isNumberChar(QChar c)
 
 } // namespace
 
+namespace {
+
+std::optional<TMagicMeasurementUnits> parseMeasure(double &value, const QString &text, TMagicMeasurementUnits display,
+                                                   TMagicMeasurementUnits stored);
+
+} // namespace
+
 std::optional<TMagicMeasurementUnits> ParseMeasure(double &value, const QString &text,
                                                    TMagicMeasurementUnits display,
+                                                   TMagicMeasurementUnits stored)
+{
+    // A length too long to be shown again is refused; the value stays as it was.
+    double parsed = value;
+    const auto named = parseMeasure(parsed, text, display, stored);
+    if (parsed != value && !std::isnan(parsed))
+        WholeFeet(parsed * MeasureFactor(TMagicMeasurementUnits::muEnglish, stored));
+    value = parsed;
+    return named;
+}
+
+namespace {
+
+std::optional<TMagicMeasurementUnits> parseMeasure(double &value, const QString &text, TMagicMeasurementUnits display,
                                                    TMagicMeasurementUnits stored)
 {
     using U = TMagicMeasurementUnits;
@@ -136,6 +157,8 @@ std::optional<TMagicMeasurementUnits> ParseMeasure(double &value, const QString 
     }
     return std::nullopt;
 }
+
+} // namespace
 
 MeasureLineKind ClassifyMeasureLine(const QString &line)
 {
@@ -283,7 +306,11 @@ TXXMeasureDBEdit::TXXMeasureDBEdit(QWidget *parent) : TXXAbstractControl(false, 
         QString text;
         if (field) {
             m_valueCache = field->asFloat();
-            text = FormatMeasure(m_valueCache);
+            try {
+                text = FormatMeasure(m_valueCache);
+            } catch (const EConvertError &e) {
+                Messages().showMessage(ConvertErrorText(e.message()));
+            }
         }
         m_textBox->setEditText(text);
     };

@@ -223,14 +223,37 @@ bool removeEmptyTree(const QString &folder)
     return QDir().rmdir(folder);
 }
 
-// A claim folder below one of the storage folders, not one of them itself.
+enum class StorageFolder { Other, Drawer, Claim };
+
+// What a folder of the claim storage is: a claim folder (data root / KVWUSER / drawer /
+// claim, or data root / INBOX or TRASH / claim) or a drawer (data root / KVWUSER /
+// drawer). A storage folder itself, anything deeper, and anything reached through a link
+// (a link in a drawer could lead to another drawer or anywhere else) is neither.
+StorageFolder storageFolderKind(const QString &folder)
+{
+    if (folder.trimmed().isEmpty() || !IsClaimStoragePath(folder))
+        return StorageFolder::Other;
+    const QString root = QDir::cleanPath(QFileInfo(DataRoot()).absoluteFilePath());
+    const QString path = QDir::cleanPath(QDir(root).absoluteFilePath(folder));
+    if (!path.startsWith(root + QLatin1Char('/')))
+        return StorageFolder::Other;
+    const QStringList parts = path.mid(root.size() + 1).split(QLatin1Char('/'));
+    QString at = root;
+    for (const QString &part : parts) {
+        at += QLatin1Char('/') + part;
+        const QFileInfo fi(at);
+        if (fi.isSymLink() || !fi.isDir())
+            return StorageFolder::Other;
+    }
+    const bool inDrawer = parts.first().compare(QLatin1String("KVWUSER"), Qt::CaseInsensitive) == 0;
+    if (parts.size() == (inDrawer ? 3 : 2))
+        return StorageFolder::Claim;
+    return inDrawer && parts.size() == 2 ? StorageFolder::Drawer : StorageFolder::Other;
+}
+
 bool isClaimFolder(const QString &folder)
 {
-    if (!IsClaimStoragePath(folder))
-        return false;
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    const QString root = QFileInfo(DataRoot()).canonicalFilePath();
-    return !canonical.isEmpty() && canonical.mid(root.size() + 1).contains(QLatin1Char('/'));
+    return storageFolderKind(folder) == StorageFolder::Claim;
 }
 
 std::function<bool(const QString &)> &fileOpener()
@@ -481,7 +504,7 @@ void SetClaimFileOpener(std::function<bool(const QString &file)> opener)
 
 void DeferFolderDelete(const QString &folder)
 {
-    if (findEntryNoCase(DataRoot(), QStringLiteral("deldir.db")).isEmpty()) {
+    if (!orv::db::tableExists(QLatin1String(kDataRootAlias), QStringLiteral("deldir"))) {
         try {
             orv::db::createTable(QLatin1String(kDataRootAlias), QStringLiteral("deldir"),
                                  currentLayout(SchemaGroup::Root, *findSchema(SchemaGroup::Root, QStringLiteral("DELDIR"))));
@@ -499,7 +522,8 @@ void DeferFolderDelete(const QString &folder)
 
 void RemoveFolderOrDefer(const QString &folder)
 {
-    if (!QFileInfo(folder).isDir() || !isClaimFolder(folder))
+    // Claim folders, and drawers once their claims have gone; files are never removed.
+    if (!QFileInfo(folder).isDir() || storageFolderKind(folder) == StorageFolder::Other)
         return;
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -512,7 +536,7 @@ void RemoveFolderOrDefer(const QString &folder)
 
 void PurgeDeferredFolders()
 {
-    if (findEntryNoCase(DataRoot(), QStringLiteral("deldir.db")).isEmpty())
+    if (!orv::db::tableExists(QLatin1String(kDataRootAlias), QStringLiteral("deldir")))
         return;
     orv::db::Table table(QLatin1String(kDataRootAlias), QStringLiteral("deldir"));
     if (SafeOpen(&table, 999))
@@ -520,8 +544,10 @@ void PurgeDeferredFolders()
     table.first();
     while (!table.eof()) {
         const QString folder = table.fieldByName(QStringLiteral("Directory"))->asString();
-        // A row naming a folder outside the claim storage is forgotten, never acted on.
-        const bool gone = !QFileInfo(folder).isDir() || !isClaimFolder(folder) || removeEmptyTree(folder);
+        // A row naming anything but a claim folder or a drawer is forgotten, never acted on;
+        // only folders that hold nothing but empty folders are removed.
+        const bool gone = !QFileInfo(folder).isDir() || storageFolderKind(folder) == StorageFolder::Other
+                          || removeEmptyTree(folder);
         if (!gone) {
             table.next();
             continue;

@@ -42,24 +42,19 @@ constexpr int kMaxDraws = 65535;
 // followed by the rest with "." and ".." removed.
 QString canonicalPath(const QString &path)
 {
-    QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    QStringList rest;
-    QString head = clean;
-    while (!head.isEmpty() && !QFileInfo::exists(head)) {
-        const int slash = head.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0) {
-            rest.prepend(head.mid(1));
-            head = QStringLiteral("/");
-            break;
+    // Component by component: a name spelt in another case is found as the disk has it,
+    // and every link on the way is followed to where it leads.
+    QString base = QStringLiteral("/");
+    for (const QString &part : QDir::cleanPath(QDir(path).absolutePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QString next = QDir(base).filePath(part);
+        if (!QFileInfo::exists(next)) {
+            const QString found = orv::db::findEntryNoCase(base, part);
+            if (!found.isEmpty())
+                next = found;
         }
-        rest.prepend(head.mid(slash + 1));
-        head = head.left(slash);
+        const QString real = QFileInfo(next).canonicalFilePath();
+        base = real.isEmpty() ? next : real;
     }
-    QString base = QFileInfo(head).canonicalFilePath();
-    if (base.isEmpty())
-        base = head;
-    for (const QString &part : rest)
-        base = QDir(base).filePath(part);
     return QDir::cleanPath(base);
 }
 

@@ -59,6 +59,13 @@ bool CheckDatabaseFolder(TForm_Update &form, const QString &folder)
             } catch (const orv::EDatabaseError &) {
                 layoutReadable = false;
             }
+            if (!layoutReadable && !orv::db::tableExists(folder, file)) {
+                // Its making was cut short: it holds no row, so it goes, and the table is
+                // made again where it is needed.
+                orv::db::rebuildTable(folder, file);
+                form.LogError(QStringLiteral("Table Rebuilt"), problems.join(QLatin1String("\r\n")), path);
+                continue;
+            }
             if (!layoutReadable) {
                 // Without its layout no row of the table can be read: rebuilding would
                 // only replace it with an empty table, so it is left for repair by hand.

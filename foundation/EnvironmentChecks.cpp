@@ -3,6 +3,7 @@
 #include "foundation/ClaimFiles.h"
 #include "foundation/DataRoot.h"
 #include "foundation/ProductHooks.h"
+#include "foundation/Schemas.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
@@ -122,8 +123,10 @@ bool CheckEnvironment()
 {
     QString failures;
     const QString root = DataRoot();
-    if (!root.isEmpty())
+    if (!root.isEmpty()) {
         warnIfLowSpace(root);
+        ProtectUserTable(root); // made readable by everyone by earlier versions
+    }
 
     QString netDir = orv::db::Session::instance().netDir();
     if (netDir.isEmpty() && !root.isEmpty())

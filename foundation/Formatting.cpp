@@ -123,11 +123,19 @@ QString FloatToText(int width, int decimals, double value)
     return text.rightJustified(width, QLatin1Char(' '));
 }
 
+qint64 WholeFeet(double feet)
+{
+    constexpr double kMaxMeasureFeet = 1e12;
+    if (!(std::fabs(feet) < kMaxMeasureFeet))
+        throw orv::EConvertError(QStringLiteral("%1 is not a valid measure").arg(feet, 0, 'g', 15));
+    return qint64(std::trunc(feet));
+}
+
 QString FeetToText(double feet)
 {
-    const double whole = std::trunc(feet);
-    const double inches = (feet - whole) * 12;
-    const QString wholeText = QString::number(qint64(whole));
+    const qint64 whole = WholeFeet(feet);
+    const double inches = (feet - double(whole)) * 12;
+    const QString wholeText = QString::number(whole);
     if (inches != 0)
         return wholeText + QStringLiteral("' ") + FloatToText(1, 1, inches) + QLatin1Char('"');
     return wholeText + QLatin1Char('\'');

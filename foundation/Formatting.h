@@ -36,8 +36,12 @@ bool FloatsEqual(double x, double y, double tolerance);
 // Fixed notation with `decimals` decimals ("." as separator), rounded as RoundPlaces
 // rounds, padded on the left with blanks up to `width`.
 QString FloatToText(int width, int decimals, double value);
-// Feet as feet and inches: "10' 6.0\"" for 10.5, "10'" for 10.
+// Feet as feet and inches: "10' 6.0\"" for 10.5, "10'" for 10. Throws EConvertError for
+// a length outside the range of measures (see WholeFeet).
 QString FeetToText(double feet);
+// The whole feet of a length, toward zero. Throws EConvertError for a length that is no
+// measure: not a number, or a trillion feet and more either way.
+qint64 WholeFeet(double feet);
 
 // ---- names, addresses, phone numbers ----
 

@@ -86,6 +86,8 @@ void makeSchemaTables(const QString &folder, SchemaGroup group)
 {
     for (const TableSchema *schema : schemasOf(group))
         orv::db::createTable(folder, QLatin1String(schema->fileName), currentLayout(group, *schema));
+    if (group == SchemaGroup::Root)
+        ProtectUserTable(folder);
 }
 
 void makeTemplateTables(const QString &folder, TemplatePlace place)

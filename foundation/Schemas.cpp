@@ -3,13 +3,15 @@
 #include "foundation/UpdateFieldLists.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/DbErrors.h"
 #include "platform/db/Session.h"
-#include "platform/db/SqliteDb.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
+#include "platform/db/TableOps.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -64,15 +66,6 @@ QVariant checkValue(const char *text, FieldType type)
     return ok ? v : QVariant();
 }
 
-void copyChecks(FieldDef &to, const FieldDef &from)
-{
-    to.required = from.required;
-    to.minValue = from.minValue;
-    to.maxValue = from.maxValue;
-    to.defaultValue = from.defaultValue;
-    to.picture = from.picture;
-}
-
 QString tableFolder(const QString &databaseName)
 {
     const QString folder = orv::db::Session::instance().databaseFolder(databaseName);
@@ -81,43 +74,15 @@ QString tableFolder(const QString &databaseName)
     return folder;
 }
 
-// Gives the existing table at `path` the indexes and validity checks of `schema`, keeping
-// its fields and rows. One transaction: when anything fails (a unique index that the rows
-// violate, a key field that the table lacks) the table stays as it was.
-void rebuildIndexesAndChecks(const QString &path, const TableSchema &schema)
-{
-    const auto conn = orv::db::SqliteConnection::open(path);
-    const orv::db::TableFileInfo info = orv::db::readTableFile(*conn);
-    const TableDef layout = schema.tableDef();
-
-    TableDef def = info.def;
-    for (FieldDef &f : def.fields) {
-        const int i = layout.fieldIndex(f.name);
-        copyChecks(f, i >= 0 ? layout.fields[i] : FieldDef());
-    }
-    def.indexes.clear();
-    for (IndexDef index : layout.indexes) {
-        for (QString &key : index.fields) {
-            const int i = def.fieldIndex(key);
-            if (i >= 0)
-                key = def.fields[i].name;
-        }
-        def.indexes << index;
-    }
-    def.blockSize = layout.blockSize;
-
-    conn->begin();
-    try {
-        orv::db::rebuildIndexes(*conn, info.innerName, def);
-        orv::db::writeTableDef(*conn, def);
-        conn->commit();
-    } catch (...) {
-        conn->rollback();
-        throw;
-    }
-}
-
 } // namespace
+
+void ProtectUserTable(const QString &folder)
+{
+    const QString path = orv::db::findEntryNoCase(folder, QStringLiteral("CONTROL.DB"));
+    constexpr QFile::Permissions others = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (!path.isEmpty() && (QFile::permissions(path) & others))
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+}
 
 QString schemaKey(const QString &tableName)
 {
@@ -227,21 +192,26 @@ void makeTableFromSchema(SchemaGroup group, orv::db::Table &table, bool force)
     const QString path = orv::db::findTableFile(folder, QLatin1String(schema->fileName));
     if (!force && !QFileInfo::exists(path))
         return;
+    bool exists = false;
     try {
         orv::db::createTableFile(path, currentLayout(group, *schema));
-        return;
     } catch (const orv::EDBEngineError &e) {
         if (e.errorCode() != orv::db::ErrTableExists)
             throw;
+        exists = true;
     }
-    try {
-        if (table.active())
-            throw orv::EDatabaseError(QStringLiteral("Table is busy: %1").arg(table.displayName()));
-        rebuildIndexesAndChecks(path, *schema);
-    } catch (const orv::EDatabaseError &e) {
-        // A claim table that cannot be rebuilt is reported in a warning and left as it is.
-        if (group != SchemaGroup::Claim)
-            throw;
-        orv::Messages().messageDlg(e.message(), orv::MsgDlgType::Warning, orv::mbOK);
+    if (exists) {
+        try {
+            if (table.active())
+                throw orv::EDatabaseError(QStringLiteral("Table is busy: %1").arg(table.displayName()));
+            orv::db::setIndexesAndChecks(folder, QFileInfo(path).fileName(), schema->tableDef());
+        } catch (const orv::EDatabaseError &e) {
+            // A claim table that cannot be rebuilt is reported in a warning and left as it is.
+            if (group != SchemaGroup::Claim)
+                throw;
+            orv::Messages().messageDlg(e.message(), orv::MsgDlgType::Warning, orv::mbOK);
+        }
     }
+    if (group == SchemaGroup::Root)
+        ProtectUserTable(folder);
 }

@@ -105,6 +105,10 @@ void MakeClaimTable(orv::db::Table &table, bool force);
 void MakeCostDbTable(orv::db::Table &table, bool force);
 void MakeGmtTable(orv::db::Table &table, bool force);
 
+// The user table (its password hashes) of a folder is made readable and writable by the
+// owner and the owner's group only (the installation's users), never by everyone else.
+void ProtectUserTable(const QString &folder);
+
 // The modules that hold the layouts of each kind of folder.
 std::span<const TableSchema *const> rootSchemas();
 std::span<const TableSchema *const> claimSchemas();

@@ -38,17 +38,6 @@ std::function<void(const QString &)> &logViewer()
     return v;
 }
 
-// The table files this process holds open: the engine's connections.
-int openTableFileCount()
-{
-    int count = 0;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-        if (fd.symLinkTarget().endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
-            ++count;
-    return count;
-}
-
 QString join(const QString &folder, const QString &name)
 {
     return folder + QLatin1Char('/') + name;
@@ -199,7 +188,7 @@ void TForm_Update::LogError(const QString &title, const QString &message, const 
     entry += QStringLiteral("   File Name   :\t") + fileName + QLatin1String("\r\n");
     entry += QStringLiteral("   Date - Time :\t") + now.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" - ")
              + now.toString(QStringLiteral("h:mm:ss AP")) + QLatin1String("\r\n");
-    entry += QStringLiteral("   DBCount     :\t") + QString::number(openTableFileCount()) + QLatin1String("\r\n");
+    entry += QStringLiteral("   DBCount     :\t") + QString::number(orv::db::openTableFileCount()) + QLatin1String("\r\n");
     entry += QString(57, QLatin1Char('-')) + QLatin1String("\r\n\r\n");
     QFile file(LogPath);
     if (file.open(QIODevice::Append))

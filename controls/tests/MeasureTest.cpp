@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace orv::controls;
 using U = TMagicMeasurementUnits;
 
@@ -34,6 +36,23 @@ TEST(FormatMeasure, ShowsEachDisplayUnit)
     };
     for (const Case &c : cases)
         EXPECT_EQ(FormatMeasure(c.value, c.display, c.stored), QString::fromUtf8(c.expected)) << c.value;
+}
+
+TEST(FormatMeasure, RefusesLengthsOutsideTheRangeOfMeasures)
+{
+    for (const double value : {1e12, -1e12, 9.3e18, -1e300, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(FormatMeasure(value, U::muEnglish, U::muEnglish), orv::EConvertError) << value;
+    for (const char *text : {"1000000000000", "9300000000000000000", "99999999999999999999999999'6\""}) {
+        double typed = 7;
+        EXPECT_THROW(ParseMeasure(typed, QString::fromLatin1(text), U::muEnglish, U::muEnglish), orv::EConvertError)
+            << text;
+        EXPECT_EQ(typed, 7) << text;
+    }
+    // Metres that come to too many feet are refused as well; the largest measures show.
+    double typed = 7;
+    EXPECT_THROW(ParseMeasure(typed, QStringLiteral("400000000000M"), U::muEnglish, U::muEnglish), orv::EConvertError);
+    EXPECT_EQ(FormatMeasure(999999999999.5, U::muEnglish, U::muEnglish), QStringLiteral("999999999999' 6.00\""));
 }
 
 TEST(ParseMeasure, AcceptsTheTypedForms)

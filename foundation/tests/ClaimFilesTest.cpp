@@ -536,6 +536,80 @@ TEST_F(ClaimFilesTest, DeleteClaimFolderRefusesFoldersOutsideTheClaimStorage)
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("KVWUSER/userp.ini"))));
 }
 
+TEST_F(ClaimFilesTest, DeleteClaimFolderNeverDeletesADrawer)
+{
+    for (const char *drawer : {"KVWUSER/D1", "KVWUSER/D2"})
+        for (const char *name : {"Boxes.db", "Inidata.ini"})
+            writeFile(file(QStringLiteral("%1/%2").arg(QLatin1String(drawer), QLatin1String(name))), "keep");
+    writeFile(QDir(claim).filePath(QStringLiteral("sub/a.dat")), "keep");
+    ASSERT_TRUE(QFile::link(file(QStringLiteral("KVWUSER/D2")), file(QStringLiteral("KVWUSER/D1/C9"))));
+    ASSERT_TRUE(QFile::link(claim2, file(QStringLiteral("Inbox/7.KVW"))));
+    const struct {
+        QString claimDir, subDir;
+    } cases[] = {
+        {QStringLiteral("KVWUSER/D1"), QString()},            // the drawer
+        {QStringLiteral("KVWUSER/D1"), QStringLiteral(".")},  // the drawer again
+        {QStringLiteral("kvwuser/d1"), QStringLiteral("./")}, // and again
+        {QStringLiteral("KVWUSER"), QStringLiteral("D1")},    // a drawer named as a claim
+        {QStringLiteral("KVWUSER/D1"), QStringLiteral("C9")}, // a link to another drawer
+        {QStringLiteral("Inbox"), QStringLiteral("7.KVW")},   // a link to a claim folder elsewhere
+        {QStringLiteral("KVWUSER/D1/C1"), QStringLiteral("sub")}, // inside a claim folder
+        {QStringLiteral("Inbox"), QString()},                 // a storage folder itself
+        {QStringLiteral("Trash"), QStringLiteral(".")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.claimDir + " / " + c.subDir).toStdString());
+        rec->clear();
+        openClaim(c.claimDir, c.subDir, QStringLiteral("1"));
+        DeleteClaimFolder();
+        EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Path Invalid for Delete, Call ACME.")});
+        RemoveFolderOrDefer(GetClaimDir());
+        FolderTable = nullptr;
+        claims.reset();
+    }
+    for (const char *drawer : {"KVWUSER/D1", "KVWUSER/D2"})
+        for (const char *name : {"Boxes.db", "Inidata.ini"})
+            EXPECT_EQ(readFile(file(QStringLiteral("%1/%2").arg(QLatin1String(drawer), QLatin1String(name)))), "keep");
+    EXPECT_TRUE(QFileInfo::exists(QDir(claim).filePath(QStringLiteral("sub/a.dat"))));
+    EXPECT_TRUE(QFileInfo(claim2).isDir());
+    EXPECT_TRUE(deferredFolders().isEmpty());
+
+    // A claim folder in the inbox is one.
+    writeFile(file(QStringLiteral("Inbox/5.KVW/a.dat")), "x");
+    rec->clear();
+    openClaim(QStringLiteral("INBOX"), QStringLiteral("5.KVW"), QStringLiteral("5"));
+    DeleteClaimFolder();
+    EXPECT_TRUE(rec->texts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Inbox/5.KVW"))));
+}
+
+TEST_F(ClaimFilesTest, DeferredDeletionsRemoveOnlyEmptyClaimFoldersAndDrawers)
+{
+    const QString full = file(QStringLiteral("KVWUSER/D1"));
+    const QString emptyDrawer = file(QStringLiteral("KVWUSER/D3"));
+    const QString deeper = QDir(claim).filePath(QStringLiteral("sub"));
+    writeFile(QDir(full).filePath(QStringLiteral("Boxes.db")), "keep");
+    QDir().mkpath(QDir(emptyDrawer).filePath(QStringLiteral("9.KVW")));
+    QDir().mkpath(deeper);
+    QFile::link(emptyDrawer, file(QStringLiteral("Inbox/8.KVW")));
+    for (const QString &f : {full, deeper, file(QStringLiteral("Inbox/8.KVW")), file(QStringLiteral("KVWUSER"))})
+        DeferFolderDelete(f); // not removable, or not a claim folder or drawer: forgotten
+    DeferFolderDelete(emptyDrawer); // a drawer whose claims have gone
+    PurgeDeferredFolders();
+    EXPECT_EQ(readFile(QDir(full).filePath(QStringLiteral("Boxes.db"))), "keep");
+    EXPECT_TRUE(QFileInfo(deeper).isDir());
+    EXPECT_FALSE(QFileInfo::exists(emptyDrawer));
+    EXPECT_EQ(deferredFolders(), QStringList{full});
+}
+
+TEST_F(ClaimFilesTest, AHalfMadeDeferredDeletionTableIsMadeAgain)
+{
+    // What a crash while making the table left behind.
+    writeFile(orv::db::findEntryNoCase(root, QStringLiteral("deldir.db")), "");
+    DeferFolderDelete(claim);
+    EXPECT_EQ(deferredFolders(), QStringList{claim});
+}
+
 TEST_F(ClaimFilesTest, MakeTempFileNameMakesANewEmptyFile)
 {
     const QString a = MakeTempFileName();

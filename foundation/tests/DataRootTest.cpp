@@ -133,6 +133,17 @@ TEST_F(DataRootTest, ClaimStoragePaths)
         EXPECT_EQ(IsClaimStoragePath(c.path), c.accepted) << c.path.toStdString();
 }
 
+TEST_F(DataRootTest, AClaimStorageLinkIsFollowedWhateverTheSpellingsCase)
+{
+    writeAliasIni(kAdjusterAliasKey);
+    SetupAliases(kAdjusterAliasKey);
+    QDir(root.path()).mkpath("KVWUser/12.KVD");
+    QFile::link(root.file("Empty"), root.file("KVWUser/12.KVD/Out"));
+    for (const char *path : {"KVWUSER/12.KVD/OUT", "kvwuser/12.kvd/out", "KVWUser/12.KVD/Out", "KVWUSER/12.KVD/OUT/x.db"})
+        EXPECT_FALSE(IsClaimStoragePath(root.file(path))) << path;
+    EXPECT_TRUE(IsClaimStoragePath(root.file("kvwuser/12.kvd/34.KVW")));
+}
+
 TEST_F(DataRootTest, UniqueNames)
 {
     const QString parent = root.file("KVWUser");

@@ -120,6 +120,17 @@ TEST_F(DatabaseCheckTest, ATableWithoutAReadableLayoutIsLoggedAndLeft)
         << log().toStdString();
 }
 
+TEST_F(DatabaseCheckTest, ATableWhoseMakingWasCutShortGoesAndIsLogged)
+{
+    orv::test::writeFile(path("Half.db"), QByteArray());
+
+    EXPECT_TRUE(RunDatabaseCheck(root));
+
+    EXPECT_FALSE(QFileInfo::exists(path("Half.db")));
+    EXPECT_TRUE(log().contains("   Error       :\tTable Rebuilt\r\n")) << log().toStdString();
+    EXPECT_TRUE(log().contains("   File Name   :\t" + path("Half.db") + "\r\n")) << log().toStdString();
+}
+
 TEST_F(DatabaseCheckTest, AuxiliaryTablesAreNeverVerified)
 {
     const QByteArray garbage(4096, char(0x5A));

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace orv::db;
@@ -106,6 +108,14 @@ TEST(NumberTexts, FloatsFeetAndWidths)
     EXPECT_EQ(FeetToText(10.5), "10' 6.0\"");
     EXPECT_EQ(FeetToText(10.0), "10'");
     EXPECT_EQ(FeetToText(0.25), "0' 3.0\"");
+}
+
+TEST(NumberTexts, FeetOutsideTheRangeOfMeasuresAreRefused)
+{
+    for (const double feet : {1e12, -9.3e18, 1e300, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(FeetToText(feet), orv::EConvertError) << feet;
+    EXPECT_EQ(FeetToText(-999999999999.0), "-999999999999'");
 }
 
 TEST(NameTexts, PersonNames)

@@ -194,6 +194,9 @@ TEST_F(MakeDataRootTest, TheFirstUserHasLevelTenAndAHashedPassword)
     EXPECT_TRUE(VerifyUserPassword(stored, "correct horse battery"));
     EXPECT_FALSE(VerifyUserPassword(stored, "correct horse batterY"));
     EXPECT_FALSE(VerifyUserPassword(stored, ""));
+    // The password hashes are no business of anyone outside the installation.
+    EXPECT_FALSE(QFile::permissions(QDir(root).filePath("CONTROL.DB"))
+                 & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
     // The template copy of the data-root tables has no users.
     Table template_(QDir(root).filePath("NewSetup"), "Control.db");
     template_.open();

@@ -5,10 +5,14 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
+#include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using orv::db::FieldDef;
 using orv::db::FieldType;
@@ -388,6 +392,40 @@ TEST_F(MakeTableTest, RebuildThatFailsLeavesTheTableAsItWas)
     EXPECT_THROW(make(MakeRootTable, root, "CLAIMS.DB", true), orv::EDatabaseError);
     EXPECT_EQ(json(stored(root, "CLAIMS.DB")), json(oldClaims));
     EXPECT_TRUE(messages->shown().empty());
+}
+
+TEST_F(MakeTableTest, ATableWhoseMakingWasCutShortIsMadeAnew)
+{
+    // An empty file is what a crash right after the file was made leaves.
+    const QString root = folder("root");
+    orv::test::writeFile(QDir(root).filePath("STATES.DB"), QByteArray());
+    orv::test::writeFile(QDir(root).filePath("DelDir.db"), QByteArray());
+    make(MakeRootTable, root, "STATES.DB", false);
+    make(MakeRootTable, root, "deldir", true);
+    for (const char *name : {"STATES.DB", "DelDir.db"}) {
+        const TableSchema *schema = findSchema(SchemaGroup::Root, name);
+        EXPECT_EQ(orv::db::tableDefToJson(orv::db::tableDefinition(root, name)),
+                  orv::db::tableDefToJson(currentLayout(SchemaGroup::Root, *schema)))
+            << name;
+    }
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+TEST_F(MakeTableTest, TheUserTableIsClosedToEveryoneButTheInstallationsUsers)
+{
+    const QString root = folder("root");
+    const mode_t old = ::umask(0);
+    make(MakeRootTable, root, "CONTROL.DB", true);
+    make(MakeRootTable, root, "STATES.DB", true);
+    ::umask(old);
+    const QFile::Permissions others = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_FALSE(QFile::permissions(QDir(root).filePath("CONTROL.DB")) & others);
+    EXPECT_TRUE(QFile::permissions(QDir(root).filePath("CONTROL.DB")) & QFile::ReadGroup);
+    // One that an earlier version made readable by everyone is closed when it is made again.
+    QFile::setPermissions(QDir(root).filePath("CONTROL.DB"), QFile::permissions(QDir(root).filePath("STATES.DB")));
+    ASSERT_TRUE(QFile::permissions(QDir(root).filePath("CONTROL.DB")) & QFile::ReadOther);
+    make(MakeRootTable, root, "CONTROL.DB", false);
+    EXPECT_FALSE(QFile::permissions(QDir(root).filePath("CONTROL.DB")) & others);
 }
 
 TEST_F(MakeTableTest, AnOpenTableIsNotRebuilt)

@@ -12,11 +12,39 @@ namespace orv {
 
 namespace {
 
-int openLockFile(const QString &path)
+// Lock files are for the installation's users (the owner and the owner's group), whatever
+// the umask; nobody else may read the names written in them or hold their locks.
+constexpr mode_t kLockFileMode = 0660;
+
+} // namespace
+
+int FileLock::openFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    return ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kLockFileMode);
+        if (fd >= 0) {
+            ::fchmod(fd, kLockFileMode);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+        fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue; // its holder deleted it a moment ago
+            return -1;
+        }
+        // One that an earlier version left open to everyone is closed to others.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && (st.st_mode & 0007) && st.st_uid == ::geteuid())
+            ::fchmod(fd, st.st_mode & 0770);
+        return fd;
+    }
+    return -1;
 }
+
+namespace {
 
 struct flock makeLock(FileLock::Mode mode, qint64 start, qint64 length)
 {
@@ -56,7 +84,7 @@ void FileLock::unlock()
 FileLock FileLock::tryLock(const QString &path, Mode mode, qint64 start, qint64 length)
 {
     FileLock result;
-    const int fd = openLockFile(path);
+    const int fd = openFile(path);
     if (fd < 0)
         return result;
     struct flock fl = makeLock(mode, start, length);
@@ -105,7 +133,7 @@ FileLock FileLock::lock(const QString &path, Mode mode, int timeoutMs, qint64 st
 
 bool FileLock::isLockedByOther(const QString &path, Mode mode, qint64 start, qint64 length)
 {
-    const int fd = openLockFile(path);
+    const int fd = openFile(path);
     if (fd < 0)
         return false;
     struct flock fl = makeLock(mode, start, length);

@@ -37,6 +37,11 @@ public:
     // has a lock that conflicts with `mode` on the range.
     static bool isLockedByOther(const QString &path, Mode mode, qint64 start = 0, qint64 length = 0);
 
+    // Opens a file of the locks (a lock file, or the names written beside locks) for
+    // reading and writing, creating it when missing, readable by the owner and the owner's
+    // group only. The caller closes the descriptor; -1 when it cannot be opened.
+    static int openFile(const QString &path);
+
     bool isLocked() const noexcept { return m_fd >= 0; }
     explicit operator bool() const noexcept { return isLocked(); }
     void unlock();

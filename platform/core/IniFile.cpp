@@ -172,8 +172,32 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
     return def;
 }
 
+namespace {
+
+// A section or key that would not read back as itself: a line break, a section name with
+// "]", a key with "=" or starting with ";" or "[", blanks around the name (reading trims
+// them), or nothing at all.
+void checkName(const QString &name, bool section, const QString &fileName)
+{
+    bool ok = !name.isEmpty() && name.trimmed() == name && !name.contains(QLatin1Char('\r'))
+              && !name.contains(QLatin1Char('\n'));
+    if (ok && section)
+        ok = !name.contains(QLatin1Char(']'));
+    else if (ok)
+        ok = !name.contains(QLatin1Char('=')) && !name.startsWith(QLatin1Char(';')) && !name.startsWith(QLatin1Char('['));
+    if (!ok)
+        throw EFileError(QStringLiteral("The %1 name \"%2\" cannot be written to %3.")
+                             .arg(section ? QStringLiteral("section") : QStringLiteral("key"),
+                                  QString(name).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                  fileName));
+}
+
+} // namespace
+
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    checkName(section, true, m_fileName);
+    checkName(key, false, m_fileName);
     const QString clean = QString(value).replace(QLatin1Char('\r'), QLatin1Char(' '))
                               .replace(QLatin1Char('\n'), QLatin1Char(' '));
     modify(m_fileName, [&](std::vector<Line> &lines) {

@@ -24,7 +24,11 @@ constexpr int kNameWidth = 64;
 QString lockKey(const QString &netDir, const QString &tablePath)
 {
     const QFileInfo fi(tablePath);
-    QString path = fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath();
+    // A table not made yet takes the key it will have once made (its folder's real path).
+    const QFileInfo folder(fi.absolutePath());
+    QString path = fi.exists()       ? fi.canonicalFilePath()
+                   : folder.exists() ? folder.canonicalFilePath() + QLatin1Char('/') + fi.fileName()
+                                     : fi.absoluteFilePath();
     if (!netDir.isEmpty()) {
         const QFileInfo root(QFileInfo(netDir).absolutePath());
         const QString rootPath = root.exists() ? root.canonicalFilePath() : root.absoluteFilePath();
@@ -104,7 +108,7 @@ void NetLocks::writeName()
 {
     QByteArray rec = m_userName.toUtf8().left(kNameWidth);
     rec.append(QByteArray(kNameWidth - rec.size(), '\0'));
-    const int fd = ::open(QFile::encodeName(namesFile()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = FileLock::openFile(namesFile());
     if (fd < 0)
         return;
     // One fixed-width record per entry: writers of other entries never touch these bytes.

@@ -85,6 +85,25 @@ std::vector<Tok> tokenize(const QString &s, QString &tail)
             }
             i = j + 1;
             t.kind = c == QLatin1Char('\'') ? Tok::Str : Tok::Ident;
+        } else if (c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            // SQLite's other name quotes: `name` (a doubled backquote stands for one) and
+            // [name] (up to the first "]"). What they hold is a name, never a statement end.
+            const QChar close = c == QLatin1Char('`') ? c : QLatin1Char(']');
+            qsizetype j = i + 1;
+            for (;;) {
+                if (j >= n)
+                    syntaxError(QStringLiteral("Unterminated quote in SQL: %1").arg(s.mid(start, 40)));
+                if (s[j] == close) {
+                    if (close == QLatin1Char('`') && j + 1 < n && s[j + 1] == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j + 1;
+            t.kind = Tok::Ident;
         } else if (isIdentStart(c)) {
             while (i < n && isIdentChar(s[i]))
                 ++i;
@@ -129,6 +148,8 @@ std::vector<Tok> tokenize(const QString &s, QString &tail)
 QString unquote(const QString &text)
 {
     const QChar q = text.at(0);
+    if (q == QLatin1Char('['))
+        return text.mid(1, text.size() - 2);
     return text.mid(1, text.size() - 2).replace(QString(2, q), QString(q));
 }
 

@@ -364,6 +364,21 @@ void SqliteConnection::detach()
         registry().erase(it);
 }
 
+bool hasConnection(const QString &path)
+{
+    const QFileInfo fi(path);
+    return !registry().value(fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath()).expired();
+}
+
+int openConnectionCount()
+{
+    int count = 0;
+    for (const auto &c : std::as_const(registry()))
+        if (!c.expired())
+            ++count;
+    return count;
+}
+
 void releaseConnections(const QString &pathPrefix)
 {
     const QFileInfo fi(pathPrefix);
@@ -388,10 +403,22 @@ Statement SqliteConnection::prepare(const QString &sql)
     }
     sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         raise(m_db, rc, sql);
+    }
+    // One statement is run; a second one after it would be silently dropped, so it is
+    // refused (blanks and comments after the statement are no statement).
+    if (tail && *tail) {
+        sqlite3_stmt *next = nullptr;
+        const int rest = sqlite3_prepare_v2(m_db, tail, int(utf8.constData() + utf8.size() - tail), &next, nullptr);
+        sqlite3_finalize(next);
+        if (rest != SQLITE_OK || next) {
+            sqlite3_finalize(stmt);
+            throw EDBEngineError(QStringLiteral("Only one SQL statement can be run at a time"), ErrGeneral);
+        }
     }
     return Statement(shared_from_this(), stmt, sql);
 }

@@ -101,4 +101,10 @@ QString quoteIdent(const QString &name);
 // renamed or replaced). Open tables there must be closed first.
 void releaseConnections(const QString &pathPrefix);
 
+// True when this process holds a connection to the file at `path`.
+bool hasConnection(const QString &path);
+
+// The number of table files this process holds connections to.
+int openConnectionCount();
+
 } // namespace orv::db

@@ -1,9 +1,11 @@
 #include "platform/db/TableFile.h"
 
 #include "platform/core/Errors.h"
+#include "platform/db/NetLocks.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqliteDb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,6 +14,9 @@
 
 #include <algorithm>
 #include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orv::db {
 
@@ -182,9 +187,74 @@ void writeTableDef(SqliteConnection &conn, const TableDef &def)
               {tableDefToJson(def)});
 }
 
+namespace {
+
+// The name a table is made under before it is complete: hidden, beside the table, so
+// that file masks of the table's name do not catch it.
+QString creationPath(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.dir().filePath(QLatin1Char('.') + fi.fileName() + QStringLiteral(".creating"));
+}
+
+void removeWithJournal(const QString &path)
+{
+    releaseConnections(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    QFile::remove(path);
+}
+
+// Makes the folder's entries (a rename) durable.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool isUnfinishedTableFile(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile())
+        return false;
+    if (fi.size() == 0)
+        return true;
+    // A creation cut short inside its transaction leaves a journal that rolls the file
+    // back to nothing; a file without one is either complete or damaged.
+    // A file this process has open was opened as a table (its journal may be this
+    // process's own transaction); its connection must not be disturbed.
+    if (!QFileInfo::exists(path + QStringLiteral("-journal")) || hasConnection(path))
+        return false;
+    bool unfinished = false;
+    try {
+        auto conn = SqliteConnection::open(path);
+        QStringList tables;
+        {
+            Statement st = conn->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            while (st.step())
+                tables << st.column(0).toString();
+        }
+        unfinished = !tables.contains(QLatin1String(kMetaTable));
+        for (const QString &t : std::as_const(tables)) {
+            if (!unfinished)
+                break;
+            Statement st = conn->prepare(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoteIdent(t)));
+            unfinished = !st.step();
+        }
+        conn->detach();
+    } catch (const EDatabaseError &) {
+        unfinished = false; // damaged: for verify and rebuild, not to be thrown away
+    }
+    return unfinished;
+}
+
 void createTableFile(const QString &path, const TableDef &def)
 {
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path) && !isUnfinishedTableFile(path))
         throw EDBEngineError(QStringLiteral("Table already exists: %1").arg(path), ErrTableExists);
     if (def.fields.isEmpty())
         throw EDBEngineError(QStringLiteral("A table needs at least one field: %1").arg(path), ErrGeneral);
@@ -194,9 +264,21 @@ void createTableFile(const QString &path, const TableDef &def)
         if (def.fieldIndex(def.fields[i].name) != i)
             throw EDBEngineError(QStringLiteral("Duplicate field name %1 in %2").arg(def.fields[i].name, path), ErrGeneral);
     }
+    // The table's exclusive open lock keeps two programs from making it at once. The
+    // table is made complete under another name and then renamed into place, so that a
+    // crash leaves no half-made table that nothing can open; a file that an earlier crash
+    // left half-made holds no row and is replaced.
+    NetLocks::OpenLock guard = NetLocks::instance().openTable(path, true);
+    if (QFileInfo::exists(path)) {
+        if (!isUnfinishedTableFile(path))
+            throw EDBEngineError(QStringLiteral("Table already exists: %1").arg(path), ErrTableExists);
+        removeWithJournal(path);
+    }
+    const QString temp = creationPath(path);
+    removeWithJournal(temp);
     const QString inner = tableBaseName(path);
     try {
-        auto conn = SqliteConnection::open(path, true);
+        auto conn = SqliteConnection::open(temp, true);
         conn->begin();
         try {
             QStringList cols;
@@ -212,14 +294,19 @@ void createTableFile(const QString &path, const TableDef &def)
             conn->commit();
         } catch (...) {
             conn->rollback();
-            conn->detach();
             throw;
         }
+        conn->detach();
     } catch (...) {
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
+        removeWithJournal(temp);
         throw;
     }
+    releaseConnections(temp);
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        removeWithJournal(temp);
+        throw EDBEngineError(QStringLiteral("Cannot create %1").arg(path), ErrIo);
+    }
+    syncFolder(QFileInfo(path).absolutePath());
 }
 
 namespace {

@@ -18,8 +18,13 @@ class SqliteConnection;
 inline constexpr const char *kMetaTable = "__orv_meta";
 
 // Creates the table file at `path` from `def`. Fails with ErrTableExists when the file is
-// already there. The table inside is named after the file's base name.
+// already there (a file whose making was cut short counts as absent and is replaced).
+// The table inside is named after the file's base name.
 void createTableFile(const QString &path, const TableDef &def);
+
+// True for a table file whose making was cut short by a crash: empty, or rolled back by
+// its journal to a file that holds neither the engine's record nor any row.
+bool isUnfinishedTableFile(const QString &path);
 
 // Reads the definition and the inner table name of an open table file.
 struct TableFileInfo {

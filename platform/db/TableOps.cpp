@@ -91,7 +91,13 @@ QString tablePath(const QString &databaseName, const QString &tableName)
 
 bool tableExists(const QString &databaseName, const QString &tableName)
 {
-    return QFileInfo(tablePath(databaseName, tableName)).isFile();
+    const QString path = tablePath(databaseName, tableName);
+    return QFileInfo(path).isFile() && !isUnfinishedTableFile(path);
+}
+
+int openTableFileCount()
+{
+    return openConnectionCount();
 }
 
 void createTable(const QString &databaseName, const QString &tableName, const TableDef &def)
@@ -409,6 +415,45 @@ void restructureTable(const QString &databaseName, const QString &tableName, con
     }
 }
 
+void setIndexesAndChecks(const QString &databaseName, const QString &tableName, const TableDef &layout)
+{
+    const QString path = existingPath(databaseName, tableName);
+    NetLocks::OpenLock guard = lockExclusive(path);
+    auto conn = SqliteConnection::open(path);
+    const TableFileInfo info = readTableFile(*conn);
+
+    TableDef def = info.def;
+    for (FieldDef &f : def.fields) {
+        const int i = layout.fieldIndex(f.name);
+        const FieldDef checks = i >= 0 ? layout.fields[i] : FieldDef();
+        f.required = checks.required;
+        f.minValue = checks.minValue;
+        f.maxValue = checks.maxValue;
+        f.defaultValue = checks.defaultValue;
+        f.picture = checks.picture;
+    }
+    def.indexes.clear();
+    for (IndexDef index : layout.indexes) {
+        for (QString &key : index.fields) {
+            const int i = def.fieldIndex(key);
+            if (i >= 0)
+                key = def.fields[i].name;
+        }
+        def.indexes << index;
+    }
+    def.blockSize = layout.blockSize;
+
+    conn->begin();
+    try {
+        rebuildIndexes(*conn, info.innerName, def);
+        writeTableDef(*conn, def);
+        conn->commit();
+    } catch (...) {
+        conn->rollback();
+        throw;
+    }
+}
+
 void packTable(const QString &databaseName, const QString &tableName)
 {
     const QString path = existingPath(databaseName, tableName);
@@ -421,6 +466,8 @@ QStringList verifyTable(const QString &databaseName, const QString &tableName)
 {
     QStringList problems;
     const QString path = existingPath(databaseName, tableName);
+    if (isUnfinishedTableFile(path))
+        return {QStringLiteral("The making of %1 was cut short").arg(QFileInfo(path).fileName())};
     try {
         auto conn = SqliteConnection::open(path);
         {
@@ -453,6 +500,12 @@ int rebuildTable(const QString &databaseName, const QString &tableName)
 {
     const QString path = existingPath(databaseName, tableName);
     NetLocks::OpenLock guard = lockExclusive(path);
+    if (isUnfinishedTableFile(path)) {
+        // It holds no row and no layout: it goes, and the table is made again when needed.
+        releaseConnections(path);
+        removeFiles(path);
+        return 0;
+    }
     TableDef def;
     QString inner;
     qint64 counter = 0;
@@ -536,6 +589,8 @@ int rebuildTable(const QString &databaseName, const QString &tableName)
     }
     releaseConnections(path);
     releaseConnections(fresh);
+    // The rebuilt table keeps who may read it (the user table is no one else's).
+    QFile::setPermissions(fresh, QFileInfo(path).permissions());
     QFile::remove(path + QStringLiteral("-journal"));
     if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
         throw EDBEngineError(QStringLiteral("Cannot replace %1").arg(path), ErrIo);

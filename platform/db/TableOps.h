@@ -19,6 +19,7 @@ class DataSet;
 class Table;
 
 QString tablePath(const QString &databaseName, const QString &tableName);
+// A table file whose making a crash cut short (it holds no row) does not count.
 bool tableExists(const QString &databaseName, const QString &tableName);
 void createTable(const QString &databaseName, const QString &tableName, const TableDef &def);
 TableDef tableDefinition(const QString &databaseName, const QString &tableName);
@@ -62,13 +63,23 @@ void restructureTable(const QString &databaseName, const QString &tableName, con
 // there; a restructure or rebuild drops it, and the next call makes it again.
 void ensureSearchIndex(const QString &databaseName, const QString &tableName, const QStringList &fields);
 
+// Gives the table the indexes and validity checks of `layout` (fields matched by name
+// without regard to case; fields `layout` lacks lose their checks), keeping its fields and
+// rows. Takes the table's exclusive open lock; when anything fails (a unique index that
+// the rows violate, a key field the table lacks) the table stays as it was.
+void setIndexesAndChecks(const QString &databaseName, const QString &tableName, const TableDef &layout);
+
 // Compacts the file, dropping the space of deleted rows.
 void packTable(const QString &databaseName, const QString &tableName);
 // Problems found in the table file; empty when it is sound.
 QStringList verifyTable(const QString &databaseName, const QString &tableName);
 // Makes the table anew from its definition with every row that can still be read.
-// Returns the number of rows that could not be read.
+// Returns the number of rows that could not be read. A file whose making was cut short
+// holds neither rows nor layout: it is removed, and the table counts as absent.
 int rebuildTable(const QString &databaseName, const QString &tableName);
+
+// The number of table files this process holds open (the engine's connections).
+int openTableFileCount();
 
 // Writes a table in short transactions (one transaction for a table opened exclusively),
 // for loops that post many rows.

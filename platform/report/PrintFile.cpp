@@ -33,6 +33,10 @@
 //               the points: per point i32 x, i32 y.
 //               The record must end exactly with the last point.
 //
+// A page holds at most 250 000 commands and 1 000 000 points, and its image commands draw
+// at most 400 million image pixels together, so that no page takes long to paint. The
+// writer refuses what the reader would refuse.
+//
 // Values are checked as they are read: positions within +-2^30, font, image, text and
 // point references within their tables, styles and justifications within their enums,
 // flags 0 except on texts.
@@ -47,6 +51,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <optional>
 
 namespace orv::report {
 
@@ -69,6 +74,50 @@ constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 constexpr int kMaxFamily = 256;
 constexpr qint32 kMaxFontSize = 100000;
 constexpr qint32 kMaxPageSide = 10000000;
+constexpr quint32 kMaxPageCommands = 250000;
+constexpr quint32 kMaxPagePoints = 1000000;
+constexpr qint64 kMaxPagePaintPixels = 400'000'000;
+
+// What is wrong with an image of `size` for a print file, given the pixels the file's
+// other images left (`budget`, reduced by this one); nothing when it is fine.
+std::optional<QString> imageProblem(const QSize &size, qint64 &budget)
+{
+    if (!size.isValid() || size.width() > kMaxImageSide || size.height() > kMaxImageSide)
+        return QStringLiteral("a picture of %1 x %2 pixels is larger than %3 pixels a side")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(kMaxImageSide);
+    budget -= qint64(size.width()) * size.height();
+    if (budget < 0)
+        return QStringLiteral("its pictures have more than %1 pixels together").arg(kMaxImagePixels);
+    return std::nullopt;
+}
+
+// What is wrong with a page's drawing for a print file; nothing when it is fine.
+// `imagePixels` holds the pixel count of each image of the file.
+std::optional<QString> countProblem(size_t commands, size_t points)
+{
+    if (commands > kMaxPageCommands)
+        return QStringLiteral("a page has more than %1 drawing commands").arg(kMaxPageCommands);
+    if (points > kMaxPagePoints)
+        return QStringLiteral("a page has more than %1 points").arg(kMaxPagePoints);
+    return std::nullopt;
+}
+
+std::optional<QString> pageProblem(const Drawing &d, const std::vector<qint64> &imagePixels)
+{
+    if (const auto problem = countProblem(d.commands.size(), d.points.size()))
+        return problem;
+    qint64 painted = 0;
+    for (const Command &c : d.commands) {
+        if (c.op != Op::Image || c.v[4] < 0 || size_t(c.v[4]) >= imagePixels.size())
+            continue;
+        painted += imagePixels[size_t(c.v[4])];
+        if (painted > kMaxPagePaintPixels)
+            return QStringLiteral("a page draws more than %1 picture pixels").arg(kMaxPagePaintPixels);
+    }
+    return std::nullopt;
+}
 
 // ---- writing ----
 
@@ -249,11 +298,13 @@ QImage readImage(In &in, qint64 &pixelBudget)
     QImageReader reader(&buffer, "PNG");
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxImageSide || size.height() > kMaxImageSide)
+    if (!size.isValid())
         in.damaged(QStringLiteral("an image is not readable"));
-    pixelBudget -= qint64(size.width()) * size.height();
-    if (pixelBudget < 0)
-        in.damaged(QStringLiteral("its images are too large"));
+    if (const auto problem = imageProblem(size, pixelBudget))
+        in.damaged(*problem);
+    // The file's own bounds are checked above; within them the reader may take what the
+    // writer allowed (four bytes a pixel), also beyond the image reader's default limit.
+    reader.setAllocationLimit(int((qint64(size.width()) * size.height() * 4 >> 20) + 1));
     QImage image = reader.read();
     if (image.isNull())
         in.damaged(QStringLiteral("an image is not readable"));
@@ -331,8 +382,9 @@ void readCommand(In &in, Command &c, quint32 fonts, quint32 images)
     }
 }
 
-Page readPage(const QByteArray &record, const QString &name, quint32 fonts, quint32 images)
+Page readPage(const QByteArray &record, const QString &name, quint32 fonts, const std::vector<qint64> &imagePixels)
 {
+    const auto images = quint32(imagePixels.size());
     In in(record.constData(), record.size(), name);
     Page page;
     page.number = in.i32();
@@ -348,6 +400,8 @@ Page readPage(const QByteArray &record, const QString &name, quint32 fonts, quin
     if (qint64(commandCount) * 10 + qint64(textCount) * 4 + qint64(pointCount) * 8 > in.remaining()
         || textCount > commandCount)
         in.damaged(QStringLiteral("a count of commands is out of range"));
+    if (const auto problem = countProblem(commandCount, pointCount))
+        in.damaged(*problem);
     Drawing &d = page.drawing;
     d.commands.reserve(commandCount);
     for (quint32 i = 0; i < commandCount; ++i) {
@@ -367,6 +421,8 @@ Page readPage(const QByteArray &record, const QString &name, quint32 fonts, quin
     }
     if (!in.atEnd())
         in.damaged(QStringLiteral("a page has bytes left over"));
+    if (const auto problem = pageProblem(d, imagePixels))
+        in.damaged(*problem);
     for (const Command &c : d.commands) {
         if (c.op == Op::Text && quint32(c.v[2]) >= textCount)
             in.damaged(QStringLiteral("a text reference is out of range"));
@@ -380,6 +436,21 @@ Page readPage(const QByteArray &record, const QString &name, quint32 fonts, quin
 
 QByteArray printFileData(const PageStore &store)
 {
+    // What the reader would refuse is refused here, before anything is written.
+    const auto refuse = [](const QString &problem) {
+        throw EPrintFileError(QStringLiteral("The report cannot be saved as a print file: %1.").arg(problem));
+    };
+    qint64 pixelBudget = kMaxImagePixels;
+    std::vector<qint64> imagePixels;
+    for (const QImage &image : store.images()) {
+        if (const auto problem = imageProblem(image.size(), pixelBudget))
+            refuse(*problem);
+        imagePixels.push_back(qint64(image.width()) * image.height());
+    }
+    for (const Page &page : store.pages)
+        if (const auto problem = pageProblem(page.drawing, imagePixels))
+            refuse(*problem);
+
     QByteArray out;
     Out o(out);
     o.raw(kMagic, 8);
@@ -454,9 +525,12 @@ PageStore readPrintFileData(const QByteArray &data, const QString &name)
             in.damaged(QStringLiteral("a font is listed twice"));
     }
     qint64 pixelBudget = kMaxImagePixels;
+    std::vector<qint64> imagePixels;
     for (quint32 i = 0; i < imageCount; ++i) {
-        if (store.addImage(readImage(in, pixelBudget)) != int(i))
+        const QImage image = readImage(in, pixelBudget);
+        if (store.addImage(image) != int(i))
             in.damaged(QStringLiteral("an image is listed twice"));
+        imagePixels.push_back(qint64(image.width()) * image.height());
     }
     store.pages.reserve(pageCount);
     qint64 pageBudget = kMaxTotalPageBytes;
@@ -473,7 +547,7 @@ PageStore readPrintFileData(const QByteArray &data, const QString &name)
                        uLong(packed.size())) != Z_OK
             || size != plainLength)
             in.damaged(QStringLiteral("a page does not unpack"));
-        store.pages.push_back(readPage(record, name, fontCount, imageCount));
+        store.pages.push_back(readPage(record, name, fontCount, imagePixels));
     }
     if (!in.atEnd())
         in.damaged(QStringLiteral("it has bytes left over"));

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using orv::FileLock;
@@ -39,6 +41,31 @@ TEST(FileLock, ALockOnAFileThatLostItsNameIsNotTaken)
     ASSERT_TRUE(taken);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(FileLock::isLockedByOther(path, FileLock::Mode::Exclusive));
+}
+
+TEST(FileLock, LockFilesAreClosedToEveryoneButTheInstallationsUsers)
+{
+    orv::test::TempDir dir;
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 0777;
+    };
+    const mode_t old = ::umask(0);
+    {
+        const FileLock made = FileLock::tryLock(dir.file("new.lck"), FileLock::Mode::Exclusive);
+        EXPECT_TRUE(made);
+        const FileLock deletable = FileLock::tryLockDeletable(dir.file("claim.lck"), "ALICE");
+        EXPECT_TRUE(deletable);
+    }
+    ::umask(old);
+    EXPECT_EQ(modeOf(dir.file("new.lck")), 0660u);
+    EXPECT_EQ(modeOf(dir.file("claim.lck")), 0660u);
+    // One that an earlier version left readable by everyone loses the world's bits.
+    orv::test::writeFile(dir.file("old.lck"), "");
+    ::chmod(QFile::encodeName(dir.file("old.lck")).constData(), 0666);
+    EXPECT_TRUE(FileLock::tryLock(dir.file("old.lck"), FileLock::Mode::Shared));
+    EXPECT_EQ(modeOf(dir.file("old.lck")), 0660u);
 }
 
 } // namespace

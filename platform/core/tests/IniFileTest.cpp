@@ -1,7 +1,9 @@
+#include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -95,6 +97,46 @@ TEST(IniFile, LineBreaksInValuesCannotAddEntries)
     ini.writeString("A", "Name", "x\r\n[Evil]\r\nAdmin=TRUE");
     EXPECT_FALSE(ini.sectionExists("Evil"));
     EXPECT_EQ(ini.readSection("A"), QStringList{"Name"});
+}
+
+TEST(IniFile, NamesThatWouldNotReadBackAreRefused)
+{
+    TempDir dir;
+    IniFile ini(dir.file("names.ini"));
+    ini.writeString("Users", "Admin", "FALSE");
+    // Each would write an entry that reads back as another one, or never.
+    const std::pair<QString, QString> bad[] = {
+        {"BOB]\r\n[Users", "Admin"}, {"BOB]X", "Key"}, {"Line\nBreak", "Key"}, {" Padded", "Key"},
+        {"", "Key"},                   {"Users", "Admin=TRUE"}, {"Users", ";Admin"}, {"Users", "[Users]"},
+        {"Users", "Admin\r\nAdmin"}, {"Users", ""},          {"Users", "Admin "},
+    };
+    for (const auto &[section, key] : bad) {
+        SCOPED_TRACE((section + " / " + key).toStdString());
+        EXPECT_THROW(ini.writeString(section, key, "TRUE"), orv::EFileError);
+    }
+    EXPECT_EQ(ini.readString("Users", "Admin", "x"), "FALSE");
+    EXPECT_EQ(ini.readSections(), QStringList{"Users"});
+    // Every name that is written reads back as itself.
+    const std::pair<QString, QString> good[] = {
+        {"O'BRIEN", "Key"}, {"A=B", "x"}, {"[Odd", "y"}, {"Semi;colon", "k;2"}, {"Users", "Name [1]"}, {"Ünïcode", "Ключ"},
+    };
+    for (const auto &[section, key] : good) {
+        SCOPED_TRACE((section + " / " + key).toStdString());
+        ini.writeString(section, key, section + key);
+        EXPECT_EQ(ini.readString(section, key, "missing"), section + key);
+        EXPECT_TRUE(ini.readSection(section).contains(key));
+    }
+}
+
+TEST(IniFile, TheWritersLockFileIsForTheInstallationsUsersOnly)
+{
+    TempDir dir;
+    const mode_t old = ::umask(0);
+    IniFile(dir.file("u.ini")).writeString("A", "b", "c");
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.file("u.ini.lck")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
 }
 
 TEST(IniFile, WriteReplacesTheFileAtomically)

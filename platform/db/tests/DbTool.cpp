@@ -4,11 +4,13 @@
 //   hold-open        open the table and wait
 //   hold-exclusive   open the table exclusively and wait
 //   append FROM N    append rows with keys FROM .. FROM+N-1, one durable post each
+//   create-many      make tables TABLE0, TABLE1, ... one after another until killed
 // It prints "ready" when it holds what it was asked to hold, then waits until its
 // standard input closes or it is killed.
 
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -28,6 +30,23 @@ int main(int argc, char **argv)
         Session::instance().setNetDir(a[1]);
         Table t(a[2], a[3]);
         const QString cmd = a[4];
+        if (cmd == QLatin1String("create-many")) {
+            TableDef def;
+            for (int f = 0; f < 40; ++f)
+                {
+            FieldDef d;
+            d.name = QStringLiteral("Field%1").arg(f);
+            d.type = f == 0 ? FieldType::Long : FieldType::Alpha;
+            d.size = f == 0 ? 0 : 30;
+            def.fields << d;
+        }
+            def.indexes << IndexDef{QString(), {QStringLiteral("Field0")}, true, true, false, false};
+            for (int f = 1; f < 6; ++f)
+                def.indexes << IndexDef{QStringLiteral("By%1").arg(f), {QStringLiteral("Field%1").arg(f)}, false, false, false, false};
+            std::cout << "ready" << std::endl;
+            for (int i = 0;; ++i)
+                createTable(a[2], a[3] + QString::number(i), def);
+        }
         if (cmd == QLatin1String("hold-exclusive"))
             t.setExclusive(true);
         t.open();

@@ -7,6 +7,9 @@
 #include "platform/testsupport/OtherProgram.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -160,6 +163,43 @@ TEST_F(LockTest, TwoProgramsPostingToOneTableLoseNothing)
         EXPECT_TRUE(t.findKey({key})) << key;
     t.close();
     EXPECT_TRUE(verifyTable(root.path(), "AREAS.DB").isEmpty());
+}
+
+TEST_F(LockTest, AProgramKilledWhileMakingTablesLeavesNoTableThatCannotBeOpened)
+{
+    // The other program makes tables T0, T1, ... one after another; it is killed at a
+    // random moment, mostly in the middle of making one. Every table file it leaves must
+    // open, and every table it did not finish must be makeable.
+    // What the test makes itself has the layout of the fixture's table.
+    const TableDef def = tableDefinition(root.path(), "AREAS.DB");
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const QString folder = root.file(QStringLiteral("crash%1").arg(round));
+        QDir().mkpath(folder);
+        {
+            OtherProgram other(net, folder, "T", {"create-many"});
+            ASSERT_TRUE(other.ready());
+            QThread::msleep(5 + 7 * round);
+            other.kill();
+        }
+        int next = 0;
+        for (;; ++next) {
+            const QString name = QStringLiteral("T%1").arg(next);
+            const bool present = QFileInfo::exists(QDir(folder).filePath(name + ".db"));
+            if (!present && !QFileInfo::exists(QDir(folder).filePath(QStringLiteral("T%1.db").arg(next + 1))))
+                break;
+            const bool made = tableExists(folder, name);
+            if (!made) {
+                EXPECT_NO_THROW(createTable(folder, name, def)) << name.toStdString();
+            }
+            Table t(folder, name);
+            EXPECT_NO_THROW(t.open()) << name.toStdString();
+            EXPECT_EQ(t.fieldCount(), made ? 40 : 2) << name.toStdString();
+            EXPECT_TRUE(verifyTable(folder, name).isEmpty()) << name.toStdString();
+        }
+        // What the killed program was making when it died can be made now.
+        EXPECT_NO_THROW(createTable(folder, QStringLiteral("T%1").arg(next), def));
+    }
 }
 
 } // namespace

@@ -703,6 +703,25 @@ TEST_F(QueryTest, AMissingTableFailsWithTheEnginesError)
     EXPECT_EQ(tableRows("People.db").size(), 3);
 }
 
+TEST_F(QueryTest, ASecondStatementAfterANameInBracketsOrBackquotesIsRefused)
+{
+    makePeople();
+    // A quote character inside such a name must not hide the end of the statement.
+    for (const char *sql : {"SELECT ID FROM People WHERE ID IN (SELECT 1 AS [x']); DELETE FROM People; SELECT 1 AS [']",
+                            "SELECT ID FROM People WHERE ID IN (SELECT 1 AS `x'`); DELETE FROM People; SELECT 1 AS `'`",
+                            "SELECT ID FROM People WHERE ID IN (SELECT 1 AS `a``b;`); DELETE FROM People"}) {
+        SCOPED_TRACE(sql);
+        Query q(dir.path(), sql);
+        EXPECT_THROW(q.open(), orv::EDatabaseError);
+        Query e(dir.path(), sql);
+        EXPECT_THROW(e.execSql(), orv::EDatabaseError);
+    }
+    EXPECT_EQ(tableRows("People.db").size(), 3);
+    // Such names themselves still work, also with a ";" inside.
+    EXPECT_EQ(run("SELECT [First] FROM People WHERE `ID` = 1"), QStringList{"Ann"});
+    EXPECT_EQ(run("SELECT Last AS [a;b] FROM People WHERE ID = 2"), QStringList{"Baker"});
+}
+
 TEST_F(QueryTest, AStatementNamesAtMostTenTableFiles)
 {
     QStringList names;

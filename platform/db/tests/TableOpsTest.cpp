@@ -5,6 +5,8 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
 
@@ -318,6 +320,129 @@ TEST_F(TableOpsTest, ASearchIndexSpeedsFiltersWithoutChangingTheTable)
 
     EXPECT_THROW(ensureSearchIndex(dir.path(), "Items.db", {"NoSuchField"}), orv::EDatabaseError);
     EXPECT_THROW(ensureSearchIndex(dir.path(), "Missing.db", {"Name"}), orv::EDatabaseError);
+}
+
+TEST_F(TableOpsTest, ATableFileWhoseMakingWasCutShortCountsAsAbsent)
+{
+    // What a crash between making the file and filling it left: an empty file, and one
+    // whose journal rolls it back to nothing.
+    orv::test::writeFile(dir.file("Empty.db"), QByteArray());
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("Rolled.db").toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; CREATE TABLE x (a); BEGIN; CREATE TABLE Rolled (b);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        // Keep the journal as a crash would: copy it before the transaction ends.
+        ASSERT_TRUE(QFile::copy(dir.file("Rolled.db-journal"), dir.file("journal.keep")));
+        sqlite3_exec(db, "ROLLBACK; DROP TABLE x;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QFile::rename(dir.file("journal.keep"), dir.file("Rolled.db-journal"));
+    }
+    for (const char *name : {"Empty.db", "Rolled.db"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(tableExists(dir.path(), name));
+        EXPECT_FALSE(verifyTable(dir.path(), name).isEmpty());
+        createTable(dir.path(), name, def()); // replaces it
+        EXPECT_TRUE(tableExists(dir.path(), name));
+        EXPECT_TRUE(verifyTable(dir.path(), name).isEmpty());
+        EXPECT_THROW(createTable(dir.path(), name, def()), orv::EDBEngineError);
+    }
+    // A rebuild removes such a file (it holds nothing), so it is made again when needed.
+    orv::test::writeFile(dir.file("Gone.db"), QByteArray());
+    EXPECT_EQ(rebuildTable(dir.path(), "Gone.db"), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("Gone.db")));
+    // A table with rows, and a file that is damaged, are never taken for one.
+    fill("Items.db", 2);
+    orv::test::writeFile(dir.file("Broken.db"), QByteArray(4096, 'x'));
+    orv::test::writeFile(dir.file("Broken.db-journal"), QByteArray(512, 'y'));
+    EXPECT_TRUE(tableExists(dir.path(), "Items.db"));
+    EXPECT_TRUE(tableExists(dir.path(), "Broken.db"));
+    EXPECT_THROW(createTable(dir.path(), "Broken.db", def()), orv::EDBEngineError);
+    EXPECT_EQ(orv::test::readFile(dir.file("Broken.db")), QByteArray(4096, 'x'));
+    // No file of the making stays behind.
+    EXPECT_EQ(QDir(dir.path()).entryList({"*creating*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(TableOpsTest, AskingWhetherATableExistsLeavesThisProgramsOpenTransactionAlone)
+{
+    fill("Items.db", 1);
+    Table t(dir.path(), "Items.db");
+    t.open();
+    BulkWrite bulk(t);
+    t.append();
+    t.fieldByName("ID")->setAsInteger(2);
+    t.post();
+    ASSERT_TRUE(QFileInfo::exists(dir.file("Items.db-journal"))); // the batch is open
+    EXPECT_TRUE(tableExists(dir.path(), "Items.db"));
+    EXPECT_TRUE(verifyTable(dir.path(), "Items.db").isEmpty());
+    // A second view of this program still shares the connection, and so the batch.
+    Table again(dir.path(), "Items.db");
+    again.open();
+    EXPECT_EQ(again.recordCount(), 2);
+    bulk.commit();
+}
+
+TEST_F(TableOpsTest, IndexesAndChecksAreSetUnderTheExclusiveLock)
+{
+    fill("Items.db", 3);
+    TableDef layout = def();
+    layout.fields[1].required = true;
+    layout.indexes << IndexDef{"ByName", {"name"}, false, false, true, false};
+    {
+        Table open(dir.path(), "Items.db");
+        open.open();
+        try {
+            setIndexesAndChecks(dir.path(), "Items.db", layout);
+            FAIL() << "the table is open";
+        } catch (const orv::EDBEngineError &e) {
+            EXPECT_EQ(e.errorCode(), ErrLocked);
+        }
+    }
+    setIndexesAndChecks(dir.path(), "Items.db", layout);
+    const TableDef now = tableDefinition(dir.path(), "Items.db");
+    ASSERT_EQ(now.indexes.size(), 2);
+    EXPECT_EQ(now.indexes[1].fields, QStringList{"Name"});
+    EXPECT_TRUE(now.fields[1].required);
+    EXPECT_EQ(column("Items.db", "ID"), (QStringList{"1", "2", "3"}));
+    // A unique index that the rows break changes nothing.
+    layout.indexes[1].unique = true;
+    layout.fields[1].required = false;
+    {
+        Table t(dir.path(), "Items.db");
+        t.open();
+        t.append();
+        t.fieldByName("ID")->setAsInteger(4);
+        t.fieldByName("Name")->setAsString("N1");
+        t.post();
+    }
+    EXPECT_THROW(setIndexesAndChecks(dir.path(), "Items.db", layout), orv::EDatabaseError);
+    EXPECT_TRUE(tableDefinition(dir.path(), "Items.db").fields[1].required);
+}
+
+TEST_F(TableOpsTest, TheEngineCountsTheTableFilesItHoldsOpen)
+{
+    fill("A.db", 1);
+    fill("B.db", 1);
+    const int before = openTableFileCount();
+    {
+        Table a(dir.path(), "A.db"), b(dir.path(), "B.db"), again(dir.path(), "A.db");
+        a.open();
+        b.open();
+        again.open();
+        EXPECT_EQ(openTableFileCount(), before + 2);
+    }
+    EXPECT_EQ(openTableFileCount(), before);
+}
+
+TEST_F(TableOpsTest, ARebuiltTableKeepsWhoMayReadIt)
+{
+    fill("Users.db", 2);
+    QFile::setPermissions(dir.file("Users.db"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    rebuildTable(dir.path(), "Users.db");
+    const QFile::Permissions now = QFile::permissions(dir.file("Users.db"));
+    EXPECT_TRUE(now & QFile::ReadGroup);
+    EXPECT_FALSE(now & (QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
 } // namespace

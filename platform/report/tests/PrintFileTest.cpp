@@ -246,6 +246,107 @@ TEST_F(PrintFileTest, EveryTruncationAndRandomDamageIsAnErrorNotACrash)
     }
 }
 
+// One page of 8.5 x 11 inches drawing each image of `images` `draws` times.
+PageStore pictureReport(const std::vector<QImage> &images, int draws = 1, int extraLines = 0)
+{
+    PageStore store;
+    Page page;
+    page.number = 1;
+    page.width = 85000;
+    page.height = 110000;
+    for (const QImage &image : images) {
+        const int index = store.addImage(image);
+        for (int d = 0; d < draws; ++d)
+            page.drawing.commands.push_back(Command{Op::Image, 0, {1000, 1000, 40000, 40000, index, 0}});
+    }
+    for (int i = 0; i < extraLines; ++i)
+        page.drawing.commands.push_back(Command{Op::Line, 0, {0, i % 1000, 1000, i % 1000, 0, 0}});
+    store.pages.push_back(page);
+    return store;
+}
+
+// `file` (one page, no fonts) with `extra` more commands that draw its first image over
+// the whole page, as a hand-made file could have them.
+QByteArray withImageDraws(const QByteArray &file, int extra)
+{
+    const auto u32of = [](const QByteArray &b, qsizetype at) {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= quint32(quint8(b[at + i])) << (8 * i);
+        return v;
+    };
+    qsizetype at = 24;
+    for (quint32 i = 0; i < u32of(file, 20); ++i)
+        at += 4 + u32of(file, at);
+    const quint32 plain = u32of(file, at + 4);
+    QByteArray page(qsizetype(plain), '\0');
+    uLongf size = plain;
+    uncompress(reinterpret_cast<Bytef *>(page.data()), &size, reinterpret_cast<const Bytef *>(file.constData() + at + 8),
+               uLong(u32of(file, at)));
+    page.replace(12, 4, le32(u32of(page, 12) + quint32(extra)));
+    page.insert(24, command(quint8(Op::Image), 0, {0, 0, 85000, 110000, 0, 0}).repeated(extra));
+    QByteArray packed(qsizetype(compressBound(uLong(page.size()))), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize, reinterpret_cast<const Bytef *>(page.constData()),
+              uLong(page.size()), 6);
+    packed.resize(qsizetype(packedSize));
+    QByteArray out = file.left(at) + le32(quint32(packed.size())) + le32(quint32(page.size())) + packed;
+    out += QByteArray("END\0", 4) + le32(0);
+    return withCheckSum(out);
+}
+
+TEST_F(PrintFileTest, ALargePictureThatWasSavedReadsBack)
+{
+    // Larger than the image reader's own default allocation limit, within the file's bounds.
+    QImage photo(6000, 6000, QImage::Format_ARGB32);
+    photo.fill(QColor(10, 120, 200, 128));
+    const QString file = dir.file(QStringLiteral("Photo.KVP"));
+    savePrintFile(pictureReport({photo}), file);
+    const PageStore loaded = loadPrintFile(file);
+    ASSERT_EQ(loaded.images().size(), 1u);
+    EXPECT_EQ(loaded.images()[0].size(), photo.size());
+    EXPECT_EQ(loaded.images()[0].pixelColor(5999, 5999), photo.pixelColor(5999, 5999));
+}
+
+TEST_F(PrintFileTest, WhatTheReaderRefusesTheWriterRefusesToo)
+{
+    // One byte a pixel keeps the test's memory small.
+    QImage tooWide(16385, 1, QImage::Format_Grayscale8);
+    tooWide.fill(Qt::white);
+    QImage big(10000, 6000, QImage::Format_Grayscale8);
+    big.fill(Qt::white);
+    QImage other(10000, 6000, QImage::Format_Grayscale8);
+    other.fill(Qt::black);
+    const std::pair<PageStore, const char *> cases[] = {
+        {pictureReport({tooWide}), "a picture too wide"},
+        {pictureReport({big, other}), "pictures with too many pixels together"},
+        {pictureReport({big}, 7), "a page that draws too many picture pixels"},
+        {pictureReport({}, 0, 250001), "a page with too many commands"},
+    };
+    for (const auto &[store, what] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_THROW(printFileData(store), EPrintFileError);
+        EXPECT_THROW(savePrintFile(store, dir.file(QStringLiteral("Refused.KVP"))), EPrintFileError);
+        EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("Refused.KVP"))));
+    }
+    // Up to the bounds a page is saved and read back.
+    EXPECT_EQ(readPrintFileData(printFileData(pictureReport({big}, 6, 250000 - 6)), "x").pageCount(), 1);
+}
+
+TEST_F(PrintFileTest, AHostilePageCannotTakeLongToPaint)
+{
+    // A small picture drawn over and over into a large rectangle: each command is cheap in
+    // the file and dear to paint.
+    QImage tile(4000, 4000, QImage::Format_Grayscale8);
+    tile.fill(Qt::gray);
+    const QByteArray good = printFileData(pictureReport({tile}, 25));
+    EXPECT_EQ(readPrintFileData(good, "x").pageCount(), 1);
+    expectPrintFileError(withImageDraws(good, 1), "too many picture pixels");
+    const QByteArray line = command(quint8(Op::Line), 0, {0, 0, 1000, 1000});
+    expectPrintFileError(fileWithPage(record(line.repeated(250001), 250001)), "more commands than a page may hold");
+    EXPECT_EQ(readPrintFileData(fileWithPage(record(line.repeated(250000), 250000)), "x").pageCount(), 1);
+}
+
 TEST_F(PrintFileTest, FilesThatCannotBeReadOrWrittenGiveFileErrors)
 {
     EXPECT_THROW(loadPrintFile(dir.file(QStringLiteral("Missing.KVP"))), orv::EFileError);
