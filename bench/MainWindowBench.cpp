@@ -7,6 +7,7 @@
 #include "app/core/Edition.h"
 #include "app/core/OrvaneApplication.h"
 #include "app/main/MainForm.h"
+#include "app/main/ProgramEntry.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CommonData.h"
@@ -144,6 +145,7 @@ void prepare()
     SetProgramDir(r.dir.path());
     SetupAliases(QLatin1String(kAdjusterAliasKey));
     RegisterEstimatingServices();
+    RegisterProgramHooks();
     answerLogin();
     // Messages (the excessive-claims warning among them) are recorded, not shown.
     static orv::ScopedMessageRecorder messages;

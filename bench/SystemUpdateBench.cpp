@@ -5,7 +5,6 @@
 #include "QtBenchMain.h"
 
 #include "foundation/DataRoot.h"
-#include "foundation/HigherServices.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/SystemUpdate.h"
 #include "foundation/tests/DataRootFixture.h"
@@ -32,14 +31,6 @@ void copyClaimFolder(const QString &from, const QString &to)
         QFile::copy(source.filePath(file), QDir(to).filePath(file));
 }
 
-
-// A line-item calculation of the estimating subsystem's kind of cost: one edit and post.
-void totalLineItem(orv::db::DataSet &items, orv::db::DataSet *)
-{
-    items.edit();
-    items.fieldByName(QStringLiteral("RCV"))->setAsFloat(items.fieldByName(QStringLiteral("Quantity"))->asFloat() * 10);
-    items.post();
-}
 
 struct OldDataRoot {
     QTemporaryDir dir;
@@ -68,9 +59,6 @@ struct OldDataRoot {
             copyClaimFolder(claim, QDir(root).filePath(QStringLiteral("KVWUSER/%1.kvd/%2.kvw")
                                                                   .arg(n / kClaimsPerDrawer + 1)
                                                                   .arg(n)));
-        EstimatingServices est;
-        est.totalLineItem = totalLineItem;
-        SetEstimatingServices(est);
         SetUpdateLogViewer([](const QString &) {});
     }
 };

@@ -282,3 +282,10 @@ void ReplaceClaimHistory(const QString &claimDir)
     FreeClaimHistory();
     ClaimHistory = new TKVWHistory(claimDir);
 }
+
+void RecordNewEstimateInHistory(int kind, bool supplement)
+{
+    if (ClaimHistory)
+        if (const int action = HistoryCreationAction(kind, supplement); action >= 0)
+            ClaimHistory->AddAction(action);
+}

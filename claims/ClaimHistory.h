@@ -116,3 +116,7 @@ extern TKVWHistory *ClaimHistory;
 // one is gone and ClaimHistory stays null; the failure goes on to the caller.
 void ReplaceClaimHistory(const QString &claimDir);
 void FreeClaimHistory();
+// Adds the creation of a new estimate or supplement of `kind` to the open claim's history
+// (nothing while no claim is open or for a kind the history does not track); the program
+// registers it as the new-estimate recorder of the new-document records.
+void RecordNewEstimateInHistory(int kind, bool supplement);

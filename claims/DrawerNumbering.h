@@ -1,6 +1,7 @@
 #pragma once
 // The file numbers that a drawer's automatic numbering hands out to new claims: the
 // drawer's prefix, its next number padded with zeros to the drawer's width, its suffix.
+// And the file name of a new claim in the current drawer (CabinetTable).
 
 #include <QString>
 
@@ -14,3 +15,11 @@ bool IsValidDrawerNumberWidth(int width);
 // otherwise it is written as it is, however wide (a negative number is never padded).
 // A width outside 0 to 9 gives " ERROR " in place of the number.
 QString GenerateDrawerFileNumber(const QString &prefix, int number, int width, const QString &suffix);
+
+// The cancel mark of NextClaimFileName.
+inline constexpr const char *kClaimNameCancelMark = "WNHHNYUCPYG";
+// The file name of a new claim in the current drawer: the drawer's automatic numbering
+// (stored back at once, so the next claim gets the next number), or the name the user
+// types; kClaimNameCancelMark when the user cancelled. A failed table operation has shown
+// its message and raises the silent abort.
+QString NextClaimFileName();

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using orv::dataui::FieldLink;
@@ -150,6 +151,8 @@ TNewCab::TNewCab(orv::db::DataSet *cabinet, QWidget *parent)
     Btn_Done = button(QStringLiteral("Btn_Done"), QStringLiteral("Done"), QStringLiteral("Accept Changes and Close"));
     Btn_Cancel = button(QStringLiteral("Btn_Cancel"), QStringLiteral("Cancel"), QStringLiteral("Abort Changes and Exit"));
     Btn_Help = button(QStringLiteral("Btn_Help"), QStringLiteral("Help"), QStringLiteral("Cabinet Help"));
+    // Enter in any box presses Done.
+    Btn_Done->setDefault(true);
 
     // ---- layout
     auto *numbering = new QGridLayout;
@@ -284,6 +287,12 @@ void TNewCab::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     DisableSystemClose(this);
     applyCostPreferences();
+    // The name is what a new drawer needs first: it is selected, ready to be typed over,
+    // once the linked boxes have their texts.
+    QTimer::singleShot(0, this, [this] {
+        DBEdit_BoxName->setFocus(Qt::OtherFocusReason);
+        DBEdit_BoxName->selectAll();
+    });
 }
 
 void TNewCab::keyPressEvent(QKeyEvent *event)
@@ -452,6 +461,12 @@ void TNewCab::Btn_DoneClick()
     guarded([this] {
         // The caller posts after the dialog is gone: what was typed must be in the row now.
         writeBoxes();
+        // A drawer without a name would get no tab: the claims filed in it could not be found.
+        if (IsBlank(DBEdit_BoxName->text())) {
+            inform(QStringLiteral("Please Enter a Name for the Drawer."));
+            DBEdit_BoxName->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (DBCheckBox_AutoGen->isChecked() && IsBlank(DBEdit_Prefix->text())) {
             inform(QStringLiteral("If Auto-Naming Is Used, a Prefix Must Be Entered."));
             return;

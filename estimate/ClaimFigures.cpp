@@ -1,13 +1,15 @@
 #include "estimate/ClaimFigures.h"
 
-#include "app/core/EstimateSupplements.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/EstimatingUtilities.h"
+#include "foundation/ClaimRecords.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Formatting.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Table.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -590,9 +592,15 @@ void GetEstimateTypeHistoryTotals(const QString &claimFolder, int estimateType, 
         copies.setFiltered(true);
         if (copies.isEmpty())
             return;
-        // Walk back through the superseded copies to the first version.
+        // Walk back through the superseded copies to the first version. Copies that name
+        // each other as parents form no first version: the walk stops at the first id it
+        // has met before and the history counts as broken.
         bool onChain = false;
+        QSet<int> seen;
         while (id != 0) {
+            if (seen.contains(id))
+                throw orv::EDatabaseError(QStringLiteral("The estimate's chain of earlier versions loops."));
+            seen.insert(id);
             ++totals.SupplementCount;
             if (copies.locate(QStringLiteral("UniqueTransaction"), {id})) {
                 onChain = true;

@@ -1,6 +1,7 @@
 #include "estimate/EstimateTotals.h"
 
 #include "estimate/EstimatingUtilities.h"
+#include "foundation/ClaimRecords.h"
 #include "foundation/DataSetRoutines.h"
 #include "foundation/SafeOps.h"
 #include "foundation/WaitAnim.h"
@@ -723,6 +724,11 @@ void TKVWEstimate::writeEstimateRow()
     // built: they are never written into another estimate's row.
     if (!row || !row->active()
         || row->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger() != EstimateID)
+        return;
+    // A locked estimate and an earlier version are never edited again: their totals are
+    // built for showing and printing, and the row keeps the figures it was locked with.
+    if (row->fieldByName(QStringLiteral("Locked"))->asBoolean()
+        || row->fieldByName(QStringLiteral("EstimateType"))->asInteger() == kReplacedEstimate)
         return;
     const bool wasEditing = IsInEditMode(row);
     if (!wasEditing && SafeEdit(row, kMsgId))

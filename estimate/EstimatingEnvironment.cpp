@@ -5,7 +5,6 @@
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingUtilities.h"
 #include "estimate/LineItemValues.h"
-#include "app/core/DocumentForms.h"
 #include "app/core/Edition.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HigherServices.h"
@@ -18,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
-#include <QScopeGuard>
 
 #include <utility>
 
@@ -260,17 +258,5 @@ void RegisterEstimatingServices()
     services.setVideoPref = [](int value) { VideoPref = value; };
     services.resourceDllName = &GetResourceDllName;
     services.markedDbItems = &markedItems;
-    services.totalLineItem = [](orv::db::DataSet &lineItems, orv::db::DataSet *estimate) {
-        // The calculation reads the estimate's settings from the shared estimate table; the
-        // system-file update walks its own, so that one stands in for the call.
-        orv::db::Table *const shared = EstimateTable;
-        EstimateTable = dynamic_cast<orv::db::Table *>(estimate);
-        const auto restore = qScopeGuard([shared] { EstimateTable = shared; });
-        TotalLineItem(&lineItems, false);
-    };
     SetEstimatingServices(services);
-
-    ClaimViewServices claimView = GetClaimViewServices();
-    claimView.applyClaimCoverages = &ApplyClaimCoverages;
-    SetClaimViewServices(claimView);
 }

@@ -77,6 +77,10 @@ bool IsFloodPolicy();
 
 // ---- estimates, diary, coverage, macros ----
 
+// The EstimateType of an estimate that a supplement replaced (an earlier version); its
+// OrigEstType still holds its kind.
+inline constexpr int kReplacedEstimate = 1000;
+
 // Estimate kinds: contents (9) are a group of their own; every other kind belongs to the
 // group of building (2) and A.P.S. (8) estimates.
 // True when the first estimate of `kind`'s group (in the table's order) is not `estimateId`.

@@ -35,13 +35,6 @@ struct EstimatingServices {
     std::vector<MarkedDbItem> (*markedDbItems)() = nullptr;
     // The file name of the resource library that holds the product's pictures.
     QString (*resourceDllName)() = nullptr;
-    // Recalculates the values of the current row of `lineItems` (a claim's Repairs.db)
-    // from its quantity, unit costs, depreciation and sales tax, with `estimate` (its
-    // current row the line item's estimate; null when no estimate row is open) giving the
-    // estimate's settings, and posts the row. A failure shows its message, leaves the
-    // rebuild marker and raises the silent abort. Nothing registered: the system-file
-    // update logs the recalculation as failed.
-    void (*totalLineItem)(orv::db::DataSet &lineItems, orv::db::DataSet *estimate) = nullptr;
 };
 void SetEstimatingServices(const EstimatingServices &services);
 const EstimatingServices &GetEstimatingServices();

@@ -96,6 +96,36 @@ void makeTemplateTables(const QString &folder, TemplatePlace place)
         orv::db::createTable(folder, QLatin1String(t->schema.fileName), templateLayout(*t));
 }
 
+// The one row of a new counter table, every counter at its first value; a second
+// workstation drawing the very first number then edits that row instead of appending one.
+void seedCounterRow(const QString &folder)
+{
+    orv::db::Table counters(folder, QStringLiteral("AUTOINCS.DB"));
+    counters.open();
+    counters.append();
+    for (int i = 0; i < counters.fieldCount(); ++i)
+        counters.field(i)->setAsInteger(kFirstCounterValue);
+    counters.post();
+    counters.close();
+}
+
+// The party rows of the claim template's phone book, one per slot.
+void seedPhoneBookSlots(const QString &folder)
+{
+    static const char *const kRoleFields[] = {"Carrier", "Agent",   "AdjCompany", "Adjuster", "Contractor",
+                                              "MT Bool", "Mortgagee", "Other"};
+    orv::db::Table book(folder, QStringLiteral("LOCALPB.DB"));
+    book.open();
+    for (const PhoneBookSlot &slot : kPhoneBookSlots) {
+        book.append();
+        book.fieldByName(QStringLiteral("MTIndex"))->setAsInteger(slot.mtIndex);
+        for (const char *role : kRoleFields)
+            book.fieldByName(QLatin1String(role))->setAsBoolean(qstrcmp(role, slot.roleField) == 0);
+        book.post();
+    }
+    book.close();
+}
+
 } // namespace
 
 QStringList DataRootFolders()
@@ -179,8 +209,12 @@ void MakeNewDataRoot(const NewDataRoot &root)
         makeTemplateTables(dir.filePath(QStringLiteral("NewSetup")), TemplatePlace::Root);
         makeSchemaTables(dir.filePath(QStringLiteral("Empty")), SchemaGroup::Claim);
         makeTemplateTables(dir.filePath(QStringLiteral("Empty")), TemplatePlace::Empty);
+        for (const QString &counters : {folder, dir.filePath(QStringLiteral("NewSetup")), dir.filePath(QStringLiteral("Empty"))})
+            seedCounterRow(counters);
+        seedPhoneBookSlots(dir.filePath(QStringLiteral("Empty")));
         makeTemplateTables(dir.filePath(QStringLiteral("Help")), TemplatePlace::Help);
 
+        SetScramblerConstants(folder, root.scrambler.value_or(RandomScramblerConstants()));
         if (!root.userName.isEmpty())
             AddDataRootUser(folder, root.userName, root.password, 10);
         if (root.demoCostDatabase)

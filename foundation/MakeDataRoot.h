@@ -6,6 +6,7 @@
 // GMT, the first user, and DBAlias.ini next to the program pointing at the root. The
 // set-up program (OrvaneSetup) and the tests make data roots with it.
 
+#include "foundation/PasswordScrambler.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
@@ -15,6 +16,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 struct NewDataRoot {
@@ -24,6 +26,8 @@ struct NewDataRoot {
     QString userName;   // the first user (access level 10); empty: no user is made
     QString password;   // the first user's password; stored only as its hash
     bool demoCostDatabase = true;
+    // The stored-password scrambler's constants (PasswordScrambler.h); none: random ones.
+    std::optional<ScramblerConstants> scrambler;
 };
 
 // The folders of a data root, in the order they are made.

@@ -1,9 +1,18 @@
 #include "foundation/PasswordScrambler.h"
 
+#include "foundation/DataRoot.h"
 #include "foundation/WorkstationSettings.h"
 #include "platform/core/Errors.h"
+#include "platform/core/IniFile.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
+
+#include <unistd.h>
 
 namespace {
 
@@ -42,26 +51,115 @@ QByteArray UnscrambleString(const QByteArray &text, std::uint16_t key, std::uint
     return run(text, key, multiplier, addend, false);
 }
 
-ScramblerConstants GetScramblerConstants()
+namespace {
+
+constexpr QFile::Permissions kInstallationUsers = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+
+bool validConstant(int v)
 {
-    orv::IniFile ini = WorkstationSettings();
+    return v >= 0 && v <= 0xFFFF;
+}
+
+bool readConstants(const orv::IniFile &ini, ScramblerConstants &constants)
+{
     const int key = ini.readInteger(kSection, kKey, -1);
     const int multiplier = ini.readInteger(kSection, kMultiplier, -1);
     const int addend = ini.readInteger(kSection, kAddend, -1);
-    const auto valid = [](int v) { return v >= 0 && v <= 0xFFFF; };
-    if (valid(key) && valid(multiplier) && valid(addend))
-        return {std::uint16_t(key), std::uint16_t(multiplier), std::uint16_t(addend)};
+    if (!validConstant(key) || !validConstant(multiplier) || !validConstant(addend))
+        return false;
+    constants = {std::uint16_t(key), std::uint16_t(multiplier), std::uint16_t(addend)};
+    return true;
+}
 
-    // First use on this workstation: new values, kept from now on. An odd multiplier
-    // keeps the running key from collapsing to the addend.
+void writeConstants(const QString &file, const ScramblerConstants &constants)
+{
+    orv::IniFile ini(file);
+    ini.writeInteger(kSection, kKey, constants.key);
+    ini.writeInteger(kSection, kMultiplier, constants.multiplier);
+    ini.writeInteger(kSection, kAddend, constants.addend);
+    if (!QFile::setPermissions(file, kInstallationUsers))
+        throw orv::EFileError(QStringLiteral("Cannot set the permissions of %1").arg(file));
+}
+
+} // namespace
+
+QString ScramblerConstantsFile(const QString &dataRoot)
+{
+    return QDir(dataRoot).filePath(QStringLiteral("Scrambler.ini"));
+}
+
+ScramblerConstants RandomScramblerConstants()
+{
     QRandomGenerator *rng = QRandomGenerator::system();
-    const ScramblerConstants made{std::uint16_t(rng->bounded(0x10000)),
-                                  std::uint16_t(rng->bounded(0x10000) | 1),
-                                  std::uint16_t(rng->bounded(0x10000))};
-    ini.writeInteger(kSection, kKey, made.key);
-    ini.writeInteger(kSection, kMultiplier, made.multiplier);
-    ini.writeInteger(kSection, kAddend, made.addend);
-    return made;
+    return {std::uint16_t(rng->bounded(0x10000)), std::uint16_t(rng->bounded(0x10000) | 1),
+            std::uint16_t(rng->bounded(0x10000))};
+}
+
+bool ParseScramblerConstants(const QString &text, ScramblerConstants &constants)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return false;
+    int values[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        values[i] = parts[i].trimmed().toInt(&ok, 0);
+        if (!ok || !validConstant(values[i]))
+            return false;
+    }
+    constants = {std::uint16_t(values[0]), std::uint16_t(values[1]), std::uint16_t(values[2])};
+    return true;
+}
+
+void SetScramblerConstants(const QString &dataRoot, const ScramblerConstants &constants)
+{
+    const QString file = ScramblerConstantsFile(dataRoot);
+    // Made with the installation's permissions from the start; the INI writer keeps them.
+    QFile made(file);
+    if (!made.exists() && !made.open(QIODevice::WriteOnly | QIODevice::NewOnly, kInstallationUsers) && !made.exists())
+        throw orv::EFileError(QStringLiteral("Cannot create %1: %2").arg(file, made.errorString()));
+    made.close();
+    writeConstants(file, constants);
+}
+
+ScramblerConstants GetScramblerConstants()
+{
+    const QString root = DataRoot();
+    if (root.isEmpty())
+        throw orv::EFileError(QStringLiteral("No data root is set: stored passwords cannot be read or written."));
+    const QString file = ScramblerConstantsFile(root);
+    ScramblerConstants constants;
+    if (QFileInfo::exists(file) && readConstants(orv::IniFile(file), constants)) {
+        if (QFile::permissions(file) & (QFile::ReadOther | QFile::WriteOther))
+            QFile::setPermissions(file, kInstallationUsers);
+        return constants;
+    }
+
+    // First use on this data root. The file is written whole beside its place and then
+    // linked in, which fails when another workstation was first: its values are taken.
+    if (!readConstants(WorkstationSettings(), constants))
+        constants = RandomScramblerConstants();
+    if (QFileInfo::exists(file)) { // there, but without three values: replaced
+        SetScramblerConstants(root, constants);
+        return constants;
+    }
+    const QString draft = file + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    QFile::remove(draft);
+    QFile made(draft);
+    if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, kInstallationUsers))
+        throw orv::EFileError(QStringLiteral("Cannot create %1: %2").arg(draft, made.errorString()));
+    made.close();
+    try {
+        writeConstants(draft, constants);
+    } catch (...) {
+        QFile::remove(draft);
+        throw;
+    }
+    const bool first = ::link(QFile::encodeName(draft).constData(), QFile::encodeName(file).constData()) == 0;
+    QFile::remove(draft);
+    if (!first && !readConstants(orv::IniFile(file), constants))
+        throw orv::EFileError(QStringLiteral("Cannot read the stored-password settings %1").arg(file));
+    return constants;
 }
 
 QString ScramblePassword(const QString &password)

@@ -25,10 +25,25 @@ QByteArray ScrambleString(const QByteArray &text, std::uint16_t key, std::uint16
 QByteArray UnscrambleString(const QByteArray &text, std::uint16_t key, std::uint16_t multiplier,
                             std::uint16_t addend);
 
-// The constants of this installation, kept in the workstation settings; made with random
-// values on first use and kept for good (passwords scrambled with other values cannot be
-// read back).
+// The constants of this installation. Scrambled passwords live in the shared preferences,
+// so the constants live in the data root ("Scrambler.ini"): a password scrambled on one
+// workstation reads on every other, and the company's data warehouse is given the same
+// values. The file is readable by the installation's users (owner and group), never by
+// everyone. A data root without them gets them on first use, for good (passwords
+// scrambled with other values cannot be read back): the values this workstation used
+// before they moved to the data root, when it has them, else random ones.
+// Throws orv::EFileError when there is no data root or the file cannot be made.
 ScramblerConstants GetScramblerConstants();
+// The constants file of `dataRoot`.
+QString ScramblerConstantsFile(const QString &dataRoot);
+// Stores the constants of `dataRoot` (the set-up program, an administrator), replacing
+// what is there. Throws orv::EFileError when the file cannot be written.
+void SetScramblerConstants(const QString &dataRoot, const ScramblerConstants &constants);
+// Three random values, the multiplier odd so that the running key keeps changing.
+ScramblerConstants RandomScramblerConstants();
+// Reads "key,multiplier,addend" (each decimal or 0x hexadecimal, 0 to 65535); false when
+// the text is not three such values.
+bool ParseScramblerConstants(const QString &text, ScramblerConstants &constants);
 
 // The password's UTF-8 bytes scrambled, written as "n;" per byte; empty for an empty
 // password. Any length is handled.

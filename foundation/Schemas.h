@@ -22,6 +22,22 @@ namespace orv::db {
 class Table;
 }
 
+// The fixed rows of a claim's phone book (LOCALPB.DB), one per party slot, each marked by
+// its MTIndex and its role field. The "Empty" template holds every one of them, so that a
+// new claim's parties and default contacts have their rows; the update fix-ups add the
+// estimator, mortgagee and other rows to claim folders made before those slots existed.
+struct PhoneBookSlot {
+    int mtIndex;
+    const char *roleField;
+};
+inline constexpr PhoneBookSlot kPhoneBookSlots[] = {
+    {-1, "Carrier"},    {-2, "Agent"},     {-3, "AdjCompany"}, {-4, "Adjuster"}, {-5, "Contractor"},
+    {-6, "MT Bool"},    {-7, "Mortgagee"}, {-8, "Mortgagee"},  {-9, "Other"},
+};
+// The value at which a new counter table (AUTOINCS.DB, of the data root or of a claim)
+// starts every counter: the first number drawn is 1001, which new documents show as "#1".
+inline constexpr int kFirstCounterValue = 1000;
+
 enum class SchemaGroup {
     Root,   // the data root and "NewSetup"
     Claim,  // claim folders and "Empty"

@@ -254,7 +254,7 @@ constexpr SchemaField kSupLocksFields[] = {
 // ------------------------------------------------------------ dbsearch.db
 // The search index of the loaded cost database, copied from this template
 // into the database's folder (MakeTempEmptyCopy) and filled there; fields by position.
-// The sixth field (the item's category) is unnamed in the Part.
+// The sixth field (the item's category) has no name of its own; it is read by position.
 
 constexpr SchemaField kDbSearchFields[] = {
     {"Description", Alpha, 80},

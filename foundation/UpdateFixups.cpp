@@ -1,7 +1,8 @@
 #include "foundation/UpdateFixups.h"
 
 #include "foundation/DataRoot.h"
-#include "foundation/HigherServices.h"
+#include "foundation/Formatting.h"
+#include "foundation/SafeOps.h"
 #include "foundation/SystemUpdate.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
@@ -64,6 +65,130 @@ void updateOrLog(TForm_Update &form, const QString &folder, const QString &table
     } catch (const std::exception &e) {
         form.LogError(failedTitle, FailureMessage(e), file);
     }
+}
+
+// The sales-tax step's own edit and post of a line item. A record another workstation
+// holds is said as the safe edit says it; any other failure leaves the rebuild marker
+// and shows what failed. Either ends the step with the silent abort, which the step logs.
+void editLineItem(orv::db::Table &items)
+{
+    try {
+        items.edit(); // re-reads the record
+    } catch (const orv::EDatabaseError &) {
+        orv::Messages().messageDlg(QStringLiteral("Table In Use On The Network, Try Again later: ") + items.displayName(),
+                                   orv::MsgDlgType::Information, orv::mbOK, 0);
+        orv::SilentAbort();
+    } catch (const orv::Exception &e) {
+        SetNeedRebuild(true);
+        orv::Messages().messageDlg(QStringLiteral("Could not place table in edit mode, TableName :") + items.displayName()
+                                       + QStringLiteral("\r\n") + e.message(),
+                                   orv::MsgDlgType::Error, orv::mbOK, 0);
+        orv::SilentAbort();
+    }
+}
+
+void postLineItem(orv::db::Table &items)
+{
+    try {
+        items.post();
+    } catch (const orv::Exception &e) {
+        SetNeedRebuild(true);
+        orv::IgnoringFailures([&] { items.cancel(); });
+        orv::Messages().messageDlg(QStringLiteral("Could not post data to Table Name : ") + items.displayName()
+                                       + QStringLiteral("\r\n") + e.message(),
+                                   orv::MsgDlgType::Error, orv::mbOK, 0);
+        orv::SilentAbort();
+    }
+}
+
+// The update's own recalculation of a contents line item, the same in both editions: the
+// item's money from its unit costs and quantity, its depreciation and its sales tax by the
+// estimate's method. A paid item keeps its figures.
+void recalculateLineItem(orv::db::Table &items, orv::db::Table &estimate)
+{
+    auto value = [&items](const char *name) { return items.fieldByName(QLatin1String(name))->asFloat(); };
+    auto set = [&items](const char *name, double v) { items.fieldByName(QLatin1String(name))->setAsFloat(v); };
+    auto r2 = [](double v) { return RoundPlaces(v, 2); };
+    if (items.fieldByName(QStringLiteral("ItemPaid"))->asBoolean())
+        return;
+    const bool wasEditing = items.state() == orv::db::DataSetState::Edit;
+    if (!wasEditing)
+        editLineItem(items);
+
+    const double q = value("Quantity");
+    const double d = value("DepreciationPercent") / 100;
+    const double labor = value("UCLabor"), material = value("UCMaterial"), equipment = value("UCEquipment");
+    const double unitTotal = material + labor + equipment;
+    set("UCTotal", unitTotal);
+    const double rcv = r2(unitTotal * q), equipRcv = r2(q * equipment), matRcv = r2(q * material);
+    set("RCV", rcv);
+    set("Equip_RCV", equipRcv);
+    set("Mat_RCV", matRcv);
+    set("Lab_RCV", rcv - (matRcv + equipRcv));
+
+    const bool estimateOpen = estimate.active();
+    double dep = 0, matDep = 0, equipDep = 0, labDep = 0;
+    if (estimateOpen && estimate.fieldByName(QStringLiteral("DepMatonly"))->asBoolean()) {
+        dep = r2(d * matRcv);
+        matDep = r2(d * matRcv);
+    } else if (estimateOpen) {
+        dep = r2(rcv * d);
+        equipDep = r2(d * equipRcv);
+        matDep = r2(d * matRcv);
+        labDep = dep - (matDep + equipDep);
+    }
+    set("Depreciation", dep);
+    set("Mat_DEP", matDep);
+    set("Equip_DEP", equipDep);
+    set("Lab_DEP", labDep);
+    const double acv = rcv - dep, equipAcv = equipRcv - equipDep, matAcv = matRcv - matDep;
+    set("ACV", acv);
+    set("Equip_ACV", equipAcv);
+    set("Mat_ACV", matAcv);
+    set("Lab_ACV", acv - (matAcv + equipAcv));
+    set("Hours", RoundPlaces(q * value("DBUCUMH"), 4));
+
+    const double t = value("STPercent");
+    if (!estimateOpen || t == 0) {
+        for (const char *name : {"STAmount", "STRDep", "STNRDep", "STACV"})
+            set(name, 0);
+    } else {
+        const bool recoverable = items.fieldByName(QStringLiteral("Recoverable"))->asBoolean();
+        const double tax = r2(t / 100 * rcv);
+        switch (estimate.fieldByName(QStringLiteral("NewSTMethod"))->asInteger()) {
+        case 1:
+            set("STAmount", tax);
+            set("STRDep", recoverable ? tax : 0);
+            set("STNRDep", recoverable ? 0 : tax);
+            set("STACV", 0);
+            break;
+        case 2:
+            set("STAmount", tax);
+            set("STRDep", 0);
+            set("STNRDep", 0);
+            set("STACV", tax);
+            break;
+        case 3: {
+            const double depTax = r2(d * tax);
+            set("STAmount", tax);
+            set("STRDep", recoverable ? depTax : 0);
+            set("STNRDep", recoverable ? 0 : depTax);
+            set("STACV", r2(tax - depTax));
+            break;
+        }
+        case 4: {
+            const double amount = r2(t * rcv / 100 - d * (t * rcv / 100));
+            set("STAmount", amount);
+            set("STRDep", 0);
+            set("STNRDep", 0);
+            set("STACV", amount);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (!wasEditing)
+        postLineItem(items);
 }
 
 } // namespace
@@ -159,7 +284,6 @@ void FixSalesTaxMethod(TForm_Update &form, const QString &folder)
         items.open();
         orv::db::Field *type = estimate.fieldByName(QStringLiteral("EstimateType"));
         orv::db::Field *id = estimate.fieldByName(QStringLiteral("UniqueTransaction"));
-        const auto totalLineItem = GetEstimatingServices().totalLineItem;
         orv::db::BulkWrite bulk(items);
         for (estimate.first(); !estimate.eof(); estimate.next()) {
             if (type->asInteger() != kContentsEstimate)
@@ -168,9 +292,7 @@ void FixSalesTaxMethod(TForm_Update &form, const QString &folder)
             items.setFilter(QStringLiteral("Estimate = ") + QString::number(id->asInteger()));
             items.setFiltered(true);
             for (items.first(); !items.eof(); items.next()) {
-                if (!totalLineItem)
-                    throw orv::EDatabaseError(QStringLiteral("The line-item calculation is not available"));
-                totalLineItem(items, &estimate);
+                recalculateLineItem(items, estimate);
                 bulk.rowDone();
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
-// The installation's own settings on this workstation (the scrambler constants of stored
-// passwords, the brand, the support telephone): an INI file in the user's configuration
+// The installation's own settings on this workstation (the brand, the support telephone;
+// the stored-password scrambler's constants of earlier versions, which a data root
+// without constants of its own takes over): an INI file in the user's configuration
 // folder, never in the shared data root, readable and writable by its owner only.
 
 #include "platform/core/IniFile.h"

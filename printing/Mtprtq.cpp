@@ -19,9 +19,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTime>
+
+#include <algorithm>
 
 using orv::db::Field;
 using orv::db::FieldType;
@@ -215,15 +218,29 @@ void TAddFiles::MergeFiles()
     PageStore joined;
     try {
         joined = orv::report::loadPrintFile(FileA);
-        Progress = 50;
-        if (OnProgress)
-            OnProgress(*this);
         joined.append(orv::report::loadPrintFile(FileB));
     } catch (const orv::report::EPrintFileError &) {
         throw orv::report::EPrintFileError(QStringLiteral("Unexpected header code found in report file."));
     }
     joined.renumber(1);
-    orv::report::savePrintFile(joined, FileC);
+    // Written in blocks of 1024 bytes; after each, the share written of the two inputs.
+    const QByteArray data = orv::report::printFileData(joined);
+    const qint64 inputs = std::max<qint64>(1, QFileInfo(FileA).size() + QFileInfo(FileB).size());
+    constexpr qint64 kBlock = 1024;
+    QSaveFile out(FileC);
+    if (!out.open(QIODevice::WriteOnly))
+        throw orv::EFileError(QStringLiteral("Cannot write the print file %1: %2").arg(FileC, out.errorString()));
+    for (qint64 written = 0; written < data.size();) {
+        const qint64 block = std::min(kBlock, data.size() - written);
+        if (out.write(data.constData() + written, block) != block)
+            throw orv::EFileError(QStringLiteral("Cannot write the print file %1: %2").arg(FileC, out.errorString()));
+        written += block;
+        Progress = int(std::min<qint64>(100, (written * 100 + inputs / 2) / inputs));
+        if (OnProgress)
+            OnProgress(*this);
+    }
+    if (!out.commit())
+        throw orv::EFileError(QStringLiteral("Cannot write the print file %1: %2").arg(FileC, out.errorString()));
     Progress = 100;
     if (OnProgress)
         OnProgress(*this);

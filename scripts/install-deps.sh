@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev zlib1g-dev libjpeg-dev libtiff-dev libxml2-dev libsodium-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation2
+  adwaita-icon-theme
 )
 
 missing=()

@@ -1,7 +1,6 @@
 #include "app/core/EstimateSupplements.h"
 
 #include "app/core/NewDocumentRecords.h"
-#include "claims/ClaimHistory.h"
 #include "foundation/Counters.h"
 #include "foundation/DataSetRoutines.h"
 #include "foundation/IniData.h"
@@ -342,9 +341,7 @@ int CreateSupplement(Table *estimates, int kind)
     if (!estimates->locate(QStringLiteral("UniqueTransaction"), {newId}))
         estimates->first();
 
-    if (ClaimHistory)
-        if (const int action = HistoryCreationAction(kind, true); action >= 0)
-            ClaimHistory->AddAction(action);
+    RecordNewEstimate(kind, true);
     return newId;
 }
 

@@ -8,6 +8,8 @@
 // A failed table operation has shown the safe operation's message and ends the routine
 // with the silent abort.
 
+#include "foundation/ClaimRecords.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,9 +17,6 @@
 namespace orv::db {
 class Table;
 }
-
-// The EstimateType of an estimate that a supplement replaced (an earlier version).
-inline constexpr int kReplacedEstimate = 1000;
 
 // Copies the claim's current estimate of `kind` (the first row of that EstimateType with a
 // positive id) into a new supplement whose ParentID names the old one, and only when the

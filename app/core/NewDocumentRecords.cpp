@@ -1,8 +1,6 @@
 #include "app/core/NewDocumentRecords.h"
 
 #include "app/core/DocumentForms.h"
-#include "claims/ClaimHistory.h"
-#include "claims/DrawerNumbering.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/CommonData.h"
@@ -371,9 +369,8 @@ void InitEstimateRecord(Table *row, int kind, bool supplement)
 
     set(row, "isSupplement", supplement);
     // The supplement flag comes only with building, A.P.S. and contents estimates.
-    if (ClaimHistory && !(supplement && kind == 10))
-        if (const int action = HistoryCreationAction(kind, supplement); action >= 0)
-            ClaimHistory->AddAction(action);
+    if (!(supplement && kind == 10))
+        RecordNewEstimate(kind, supplement);
 
     const int id = GetClaimAutoInc(kEstimateCounter);
     set(row, "OrigEstType", kind);
@@ -499,6 +496,21 @@ void InitEstimateRecord(Table *row, int kind, bool supplement)
 
 // ---------------------------------------------------------------- claims
 
+namespace {
+NewEstimateRecorder g_newEstimateRecorder = nullptr;
+}
+
+void SetNewEstimateRecorder(NewEstimateRecorder recorder)
+{
+    g_newEstimateRecorder = recorder;
+}
+
+void RecordNewEstimate(int kind, bool supplement)
+{
+    if (g_newEstimateRecorder)
+        g_newEstimateRecorder(kind, supplement);
+}
+
 void ClearCoverageRows(const QString &claimDir)
 {
     Table coverage(claimDir, QStringLiteral("coverage.db"));
@@ -539,24 +551,6 @@ void AddDefaultCoverages(const QString &claimDir)
     fill(QStringLiteral("Coverage B"), QStringLiteral("Contents / U.P.P."), 3, a);
     AbortIfFailed(SafePost(&coverage, kMsgId));
     SafeClose(&coverage, kMsgId);
-}
-
-QString NextClaimFileName()
-{
-    if (CabinetTable->fieldByName(QStringLiteral("AutoGen"))->asBoolean()) {
-        const int n = CabinetTable->fieldByName(QStringLiteral("AutoNumber"))->asInteger();
-        AbortIfFailed(SafeEdit(CabinetTable, kMsgId));
-        CabinetTable->fieldByName(QStringLiteral("AutoNumber"))->setAsInteger(n + 1);
-        AbortIfFailed(SafePost(CabinetTable, kMsgId));
-        const int width = CabinetTable->fieldByName(QStringLiteral("FolderCount"))->asInteger();
-        RefreshShadowBoxes();
-        return GenerateDrawerFileNumber(CabinetTable->fieldByName(QStringLiteral("Prefix"))->asString(), n, width,
-                                        CabinetTable->fieldByName(QStringLiteral("Suffix"))->asString());
-    }
-    QString name = QStringLiteral("Untitled Claim");
-    if (!orv::Messages().inputQuery(QStringLiteral("Manual File Name"), QStringLiteral("Enter File Number"), name))
-        return QLatin1String(kClaimNameCancelMark);
-    return name;
 }
 
 void CopyClaimPartiesToPhoneBook()

@@ -20,8 +20,6 @@ class Table;
 
 // The claim counters that number each kind's rows.
 inline constexpr int kEstimateCounter = 6;
-// The cancel mark of NextClaimFileName.
-inline constexpr const char *kClaimNameCancelMark = "WNHHNYUCPYG";
 
 // ---- the claim's tables, copied from the template when missing ----
 void EnsureClaimTables(const QString &claimDir);
@@ -49,18 +47,22 @@ void InitValuationRecord(orv::db::DataSet *row);
 // the row is cancelled and the routine ends with the silent abort.
 void InitFormRecord(orv::db::DataSet *row);
 void InitNamedFormRecord(orv::db::DataSet *row, const QString &formName);
+// What records a new estimate or supplement of `kind` in the open claim's history. The
+// history belongs to a subsystem above this library, so the program registers it at
+// start; while nothing is registered nothing is recorded.
+using NewEstimateRecorder = void (*)(int kind, bool supplement);
+void SetNewEstimateRecorder(NewEstimateRecorder recorder);
+void RecordNewEstimate(int kind, bool supplement);
+
 // A new estimate of `kind` (2 building, 8 A.P.S., 9 contents, 10 A.L.E.) in the claim's
 // Estimate.db; `supplement` marks a supplement row. The claim history, when one is open,
-// records it.
+// records it (RecordNewEstimate).
 void InitEstimateRecord(orv::db::Table *row, int kind, bool supplement);
 
 // ---- new and imported claims ----
 // The coverage rows that the set-up wizards start a claim with.
 void AddDefaultCoverages(const QString &claimDir);
 void ClearCoverageRows(const QString &claimDir);
-// The file name of a new claim in the current drawer: the drawer's automatic numbering,
-// or the name the user types; kClaimNameCancelMark when the user cancelled.
-QString NextClaimFileName();
 // Copies the claim row's parties into the role rows of the claim's LocalPB.db.
 void CopyClaimPartiesToPhoneBook();
 // True when the valuation row comes from this program's valuation data; otherwise, unless

@@ -2,12 +2,14 @@
 // estimate pages, drawing, pop-up menu), the deferred click that opens the chosen node,
 // and the document panel that docks one document form at a time.
 #include "app/main/MainForm.h"
+#include "app/main/ToolPictures.h"
 
 #include "app/core/DocumentForms.h"
 #include "app/core/Edition.h"
 #include "app/core/EstimateSupplements.h"
 #include "app/core/NewDocumentRecords.h"
 #include "claims/ClaimHistory.h"
+#include "estimate/CostDbTree.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimFiles.h"
@@ -154,7 +156,9 @@ const QList<QPixmap> &treeImages()
             picture.fill(Qt::transparent);
             QPainter p(&picture);
             p.setRenderHint(QPainter::Antialiasing);
-            if (i >= 18) {
+            if (const QPixmap kind = DocumentKindPicture(i); !kind.isNull()) {
+                p.drawPixmap(0, 0, kind);
+            } else if (i >= 18) {
                 p.setPen(Qt::darkGray);
                 p.setBrush(Qt::white);
                 p.drawRect(3, 1, 10, 13);
@@ -167,10 +171,6 @@ const QList<QPixmap> &treeImages()
                     p.setBrush(Qt::NoBrush);
                     p.drawArc(9, 5, 4, 7, 0, 180 * 16);
                 }
-            } else {
-                p.setPen(Qt::black);
-                p.setBrush(QColor::fromHsv((i * 37) % 360, 150, 220));
-                p.drawRoundedRect(1, 3, 14, 11, 2, 2);
             }
             list << picture;
         }
@@ -840,6 +840,9 @@ void TMainForm::OpenDocument(orv::db::Table *section, int id, int sectionItem)
             OpenEstimatePage(id, 3);
         }
     } else {
+        // A form or a valuation does not use the loaded cost database: its files are let go.
+        if (kind == 4 || kind == 6)
+            ClearLoadedDb();
         if (kind == 4 && EstimateTable)
             pointSharedTable(EstimateTable, request.claimDir, QStringLiteral("Estimate.db"));
         if (kind == 6) {
@@ -896,6 +899,9 @@ void TMainForm::OpenEstimatePage(int estimateId, int page)
     pointSharedTable(EstimateTable, claimDir, QStringLiteral("Estimate.db"));
     if (!EstimateTable->findKey({estimateId}))
         return;
+    // Every page of an estimate works on that estimate's totals, the read-only total page
+    // of a locked estimate or an earlier version included.
+    ReplaceCurrentEstimate(EstimateTable);
     if (DBRegistry)
         DBRegistry->Select(EstimateTable->fieldByName(QStringLiteral("DatabaseName"))->asString(),
                            EstimateTable->fieldByName(QStringLiteral("GMTName"))->asString());
@@ -908,7 +914,6 @@ void TMainForm::OpenEstimatePage(int estimateId, int page)
     request.documentId = estimateId;
     const ClaimViewServices &services = GetClaimViewServices();
     if (page == 2) {
-        ReplaceCurrentEstimate(EstimateTable);
         if (IsFloodPolicy()) {
             if (services.checkFlood1stTime)
                 services.checkFlood1stTime();

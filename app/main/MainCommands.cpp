@@ -1,4 +1,5 @@
 #include "app/main/MainForm.h"
+#include "app/main/ToolPictures.h"
 
 #include "app/core/AboutBox.h"
 #include "app/core/Edition.h"
@@ -391,6 +392,9 @@ constexpr ContractorPlace kContractorPlaces[] = {
     {"SBARC", 4, 0, 10},         {"SBUNARC", 4, 1, 10},        {"SBImport", 5, 0, 15},
     {"SBExport", 5, 1, 15},      {"SBContacts", 6, 0, 20},     {"SBReports", 6, 1, 20},
     {"SBMax", 7, 0, 25},         {"SBMin", 7, 1, 25},
+    // Left where it was designed, the attachment button would lie under the import
+    // button; it takes the free place above the notebook button.
+    {"SBAttach", 2, 0, 0},
 };
 
 } // namespace
@@ -469,6 +473,10 @@ void TMainForm::BuildCommands()
         button->setToolTip(QString::fromUtf8(row.hint));
         button->setText(QString::fromUtf8(row.label));
         button->setFont(glyphFont);
+        // A picture on the button; the hint says what it does.
+        button->setIcon(ToolButtonPicture(button->objectName()));
+        button->setIconSize(QSize(16, 16));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setAutoRaise(true);
         button->setGeometry(row.left, kToolTop + row.row * kToolHeight, kToolWidth, kToolHeight);
         button->setEnabled(row.enabled);
@@ -912,8 +920,10 @@ void TMainForm::ToolMenu11Click()
 void TMainForm::ORVANEPreviewer1Click()
 {
     const QString previewer = ResolvePath(ProgramDir(), QStringLiteral("ZEVAvoz.exe"));
-    if (QFileInfo(previewer).isFile())
-        QProcess::startDetached(previewer, {});
+    if (!QFileInfo(previewer).isFile() || !QProcess::startDetached(previewer, {}))
+        orv::Messages().messageDlg(QStringLiteral("The previewer program could not be started:\n")
+                                       + QDir::toNativeSeparators(previewer),
+                                   orv::MsgDlgType::Information, orv::mbOK);
 }
 
 void TMainForm::Contents1Click()

@@ -265,7 +265,8 @@ void TMainForm::SetupClaimGridFields()
             continue;
         f->setIndex(position++);
         f->setDisplayLabel(QString::fromUtf8(c.title));
-        f->setDisplayWidth(c.width);
+        // Wide enough for its data and for its whole title.
+        f->setDisplayWidth(std::max(c.width, ClaimGrid->widthForTitle(f->displayLabel())));
         f->setVisible(true);
     }
     ClaimGrid->setColumns({});
@@ -286,11 +287,19 @@ bool TMainForm::IsTabSetActive(const QTabBar *tabSet) const
 void TMainForm::SetTabSetActive(QTabBar *tabSet, bool active)
 {
     tabSet->setProperty("activeSet", active);
-    // The active set shows its selected tab in the window colour, the other one in the
-    // button colour, as does a set without a selected tab.
+    // Only the active set with a selected tab shows a current tab, in the window colour.
+    // A tab bar always has a current tab of its own: in the other set it is drawn like
+    // every other tab, so that the two sets never both show one.
     const bool lit = active && TabIndex(tabSet) >= 0;
-    const QColor colour = palette().color(lit ? QPalette::Base : QPalette::Button);
-    tabSet->setStyleSheet(QStringLiteral("QTabBar::tab:selected { background: %1; }").arg(colour.name()));
+    const QPalette &colours = palette();
+    QString style = QStringLiteral("QTabBar::tab { background: %1; color: %2; border: 1px solid %3; "
+                                   "padding: 2px 10px; margin-top: 2px; }")
+                        .arg(colours.color(QPalette::Button).name(), colours.color(QPalette::ButtonText).name(),
+                             colours.color(QPalette::Mid).name());
+    if (lit)
+        style += QStringLiteral(" QTabBar::tab:selected { background: %1; color: %2; margin-top: 0px; }")
+                     .arg(colours.color(QPalette::Base).name(), colours.color(QPalette::Text).name());
+    tabSet->setStyleSheet(style);
 }
 
 void TMainForm::ShowTabSets(bool userTabsActive)
@@ -315,6 +324,28 @@ bool TMainForm::SetTabIndex(QTabBar *tabSet, int index)
     }
     SetTabSetActive(tabSet, IsTabSetActive(tabSet));
     return true;
+}
+
+void TMainForm::ScrollDrawerTabsToSelected()
+{
+    const int selected = TabIndex(TabSet1);
+    QToolButton *back = nullptr, *forward = nullptr;
+    for (QToolButton *arrow : TabSet1->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+        (arrow->arrowType() == Qt::LeftArrow ? back : forward) = arrow;
+    if (selected <= 0 || !back || !forward || forward->isHidden())
+        return; // every tab is shown
+    // The tab bar scrolls only by its arrows: to the end, then back one tab at a time;
+    // each step back makes the tab before the first shown one the first.
+    auto firstShown = [this] {
+        for (int i = 0; i < TabSet1->count(); ++i)
+            if (TabSet1->tabRect(i).left() >= 0)
+                return i;
+        return 0;
+    };
+    for (int step = 0; step < TabSet1->count() && forward->isEnabled(); ++step)
+        forward->click();
+    for (int step = 0; step < TabSet1->count() && back->isEnabled() && firstShown() > selected - 1; ++step)
+        back->click();
 }
 
 void TMainForm::ReselectTab(QTabBar *tabSet, int index)

@@ -122,7 +122,8 @@ void TMainForm::FormCreate()
     orv::controls::SetShortDateFormat(QStringLiteral("MM/DD/YYYY"));
     FirstShowPending = true;
     setWindowTitle(GetProductName(true));
-    QApplication::setApplicationDisplayName(GetProductName(false));
+    // Not Qt's application display name: the platform would append it to every title.
+    orv::setApplicationTitle(GetProductName(false));
     StartupOK = true;
 
     try {
@@ -288,6 +289,7 @@ void TMainForm::DeferredStartup()
     UpdateStatusBar();
     if (!QFile::exists(ResolvePath(DataRoot(), QStringLiteral("kvwuser/control.db"))))
         CopyUserFilesToUserFolder();
+    ScrollDrawerTabsToSelected();
 }
 
 void TMainForm::RestoreFromSecondStart()

@@ -185,6 +185,9 @@ private:
     bool PositionOnClaim(int claimId);
     void StartClaimDrag();
     void ReselectTab(QTabBar *tabSet, int index);
+    // When the drawer tabs do not all fit: scrolls them so that the tab before the
+    // selected one is the first shown.
+    void ScrollDrawerTabsToSelected();
     void MoveSelectedClaims(int boxId, int userId, const QString &folder, const QString &question,
                             const QString &waitCaption);
     void MoveCurrentClaim(int boxId, int userId, const QString &folder, const QString &question);

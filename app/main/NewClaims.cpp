@@ -9,6 +9,7 @@
 #include "app/core/NewDocumentRecords.h"
 #include "app/core/ProgInfo.h"
 #include "claims/ClaimHistory.h"
+#include "claims/DrawerNumbering.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/ClaimRecords.h"
@@ -186,6 +187,12 @@ void TMainForm::SpeedNewClaimClick()
                 claimField("DReceived")->setAsDate(QDate::currentDate());
                 AbortIfFailed(SafePost(FolderTable, kMsgId));
                 posted = true;
+                // What follows writes through the claim table's current row: a new row that
+                // the view does not show (a drawer the view is not on) is not the current
+                // one, and editing or posting another row would fill or add the wrong claim.
+                if (claimField("ClaimID")->asInteger() != claimId
+                    && !FolderTable->locate(QStringLiteral("ClaimID"), {claimId}))
+                    throw orv::EDatabaseError(QStringLiteral("The new claim is not in the drawer on view."));
                 EnsureClaimTables(GetClaimDir());
                 AbortIfFailed(SafeEdit(FolderTable, kMsgId));
                 AssignContactToClaim(QStringLiteral("Adjuster"), contactPref("LN-Adjuster"));
@@ -204,8 +211,18 @@ void TMainForm::SpeedNewClaimClick()
                 orv::IgnoringFailures([&] {
                     if (IsInEditMode(FolderTable))
                         FolderTable->cancel();
-                    if (posted && FolderTable->locate(QStringLiteral("ClaimID"), {claimId}))
+                    if (!posted)
+                        return;
+                    if (FolderTable->locate(QStringLiteral("ClaimID"), {claimId})) {
                         SafeDelete(FolderTable, kMsgId);
+                        return;
+                    }
+                    // A row outside the view is found in the table itself.
+                    orv::db::Table all(FolderTable->databaseName(), FolderTable->tableName());
+                    if (!SafeOpen(&all, kMsgId) && all.locate(QStringLiteral("ClaimID"), {claimId}))
+                        SafeDelete(&all, kMsgId);
+                    SafeClose(&all, kMsgId);
+                    FolderTable->refresh();
                 });
                 orv::IgnoringFailures([&] {
                     if (previous.isValid() && FolderTable->bookmarkValid(previous))

@@ -1,12 +1,16 @@
 #include "app/main/ProgramEntry.h"
 
+#include "app/core/DocumentForms.h"
 #include "app/core/Edition.h"
+#include "app/core/NewDocumentRecords.h"
 #include "app/core/OrvaneApplication.h"
 #include "app/core/ProgInfo.h"
 #include "app/main/MainForm.h"
 #include "app/main/SingleInstance.h"
 #include "app/main/gOnMessage.h"
+#include "claims/ClaimHistory.h"
 #include "claims/NewCab.h"
+#include "estimate/ClaimFigures.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
@@ -26,11 +30,20 @@ int RunProgram(int &argc, char **argv)
     return StartProgram();
 }
 
+void RegisterProgramHooks()
+{
+    ClaimViewServices claimView = GetClaimViewServices();
+    claimView.applyClaimCoverages = &ApplyClaimCoverages;
+    SetClaimViewServices(claimView);
+    SetNewEstimateRecorder(&RecordNewEstimateInHistory);
+}
+
 int StartProgram()
 {
     MainForm = nullptr;
     InstallationBrand = ReadInstallationBrand();
     RegisterEstimatingServices();
+    RegisterProgramHooks();
     RegisterDrawerPropertiesDialog();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.

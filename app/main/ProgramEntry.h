@@ -12,3 +12,7 @@ int RunProgram(int &argc, char **argv);
 // the program ends (at once when this workstation cannot work with the data root, or
 // when another copy is running).
 int StartProgram();
+// Registers with the lower libraries what they call of the subsystems above them (the
+// claim view's coverage pass, the claim history's record of new estimates). The program
+// does it once at start.
+void RegisterProgramHooks();

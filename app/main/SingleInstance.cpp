@@ -39,8 +39,10 @@ bool SingleInstanceGuard::sendRestoreRequest() const
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(2000))
         return false;
-    socket.write(kRestoreRequest);
-    const bool sent = socket.waitForBytesWritten(2000);
+    if (socket.write(kRestoreRequest) != kRestoreRequest.size())
+        return false;
+    // A local socket may hand the bytes on at once; then there is nothing left to wait for.
+    const bool sent = socket.bytesToWrite() == 0 || socket.waitForBytesWritten(2000);
     socket.disconnectFromServer();
     return sent;
 }

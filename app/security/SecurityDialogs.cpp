@@ -71,6 +71,23 @@ SecurityFormDialog::SecurityFormDialog(QWidget *parent, const QString &name)
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void SecurityFormDialog::showEvent(QShowEvent *event)
+{
+    SecurityDialog::showEvent(event);
+    // The entries come first, top to bottom, then the buttons; the first entry has the
+    // focus (the login puts it where typing is left to do).
+    QList<QWidget *> chain;
+    for (int row = 0; row < m_form->rowCount(); ++row)
+        if (QLayoutItem *item = m_form->itemAt(row, QFormLayout::FieldRole); item && item->widget())
+            chain << item->widget();
+    if (chain.isEmpty())
+        return;
+    chain << OKButton << CancelButton;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    chain.first()->setFocus(Qt::OtherFocusReason);
+}
+
 QLabel *SecurityFormDialog::addRow(const QString &text, const QString &labelName, QWidget *field)
 {
     auto *label = new QLabel(text, this);

@@ -53,6 +53,7 @@ protected:
     QLabel *addRow(const QString &text, const QString &labelName, QWidget *field);
     QLineEdit *addLineEdit(const QString &text, const QString &labelName, const QString &name, bool password);
     virtual bool entriesAccepted() = 0;
+    void showEvent(QShowEvent *event) override;
 
     QVBoxLayout *m_layout;
 

@@ -23,6 +23,9 @@ const QString kUserName = QStringLiteral("UserName");
 const QString kPassword = QStringLiteral("Password");
 const QString kAccessLevel = QStringLiteral("AccessLevel");
 
+// The highest access level there is (the manager's).
+constexpr int kHighestAccessLevel = 10;
+
 void showError(const QString &text)
 {
     Messages().messageDlg(text, MsgDlgType::Error, mbOK);
@@ -203,7 +206,8 @@ void SecurityGuard::addUser()
     dialog.setCaption(m_userEditCaption, name);
     dialog.UserNameEdit->setText(name);
     dialog.UserNameEdit->setReadOnly(true); // the name the add event allowed
-    dialog.AccessLevelEdit->setRange(0, m_accessLevel);
+    // Every level can be typed; one above the editor's own is refused when saved.
+    dialog.AccessLevelEdit->setRange(0, kHighestAccessLevel);
     dialog.AccessLevelEdit->setValue(0);
     runDialog(dialog);
 }
@@ -216,7 +220,7 @@ void SecurityGuard::editUser(const QString &name)
     dialog.setCaption(m_userEditCaption, name);
     dialog.UserNameEdit->setText(name);
     dialog.UserNameEdit->setMaxLength(userNameLength());
-    dialog.AccessLevelEdit->setRange(0, m_accessLevel);
+    dialog.AccessLevelEdit->setRange(0, kHighestAccessLevel);
     dialog.AccessLevelEdit->setValue(m_users->fieldByName(kAccessLevel)->asInteger());
     runDialog(dialog);
 }
@@ -246,6 +250,14 @@ bool SecurityGuard::saveUser(UserEditDialog &dialog, const QString &oldName)
     }
     if (isNew && password.isEmpty()) {
         showError(QStringLiteral("The user needs a password."));
+        return false;
+    }
+    if (dialog.AccessLevelEdit->value() > m_accessLevel) {
+        showError(QStringLiteral("You cannot give a user an access level above your own (%1).").arg(m_accessLevel));
+        int previous = 0;
+        if (!isNew && findUser(oldName))
+            previous = m_users->fieldByName(kAccessLevel)->asInteger();
+        dialog.AccessLevelEdit->setValue(previous);
         return false;
     }
 

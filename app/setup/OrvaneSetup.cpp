@@ -4,7 +4,13 @@
 //
 //   OrvaneSetup --root FOLDER --user NAME [--password TEXT | --random-password]
 //               [--edition adjuster|contractor | --key KEY] [--program-dir DIR] [--no-demo]
+//               [--scrambler KEY,MULTIPLIER,ADDEND]
 //   OrvaneSetup --use-existing --root FOLDER [--edition ... | --key KEY] [--program-dir DIR]
+//               [--scrambler KEY,MULTIPLIER,ADDEND]
+//
+// --scrambler gives the constants of the stored-password scrambler (the company's data
+// warehouse must use the same); a new data root without it gets random ones, and with
+// --use-existing it replaces those of the existing data root.
 //
 // Without --password or --random-password the password is asked on the terminal (twice,
 // not shown). Exit status: 0 done, 1 the data root could not be made (the message says
@@ -12,6 +18,7 @@
 
 #include "foundation/DataRoot.h"
 #include "foundation/MakeDataRoot.h"
+#include "foundation/PasswordScrambler.h"
 #include "foundation/UserPasswords.h"
 #include "platform/core/Errors.h"
 
@@ -112,7 +119,12 @@ int main(int argc, char *argv[])
                                        QStringLiteral("Make no demonstration cost database."));
     const QCommandLineOption existingOpt(QStringLiteral("use-existing"),
                                          QStringLiteral("Make nothing: point DBAlias.ini at the existing data root."));
-    parser.addOptions({rootOpt, userOpt, passwordOpt, randomOpt, editionOpt, keyOpt, programOpt, noDemoOpt, existingOpt});
+    const QCommandLineOption scramblerOpt(
+        QStringLiteral("scrambler"),
+        QStringLiteral("The stored-password scrambler's key, multiplier and addend (0 to 65535 each; default: random)."),
+        QStringLiteral("key,multiplier,addend"));
+    parser.addOptions({rootOpt, userOpt, passwordOpt, randomOpt, editionOpt, keyOpt, programOpt, noDemoOpt, existingOpt,
+                       scramblerOpt});
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The data root's folder (instead of --root)."),
                                  QStringLiteral("[folder]"));
     if (!parser.parse(QCoreApplication::arguments()))
@@ -149,14 +161,26 @@ int main(int argc, char *argv[])
     const QString programDir = parser.isSet(programOpt) ? QDir(parser.value(programOpt)).absolutePath()
                                                         : QCoreApplication::applicationDirPath();
 
+    std::optional<ScramblerConstants> scrambler;
+    if (parser.isSet(scramblerOpt)) {
+        ScramblerConstants given;
+        if (!ParseScramblerConstants(parser.value(scramblerOpt), given))
+            return fail(kExitUsage, QStringLiteral("--scrambler takes three numbers from 0 to 65535: key,multiplier,addend."));
+        scrambler = given;
+    }
+
     if (parser.isSet(existingOpt)) {
         if (!IsDataRoot(folder))
             return fail(kExitFailed, QStringLiteral("\"%1\" holds no data root.").arg(shown(folder)));
         try {
             WriteDBAliasIni(programDir, key, folder);
+            if (scrambler)
+                SetScramblerConstants(folder, *scrambler);
         } catch (const orv::Exception &e) {
             return fail(kExitFailed, e.message());
         }
+        if (scrambler)
+            out() << "The stored-password scrambler's constants of " << shown(folder) << " are set." << Qt::endl;
         out() << "DBAlias.ini in " << shown(programDir) << " points at the data root " << shown(folder)
               << " (key " << key << ")." << Qt::endl;
         return 0;
@@ -197,6 +221,7 @@ int main(int argc, char *argv[])
     root.userName = user;
     root.password = password;
     root.demoCostDatabase = !parser.isSet(noDemoOpt);
+    root.scrambler = scrambler;
     try {
         MakeNewDataRoot(root);
     } catch (const orv::Exception &e) {

@@ -284,6 +284,34 @@ TEST_F(NewCabTest, DoneNeedsAPrefixWhileAutoNumberingIsOn)
     EXPECT_EQ(cabinet->state(), DataSetState::Edit); // the caller posts
 }
 
+// A new user's way through the dialog: the name is selected to be typed over, Enter
+// presses Done, and a drawer without a name is refused with the old name kept in the row.
+TEST_F(NewCabTest, TheNameIsSelectedEnterIsDoneAndABlankNameIsRefused)
+{
+    TNewCab dlg(cabinet.get());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    EXPECT_EQ(QApplication::focusWidget(), dlg.DBEdit_BoxName);
+    EXPECT_EQ(dlg.DBEdit_BoxName->selectedText(), "First Drawer");
+    EXPECT_TRUE(dlg.Btn_Done->isDefault());
+
+    for (const char *blank : {"", "   "}) {
+        rec->clear();
+        type(dlg, "DBEdit_BoxName", QLatin1String(blank));
+        QTest::keyClick(dlg.DBEdit_BoxName, Qt::Key_Return);
+        EXPECT_TRUE(dlg.isVisible()) << '"' << blank << '"';
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_EQ(rec->texts(), QStringList{"Please Enter a Name for the Drawer."});
+        EXPECT_EQ(stored("BoxName"), "First Drawer");
+    }
+    type(dlg, "DBEdit_BoxName", QStringLiteral("Alpha"));
+    QTest::keyClick(dlg.DBEdit_BoxName, Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(buffer("BoxName"), "Alpha");
+}
+
 TEST_F(NewCabTest, CancelAsksFirst)
 {
     struct Case {

@@ -72,6 +72,10 @@ TEST_F(AreaQuantityTest, MeasuresScaleByWallsAndHeight)
         {"panels of 4", {{"LowerPerimeter", 9.5}}, 46, 100, 8, 3},
         {"panels of 3", {{"LowerPerimeter", 9.5}}, 52, 100, 8, 4},
         {"studs with a part space", {{"Length", 13.0}}, 53, 100, 8, 11},
+        {"studs along half the walls", {}, 54, 50, 8, 18},
+        // Wall sheets stand upright, 4 wide along the walls and 8 high: lying 8 x 4 they
+        // would take four for this wall.
+        {"upright wall sheets", {{"LowerPerimeter", 12.0}}, 56, 100, 8, 3},
         {"squares ignore the walls percent", {}, 6, 25, 8, 1.2},
         {"ceiling plus a part of the walls", {}, 31, 50, 8, 296},
         {"wall squares", {{"WallSQFT", 250.0}}, 58, 100, 8, 2.50},

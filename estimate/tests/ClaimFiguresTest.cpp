@@ -462,6 +462,8 @@ TEST_F(EstimateFiguresTest, TypeHistoryWalksBackToTheFirstVersion)
         double rcv;
     } rows[] = {
         {1, 1000, 0, 100}, {2, 1000, 1, 200}, {3, 2, 2, 300}, {4, 9, 0, 400}, {5, 10, 77, 500},
+        // Two earlier versions that name each other as parents.
+        {6, 1000, 7, 600}, {7, 1000, 6, 700}, {8, 8, 6, 800},
     };
     for (const Row &r : rows)
         appendRow(estimates, {{"UniqueTransaction", r.id}, {"EstimateType", r.type}, {"ParentID", r.parent},
@@ -474,8 +476,9 @@ TEST_F(EstimateFiguresTest, TypeHistoryWalksBackToTheFirstVersion)
     } cases[] = {
         {2, 2, 300, 100}, // two superseded copies; the root is the first version
         {9, 0, 400, 0},   // never supplemented
-        {8, 0, 0, 0},     // no such estimate
+        {3, 0, 0, 0},     // no such estimate
         {10, 1, 500, 0},  // the copy it names is gone
+        {8, 0, 800, 0},   // a looped chain ends the walk as a broken history
     };
     for (const Case &c : cases) {
         TEstimateTypeHistoryTotals t;

@@ -385,6 +385,28 @@ TEST_F(EstimateRetotalTest, AFailedStepStopsTheRetotal)
     EXPECT_EQ(estimate.state(), orv::db::DataSetState::Browse);
 }
 
+// The breakout figures of the claim row count every money set of the sub-estimate row:
+// its line items, MCA, overhead, profit, add-ons and sales tax; each set its own amount,
+// so that none can be left out unseen.
+TEST_F(EstimateRetotalTest, TheMoldBreakoutCountsEveryMoneySetOfItsRow)
+{
+    orv::db::Table subEst;
+    makeSubEst(subEst);
+    subEst.open();
+    appendRow(subEst, {{"EstimateID", 1}, {"SubEstimateType", 1}, {"RCV", 1000.0}, {"ACV", 900.0},
+                       {"MCA_RCV", 1.0},  {"MCA_ACV", 0.5},   {"O_RCV", 20.0},  {"O_ACV", 10.0},
+                       {"P_RCV", 300.0},  {"P_ACV", 150.0},   {"ADD_RCV", 4000.0}, {"ADD_ACV", 2000.0},
+                       {"ST_RCV", 50000.0}, {"ST_ACV", 25000.0}});
+    for (int type : {2, 8, 9}) {
+        editRow(estimate, {{"OrigEstType", type}});
+        StoreMoldBreakoutTotals(&subEst);
+    }
+    EXPECT_DOUBLE_EQ(field(claims, "MBuilding_RCV"), 55321);
+    EXPECT_DOUBLE_EQ(field(claims, "MBuilding_Claim"), 28060.5);
+    EXPECT_DOUBLE_EQ(field(claims, "MAPS_RCV"), 55321);
+    EXPECT_DOUBLE_EQ(field(claims, "MContents_Claim"), 28060.5);
+}
+
 TEST_F(EstimateRetotalTest, MoldAndNonMoldSubEstimates)
 {
     addItem(600, 60, true, 1, 0, {{"MMat_RCV", 200.0}, {"MMat_DEP", 20.0}});

@@ -12,6 +12,7 @@
 #include "platform/db/Session.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 namespace {
@@ -221,6 +222,14 @@ TEST(EstimatingEnvironment, SetUpMakesTheSharedObjectsAndShutDownFreesThem)
     EXPECT_EQ(CostRepsTable, nullptr);
     EXPECT_EQ(EstimateTable, nullptr);
     EXPECT_TRUE(CutBuffer.empty());
+
+    // The Nemra brand's company logo comes from the resource library.
+    InstallationBrand = BrandNemra;
+    KVWSetupPropertyEnvironment(&owner);
+    ASSERT_NE(CompanyLogo, nullptr);
+    EXPECT_FALSE(CompanyLogo->isNull());
+    KVWShutDownPropertyEnvironment();
+    InstallationBrand = 0;
     orv::test::pointDataRootAt(QString());
 }
 

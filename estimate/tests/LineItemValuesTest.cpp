@@ -146,25 +146,6 @@ TEST_F(LineItemValuesTest, PaidContentsItemsAndRowsBeingEditedAreLeftToTheCaller
     TotalLineItem(&repairs, true); // a closed dataset is no error
 }
 
-TEST_F(LineItemValuesTest, TheFoundationsUpdateRecalculatesWithTheEstimateItHandsIn)
-{
-    // The system-file update walks a claim folder's estimates in a table of its own and
-    // reaches the calculation through the registered service.
-    orv::test::TempDir other;
-    orv::db::Table walked;
-    orv::test::openClaimTable(walked, other.path(), "Estimate.db");
-    appendRow(walked, {{"UniqueTransaction", 1}, {"EstimateType", 9}, {"OrigEstType", 9}, {"NewSTMethod", 2}});
-    RegisterEstimatingServices();
-    const auto recalc = GetEstimatingServices().totalLineItem;
-    ASSERT_NE(recalc, nullptr);
-    editRow(repairs, {{"UCMaterial", 100.0}, {"DepreciationPercent", 25.0}, {"STPercent", 8.0}, {"Recoverable", true}});
-    recalc(repairs, &walked);
-    EXPECT_EQ(repairs.state(), orv::db::DataSetState::Browse);
-    EXPECT_DOUBLE_EQ(value("STAmount"), 8); // the walked estimate's contents method 2, not the shared building one
-    EXPECT_DOUBLE_EQ(value("STACV"), 8);
-    EXPECT_EQ(EstimateTable, &estimate);
-}
-
 TEST(SalesTaxMethods, Captions)
 {
     EXPECT_EQ(SalesTaxMethodCaption(3), "  <Depreciated Sales Tax included in ACV Totals>");

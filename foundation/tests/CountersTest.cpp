@@ -186,9 +186,12 @@ TEST_F(CountersTest, CountersHandOutTheStoredValuePlusOneAndKeepIt)
     EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
 }
 
-TEST_F(CountersTest, AnEmptyCounterTableStartsAtOne)
+TEST_F(CountersTest, ANewDataRootsCountersStartAfter1000AndAnEmptyTableAtOne)
 {
-    ASSERT_EQ(rowCount(root, kCounters), 0); // as a new data root has it
+    ASSERT_EQ(rowCount(root, kCounters), 1); // as a new data root has it
+    EXPECT_EQ(GetGAutoInc(1), 1001);
+    EXPECT_EQ(rowCount(root, kCounters), 1);
+    orv::db::emptyTable(root, kCounters); // an older data root's empty table
     EXPECT_EQ(GetGAutoInc(1), 1);
     EXPECT_EQ(GetGAutoInc(1), 2);
     EXPECT_EQ(rowCount(root, kCounters), 1);

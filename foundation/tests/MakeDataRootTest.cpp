@@ -12,10 +12,12 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <unistd.h>
 
 using orv::db::Table;
@@ -177,6 +179,37 @@ TEST_F(MakeDataRootTest, MakesEveryTemplateOnlyTable)
     Table help(r.filePath("Help"), "kvwhelp.db");
     help.open();
     EXPECT_TRUE(help.isEmpty());
+}
+
+// The templates come with their first rows: one counter row at 1000 in every counter
+// table, and one phone-book row per party slot in the claim template.
+TEST_F(MakeDataRootTest, TheTemplatesHoldTheirCounterAndPartyRows)
+{
+    MakeNewDataRoot(spec());
+    for (const char *folder : {"", "NewSetup", "Empty"}) {
+        Table counters(QDir(root).filePath(folder), "AUTOINCS.DB");
+        counters.open();
+        ASSERT_EQ(counters.recordCount(), 1) << folder;
+        for (int i = 0; i < counters.fieldCount(); ++i)
+            EXPECT_EQ(counters.field(i)->asInteger(), 1000) << folder << " " << counters.field(i)->fieldName().toStdString();
+    }
+    Table book(QDir(root).filePath("Empty"), "LOCALPB.DB");
+    book.open();
+    EXPECT_EQ(book.recordCount(), int(std::size(kPhoneBookSlots)));
+    for (const PhoneBookSlot &slot : kPhoneBookSlots) {
+        ASSERT_TRUE(book.locate("MTIndex", {slot.mtIndex})) << slot.mtIndex;
+        for (const char *role : {"Carrier", "Agent", "AdjCompany", "Adjuster", "Contractor", "MT Bool", "Mortgagee", "Other"})
+            EXPECT_EQ(book.fieldByName(role)->asBoolean(), qstrcmp(role, slot.roleField) == 0) << slot.mtIndex << role;
+    }
+    // The five slots without a fixed number elsewhere, and the two mortgagees.
+    const std::pair<int, const char *> numbered[] = {{-1, "Carrier"}, {-2, "Agent"},     {-3, "AdjCompany"}, {-4, "Adjuster"},
+                                                     {-5, "Contractor"}, {-7, "Mortgagee"}, {-8, "Mortgagee"}};
+    for (const auto &[index, role] : numbered) {
+        ASSERT_TRUE(book.locate("MTIndex", {index}));
+        EXPECT_TRUE(book.fieldByName(role)->asBoolean()) << index;
+    }
+    // The stored-password scrambler's constants.
+    EXPECT_TRUE(QFile::exists(ScramblerConstantsFile(root)));
 }
 
 TEST_F(MakeDataRootTest, TheFirstUserHasLevelTenAndAHashedPassword)

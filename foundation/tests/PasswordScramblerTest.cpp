@@ -1,9 +1,11 @@
 #include "foundation/PasswordScrambler.h"
 #include "foundation/WorkstationSettings.h"
+#include "foundation/tests/DataRootFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -12,8 +14,19 @@ namespace {
 class ScramblerTest : public ::testing::Test {
 protected:
     orv::test::TempDir dir;
-    void SetUp() override { SetWorkstationSettingsFile(dir.file("config/Workstation.ini")); }
-    void TearDown() override { SetWorkstationSettingsFile(QString()); }
+    QString root;
+    void SetUp() override
+    {
+        SetWorkstationSettingsFile(dir.file("config/Workstation.ini"));
+        root = dir.file("root");
+        QDir().mkpath(root);
+        orv::test::pointDataRootAt(root);
+    }
+    void TearDown() override
+    {
+        orv::test::pointDataRootAt(QString());
+        SetWorkstationSettingsFile(QString());
+    }
 };
 
 TEST(ScrambleString, InvertsForAllByteValues)
@@ -62,35 +75,68 @@ TEST_F(ScramblerTest, ReadingTheScrambledForm)
     EXPECT_THROW(UnscramblePassword(";"), orv::EConvertError);
 }
 
-TEST_F(ScramblerTest, ConstantsAreMadeOnceInAPrivateSettingsFile)
+// Scrambled passwords live in the shared preferences: every workstation of a data root
+// uses the data root's constants, which are kept readable by the installation's users.
+TEST_F(ScramblerTest, TheConstantsAreTheDataRootsAndEveryWorkstationReadsThem)
 {
-    const QString file = WorkstationSettingsFile();
+    const QString file = ScramblerConstantsFile(root);
     ASSERT_FALSE(QFile::exists(file));
-    const ScramblerConstants first = GetScramblerConstants();
+    const QString scrambled = ScramblePassword("mail password");
     ASSERT_TRUE(QFile::exists(file));
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-    EXPECT_FALSE(QFile(file).permissions() & others);
+    const QFile::Permissions perms = QFile(file).permissions();
+    EXPECT_TRUE(perms & QFile::ReadGroup);
+    EXPECT_FALSE(perms & (QFile::ReadOther | QFile::WriteOther));
+    const ScramblerConstants first = GetScramblerConstants();
+    EXPECT_EQ(first.multiplier % 2, 1);
 
+    // Another workstation, with settings of its own, reads the password.
+    SetWorkstationSettingsFile(dir.file("other/Workstation.ini"));
+    EXPECT_EQ(UnscramblePassword(scrambled), "mail password");
     const ScramblerConstants again = GetScramblerConstants();
     EXPECT_EQ(again.key, first.key);
     EXPECT_EQ(again.multiplier, first.multiplier);
     EXPECT_EQ(again.addend, first.addend);
-    orv::IniFile ini(file);
-    EXPECT_EQ(ini.readInteger("Scrambler", "Key", -1), first.key);
 
-    // The installation's values are used: a password scrambled with them reads back only
-    // with them.
-    ini.writeInteger("Scrambler", "Key", 1);
-    ini.writeInteger("Scrambler", "Multiplier", 2);
-    ini.writeInteger("Scrambler", "Addend", 3);
+    // The values an administrator sets are the ones used.
+    SetScramblerConstants(root, {1, 2, 3});
     const QByteArray expected = ScrambleString("pw", 1, 2, 3);
     EXPECT_EQ(ScramblePassword("pw"),
               QString::number(quint8(expected[0])) + ";" + QString::number(quint8(expected[1])) + ";");
 
-    // A settings file that others could read is narrowed to its owner.
+    // A file that everyone could read is narrowed again.
     QFile(file).setPermissions(QFile::permissions(file) | QFile::ReadOther);
     GetScramblerConstants();
-    EXPECT_FALSE(QFile(file).permissions() & others);
+    EXPECT_FALSE(QFile(file).permissions() & QFile::ReadOther);
+}
+
+TEST_F(ScramblerTest, ADataRootWithoutConstantsTakesThoseThisWorkstationUsedBefore)
+{
+    orv::IniFile old = WorkstationSettings();
+    old.writeInteger("Scrambler", "Key", 10);
+    old.writeInteger("Scrambler", "Multiplier", 11);
+    old.writeInteger("Scrambler", "Addend", 12);
+    const ScramblerConstants c = GetScramblerConstants();
+    EXPECT_EQ(c.key, 10);
+    EXPECT_EQ(c.multiplier, 11);
+    EXPECT_EQ(c.addend, 12);
+    EXPECT_EQ(orv::IniFile(ScramblerConstantsFile(root)).readInteger("Scrambler", "Addend", -1), 12);
+
+    // Damaged values are replaced; no data root at all is an error.
+    orv::IniFile(ScramblerConstantsFile(root)).writeString("Scrambler", "Key", "x");
+    EXPECT_EQ(GetScramblerConstants().key, 10);
+    orv::test::pointDataRootAt(QString());
+    EXPECT_THROW(GetScramblerConstants(), orv::Exception);
+}
+
+TEST(ScramblerConstantsText, ThreeNumbersFrom0To65535)
+{
+    ScramblerConstants c;
+    ASSERT_TRUE(ParseScramblerConstants(" 0x10, 3 ,65535", c));
+    EXPECT_EQ(c.key, 16);
+    EXPECT_EQ(c.multiplier, 3);
+    EXPECT_EQ(c.addend, 65535);
+    for (const char *bad : {"", "1,2", "1,2,3,4", "1,2,65536", "-1,2,3", "a,2,3"})
+        EXPECT_FALSE(ParseScramblerConstants(bad, c)) << bad;
 }
 
 } // namespace

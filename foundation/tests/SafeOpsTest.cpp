@@ -100,6 +100,23 @@ TEST_F(SafeOpsTest, LiteralOperationTextsFollowTheCallerTextOnOneLine)
     EXPECT_TRUE(rec->shown()[0].text.startsWith("\nOpen Table Name : Missing.db\r\n"));
 }
 
+TEST_F(SafeOpsTest, AFailedCancelNamesTheCancelAndLeavesTheMarker)
+{
+    Table t(root.path(), "CLAIMS.DB");
+    ASSERT_FALSE(SafeOpen(&t, 999));
+    ASSERT_FALSE(SafeAppend(&t, 999));
+    t.beforeCancel = [](DataSet &) { throw orv::EDatabaseError(QStringLiteral("Record locked by another user.")); };
+    EXPECT_TRUE(SafeCancel(&t, 999));
+    ASSERT_EQ(rec->shown().size(), 1u);
+    EXPECT_EQ(rec->shown()[0].type, orv::MsgDlgType::Error);
+    EXPECT_EQ(rec->shown()[0].text,
+              "General Database ExceptionCancel Table Name : CLAIMS.DB\r\nRecord locked by another user.");
+    EXPECT_TRUE(marker());
+    t.beforeCancel = nullptr;
+    EXPECT_FALSE(SafeCancel(&t, 999));
+    EXPECT_EQ(t.state(), DataSetState::Browse);
+}
+
 TEST_F(SafeOpsTest, OperationsThatDoNotApplyDoNothing)
 {
     Table closed(root.path(), "CLAIMS.DB");

@@ -2,6 +2,7 @@
 
 #include "foundation/DataRoot.h"
 #include "foundation/HigherServices.h"
+#include "foundation/SafeOps.h"
 #include "foundation/UpdateFixups.h"
 #include "foundation/tests/DataRootFixture.h"
 #include "foundation/tests/OldDataRootFixture.h"
@@ -21,20 +22,6 @@
 using orv::db::Table;
 
 namespace {
-
-QStringList lineItemCalls;
-
-// Stands in for the estimating subsystem's line-item calculation: a value that shows the
-// estimate row it was given.
-void fakeTotalLineItem(orv::db::DataSet &items, orv::db::DataSet *estimate)
-{
-    lineItemCalls << QStringLiteral("%1/%2").arg(estimate->fieldByName("UniqueTransaction")->asInteger())
-                         .arg(items.fieldByName("Unique")->asInteger());
-    items.edit();
-    items.fieldByName("RCV")->setAsFloat(items.fieldByName("Quantity")->asFloat() * 10
-                                         + estimate->fieldByName("NewSTMethod")->asInteger());
-    items.post();
-}
 
 
 // The values of `fields` of every row, "a|b|c" per row, in the table's key order.
@@ -89,15 +76,6 @@ protected:
     void SetUp() override
     {
         UpdateRunTest::SetUp();
-        EstimatingServices est;
-        est.totalLineItem = fakeTotalLineItem;
-        SetEstimatingServices(est);
-        lineItemCalls.clear();
-    }
-    void TearDown() override
-    {
-        SetEstimatingServices({});
-        UpdateRunTest::TearDown();
     }
 
     // A claim folder made from the "Empty" template as it stands.
@@ -138,8 +116,11 @@ TEST_F(SystemUpdateTest, AnOlderDataRootIsBroughtToTheCurrentLayoutAndASecondRun
     for (const auto &[id, type, byRate] : {std::tuple{1, 9, true}, std::tuple{2, 9, false}, std::tuple{4, 2, true}})
         orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", id}, {"EstimateType", type}, {"UseRate", byRate}});
     for (const auto &[unique, estimate] : {std::pair{11, 1}, std::pair{12, 1}, std::pair{21, 2}, std::pair{41, 4}})
-        orv::test::appendRow(claim, "Repairs.db", {{"Unique", unique}, {"Area", 1}, {"Scope", 1}, {"Estimate", estimate}, {"Quantity", 2.0}});
+        orv::test::appendRow(claim, "Repairs.db",
+                             {{"Unique", unique}, {"Area", 1}, {"Scope", 1}, {"Estimate", estimate}, {"Quantity", 2.0},
+                              {"UCMaterial", 5.0}, {"DepreciationPercent", 50.0}, {"STPercent", 10.0}});
     orv::test::appendRow(claim, "Form.db", {{"UniqueTransaction", 1}});
+    orv::db::emptyTable(claim, "LocalPB.db"); // a phone book older than its role rows
     // A claim in the Inbox that an older version made without these template tables.
     const QString inbox = newClaim(QStringLiteral("Inbox/2.kvw"));
     ASSERT_TRUE(orv::db::deleteFilesByMask(inbox, "SubEst.*"));
@@ -171,8 +152,9 @@ TEST_F(SystemUpdateTest, AnOlderDataRootIsBroughtToTheCurrentLayoutAndASecondRun
 
     // The fix-ups of the claim folder.
     EXPECT_EQ(rowsOf(claim, "Estimate.db", {"UniqueTransaction", "NewSTMethod"}), (QStringList{"1|2", "2|4", "4|"}));
-    EXPECT_EQ(lineItemCalls, (QStringList{"1/11", "1/12", "2/21"}));
-    EXPECT_EQ(rowsOf(claim, "Repairs.db", {"Unique", "RCV"}), (QStringList{"11|22", "12|22", "21|24", "41|"}));
+    // The contents line items are recalculated, each with its estimate's new method.
+    EXPECT_EQ(rowsOf(claim, "Repairs.db", {"Unique", "RCV", "STAmount"}),
+              (QStringList{"11|10|1", "12|10|1", "21|10|0.5", "41||"}));
     EXPECT_EQ(rowsOf(claim, "Form.db", {"Version"}), QStringList{"1"});
     EXPECT_EQ(rowsOf(claim, "Claims.db", {"SRVClaimID", "CLVersion", "CLVerDate"}),
               QStringList{"0|1|" + QDate::currentDate().toString("MM/dd/yyyy")});
@@ -215,7 +197,6 @@ TEST_F(SystemUpdateTest, AnOlderDataRootIsBroughtToTheCurrentLayoutAndASecondRun
 
     const QStringList folders{root, path("NewSetup"), path("Empty"), claim, inbox};
     const QString before = snapshot(folders);
-    lineItemCalls.clear();
     RunSystemUpdate(root, false);
     EXPECT_EQ(snapshot(folders), before);
 }
@@ -325,36 +306,105 @@ TEST_F(FixupTest, MouldBreakOutIsSetWhereMouldIsTrackedWithoutALabel)
     EXPECT_EQ(rowsOf(claim, "Estimate.db", {"ClmBrkOut"}), (QStringList{"Mold", "Water", ""}));
 }
 
-TEST_F(FixupTest, AKnownSalesTaxMethodStaysAndItsLineItemsAreRecalculated)
+// The update's own recalculation of contents line items, the same in both editions: the
+// money from the unit costs, the depreciation and the sales tax by the estimate's method.
+TEST_F(FixupTest, ContentsLineItemsAreRecalculatedByTheirEstimatesSalesTaxMethod)
 {
-    orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", 1}, {"EstimateType", 9}, {"NewSTMethod", 3}, {"UseRate", true}});
-    orv::test::appendRow(claim, "Repairs.db", {{"Unique", 11}, {"Area", 1}, {"Scope", 1}, {"Estimate", 1}, {"Quantity", 1.0}});
+    struct Case {
+        int estimate, method;
+        bool depMatOnly, paid;
+        double stPercent;
+        const char *expected; // RCV|Lab_RCV|Depreciation|Lab_DEP|ACV|Hours|STAmount|STRDep|STNRDep|STACV
+    } cases[] = {
+        {1, 1, false, false, 10, "35|10|7|2|28|0.6667|3.5|3.5|0|0"},
+        {2, 2, false, false, 10, "35|10|7|2|28|0.6667|3.5|0|0|3.5"},
+        {3, 3, false, false, 10, "35|10|7|2|28|0.6667|3.5|0.7|0|2.8"},
+        {4, 4, false, false, 10, "35|10|7|2|28|0.6667|2.8|0|0|2.8"},
+        {5, 7, false, false, 10, "35|10|7|2|28|0.6667|9|9|9|9"}, // an unknown method keeps the tax
+        {6, 2, true, false, 10, "35|10|4|0|31|0.6667|3.5|0|0|3.5"},  // depreciation of material only
+        {7, 2, false, false, 0, "35|10|7|2|28|0.6667|0|0|0|0"},      // no tax rate
+        {8, 2, false, true, 10, nullptr},                            // a paid item keeps its figures
+    };
+    for (const Case &c : cases) {
+        orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", c.estimate}, {"EstimateType", 9},
+                                                    {"NewSTMethod", c.method}, {"DepMatonly", c.depMatOnly}});
+        orv::test::appendRow(claim, "Repairs.db",
+                             {{"Unique", c.estimate}, {"Area", 1}, {"Scope", 1}, {"Estimate", c.estimate}, {"Quantity", 2.0},
+                              {"UCMaterial", 10.0}, {"UCLabor", 5.0}, {"UCEquipment", 2.5}, {"DepreciationPercent", 20.0},
+                              {"STPercent", c.stPercent}, {"DBUCUMH", 0.33333}, {"Recoverable", true}, {"ItemPaid", c.paid},
+                              {"RCV", 1.0}, {"STAmount", 9.0}, {"STRDep", 9.0}, {"STNRDep", 9.0}, {"STACV", 9.0}});
+    }
+    orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", 9}, {"EstimateType", 2}, {"NewSTMethod", 2}});
+    orv::test::appendRow(claim, "Repairs.db", {{"Unique", 9}, {"Area", 1}, {"Scope", 1}, {"Estimate", 9}, {"Quantity", 2.0},
+                                               {"UCMaterial", 10.0}, {"RCV", 1.0}});
 
     FixSalesTaxMethod(form, claim);
 
-    EXPECT_EQ(rowsOf(claim, "Estimate.db", {"NewSTMethod"}), QStringList{"3"});
-    EXPECT_EQ(rowsOf(claim, "Repairs.db", {"RCV"}), QStringList{"13"});
+    const QStringList rows =
+        rowsOf(claim, "Repairs.db",
+               {"Unique", "RCV", "Lab_RCV", "Depreciation", "Lab_DEP", "ACV", "Hours", "STAmount", "STRDep", "STNRDep", "STACV"});
+    ASSERT_EQ(rows.size(), 9);
+    for (const Case &c : cases) {
+        const QString &row = rows[c.estimate - 1];
+        if (c.paid) {
+            EXPECT_TRUE(row.startsWith("8|1|") && row.endsWith("|9|9|9|9")) << row.toStdString();
+        } else {
+            EXPECT_EQ(row, QString::number(c.estimate) + '|' + QLatin1String(c.expected)) << c.estimate;
+        }
+    }
+    EXPECT_TRUE(rows[8].startsWith("9|1|")) << rows[8].toStdString(); // a building estimate is not touched
     EXPECT_TRUE(form.NothingLogged);
     EXPECT_FALSE(form.EstimateTable->active());
+    EXPECT_FALSE(NeedsRebuild());
 }
 
-TEST_F(FixupTest, WithoutTheLineItemCalculationTheRecalculationIsLoggedAsFailed)
+// A line item that cannot be edited or posted shows the fix-up's own message; a failure
+// other than another workstation's lock leaves the rebuild marker. The step is logged.
+TEST_F(FixupTest, ALineItemThatCannotBeWrittenIsSaidMarkedAndLogged)
 {
-    SetEstimatingServices({});
     orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", 1}, {"EstimateType", 9}, {"UseRate", false}});
-    orv::test::appendRow(claim, "Repairs.db", {{"Unique", 11}, {"Area", 1}, {"Scope", 1}, {"Estimate", 1}, {"Quantity", 1.0}});
-
-    FixSalesTaxMethod(form, claim);
-
+    orv::test::appendRow(claim, "Repairs.db",
+                         {{"Unique", 11}, {"Area", 1}, {"Scope", 1}, {"Estimate", 1}, {"Quantity", 1.0}, {"UCMaterial", 10.0}});
+    const QString logged = "Error       :\tFailed to update Sales Tax Method - TotalLineItem\r\n";
+    {
+        // Another workstation edits the line item.
+        Table other(claim, "Repairs.db");
+        other.open();
+        other.edit();
+        FixSalesTaxMethod(form, claim);
+        other.cancel();
+    }
     EXPECT_EQ(rowsOf(claim, "Estimate.db", {"NewSTMethod"}), QStringList{"4"});
+    ASSERT_EQ(rec->shown().size(), 1u);
+    EXPECT_EQ(rec->shown()[0].type, orv::MsgDlgType::Information);
+    EXPECT_EQ(rec->shown()[0].text, "Table In Use On The Network, Try Again later: Repairs.db");
+    EXPECT_FALSE(NeedsRebuild());
     EXPECT_FALSE(form.FolderOK);
-    const QString log = QString::fromLatin1(orv::test::readFile(claim + "/errorlog.txt"));
-    EXPECT_TRUE(log.contains("Error       :\tFailed to update Sales Tax Method - TotalLineItem\r\n")) << log.toStdString();
-    EXPECT_TRUE(log.contains("File Name   :\t" + claim + "/Estimate.db\r\n"));
+    EXPECT_TRUE(QString::fromLatin1(orv::test::readFile(claim + "/errorlog.txt")).contains(logged));
+
+    // The line items' table refuses an RCV above 5: the post fails.
+    rec->clear();
+    orv::db::TableDef def = orv::db::tableDefinition(claim, "Repairs.db");
+    def.fields[def.fieldIndex("RCV")].maxValue = 5.0;
+    orv::db::deleteTable(claim, "Repairs.db");
+    orv::db::createTable(claim, "Repairs.db", def);
+    orv::test::appendRow(claim, "Repairs.db",
+                         {{"Unique", 11}, {"Area", 1}, {"Scope", 1}, {"Estimate", 1}, {"Quantity", 1.0}, {"UCMaterial", 1.0}});
+    orv::test::appendRow(claim, "Repairs.db",
+                         {{"Unique", 12}, {"Area", 1}, {"Scope", 1}, {"Estimate", 1}, {"Quantity", 1.0}, {"UCMaterial", 10.0}});
+    FixSalesTaxMethod(form, claim);
+    ASSERT_EQ(rec->shown().size(), 1u);
+    EXPECT_EQ(rec->shown()[0].type, orv::MsgDlgType::Error);
+    EXPECT_TRUE(rec->shown()[0].text.startsWith("Could not post data to Table Name : Repairs.db\r\n"))
+        << rec->shown()[0].text.toStdString();
+    EXPECT_TRUE(NeedsRebuild());
+    EXPECT_EQ(rowsOf(claim, "Repairs.db", {"Unique", "RCV"}), (QStringList{"11|1", "12|"}));
+    EXPECT_FALSE(form.EstimateTable->active());
 }
 
 TEST_F(FixupTest, RoleRowsAreAddedOnlyWhereMissing)
 {
+    orv::db::emptyTable(claim, "LocalPB.db"); // a phone book older than its role rows
     orv::test::appendRow(claim, "LocalPB.db", {{"MTIndex", -7}, {"Mortgagee", true}, {"Last Name", "Bank"}});
 
     AddRoleRows(form, claim);

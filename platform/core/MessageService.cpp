@@ -2,6 +2,8 @@
 
 #include "platform/core/QtMessageService.h"
 
+#include <QCoreApplication>
+
 namespace orv {
 
 namespace {
@@ -10,7 +12,22 @@ std::unique_ptr<MessageService> &current()
     static std::unique_ptr<MessageService> service;
     return service;
 }
+QString &title()
+{
+    static QString text;
+    return text;
+}
 } // namespace
+
+void setApplicationTitle(const QString &text)
+{
+    title() = text;
+}
+
+QString applicationTitle()
+{
+    return title().isEmpty() ? QCoreApplication::applicationName() : title();
+}
 
 MessageService::~MessageService() = default;
 

@@ -107,6 +107,12 @@ MessageService &Messages();
 // Installs `service` and returns the one it replaces.
 std::unique_ptr<MessageService> setMessageService(std::unique_ptr<MessageService> service);
 
+// The program's title, the caption of its message boxes; the application's name until
+// one is set. It is kept apart from Qt's application display name, which the platform
+// would append to every window title.
+void setApplicationTitle(const QString &title);
+QString applicationTitle();
+
 // What the recording service saw.
 struct ShownMessage {
     enum Kind { Dialog, Box, Message, ExceptionBox, Input, OpenFile, OpenFiles, SaveFile, Directory, Wait };

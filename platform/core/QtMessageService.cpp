@@ -22,8 +22,7 @@ const std::pair<MsgDlgBtn, QMessageBox::StandardButton> kButtons[] = {
 
 QString appTitle()
 {
-    const QString t = QApplication::applicationDisplayName();
-    return t.isEmpty() ? QApplication::applicationName() : t;
+    return applicationTitle();
 }
 
 QWidget *dialogParent()

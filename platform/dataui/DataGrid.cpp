@@ -210,6 +210,16 @@ int DataGrid::widthForPixels(int pixels) const
     return std::max(1, int(std::lround(double(pixels - kCellPadding) / digit)));
 }
 
+int DataGrid::widthForTitle(const QString &title) const
+{
+    const QHeaderView *header = horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int mark = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    const int pixels = header->fontMetrics().horizontalAdvance(title) + 4 * margin + mark;
+    const int digit = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    return std::max(1, (std::max(0, pixels - kCellPadding) + digit - 1) / digit);
+}
+
 // ---------------------------------------------------------------- current row
 
 void DataGrid::followDataSet(int row)

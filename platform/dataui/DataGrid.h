@@ -69,6 +69,9 @@ public:
     // Pixel width of a column of `characters` characters, and back.
     int pixelsForWidth(int characters) const;
     int widthForPixels(int pixels) const;
+    // The width in characters that shows `title` whole in a column title, with room for
+    // the sort mark.
+    int widthForTitle(const QString &title) const;
 
     // No search by typing: it would read every row of a large table.
     void keyboardSearch(const QString &search) override { Q_UNUSED(search); }

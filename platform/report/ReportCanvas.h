@@ -1,5 +1,5 @@
 #pragma once
-// The report canvas: what the print Parts draw on. Positions are inches from the page's
+// The report canvas: what the printing code draws on. Positions are inches from the page's
 // top-left corner. A report run begins, fires its print event, and ends; every page it
 // makes is recorded once into a page store, which the outputs replay.
 //

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using orv::report::ReportCanvas;
 
 namespace {
@@ -154,8 +156,8 @@ TEST_F(ReportSystemTest, JoinsTwoSavedReportsNumberingOn)
 {
     const QString a = dir.file(QStringLiteral("a.KVP")), b = dir.file(QStringLiteral("b.KVP")),
                   c = dir.file(QStringLiteral("c.KVP"));
-    orv::report::savePrintFile(orv::report::test::smallReport(3), a);
-    orv::report::savePrintFile(orv::report::test::smallReport(2), b);
+    orv::report::savePrintFile(orv::report::test::smallReport(30), a);
+    orv::report::savePrintFile(orv::report::test::smallReport(20), b);
     TAddFiles join;
     std::vector<int> progress;
     join.OnProgress = [&progress](TAddFiles &f) { progress.push_back(f.Progress); };
@@ -164,10 +166,18 @@ TEST_F(ReportSystemTest, JoinsTwoSavedReportsNumberingOn)
     join.FileC = c;
     join.MergeFiles();
     const auto joined = orv::report::loadPrintFile(c);
-    ASSERT_EQ(joined.pageCount(), 5);
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(joined.pageCount(), 50);
+    for (int i = 0; i < 50; ++i)
         EXPECT_EQ(joined.pages[i].number, i + 1);
+    // 0 at the start, then after every block of 1024 bytes the share of the inputs
+    // written, rising, and 100 at the end.
+    const qint64 size = QFileInfo(c).size(), inputs = QFileInfo(a).size() + QFileInfo(b).size();
+    const qint64 blocks = (size + 1023) / 1024;
+    ASSERT_GT(blocks, 2);
+    ASSERT_EQ(qint64(progress.size()), blocks + 2);
     EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress[1], int((1024 * 100 + inputs / 2) / inputs));
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 100);
 
     const struct {

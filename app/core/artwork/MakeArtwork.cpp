@@ -1,6 +1,7 @@
 // Draws the product's pictures at build time into the folder given as the argument:
 // About_BMP.png (splash and about box), Logo_BMP.png, Wall_BMP.png (the main window's
-// background) and Login_BMP.png (the login box). Shapes only, no text, so the
+// background), Login_BMP.png (the login box) and Nemra_Logo_BMP.png (the company logo of
+// the Nemra brand). Shapes only, no text, so the
 // pictures come out the same on every machine.
 
 #include <QDir>
@@ -62,6 +63,18 @@ void drawMagnifier(QPainter &p, QPointF c, double r)
     p.drawEllipse(c, r, r);
 }
 
+// Three bars from `left` where a letterhead would carry the company's lines: the name
+// `width` wide, two shorter lines below it.
+void drawLetterhead(QPainter &p, double left, double width, const QColor &name, const QColor &lines)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(name);
+    p.drawRoundedRect(QRectF(left, 18, width, 14), 4, 4);
+    p.setBrush(lines);
+    p.drawRoundedRect(QRectF(left, 40, width - 30, 8), 3, 3);
+    p.drawRoundedRect(QRectF(left, 54, width - 50, 8), 3, 3);
+}
+
 QImage about()
 {
     QImage img(480, 300, QImage::Format_RGB32);
@@ -105,13 +118,33 @@ QImage logo()
     p.setRenderHint(QPainter::Antialiasing);
     drawHouse(p, 40, 8, 60);
     drawMagnifier(p, QPointF(62, 46), 12);
-    // Three bars where a letterhead would carry the company's lines.
-    p.setPen(Qt::NoPen);
-    p.setBrush(kNavy);
-    p.drawRoundedRect(QRectF(96, 18, 130, 14), 4, 4);
-    p.setBrush(kRoof);
-    p.drawRoundedRect(QRectF(96, 40, 100, 8), 3, 3);
-    p.drawRoundedRect(QRectF(96, 54, 80, 8), 3, 3);
+    drawLetterhead(p, 96, 130, kNavy, kRoof);
+    return img;
+}
+
+// The company logo of the Nemra brand's installations: its own colours and a
+// checkmark on a shield beside the house.
+QImage nemraLogo()
+{
+    QImage img(240, 80, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor green(0x1f, 0x6b, 0x4a), gold(0xc8, 0x9b, 0x2c);
+    QPainterPath shield;
+    shield.moveTo(14, 10);
+    shield.lineTo(66, 10);
+    shield.lineTo(66, 40);
+    shield.cubicTo(66, 58, 52, 68, 40, 74);
+    shield.cubicTo(28, 68, 14, 58, 14, 40);
+    shield.closeSubpath();
+    p.setPen(QPen(gold, 3));
+    p.setBrush(green);
+    p.drawPath(shield);
+    drawHouse(p, 40, 18, 34);
+    p.setPen(QPen(gold, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({{26, 52}, {36, 62}, {56, 40}}));
+    drawLetterhead(p, 82, 140, green, gold);
     return img;
 }
 
@@ -150,7 +183,8 @@ int main(int argc, char **argv)
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
     if (!about().save(dir + QStringLiteral("/About_BMP.png")) || !logo().save(dir + QStringLiteral("/Logo_BMP.png")) ||
-        !wall().save(dir + QStringLiteral("/Wall_BMP.png")) || !login().save(dir + QStringLiteral("/Login_BMP.png"))) {
+        !wall().save(dir + QStringLiteral("/Wall_BMP.png")) || !login().save(dir + QStringLiteral("/Login_BMP.png")) ||
+        !nemraLogo().save(dir + QStringLiteral("/Nemra_Logo_BMP.png"))) {
         std::fprintf(stderr, "cannot write the pictures to %s\n", argv[1]);
         return 1;
     }

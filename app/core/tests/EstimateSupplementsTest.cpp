@@ -28,6 +28,7 @@ public:
     void SetUp() override
     {
         ClaimFolderFixture::SetUp();
+        SetNewEstimateRecorder(&RecordNewEstimateInHistory);
         EnsureClaimTables(claimDir);
         EnsureEstimateTables(claimDir);
         ASSERT_TRUE(CopyEmptyClaimComponent(claimDir, QStringLiteral("Subest.*")));
@@ -61,6 +62,7 @@ public:
     void TearDown() override
     {
         SetSupplementStepHook({});
+        SetNewEstimateRecorder(nullptr);
         estimates.reset();
         ClaimFolderFixture::TearDown();
     }

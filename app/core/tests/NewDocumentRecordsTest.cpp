@@ -1,7 +1,9 @@
 #include "app/core/DocumentForms.h"
 #include "app/core/NewDocumentRecords.h"
 #include "claims/ClaimHistory.h"
+#include "claims/DrawerNumbering.h"
 #include "claims/tests/ClaimFolderFixture.h"
+#include "foundation/ClaimRecords.h"
 #include "foundation/CommonData.h"
 #include "foundation/IniData.h"
 #include "foundation/Kvwdata.h"
@@ -28,12 +30,14 @@ public:
     void SetUp() override
     {
         ClaimFolderFixture::SetUp();
+        SetNewEstimateRecorder(&RecordNewEstimateInHistory);
         EnsureClaimTables(claimDir);
         EnsureEstimateTables(claimDir);
         setClaimCounters(1000);
     }
     void TearDown() override
     {
+        SetNewEstimateRecorder(nullptr);
         delete DBRegistry;
         DBRegistry = nullptr;
         SetClaimViewServices({});
@@ -75,6 +79,19 @@ TEST_F(NewDocumentRecords, TheDrawersNumberingGivesTheNextClaimFileName)
     Table shadow(drawerDir, QStringLiteral("Boxes.db"));
     shadow.open();
     EXPECT_EQ(shadow.fieldByName("AutoNumber")->asInteger(), 8);
+
+    // Another workstation draws a number after this one last read the drawer row: the
+    // number is taken from the row as the edit re-reads it, so none is handed out twice.
+    {
+        Table other(root, QStringLiteral("Boxes.db"));
+        other.open();
+        ASSERT_TRUE(other.locate(QStringLiteral("BoxID"), {1}));
+        EXPECT_EQ(other.fieldByName("AutoNumber")->asInteger(), 8);
+        setRow(&other, {{"AutoNumber", 9}}); // it took AB-8
+    }
+    EXPECT_EQ(drawers->fieldByName("AutoNumber")->asInteger(), 8); // as this workstation last read it
+    EXPECT_EQ(NextClaimFileName(), "AB-9");
+    EXPECT_EQ(drawers->fieldByName("AutoNumber")->asInteger(), 10);
 
     setRow(drawers.get(), {{"AutoGen", false}});
     rec->pushInput(QStringLiteral("Typed-1"));
@@ -248,6 +265,21 @@ TEST_F(LocationFactors, AZipTableLooksUpFiveDigitsThenThree)
     }
 }
 
+// The zip rows of locfacs.db are keyed by the zip's first three characters only: a
+// five-digit row there is never taken.
+TEST_F(LocationFactors, AZipBasedLocfacsTableLooksUpTheFirstThreeCharacters)
+{
+    const QString table = QStringLiteral("LOCFACS.DB");
+    addFactorRow(table, "Illinois", "Springfield", "IL", 1.05, 1.2, 0.994, "12345");
+    addFactorRow(table, "Illinois", "Shelbyville", "IL", 0.9, 0.8, 1.0, "123");
+    for (const char *lossZip : {"12345", "12345-6789", "123"}) {
+        setRow(claims.get(), {{"LZip", lossZip}});
+        const auto t = newEstimate(2);
+        EXPECT_EQ(t->fieldByName("LFBasis")->asString(), "123 (Shelbyville, IL)") << lossZip;
+        EXPECT_EQ(t->fieldByName("LFMaterial")->asFloat(), 90.0) << lossZip;
+    }
+}
+
 // ---- the other documents ----
 
 TEST_F(NewDocumentRecords, EachDocumentIsNumberedByItsCounterAndDescribedByItsNumber)
@@ -388,6 +420,61 @@ TEST_F(NewDocumentRecords, TheClaimsPartiesGoIntoTheirPhoneBookRows)
     EXPECT_EQ(book.fieldByName("Branch")->asString(), "North");
     book.next();
     EXPECT_EQ(book.fieldByName("Company")->asString(), "Second Bank");
+}
+
+// A claim made from the data root's template as it comes: its first photo is "#1" and
+// every party of the claim row and every default contact finds its phone-book row.
+TEST_F(NewDocumentRecords, AClaimFromTheTemplateNumbersItsFirstDocumentOneAndHasARowForEachParty)
+{
+    const QString fresh = drawerDir + QStringLiteral("/C2.KVW");
+    QDir().mkpath(fresh);
+    setRow(claims.get(), {{"ClaimSubdir", "C2.KVW"}});
+    EnsureClaimTables(fresh);
+    ASSERT_EQ(GetClaimDir(), fresh);
+    EnsureImageTable(fresh);
+    {
+        Table images(fresh, QStringLiteral("Image.db"));
+        images.open();
+        images.append();
+        InitImageRecord(&images);
+        EXPECT_EQ(images.fieldByName("Description")->asString(), "Untitled Image #1");
+        images.cancel();
+    }
+
+    setRow(claims.get(), {{"Agency", "Acme Agency"}, {"Carrier", "Safe Mutual"}, {"AdjLastName", "Doe"},
+                          {"AdjCompany", "Delta Adjusting"}, {"Contractor", "Build Co"}, {"Mortgagee1", "First Bank"},
+                          {"Mortgagee2", "Second Bank"}});
+    CopyClaimPartiesToPhoneBook();
+    struct Case {
+        int slot;
+        const char *field, *value;
+    } cases[] = {{-1, "Company", "Safe Mutual"},  {-2, "Company", "Acme Agency"},   {-3, "Company", "Delta Adjusting"},
+                 {-4, "Last Name", "Doe"},         {-5, "Company", "Build Co"},      {-7, "Company", "First Bank"},
+                 {-8, "Company", "Second Bank"}};
+    Table book(fresh, QStringLiteral("LocalPB.db"));
+    book.open();
+    EXPECT_EQ(book.recordCount(), 9);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(book.locate(QStringLiteral("MTIndex"), {c.slot})) << c.slot;
+        EXPECT_EQ(book.fieldByName(QLatin1String(c.field))->asString(), c.value) << c.slot;
+    }
+    book.close();
+
+    // A default contact of a new claim lands in its role's row.
+    Table contacts(QLatin1String(kDataRootAlias), QStringLiteral("mtadds.db"));
+    contacts.open();
+    contacts.append();
+    contacts.fieldByName("Company")->setAsString(QStringLiteral("Other Carrier"));
+    contacts.post();
+    const int contact = contacts.fieldByName("MTIndex")->asInteger();
+    contacts.close();
+    claims->edit();
+    AssignContactToClaim(QStringLiteral("Carrier"), contact);
+    claims->post();
+    EXPECT_EQ(claims->fieldByName("Carrier")->asString(), "Other Carrier");
+    book.open();
+    ASSERT_TRUE(book.locate(QStringLiteral("MTIndex"), {-1}));
+    EXPECT_EQ(book.fieldByName("Company")->asString(), "Other Carrier");
 }
 
 } // namespace

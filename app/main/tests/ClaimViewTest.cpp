@@ -3,6 +3,7 @@
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "claims/ClaimHistory.h"
+#include "estimate/CostDbTree.h"
 #include "estimate/EstimateTotals.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/OutlineRoutines.h"
@@ -11,11 +12,13 @@
 #include "platform/db/TableOps.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -125,6 +128,12 @@ public:
 TEST_F(ClaimView, OpeningAClaimLocksItAndShowsLossInformationAfterThePause)
 {
     start();
+    // Shown, so that the work area has its size.
+    WriteUserPrefString(QStringLiteral("MaximizeProgramonStartup1"), QStringLiteral("FALSE"));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->resize(1000, 700);
+    QApplication::processEvents();
     ASSERT_EQ(form->sbOpen->property("Tag").toInt(), 1);
     form->ClaimGridDblClick();
 
@@ -151,13 +160,17 @@ TEST_F(ClaimView, OpeningAClaimLocksItAndShowsLossInformationAfterThePause)
     EXPECT_EQ(form->Vpager->currentIndex(), 1);
     EXPECT_EQ(form->ShownDocument()->findChild<QLabel *>(QStringLiteral("DocumentNameLabel"))->text(), "Loss Information");
     EXPECT_FALSE(form->DocumentFillsPanel);
-    EXPECT_LE(form->FP1->width(), 560);
+    // A bounded panel: the work area less 6 pixels each way, at most 560 x 424.
+    ASSERT_GE(form->Vpager->width(), 566 + 10);
+    ASSERT_GE(form->Vpager->height(), 430 + 10);
+    EXPECT_EQ(form->FP1->size(), QSize(560, 424));
     EXPECT_EQ(form->LastOpenedDocumentId, -1);
 
     // Another claim-data page replaces it, filling the panel.
     form->ODetails->setCurrentItem(claim->child(0)->child(4));
     EXPECT_TRUE(opens("TForm_History")) << shownDocument().toStdString();
     EXPECT_TRUE(form->DocumentFillsPanel);
+    EXPECT_EQ(form->FP1->size(), form->Vpager->size() - QSize(6, 6));
     EXPECT_EQ(form->FP1->findChildren<TOrvaneReportForm *>().size(), 1);
 
     // Leaving the claim closes the document and removes the lock.
@@ -350,6 +363,90 @@ TEST_F(ClaimView, TheTreeListsEachSectionsDocumentsAndTheEarlierVersionsOfAnEsti
     form->SBUpClick();
 }
 
+TEST_F(ClaimView, EachEstimatePageWorksOnItsOwnTotalsAndAFormLetsTheCostDatabaseGo)
+{
+    for (const char *table : {"ESTIMATE.DB", "AREAS.DB", "REPAIRS.DB", "FORM.DB"})
+        orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
+    appendRow(claimDir, QStringLiteral("Areas.db"), {{"UniqueTransaction", 1}, {"OrderID", 1}, {"EstimateID", 1002}});
+    appendRow(claimDir, QStringLiteral("Repairs.db"), {{"Unique", 7}, {"Area", 1}, {"Scope", 1}, {"Mat_RCV", 125.0}});
+    appendRow(claimDir, QStringLiteral("Estimate.db"),
+              {{"UniqueTransaction", 1002}, {"EstimateType", 2}, {"OrigEstType", 2}, {"Description", "Building Estimate"}});
+    appendRow(claimDir, QStringLiteral("Estimate.db"),
+              {{"UniqueTransaction", 1003}, {"EstimateType", 9}, {"OrigEstType", 9}, {"Locked", true}, {"RCV", 999.0},
+               {"Description", "Contents Estimate"}});
+    appendRow(claimDir, QStringLiteral("Form.db"), {{"UniqueTransaction", 1001}, {"Description", "Proof of Loss"}});
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *building = section("BUILDING ESTIMATE");
+    ASSERT_NE(building, nullptr);
+    ASSERT_EQ(children(building->child(0)), QStringList({"Scope of Damage", "Total Page"}));
+
+    // The read-only total page of a locked estimate shows that estimate's totals, and
+    // building them leaves its row as it was locked.
+    form->ODetails->setCurrentItem(section("CONTENTS ESTIMATE")->child(0));
+    ASSERT_TRUE(opens("TPFTotalPage")) << shownDocument().toStdString();
+    ASSERT_NE(CurrentEstimate, nullptr);
+    EXPECT_EQ(CurrentEstimate->EstimateID, 1003);
+    EXPECT_DOUBLE_EQ(CurrentEstimate->GetRCV(ckAll), 0);
+    {
+        Table estimates(claimDir, QStringLiteral("Estimate.db"));
+        estimates.open();
+        ASSERT_TRUE(estimates.findKey({1003}));
+        EXPECT_DOUBLE_EQ(estimates.fieldByName("RCV")->asFloat(), 999);
+    }
+
+    // The total page of another estimate replaces them with its own.
+    form->ODetails->setCurrentItem(building->child(0)->child(1));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentEstimate && CurrentEstimate->EstimateID == 1002; }, 3000));
+    EXPECT_DOUBLE_EQ(CurrentEstimate->GetRCV(ckAll), 125);
+
+    // A form does not use the cost database: what was loaded is let go.
+    LoadedDbCount = 3;
+    QTreeWidgetItem *forms = section("FORMS");
+    ASSERT_NE(forms, nullptr);
+    ASSERT_EQ(children(forms), QStringList({"Proof of Loss"}));
+    form->ODetails->setCurrentItem(forms->child(0));
+    ASSERT_TRUE(opens("TFormForm01")) << shownDocument().toStdString();
+    EXPECT_EQ(LoadedDbCount, 0);
+    form->SBUpClick();
+}
+
+// The total page opened again for the same estimate, with no other document of the claim
+// in between, does not ask for the estimate check again; after the estimate's scope page
+// it asks again.
+TEST_F(ClaimView, TheSameTotalPageOpenedAgainDoesNotAskForTheCheckAgain)
+{
+    for (const char *table : {"ESTIMATE.DB", "AREAS.DB", "REPAIRS.DB"})
+        orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
+    appendRow(claimDir, QStringLiteral("Estimate.db"),
+              {{"UniqueTransaction", 1002}, {"EstimateType", 2}, {"OrigEstType", 2}, {"Description", "Building Estimate"}});
+    static QList<bool> reopened;
+    reopened.clear();
+    RegisterDocumentForm(QStringLiteral("TPFTotalPage"), [](const DocumentFormRequest &request) -> TOrvaneReportForm * {
+        reopened << request.reopenedTotalPage;
+        auto *page = new TPlaceholderDocumentForm(QStringLiteral("Total Page"));
+        page->setObjectName(QStringLiteral("TPFTotalPage"));
+        return page;
+    });
+    const auto unregister = qScopeGuard([] { RegisterDocumentForm(QStringLiteral("TPFTotalPage"), {}); });
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *estimate = section("BUILDING ESTIMATE")->child(0);
+    ASSERT_EQ(children(estimate), QStringList({"Scope of Damage", "Total Page"}));
+    auto open = [&](QTreeWidgetItem *node, const char *name) {
+        form->ODetails->setCurrentItem(node);
+        return opens(name);
+    };
+    ASSERT_TRUE(open(estimate->child(1), "TPFTotalPage"));
+    form->ODetails->setCurrentItem(section("REPORTS")); // the wall, no document
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->ShownDocument() == nullptr; }, 3000));
+    ASSERT_TRUE(open(estimate->child(1), "TPFTotalPage"));
+    ASSERT_TRUE(open(estimate->child(0), "TPFScope"));
+    ASSERT_TRUE(open(estimate->child(1), "TPFTotalPage"));
+    EXPECT_EQ(reopened, QList<bool>({false, true, false}));
+    form->SBUpClick();
+}
+
 TEST_F(ClaimView, ANewClaimWithoutTheWizardOpensOnItsFirstPageAndTakesNewEstimates)
 {
     setDrawerNumbering();
@@ -421,6 +518,32 @@ TEST_F(ClaimView, AFailedNewClaimLeavesNeitherRowNorFolder)
     EXPECT_EQ(FolderTable->fieldByName("ClaimId")->asInteger(), 100);
     EXPECT_TRUE(LockoutFileName().isEmpty());
     EXPECT_EQ(form->Vpager->currentIndex(), 0);
+}
+
+// The drawer table stands on a drawer that the view does not show (as a drawer without a
+// name once put it): the new claim is not the current row of the claim table, so nothing
+// is written through that table, no blank row is added and what was made is removed.
+TEST_F(ClaimView, ANewClaimOutsideTheViewIsRemovedWithoutBlankRows)
+{
+    addDrawer(QStringLiteral("Other"), 12, userId);
+    const QString otherDir = path(QStringLiteral("KVWUSER")) + QStringLiteral("/") + drawerPath(12);
+    QDir().mkpath(otherDir);
+    start();
+    form->findChild<QAction *>(QStringLiteral("UseSetupWizard1"))->setChecked(false);
+    ASSERT_TRUE(CabinetTable->locate(QStringLiteral("BoxID"), {12}));
+    rec->clear();
+    rec->pushInput(QStringLiteral("X-1"));
+    form->SpeedNewClaimClick();
+    EXPECT_TRUE(rec->texts().contains("Could Not Create Claim, Check Preferences for Invalid Data."))
+        << rec->texts().join('|').toStdString();
+    Table claims(root, QStringLiteral("Claims.db"));
+    claims.open();
+    EXPECT_EQ(claims.recordCount(), 1);
+    EXPECT_EQ(claims.fieldByName("ClaimId")->asInteger(), 100);
+    EXPECT_EQ(claims.fieldByName("ClaimNumber")->asString(), "F-1");
+    EXPECT_TRUE(QDir(otherDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(FolderTable->fieldByName("ClaimId")->asInteger(), 100);
+    EXPECT_TRUE(LockoutFileName().isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/core/Edition.h"
 #include "app/core/tests/TestEdition.h"
+#include "app/main/ToolPictures.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "controls/ModalRunner.h"
@@ -302,6 +303,29 @@ TEST_P(CommandRulesTest, EachViewEnablesItsCommands)
 
 INSTANTIATE_TEST_SUITE_P(Views, CommandRulesTest, ::testing::Range(0, 8));
 
+// Every tool button shows a picture, with what it does as its hint; the pictures are
+// drawn by the program where the icon theme has none, and the claim tree's document kinds
+// show the picture of their new-document button.
+TEST_F(MainCommandsTest, EveryToolButtonShowsAPictureWithItsHint)
+{
+    start();
+    const QList<QToolButton *> tools =
+        button("SBClaim")->parentWidget()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
+    ASSERT_GE(tools.size(), 32);
+    for (const QToolButton *b : tools) {
+        const std::string name = b->objectName().toStdString();
+        EXPECT_FALSE(b->icon().isNull()) << name;
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+        EXPECT_FALSE(b->toolTip().isEmpty()) << name;
+        EXPECT_FALSE(DrawnToolButtonPicture(b->objectName()).pixmap(16, 16).isNull()) << name;
+    }
+    EXPECT_EQ(button("SBClaim")->toolTip(), "New Claim");
+    EXPECT_EQ(button("SBMin")->toolTip(), "Minimize Work Area");
+    for (int kind : {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 16, 17})
+        EXPECT_FALSE(DocumentKindPicture(kind).isNull()) << kind;
+    EXPECT_TRUE(DocumentKindPicture(5).isNull());
+}
+
 TEST_F(MainCommandsTest, TheGlobalModTablesNeedLevelTenAndTheMakerSwitchShowsItsMenu)
 {
     start();
@@ -383,6 +407,16 @@ TEST_F(MainCommandsTest, TheContractorEditionSpeaksOfFilesAndHidesTheAdjustersCo
     EXPECT_EQ(button("SBReport")->pos(), QPoint(53, 1 + origin.height()));
     EXPECT_EQ(button("SBARC")->pos(), QPoint(53 + 4 * origin.width() + 10, 1));
     EXPECT_EQ(button("SBMin")->pos(), QPoint(53 + 7 * origin.width() + 25, 1 + origin.height()));
+    EXPECT_EQ(button("SBAttach")->pos(), QPoint(53 + 2 * origin.width(), 1));
+    // No shown button of the tool bar lies over another.
+    const QList<QToolButton *> tools =
+        button("SBUPP")->parentWidget()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
+    for (const QToolButton *a : tools)
+        for (const QToolButton *b : tools)
+            if (a != b && !a->isHidden() && !b->isHidden()) {
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << a->objectName().toStdString() << " over " << b->objectName().toStdString();
+            }
 
     const QStringList labels = {"TOLK Office", "Client Last Name", "First Name", "Property  Address", "File #", "Case #"};
     for (int i = 0; i < labels.size(); ++i) {
@@ -526,6 +560,10 @@ TEST_F(MainCommandsTest, TheToolItemsComeFromThePreferencesAndStartTheirPrograms
     EXPECT_TRUE(QFile::exists(made));
     fire("ToolMenu11"); // no program set: nothing starts and nothing is said
     EXPECT_TRUE(rec->texts().isEmpty());
+    fire("ORVANEPreviewer1"); // the previewer is not installed: that is said
+    ASSERT_EQ(rec->texts().size(), 1);
+    EXPECT_TRUE(rec->texts()[0].startsWith("The previewer program could not be started:\n")) << rec->texts()[0].toStdString();
+    rec->clear();
 
     WriteUserPrefString(QStringLiteral("ToolM2Name"), QString());
     form->UpdateToolMenu();

@@ -36,6 +36,7 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -224,6 +225,47 @@ TEST_F(ViewsTest, APressOnATabSetMakesItActiveAndTabChangesWaitForTheMultiSelect
     EXPECT_TRUE(form->SetTabIndex(form->TabSet2, 1));
     EXPECT_TRUE(form->IsTrashTab());
     EXPECT_EQ(viewIds(), QList<int>({3, 4}));
+}
+
+// A tab bar always has a current tab: only the active set with a selected tab shows it,
+// the other set draws it like its other tabs.
+TEST_F(ViewsTest, OnlyTheActiveTabSetShowsACurrentTab)
+{
+    start(kAdjuster);
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto showsCurrentTab = [](QTabBar *tabs) {
+        const QImage image = tabs->grab().toImage();
+        const int current = tabs->currentIndex();
+        const QRect a = tabs->tabRect(current), b = tabs->tabRect(current == 0 ? 1 : 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x : {1, 3, 6})
+                if (image.pixel(a.left() + x, y) != image.pixel(b.left() + x, y))
+                    return true;
+        return false;
+    };
+    ASSERT_GE(form->TabSet1->count(), 2);
+    for (QTabBar *pressed : {form->TabSet1, form->TabSet2, form->TabSet1}) {
+        QTabBar *other = pressed == form->TabSet1 ? form->TabSet2 : form->TabSet1;
+        pressed == form->TabSet1 ? form->TabSet1MouseDown(QPoint(1, 1)) : form->TabSet2MouseDown(QPoint(1, 1));
+        EXPECT_EQ(form->TabIndex(other), -1);
+        EXPECT_TRUE(showsCurrentTab(pressed)) << pressed->objectName().toStdString();
+        EXPECT_FALSE(showsCurrentTab(other)) << other->objectName().toStdString();
+    }
+}
+
+// The claim grid's columns start wide enough for their whole titles.
+TEST_F(ViewsTest, TheGridsColumnsShowTheirWholeTitles)
+{
+    start(kAdjuster);
+    const QHeaderView *header = form->ClaimGrid->horizontalHeader();
+    const orv::dataui::DataGridModel *model = form->ClaimGrid->gridModel();
+    ASSERT_GT(model->columnCount(), 5);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title) + 8) << title.toStdString();
+    }
 }
 
 TEST_F(ViewsTest, GotoClaimSelectsTheViewThatHoldsTheClaim)
@@ -528,6 +570,31 @@ TEST_F(MainDrawersTest, ANewDrawerGetsItsTabAndItsFolder)
     EXPECT_TRUE(form->IsUserDrawerTab());
     EXPECT_EQ(form->PLeftStatus->text(), "Drawer is Empty");
     EXPECT_TRUE(orv::db::tableExists(GetDrawerDir(), QStringLiteral("Boxes.db")));
+}
+
+// With more drawer tabs than fit, the deferred start-up step scrolls them so that the tab
+// before the selected one is the first shown.
+TEST_F(MainDrawersTest, TheDeferredStartScrollsTheDrawerTabsToTheSelectedOne)
+{
+    for (int i = 0; i < 30; ++i)
+        addDrawer(QStringLiteral("Drawer number %1").arg(i, 2, 10, QLatin1Char('0')), 100 + i, adjusterId);
+    start(kAdjuster);
+    WriteUserPrefString(QStringLiteral("MaximizeProgramonStartup1"), QStringLiteral("FALSE"));
+    form->resize(900, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->SetTabIndex(form->TabSet1, 20));
+    QTabBar *tabs = form->TabSet1;
+    auto firstShown = [tabs] {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabRect(i).left() >= 0)
+                return i;
+        return -1;
+    };
+    ASSERT_GT(tabs->tabRect(tabs->count() - 1).right(), tabs->width()); // they do not all fit
+    form->DeferredStartup();
+    EXPECT_EQ(firstShown(), 19);
+    EXPECT_EQ(form->TabIndex(tabs), 20);
 }
 
 TEST_F(MainDrawersTest, TheStoredGridLayoutAndTheLastClaimComeBack)

@@ -1,3 +1,4 @@
+#include "app/core/ProgInfo.h"
 #include "app/core/tests/TestEdition.h"
 #include "app/main/MainForm.h"
 #include "app/main/ProgramEntry.h"
@@ -62,6 +63,10 @@ TEST_F(MainFormTest, ARightPasswordLogsInSeedsThePreferencesAndWritesTheLog)
     EXPECT_EQ(prefs().readString(kUser, "Est-DisclaimerDefault", ""), "TRUE");
     EXPECT_TRUE(prefs().readString(kUser, "Est-Disclaimer", "").contains("This is an estimate of recorded damages"));
     EXPECT_EQ(form->Security1->objectName(), "Security1");
+    // Messages carry the product's name; Qt's display name stays unset, so the platform
+    // appends nothing to the window titles.
+    EXPECT_EQ(orv::applicationTitle(), GetProductName(false));
+    EXPECT_NE(QGuiApplication::applicationDisplayName(), GetProductName(false));
 
     form->show();
     QApplication::processEvents(); // the deferred start-up step

@@ -5,6 +5,7 @@
 // afterwards.
 
 #include "app/main/MainForm.h"
+#include "app/main/ProgramEntry.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CommonData.h"
@@ -48,6 +49,7 @@ public: // the tests' helper lambdas reach the window and the data root too
         WriteDBAliasIni(dir.path(), QLatin1String(kAdjusterAliasKey), root);
         SetupAliases(QLatin1String(kAdjusterAliasKey));
         RegisterEstimatingServices();
+        RegisterProgramHooks();
         scripts[QStringLiteral("Form_Splash")] = [](QDialog &d) { d.accept(); };
         m_previousRunner = orv::controls::SetModalRunner([this](QDialog &d) {
             dialogsRun << d.objectName();

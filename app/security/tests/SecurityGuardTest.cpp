@@ -3,7 +3,10 @@
 #include "app/security/SecurityDialogs.h"
 #include "foundation/UserPasswords.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QSpinBox>
+#include <QTest>
 
 namespace {
 
@@ -227,14 +230,21 @@ TEST_F(GuardTest, NoUserRisesAboveTheLevelOfTheOneWhoEditsTheList)
         press(d, "CloseButton");
     });
     scripts.push_back([this](QDialog &d) {
+        // Typed as a user types it: "10" is taken whole and refused, and the old level stays.
         auto *level = child<QSpinBox>(d, "AccessLevelEdit");
-        level->setValue(100);
+        EXPECT_EQ(level->value(), 5);
+        level->selectAll();
+        QTest::keyClicks(level, "10");
+        EXPECT_EQ(level->value(), 10);
+        press(d, "OKButton");
+        EXPECT_EQ(d.result(), QDialog::Rejected);
         EXPECT_EQ(level->value(), 5);
         press(d, "CancelButton");
     });
     guard.editUserList();
     const QString refused = "You cannot change a user whose access level is above your own.";
-    EXPECT_EQ(rec->texts(), QStringList({refused, refused}));
+    EXPECT_EQ(rec->texts(), QStringList({refused, refused, "You cannot give a user an access level above your own (5)."}));
+    EXPECT_EQ(storedLevel("BOB"), 5);
     EXPECT_EQ(storedPassword("MANAGER"), before);
     EXPECT_EQ(storedNames(), QStringList({"BOB", "MANAGER"}));
 }
@@ -288,6 +298,38 @@ TEST_F(GuardTest, AChangedPasswordVerifiesAndTheOldOneNoLongerDoes)
 
     guard.logout();
     EXPECT_TRUE(logInAs("BOB", "Bob-new-1"));
+}
+
+// The password and user dialogs open on their first entry, and Tab goes through the
+// entries before it reaches the buttons.
+TEST_F(GuardTest, TheFormsOpenOnTheirFirstEntryAndTabThroughTheEntriesFirst)
+{
+    ASSERT_TRUE(logInAs("Manager", "Boss-pass1"));
+    struct Case {
+        std::function<std::unique_ptr<orv::SecurityFormDialog>()> make;
+        QStringList order;
+    } cases[] = {
+        {[] { return std::make_unique<orv::PasswordChangeDialog>(nullptr, [](orv::PasswordChangeDialog &) { return false; }); },
+         {"OldPasswordEdit", "NewPasswordEdit", "ConfirmPasswordEdit", "OKButton", "CancelButton"}},
+        {[] { return std::make_unique<orv::UserEditDialog>(nullptr, [](orv::UserEditDialog &) { return false; }); },
+         {"UserNameEdit", "PasswordEdit", "ConfirmPasswordEdit", "AccessLevelEdit", "OKButton", "CancelButton"}},
+    };
+    for (const Case &c : cases) {
+        const auto dialog = c.make();
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        QStringList visited;
+        QWidget *w = QApplication::focusWidget();
+        for (qsizetype i = 0; w && i < c.order.size(); ++i) {
+            // A spin box takes the focus through its line edit.
+            QWidget *named = w->objectName().isEmpty() && w->parentWidget() ? w->parentWidget() : w;
+            visited << named->objectName();
+            QTest::keyClick(w, Qt::Key_Tab);
+            w = QApplication::focusWidget();
+        }
+        EXPECT_EQ(visited, c.order);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -129,6 +130,42 @@ TEST_F(OrvaneSetupTest, UseExistingOnlyPointsTheAliasFileAtADataRoot)
     const SetupRun none = runSetup({"--use-existing", dir.file("nothing"), "--program-dir", other});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_TRUE(none.err.contains("holds no data root"));
+}
+
+// The stored-password scrambler's constants live in the data root, readable by the
+// installation's users only: random unless given, and an administrator can set them.
+TEST_F(OrvaneSetupTest, TheScramblerConstantsAreRandomUnlessGivenAndCanBeSetLater)
+{
+    auto constants = [this] {
+        const orv::IniFile ini(QDir(root).filePath("Scrambler.ini"));
+        return QStringList{ini.readString("Scrambler", "Key", ""), ini.readString("Scrambler", "Multiplier", ""),
+                           ini.readString("Scrambler", "Addend", "")}
+            .join(',');
+    };
+    ASSERT_EQ(runSetup({root, "--user", "A", "--password", "b", "--program-dir", program, "--no-demo"}).exitCode, 0);
+    const QString random = constants();
+    EXPECT_TRUE(QRegularExpression("^\\d+,\\d*[13579],\\d+$").match(random).hasMatch()) << random.toStdString();
+    const QFile::Permissions perms = QFile::permissions(QDir(root).filePath("Scrambler.ini"));
+    EXPECT_TRUE(perms & QFile::ReadGroup);
+    EXPECT_FALSE(perms & (QFile::ReadOther | QFile::WriteOther));
+
+    const SetupRun set = runSetup({"--use-existing", root, "--program-dir", program, "--scrambler", "0x1234,77,9"});
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_EQ(constants(), "4660,77,9");
+
+    const QString given = dir.file("given");
+    ASSERT_EQ(runSetup({given, "--user", "A", "--password", "b", "--program-dir", program, "--no-demo", "--scrambler",
+                        "1,2,3"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(orv::IniFile(QDir(given).filePath("Scrambler.ini")).readInteger("Scrambler", "Addend", -1), 3);
+
+    for (const char *bad : {"1,2", "1,2,65536", "a,b,c", "-1,2,3"}) {
+        const SetupRun r = runSetup({"--use-existing", root, "--program-dir", program, "--scrambler", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_TRUE(r.err.contains("--scrambler takes three numbers")) << r.err.toStdString();
+    }
+    EXPECT_EQ(constants(), "4660,77,9");
 }
 
 } // namespace
