@@ -4,6 +4,7 @@
 // - the location and mark-up factor screen in zip mode over a location table of 42,000
 //   zip rows in 50 states: opening it, and refilling its list after a change of state.
 
+#include "BenchTables.h"
 #include "QtBenchMain.h"
 
 #include "app/core/Edition.h"
@@ -14,16 +15,13 @@
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Kvwdata.h"
-#include "foundation/MakeDataRoot.h"
-#include "platform/db/Session.h"
-#include "platform/db/TableOps.h"
-#include "platform/testsupport/TestSupport.h"
 #include "pricing/Gchangep.h"
 #include "pricing/Locfacc.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -41,26 +39,8 @@ constexpr int kItemsPerArea = 25;
 constexpr int kZipRows = 42000;
 constexpr int kStates = 50;
 
-void set(orv::db::DataSet &t, const char *name, const QVariant &v)
-{
-    t.fieldByName(QLatin1String(name))->setValue(v);
-}
-
-template <typename Row> void fill(const QString &folder, const char *name, int rows, Row row)
-{
-    orv::db::Table t(folder, QLatin1String(name));
-    t.setExclusive(true);
-    t.open();
-    orv::db::BulkWrite bulk(t);
-    for (int i = 0; i < rows; ++i) {
-        t.append();
-        row(t, i);
-        t.post();
-        bulk.rowDone();
-    }
-    bulk.commit();
-    t.close();
-}
+using orv::bench::fill;
+using orv::bench::set;
 
 QString stateAbb(int i)
 {
@@ -77,13 +57,12 @@ struct LargeClaim {
     {
         root = QDir(dir.path()).filePath(QStringLiteral("root"));
         claimDir = QDir(dir.path()).filePath(QStringLiteral("claim"));
-        NewDataRoot r;
-        r.folder = root;
-        r.demoCostDatabase = false;
-        MakeNewDataRoot(r);
-        orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), root);
-        GetAliasDir(QStringLiteral("none"));
-        orv::test::copyFolder(QDir(root).filePath(QStringLiteral("Empty")), claimDir);
+        orv::bench::makeDataRoot(root);
+        // A claim folder holds the claim template's tables.
+        const QDir empty(QDir(root).filePath(QStringLiteral("Empty")));
+        QDir().mkpath(claimDir);
+        for (const QString &file : empty.entryList(QDir::Files))
+            QFile::copy(empty.filePath(file), QDir(claimDir).filePath(file));
 
         std::vector<orv::test::RepRow> reps;
         std::vector<orv::test::ItemRow> items;

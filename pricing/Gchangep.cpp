@@ -295,10 +295,18 @@ void TGlobalChangeForm::run()
     RepairsTable->fieldByName(QStringLiteral("Quantity"))->setDisplayFormat(QStringLiteral("#.#"));
 
     const bool contents = !IsNotContentsEstimate();
+    // The estimate's rows are visited through their bookmarks with the filter off: a post
+    // on a filtered table reads its whole selection again.
+    std::vector<orv::db::Bookmark> rows;
+    rows.reserve(size_t(PB->maximum()));
+    for (RepairsTable->first(); !RepairsTable->eof(); RepairsTable->next())
+        rows.push_back(RepairsTable->bookmark());
+    RepairsTable->setFiltered(false);
     std::optional<orv::db::BulkWrite> batch;
     batch.emplace(*RepairsTable, kRowsPerBatch);
     int done = 0;
-    for (RepairsTable->first(); !RepairsTable->eof(); RepairsTable->next()) {
+    for (const orv::db::Bookmark &row : rows) {
+        RepairsTable->gotoBookmark(row);
         const bool skip = (contents && (RepairsTable->fieldByName(QStringLiteral("ItemPaid"))->asBoolean()
                                         || RepairsTable->fieldByName(QStringLiteral("PrintTextSpec"))->asBoolean()))
                           || !areaIds.count(integer(RepairsTable, "Area"));
@@ -307,7 +315,7 @@ void TGlobalChangeForm::run()
             const bool mayPrompt = UpdateMode == UpdatePromptOverridden && !(custom && !(ChangeSet & ChangeDepreciation));
             if (mayPrompt && !notOverridden())
                 batch.reset(); // nobody waits on the table while the user decides
-            repriceCurrentItem(claimFolder, contents);
+            repriceCurrentItem();
             if (batch)
                 batch->rowDone();
             else
@@ -331,7 +339,7 @@ void TGlobalChangeForm::run()
     finishRun();
 }
 
-void TGlobalChangeForm::repriceCurrentItem(const QString &, bool)
+void TGlobalChangeForm::repriceCurrentItem()
 {
     orv::db::Table *items = RepairsTable;
     if (IsCustomLineItem(items)) {
@@ -350,7 +358,25 @@ void TGlobalChangeForm::repriceCurrentItem(const QString &, bool)
     if (decideUpdate()) {
         AbortIfFailed(SafeEdit(items, 999));
         if (const TDBRepair *node = FindDBRepair(integer(items, "Unique"), integer(items, "OrigUnique"), treeIndex)) {
+            // Each value is read from the GMT once, however many changes want it.
+            std::optional<double> material, equipment;
+            auto setMaterial = [&] {
+                if (!material)
+                    material = node->GetMaterialCost(scope);
+                setNum(items, "DBUCMaterial", *material);
+                setNum(items, "UCMaterial", *material);
+            };
+            auto setEquipment = [&] {
+                if (!equipment)
+                    equipment = node->GetEquipmentCost(scope);
+                setNum(items, "DBUCEquipment", *equipment);
+                setNum(items, "UCEquipment", *equipment);
+            };
+            bool laborSet = false;
             auto setLabor = [&] {
+                if (laborSet)
+                    return;
+                laborSet = true;
                 const QString crew = node->GetCrew(scope);
                 setNum(items, "DBUCUMH", node->GetUMH(scope));
                 items->fieldByName(QStringLiteral("DBCrew"))->setAsString(crew);
@@ -359,28 +385,22 @@ void TGlobalChangeForm::repriceCurrentItem(const QString &, bool)
                 setNum(items, "DBUCLabor", labor);
                 setNum(items, "UCLabor", labor);
             };
-            auto setMaterial = [&] {
-                const double v = node->GetMaterialCost(scope);
-                setNum(items, "DBUCMaterial", v);
-                setNum(items, "UCMaterial", v);
-            };
-            auto setEquipment = [&] {
-                const double v = node->GetEquipmentCost(scope);
-                setNum(items, "DBUCEquipment", v);
-                setNum(items, "UCEquipment", v);
-            };
+            std::optional<int> trade, subtrade;
+            if (ChangeSet & (ChangePrices | ChangeDepreciation)) {
+                trade = node->GetTrade(scope);
+                subtrade = node->GetSubtrade(scope);
+            }
             if (ChangeSet & ChangePrices) {
-                const int trade = node->GetTrade(scope), subtrade = node->GetSubtrade(scope);
-                items->fieldByName(QStringLiteral("DBTrade"))->setAsInteger(trade);
-                items->fieldByName(QStringLiteral("Trade"))->setAsInteger(trade);
-                items->fieldByName(QStringLiteral("DBSubTrade"))->setAsInteger(subtrade);
-                items->fieldByName(QStringLiteral("SubTrade"))->setAsInteger(subtrade);
+                items->fieldByName(QStringLiteral("DBTrade"))->setAsInteger(*trade);
+                items->fieldByName(QStringLiteral("Trade"))->setAsInteger(*trade);
+                items->fieldByName(QStringLiteral("DBSubTrade"))->setAsInteger(*subtrade);
+                items->fieldByName(QStringLiteral("SubTrade"))->setAsInteger(*subtrade);
                 setEquipment();
                 setMaterial();
                 setLabor();
             }
             if (ChangeSet & ChangeDepreciation) {
-                const double dep = GetDepreciation(scope, node->GetTrade(scope), node->GetSubtrade(scope), num(items, "Age"));
+                const double dep = GetDepreciation(scope, *trade, *subtrade, num(items, "Age"));
                 setNum(items, "DepreciationPercent", dep);
                 setNum(items, "DBDepreciationPercent", dep);
             }

@@ -76,7 +76,7 @@ private:
     void build();
     void FormCreate();
     void run();
-    void repriceCurrentItem(const QString &claimFolder, bool contents);
+    void repriceCurrentItem();
     bool decideUpdate();
     bool notOverridden() const;
     bool prompt();

@@ -26,13 +26,6 @@ namespace {
 
 const char *const kRB5Text =
     "This option replaces previous GPT with current GPT settings. All Estimate Line Item values remain as is.";
-const char *const kRB4Text =
-    "This option will attempt to update all line items.  Costs which match the original database values will be "
-    "updated while user cost overrides will be displayed with an option to update to the new factor workscreen "
-    "values.  Custom items will not be changed.";
-const char *const kRB3Text =
-    "This option will update ONLY line item costs which match the original database values.  ALL user cost "
-    "overrides and custom items will be left intact at their user defined values.";
 const char *const kRB2Text =
     "This option will update ALL line item costs in the estimate.  ALL costs will be set to the current factor "
     "workscreen values.  Items overriden will also be set to new workscreen values.  ALL OVERRIDES WILL BE LOST.  "
@@ -163,7 +156,7 @@ QRadioButton *TDBChanger::chosen() const
 void TDBChanger::RB1Click()
 {
     QRadioButton *rb = chosen();
-    const char *text = rb == RB5 ? kRB5Text : rb == RB4 ? kRB4Text : rb == RB3 ? kRB3Text : rb == RB2 ? kRB2Text : kRB1Text;
+    const char *text = rb == RB5 ? kRB5Text : rb == RB4 ? kPromptOverriddenText : rb == RB3 ? kNotOverriddenText : rb == RB2 ? kRB2Text : kRB1Text;
     ShowChoiceExplanation(Label11, rb, QString::fromLatin1(text));
 }
 

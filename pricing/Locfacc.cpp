@@ -41,13 +41,6 @@ constexpr const char *kSystemDefault = "SYSTEM DEFAULT";
 constexpr const char *kUserOverride = "User Override";
 constexpr int kBasisLength = 24;
 
-const char *const kRB4Text =
-    "This option will attempt to update all line items.  Costs which match the original database values will be "
-    "updated while user cost overrides will be displayed with an option to update to the new factor workscreen "
-    "values.  Custom items will not be changed.";
-const char *const kRB3Text =
-    "This option will update ONLY line item costs which match the original database values.  ALL user cost "
-    "overrides and custom items will be left intact at their user defined values.";
 const char *const kRB2Text =
     "This option updates ALL LINE ITEM COSTS to the current Factors screen settings. ALL USER OVERRIDES WILL BE "
     "LOST and updated to current settings. Custom Items will not  be affected.";
@@ -487,7 +480,7 @@ void TForm_LocFacC::updateChoices()
 void TForm_LocFacC::RB1Click()
 {
     const QRadioButton *chosen = RB4->isChecked() ? RB4 : RB3->isChecked() ? RB3 : RB2->isChecked() ? RB2 : RB1;
-    const char *text = chosen == RB4 ? kRB4Text : chosen == RB3 ? kRB3Text : chosen == RB2 ? kRB2Text : kRB1Text;
+    const char *text = chosen == RB4 ? kPromptOverriddenText : chosen == RB3 ? kNotOverriddenText : chosen == RB2 ? kRB2Text : kRB1Text;
     ShowChoiceExplanation(Label11, chosen, QString::fromLatin1(text));
 }
 

@@ -11,6 +11,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+const char *const kPromptOverriddenText =
+    "This option will attempt to update all line items.  Costs which match the original database values will be "
+    "updated while user cost overrides will be displayed with an option to update to the new factor workscreen "
+    "values.  Custom items will not be changed.";
+const char *const kNotOverriddenText =
+    "This option will update ONLY line item costs which match the original database values.  ALL user cost "
+    "overrides and custom items will be left intact at their user defined values.";
+
 bool EstimateIsOpen()
 {
     return EstimateTable && EstimateTable->active();

@@ -16,6 +16,11 @@ class QWidget;
 inline constexpr const char *kVeltrumResidential = "VELTRUM COMMERCIAL/RESIDENTIAL";
 inline constexpr const char *kVeltrumCommercial = "VELTRUM COMMERCIAL";
 
+// The explanations of the two update choices that the GMT change and the factor screen
+// share.
+extern const char *const kPromptOverriddenText;
+extern const char *const kNotOverriddenText;
+
 // True while the shared EstimateTable is open (its current row is the open estimate).
 bool EstimateIsOpen();
 // The registry's kind filters for an estimate type: 2 and 8 building, 9 contents, any
