@@ -1,6 +1,7 @@
 // Loading a cost database of 50,000 catalogue items (100,000 priced scopes) into the item
 // tree: with its search index current, and with the search index rebuilt in the same pass.
 
+#include "BenchTables.h"
 #include "QtBenchMain.h"
 
 #include "app/core/Edition.h"
@@ -10,8 +11,6 @@
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Kvwdata.h"
-#include "foundation/MakeDataRoot.h"
-#include "platform/db/Session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,12 +37,7 @@ struct LargeCostDatabase {
     LargeCostDatabase()
     {
         root = QDir(dir.path()).filePath(QStringLiteral("root"));
-        NewDataRoot r;
-        r.folder = root;
-        r.demoCostDatabase = false;
-        MakeNewDataRoot(r);
-        orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), root);
-        GetAliasDir(QStringLiteral("none"));
+        orv::bench::makeDataRoot(root);
         std::vector<orv::test::RepRow> reps;
         std::vector<orv::test::ItemRow> items;
         orv::test::generateCatalogue(kItems, reps, items);

@@ -5,6 +5,7 @@
 // - the whole estimate built from its tables, then the same estimate-level retotal.
 // Every row is read and written through the table engine.
 
+#include "BenchTables.h"
 #include "QtBenchMain.h"
 
 #include "app/core/Edition.h"
@@ -41,10 +42,7 @@ void makeTable(const QString &folder, const char *name, SchemaGroup group = Sche
                          currentLayout(group, *findSchema(group, QLatin1String(name))));
 }
 
-void set(orv::db::DataSet &t, const char *name, const QVariant &v)
-{
-    t.fieldByName(QLatin1String(name))->setValue(v);
-}
+using orv::bench::set;
 
 struct LargeEstimate {
     QTemporaryDir dir;
@@ -167,18 +165,7 @@ struct LargeEstimate {
 
     template <typename Row> void fill(const char *name, int rows, Row row)
     {
-        orv::db::Table t(claimDir, QLatin1String(name));
-        t.setExclusive(true);
-        t.open();
-        orv::db::BulkWrite bulk(t);
-        for (int i = 0; i < rows; ++i) {
-            t.append();
-            row(t, i);
-            t.post();
-            bulk.rowDone();
-        }
-        bulk.commit();
-        t.close();
+        orv::bench::fill(claimDir, name, rows, row);
     }
 };
 

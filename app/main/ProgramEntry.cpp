@@ -16,6 +16,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
+#include "pricing/PricingScreens.h"
 
 #include <QPixmap>
 
@@ -45,6 +46,7 @@ int StartProgram()
     RegisterEstimatingServices();
     RegisterProgramHooks();
     RegisterDrawerPropertiesDialog();
+    RegisterPriceDatabaseScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },
