@@ -12,6 +12,8 @@
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
+#include "printing/EstimatePrint.h"
+#include "printing/GPrint.h"
 
 #include <QPixmap>
 
@@ -32,6 +34,8 @@ int StartProgram()
     InstallationBrand = ReadInstallationBrand();
     RegisterEstimatingServices();
     RegisterDrawerPropertiesDialog();
+    BrandKind = InstallationBrand;
+    RegisterEstimatePrintItem();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },
