@@ -179,7 +179,7 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
                            {"TrackMold", mold},
                            {"ClmBrkOut", mold ? QStringLiteral("Mold") : QString()}});
         };
-        estimate(kDemoBuildingEstimateId, 2, "Sample Dwelling Repairs", true);
+        estimate(kDemoBuildingEstimateId, 2, "Sample Dwelling Repairs", scaledAreas == 0);
         estimate(kDemoContentsEstimateId, 9, "Sample Contents", false);
         estimate(kDemoAPSEstimateId, 8, "Sample Other Structures", false);
     }
