@@ -452,3 +452,152 @@ TEST_F(EstimatePrintTest, AnEstimateWithoutAreasPrintsNoBody)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EstimatePrintTest, FooterTextPerPageKind)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    const struct {
+        int kind;
+        const char *right, *left;
+    } cases[] = {{0, "", "Form EST-1/2.6"},           {1, "Cover Page", "Form EST-1/2.6"},
+                 {2, "Page: 1", "Form EST-1/2.6"},    {3, "Total Page", "Form EST-1/2.6"},
+                 {4, "Page: A.1", "Form EST-1/2.6"},  {5, "Page: B.1", "Form EST-1/2.6"},
+                 {6, "Page: D.1", "Form EST-1/2.6"},  {8, "Page: B.1", "Form EST-1/2.6"},
+                 {9, "Page: E.1", "Form EST-1/2.6"},  {10, "Page: 2", "Form CEST-1/2.6"},
+                 {11, "Page: 1", "EST. Summary/2.6"}, {12, "Page: BrkOut.3", "Form BRKOUTEST-1/2.6"},
+                 {13, "Page: N.4", "Form NEST-1/2.6"}};
+    ReportCanvas report;
+    report.onPrintFooter = [&form](ReportCanvas &r) { form->PrintFooter(r); };
+    // The footer of page n is that of case n: the kind is set before the page ends.
+    report.onPrint = [&](ReportCanvas &r) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            EstimatePageKind = quint8(cases[i].kind);
+            r.print(QStringLiteral("page"));
+            if (i + 1 < std::size(cases))
+                r.newPage();
+        }
+    };
+    report.execute();
+    const orv::report::PageStore pages = report.takePageStore();
+    ASSERT_EQ(pages.pageCount(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString text = orv::report::pagesAsText(pages, orv::report::PageRange(QString::number(i + 1)));
+        EXPECT_TRUE(text.contains(QLatin1String(cases[i].left))) << cases[i].kind;
+        if (*cases[i].right) {
+            EXPECT_TRUE(text.contains(QLatin1String(cases[i].right))) << cases[i].kind << text.toStdString();
+        }
+    }
+    // A cover page's footer turns the kind back to 0.
+    EXPECT_EQ(EstimatePageKind, 13);
+    EstimatePageKind = 1;
+    ReportCanvas cover;
+    cover.onPrintFooter = [&form](ReportCanvas &r) { form->PrintFooter(r); };
+    cover.execute();
+    EXPECT_EQ(EstimatePageKind, 0);
+}
+
+TEST_F(EstimatePrintTest, DisclaimerBoxUnderTheFooter)
+{
+    WriteUserPrefString(QStringLiteral("Est-Disclaimer"), QStringLiteral("Subject to the policy's terms."));
+    const QString text = printKind(2, [](TForm_EstimatePrint &e) {
+        e.CBDisclaimer->setChecked(true);
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+    });
+    EXPECT_TRUE(text.contains(QLatin1String("Subject to the policy's terms.")));
+    const QString without = printKind(2, [](TForm_EstimatePrint &e) {
+        e.CBDisclaimer->setChecked(false);
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+    });
+    EXPECT_FALSE(without.contains(QLatin1String("Subject to the policy's terms.")));
+}
+
+// Group levels come from the table: a level outside 1..15 keeps no caption and never
+// reaches outside the captions.
+TEST_F(EstimatePrintTest, GroupLevelsOutsideTheCaptionSlots)
+{
+    orv::db::Table areas(claimDir, QStringLiteral("Areas.db"));
+    areas.open();
+    for (auto [id, level] : {std::pair{kDemoBedroomsGroup, 0}, std::pair{kDemoMasterBedroomArea, 40}}) {
+        ASSERT_TRUE(areas.locate(QStringLiteral("UniqueTransaction"), {id}));
+        areas.edit();
+        areas.fieldByName(QStringLiteral("Level"))->setValue(level);
+        areas.post();
+    }
+    const QString text = printKind(2, [](TForm_EstimatePrint &e) {
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+    });
+    EXPECT_TRUE(text.contains(QLatin1String("Totals For Master Bedroom")));
+    EXPECT_TRUE(text.contains(QLatin1String("Totals For Kitchen")));
+}
+
+// An area that the open estimate's totals do not know (added after they were built) is
+// compared with zeros: the error shows once, and the area prints.
+TEST_F(EstimatePrintTest, AnAreaMissingFromTheTotalsIsComparedWithZeros)
+{
+    EstimateTable->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId});
+    ReplaceCurrentEstimate(EstimateTable);
+    {
+        orv::db::Table areas(claimDir, QStringLiteral("Areas.db"));
+        areas.open();
+        orv::test::addRow(areas, {{"UniqueTransaction", 150}, {"EstimateID", kDemoBuildingEstimateId},
+                                  {"OrderID", 50}, {"Level", 1}, {"Description", "Porch"}});
+        orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+        repairs.open();
+        orv::test::addRow(repairs, {{"Unique", 1090}, {"Area", 150}, {"Scope", 2}, {"Estimate", kDemoBuildingEstimateId},
+                                    {"Name", "Porch boards"}, {"Quantity", 10.0}, {"UCTotal", 5.0}, {"RCV", 50.0},
+                                    {"ACV", 50.0}});
+    }
+    std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForArea(nullptr, 2, true, 150));
+    const QString text = printText(*manager);
+    EXPECT_TRUE(text.contains(QLatin1String("Totals For Porch")));
+    EXPECT_EQ(messages->texts().filter(QStringLiteral("An error has been encountered with this Estimate.")).size(), 1);
+    EXPECT_TRUE(messages->texts().contains(
+        QStringLiteral("An error has been encountered with this Estimate.\nPlease Exit ORVANE Adjuster, and reprint "
+                       "estimate.")));
+}
+
+// A description longer than a page goes on onto the next page; the row neither loops at
+// the page break nor prints below the bottom margin.
+TEST_F(EstimatePrintTest, ADescriptionLongerThanAPage)
+{
+    {
+        orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+        repairs.open();
+        ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {1050}));
+        QString name;
+        for (int i = 1; i <= 400; ++i)
+            name += QStringLiteral("word%1 ").arg(i);
+        repairs.edit();
+        repairs.fieldByName(QStringLiteral("Name"))->setValue(name + QStringLiteral("lastword"));
+        repairs.post();
+    }
+    const QString text = printKind(2, [](TForm_EstimatePrint &e) {
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+    });
+    EXPECT_TRUE(text.contains(QLatin1String("word1 ")));
+    EXPECT_TRUE(text.contains(QLatin1String("lastword")));
+    EXPECT_TRUE(text.contains(QLatin1String("Totals For Main Roof")));
+    EXPECT_GE(lastPageCount, 2);
+    EXPECT_LT(lastPageCount, 10);
+}
+
+TEST_F(EstimatePrintTest, ANamedOptionSetIsFoundByValue)
+{
+    orv::db::Table options(root.path(), QStringLiteral("epopts.db"));
+    MakeRootTable(options, true);
+    options.open();
+    orv::test::addRow(options, {{"OptionName", "Bob's \"wide\" set"}, {"UserID", CurrentUserID}});
+    options.close();
+    WriteUserPrefString(QStringLiteral("PrintOpt-OptionName"), QStringLiteral("Bob's \"wide\" set"));
+    auto form = item(7, kDemoBuildingEstimateId);
+    EXPECT_TRUE(form != nullptr);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
