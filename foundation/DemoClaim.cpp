@@ -4,10 +4,15 @@
 #include "foundation/MakeDataRoot.h"
 #include "foundation/Schemas.h"
 #include "foundation/TemplateTables.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Table.h"
+#include "platform/db/Session.h"
 #include "platform/db/TableOps.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <initializer_list>
 #include <utility>
@@ -313,4 +318,44 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
     item({.unique = 1070, .area = 301, .estimate = kDemoAPSEstimateId, .scope = 4,
           .name = QStringLiteral("Repair garage door panel"), .quantity = 1, .uom = QStringLiteral("EA"),
           .uomCode = 20, .labor = 120, .material = 85, .trade = 4, .subtrade = 1});
+}
+
+QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName)
+{
+    orv::db::Table users(dataRoot, QStringLiteral("CONTROL.DB"));
+    users.open();
+    if (!users.locate(QStringLiteral("UserName"), {userName.trimmed().toUpper()}))
+        throw orv::Exception(QStringLiteral("The user \"%1\" of the demonstration claim does not exist.").arg(userName));
+    const int userId = users.fieldByName(QStringLiteral("UserID"))->asInteger();
+    users.close();
+
+    const QString drawerPath = QStringLiteral("SAMPLE.KVD");
+    const QString claimSubdir = QStringLiteral("SAMPLE.KVW");
+    const QString userFolder = orv::db::findEntryNoCase(dataRoot, QStringLiteral("KVWUSER"));
+    const QString claimFolder = QDir(userFolder.isEmpty() ? QDir(dataRoot).filePath(QStringLiteral("KVWUSER")) : userFolder)
+                                    .filePath(drawerPath + QLatin1Char('/') + claimSubdir);
+    QDir().mkpath(claimFolder);
+    const QString empty = orv::db::findEntryNoCase(dataRoot, QStringLiteral("Empty"));
+    for (const QFileInfo &file : QDir(empty).entryInfoList(QDir::Files))
+        if (!QFile::copy(file.absoluteFilePath(), QDir(claimFolder).filePath(file.fileName())))
+            throw orv::Exception(QStringLiteral("\"%1\" could not be copied into the demonstration claim.")
+                                     .arg(file.fileName()));
+    MakeDemoEstimateClaim(claimFolder);
+    {
+        TableRows drawers(dataRoot, "BOXES.DB");
+        drawers.add({{"BoxName", QStringLiteral("Sample Claims")}, {"BoxID", 1}, {"UserID", userId},
+                     {"DataPath", drawerPath}, {"DateCreated", QDate::currentDate()}});
+        TableRows claims(dataRoot, "CLAIMS.DB");
+        claims.add({{"ClaimId", 1},
+                    {"BoxID", 1},
+                    {"UserID", userId},
+                    {"ClaimNumber", QStringLiteral("SAMPLE-0001")},
+                    {"UsersClaimName", QStringLiteral("SAMPLE-0001")},
+                    {"Claimdir", QStringLiteral("KVWUSER/") + drawerPath},
+                    {"ClaimSubdir", claimSubdir},
+                    {"Primary Ins Last Name", QStringLiteral("Sample (demonstration data)")},
+                    {"Primary Ins First Name", QStringLiteral("Pat")},
+                    {"DReceived", QDate(2026, 3, 14)}});
+    }
+    return claimFolder;
 }

@@ -27,3 +27,10 @@ inline constexpr int kDemoElevationArea = 106;
 // With `scaledAreas` > 0 the building estimate instead holds that many room areas (one group
 // per ten), each with `itemsPerArea` line items with notes: the benchmark's claim.
 void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas = 0, int itemsPerArea = 0);
+
+// The demonstration claim of a new data root: a drawer "Sample Claims" of the user
+// `userName` (who must exist) holding the claim "SAMPLE-0001" of the insured "Sample
+// (demonstration data)", its folder copied from the "Empty" template and filled as above.
+// Returns the claim folder. Throws orv::Exception when the user is unknown or a table
+// cannot be written.
+QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName);
