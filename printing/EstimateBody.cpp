@@ -270,13 +270,13 @@ void TForm_EstimatePrint::BuildTabSets(ReportCanvas &report)
     report.restoreFont(2);
 }
 
-void TForm_EstimatePrint::PrintGapLine(ReportCanvas &report, double points)
+void TForm_EstimatePrint::PrintGapLine(ReportCanvas &report, double points, int cells)
 {
     report.pushFont();
     report.setFontName(QStringLiteral("Arial"));
     report.setFontSize(points);
     report.adjustLine();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < (cells < 0 ? report.tabCount() : cells); ++i)
         report.printTab(QString());
     report.newLine();
     report.popFont();
@@ -612,15 +612,7 @@ void TForm_EstimatePrint::DetailShell1BodyFooter(ReportCanvas &report)
     // A narrow gap under the last item keeps the column lines running.
     report.pushTabs();
     report.restoreTabs(2);
-    report.pushFont();
-    report.setFontName(QStringLiteral("Arial"));
-    report.setFontSize(4);
-    report.adjustLine();
-    for (int i = 0; i < report.tabCount(); ++i)
-        report.printTab(QString());
-    report.newLine();
-    report.popFont();
-    report.adjustLine();
+    PrintGapLine(report, 4, -1);
     report.popTabs();
 
     const bool cost = CostsIndex() == 0;
@@ -861,16 +853,7 @@ void TForm_EstimatePrint::PrintColumnTitles(ReportCanvas &report)
     report.popFont();
     report.popTabs();
     report.adjustLine();
-    // A thin gap under the titles.
-    report.pushFont();
-    report.setFontName(QStringLiteral("Arial"));
-    report.setFontSize(4);
-    report.adjustLine();
-    for (int i = 0; i < report.tabCount(); ++i)
-        report.printTab(QString());
-    report.newLine();
-    report.popFont();
-    report.adjustLine();
+    PrintGapLine(report, 4, -1); // a thin gap under the titles
 }
 
 bool TForm_EstimatePrint::FitRow(ReportCanvas &report, int needed, int &q)

@@ -129,6 +129,22 @@ TForm_EstimatePrint::~TForm_EstimatePrint()
         notes.clear();
 }
 
+template <size_t N>
+void TForm_EstimatePrint::radioItems(QGroupBox *box, QBoxLayout *layout, const std::array<const char *, N> &captions,
+                                     std::array<QRadioButton *, N> &items, void (TForm_EstimatePrint::*click)())
+{
+    for (size_t i = 0; i < N; ++i) {
+        items[i] = new QRadioButton(QLatin1String(captions[i]), box);
+        items[i]->setObjectName(box->objectName() + QString::number(i));
+        layout->addWidget(items[i]);
+        // A choice made in code counts as a click, as the option set-up relies on.
+        connect(items[i], &QRadioButton::toggled, this, [this, click](bool on) {
+            if (on)
+                (this->*click)();
+        });
+    }
+}
+
 void TForm_EstimatePrint::buildForm()
 {
     auto *main = new QVBoxLayout(this);
@@ -136,29 +152,11 @@ void TForm_EstimatePrint::buildForm()
     GBGeneral = group(this, "GBGeneral", QStringLiteral("General Options"));
     auto *general = new QHBoxLayout(GBGeneral);
     RGShading = group(GBGeneral, "RGShading", QStringLiteral("Header Shading"));
-    auto *shading = new QGridLayout(RGShading);
-    const char *shades[] = {"None", "5%", "10%", "15%", "20%", "25%"};
-    for (int i = 0; i < 6; ++i) {
-        RGShadingItems[size_t(i)] = new QRadioButton(QLatin1String(shades[i]), RGShading);
-        RGShadingItems[size_t(i)]->setObjectName(QStringLiteral("RGShading%1").arg(i));
-        shading->addWidget(RGShadingItems[size_t(i)], 0, i);
-        connect(RGShadingItems[size_t(i)], &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                RGShadingClick();
-        });
-    }
+    radioItems(RGShading, new QHBoxLayout(RGShading), std::to_array<const char *>({"None", "5%", "10%", "15%", "20%", "25%"}), RGShadingItems,
+               &TForm_EstimatePrint::RGShadingClick);
     RGFormat = group(GBGeneral, "RGFormat", QStringLiteral("Estimate Formats"));
-    auto *format = new QVBoxLayout(RGFormat);
-    const char *formats[] = {"Condensed", "Formal"};
-    for (int i = 0; i < 2; ++i) {
-        RGFormatItems[size_t(i)] = new QRadioButton(QLatin1String(formats[i]), RGFormat);
-        RGFormatItems[size_t(i)]->setObjectName(QStringLiteral("RGFormat%1").arg(i));
-        format->addWidget(RGFormatItems[size_t(i)]);
-        connect(RGFormatItems[size_t(i)], &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                RGFormatClick();
-        });
-    }
+    radioItems(RGFormat, new QVBoxLayout(RGFormat), std::to_array<const char *>({"Condensed", "Formal"}), RGFormatItems,
+               &TForm_EstimatePrint::RGFormatClick);
     GBEstimateWide = group(GBGeneral, "GBEstimateWide", QStringLiteral("Estimate Wide Options"));
     auto *wide = new QVBoxLayout(GBEstimateWide);
     CBrec = check(GBEstimateWide, wide, "CBrec", QStringLiteral("Show Non-recoverable Depreciation"));
@@ -194,17 +192,8 @@ void TForm_EstimatePrint::buildForm()
     lineItems->addWidget(clbShowLineItem);
     estimate->addWidget(GBShowLineItem, 1, 1);
     RGCosts = group(GBEstimate, "RGCosts", QStringLiteral("Unit Cost Options"));
-    auto *costs = new QHBoxLayout(RGCosts);
-    const char *costNames[] = {"Cost", "Blank", "Line"};
-    for (int i = 0; i < 3; ++i) {
-        RGCostsItems[size_t(i)] = new QRadioButton(QLatin1String(costNames[i]), RGCosts);
-        RGCostsItems[size_t(i)]->setObjectName(QStringLiteral("RGCosts%1").arg(i));
-        costs->addWidget(RGCostsItems[size_t(i)]);
-        connect(RGCostsItems[size_t(i)], &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                RGShadingClick();
-        });
-    }
+    radioItems(RGCosts, new QHBoxLayout(RGCosts), std::to_array<const char *>({"Cost", "Blank", "Line"}), RGCostsItems,
+               &TForm_EstimatePrint::RGShadingClick);
     estimate->addWidget(RGCosts, 2, 0, 1, 2);
     middle->addWidget(GBEstimate, 1);
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -182,6 +183,9 @@ public slots:
 private:
     void FormCreate();
     void buildForm();
+    template <size_t N>
+    void radioItems(QGroupBox *box, QBoxLayout *layout, const std::array<const char *, N> &captions,
+                    std::array<QRadioButton *, N> &items, void (TForm_EstimatePrint::*click)());
     void applyRuleA();
     bool ruleB();
     void applyRuleC();
@@ -217,7 +221,9 @@ public:
     QString UserNotesText(orv::db::DataSet &row) const;
     void RowValues(orv::db::DataSet &row, double &quantity, double &rcv, double &dep, double &acv) const;
     bool IsPrintableRow(orv::db::DataSet &row) const;
-    static void PrintGapLine(orv::report::ReportCanvas &report, double points = 4);
+    // An empty line of `cells` tab cells (all of the tab set when -1) in a `points` font:
+    // a gap that keeps the boxes' side lines running.
+    static void PrintGapLine(orv::report::ReportCanvas &report, double points = 4, int cells = 4);
     static void PrintThinGapLine(orv::report::ReportCanvas &report) { PrintGapLine(report, 2); }
     void PrintColumnTitles(orv::report::ReportCanvas &report);
     void PrintMoneyCells(orv::report::ReportCanvas &report, orv::db::DataSet &row);
