@@ -384,6 +384,7 @@ int TForm_EstimatePrint::HeaderLineCount(ReportCanvas &report)
         lines += report.memoLines(memo) + 1;
     }
     report.popTabs();
+    m_dimensionLines = 0;
     if (CBMain->isChecked()) {
         int sections = 0, t = 0;
         if (RoofTable && RoofTable->active()) {
@@ -397,8 +398,8 @@ int TForm_EstimatePrint::HeaderLineCount(ReportCanvas &report)
             lines += sections + 1;
         } else {
             const int g = int(1.5 / report.lineHeight()) + 1;
-            const int h = fieldBool(areas, "drawme") ? std::max(t, g) : t;
-            lines += h + 1;
+            m_dimensionLines = fieldBool(areas, "drawme") ? std::max(t, g) : t;
+            lines += m_dimensionLines + 1;
         }
     }
     if (CBUOMs->isChecked()) {
@@ -564,7 +565,7 @@ void TForm_EstimatePrint::MasterShell1RowPrint(ReportCanvas &report, RowPrint &r
         report.drawTabRule(BoxTop);
         if (EstimateReportSections().PrintAreaMeasurements && (CBMain->isChecked() || CBUOMs->isChecked() ||
                                                                CBAreaPics->isChecked()))
-            EstimateReportSections().PrintAreaMeasurements(*this, report, 0);
+            EstimateReportSections().PrintAreaMeasurements(*this, report, m_dimensionLines);
     }
     PageBlank = false;
     AreaRCV = AreaDEP = AreaACV = 0;

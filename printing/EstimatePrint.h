@@ -237,4 +237,5 @@ private:
     std::unique_ptr<orv::db::Table> m_ownAreaTable;
     std::unique_ptr<orv::db::Table> m_ownRoofTable;
     bool m_areaIsElevation = false;
+    int m_dimensionLines = 0; // the lines the main dimensions of the area header fill
 };

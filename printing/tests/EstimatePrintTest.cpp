@@ -8,6 +8,7 @@
 #include "foundation/ProductHooks.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/tests/ClaimFixture.h"
+#include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/MemTable.h"
 #include "platform/report/PrintFile.h"
@@ -601,3 +602,49 @@ TEST_F(EstimatePrintTest, ANamedOptionSetIsFoundByValue)
 }
 
 } // namespace
+
+namespace {
+
+// The shared line-item and area tables get back their index and position after printing,
+// also when printing fails part way.
+TEST_F(EstimatePrintTest, SharedTablesAreRestoredAlsoAfterAFailure)
+{
+    orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+    repairs.open();
+    ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {1050}));
+    orv::db::Table areas(claimDir, QStringLiteral("Areas.db"));
+    areas.open();
+    ASSERT_TRUE(areas.locate(QStringLiteral("UniqueTransaction"), {kDemoRoofArea}));
+    RepairsTable = &repairs;
+    AreaTable = &areas;
+    auto check = [&] {
+        EXPECT_EQ(repairs.indexName(), QString());
+        EXPECT_EQ(repairs.fieldByName(QStringLiteral("Unique"))->asInteger(), 1050);
+        EXPECT_FALSE(repairs.hasRange());
+        EXPECT_EQ(areas.indexName(), QString());
+        EXPECT_EQ(areas.fieldByName(QStringLiteral("UniqueTransaction"))->asInteger(), kDemoRoofArea);
+        EXPECT_EQ(areas.recordCount(), 8); // no filter left
+    };
+    printKind(2);
+    check();
+
+    EstimateReportSections().PrintCoverPage = [](TForm_EstimatePrint &, ReportCanvas &) {
+        throw orv::Exception(QStringLiteral("The cover page failed."));
+    };
+    EXPECT_THROW(printKind(2, [](TForm_EstimatePrint &e) { e.CBCover->setChecked(true); }), orv::Exception);
+    EstimateReportSections().PrintCoverPage = nullptr;
+    check();
+    RepairsTable = nullptr;
+    AreaTable = nullptr;
+}
+
+} // namespace
+
+TEST(EstimatePageHeader, ReservesTheTopAndWidensTheBottomMargin)
+{
+    ReportCanvas report;
+    report.setMargins(0.5, 0.5, 0.5, 0.65);
+    PrintEstimatePageHeader(report);
+    EXPECT_NEAR(report.topMargin(), 1.51, 1e-9);
+    EXPECT_NEAR(report.bottomMargin(), 0.95, 1e-9);
+}
