@@ -3,7 +3,10 @@
 
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "foundation/CommonData.h"
 #include "foundation/DemoClaim.h"
+#include "foundation/Kvwdata.h"
+#include "foundation/MakeDataRoot.h"
 #include "foundation/HigherServices.h"
 #include "foundation/ProductHooks.h"
 #include "foundation/UserPrefs.h"
@@ -648,3 +651,59 @@ TEST(EstimatePageHeader, ReservesTheTopAndWidensTheBottomMargin)
     EXPECT_NEAR(report.topMargin(), 1.51, 1e-9);
     EXPECT_NEAR(report.bottomMargin(), 0.95, 1e-9);
 }
+
+namespace {
+
+// Rules A to C with the estimate's coverage terms and the demonstration cost database.
+TEST_F(EstimatePrintTest, RulesAToCWithCoverageAndACostDatabase)
+{
+    MakeDemoCostDatabase(root.path());
+    auto registry = std::make_unique<TKVWDBRegistry>(root.path(), QString(), QString(), QString(), QString());
+    DBRegistry = registry.get();
+    ASSERT_TRUE(estimates->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId}));
+    estimates->edit();
+    estimates->fieldByName(QStringLiteral("RCCApplies"))->setValue(true);
+    estimates->fieldByName(QStringLiteral("VRCV"))->setValue(100000.0);
+    estimates->fieldByName(QStringLiteral("Coinsurance"))->setValue(80.0);
+    estimates->post();
+
+    auto form = item(7, kDemoBuildingEstimateId);
+    // A: the limit 250,000 covers 80 % of 100,000.
+    EXPECT_TRUE(form->CBrec->isEnabled() && form->CBrec->isChecked());
+    // B: the estimate has trade amounts.
+    EXPECT_TRUE(form->CBTrades->isEnabled());
+    EXPECT_TRUE(form->RBDetailed->isEnabled());
+    // C: the excluded trade has an amount; without overhead and profit it stays unchecked.
+    EXPECT_TRUE(form->CBLessTrades->isEnabled());
+    EXPECT_FALSE(form->CBLessTrades->isChecked());
+
+    // A limit below the coinsurance amount, unless forced.
+    estimates->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId});
+    estimates->edit();
+    estimates->fieldByName(QStringLiteral("VRCV"))->setValue(400000.0);
+    estimates->post();
+    form = item(7, kDemoBuildingEstimateId);
+    EXPECT_FALSE(form->CBrec->isEnabled());
+    estimates->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId});
+    estimates->edit();
+    estimates->fieldByName(QStringLiteral("ForceRCC"))->setValue(true);
+    estimates->post();
+    form = item(7, kDemoBuildingEstimateId);
+    EXPECT_TRUE(form->CBrec->isChecked());
+
+    // B: an estimate without RCV offers no trade breakdown.
+    auto aps = item(9, kDemoAPSEstimateId);
+    EXPECT_TRUE(aps->CBTrades->isEnabled());
+    estimates->locate(QStringLiteral("UniqueTransaction"), {kDemoAPSEstimateId});
+    {
+        orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+        repairs.open();
+        ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {1070}));
+        repairs.deleteRecord();
+    }
+    aps = item(9, kDemoAPSEstimateId);
+    EXPECT_FALSE(aps->CBTrades->isEnabled());
+    DBRegistry = nullptr;
+}
+
+} // namespace
