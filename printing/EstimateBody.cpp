@@ -111,6 +111,9 @@ void TForm_EstimatePrint::BuildTabSets(ReportCanvas &report)
     const bool D = ConditionD(), O = ConditionO();
     const double N = NumberWidth();
     const int side = BoxLeft | BoxRight;
+    // What is left of the width for a column after fixed stops of `fixed` inches and the
+    // optional percentage (0.6) and marker (0.15) columns.
+    auto rest = [&](double fixed) { return W - fixed - (D ? 0.6 : 0) - (O ? 0.15 : 0); };
 
     // Set 1: the area row.
     report.clearTabs();
@@ -130,13 +133,7 @@ void TForm_EstimatePrint::BuildTabSets(ReportCanvas &report)
     };
     // Sets 3 and 10: the label over everything up to the unit cost.
     auto totalsSet = [&](int slot, bool outsideOnly) {
-        double label = W - 3.45;
-        if (D && O)
-            label = W - 4.2;
-        else if (D)
-            label = W - 4.05;
-        else if (O)
-            label = W - 3.6;
+        double label = rest(3.45);
         if (ExportDataMode)
             label = ContentsEstimate ? 3.45 : 2.75;
         report.clearTabs();
@@ -155,13 +152,7 @@ void TForm_EstimatePrint::BuildTabSets(ReportCanvas &report)
     };
 
     if (!ContentsEstimate) {
-        double E = W - 4.2 - N;
-        if (D && O)
-            E = W - 4.95 - N;
-        else if (D)
-            E = W - 4.8 - N;
-        else if (O)
-            E = W - 4.35 - N;
+        const double E = rest(4.2) - N;
         // Set 2: the line-item rows; set 6: their titles.
         for (int slot : {2, 6}) {
             const bool titles = slot == 6;
@@ -186,15 +177,7 @@ void TForm_EstimatePrint::BuildTabSets(ReportCanvas &report)
         totalsSet(3, false);
         totalsSet(10, true);
     } else {
-        double F = W - 5 - N;
-        if (D && O)
-            F = W - 5.75 - N;
-        else if (D)
-            F = W - 5.6 - N;
-        else if (O)
-            F = W - 5.15 - N;
-        if (ExportDataMode)
-            F = 2;
+        const double F = ExportDataMode ? 2 : rest(5) - N;
         // Set 2: the rows; 11: their detail lines; 6: the titles.
         for (int slot : {2, 11, 6}) {
             const bool titles = slot == 6;
