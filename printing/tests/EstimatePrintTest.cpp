@@ -707,3 +707,35 @@ TEST_F(EstimatePrintTest, RulesAToCWithCoverageAndACostDatabase)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EstimatePrintTest, ConditionRatingOnlyUnderTheQuenleyBrandAndTheFormalQuestionOnLoad)
+{
+    BrandKind = kBrandQuenley;
+    auto quenley = item(7, kDemoBuildingEstimateId);
+    quenley->CBConditionRating = true;
+    const QByteArray stored = quenley->OptionsIniText();
+    EXPECT_TRUE(stored.contains("CBConditionRating=1"));
+    auto again = item(7, kDemoBuildingEstimateId);
+    again->LoadOptionsIniText(stored);
+    EXPECT_TRUE(again->CBConditionRating);
+
+    BrandKind = 0;
+    auto plain = item(7, kDemoBuildingEstimateId);
+    plain->LoadOptionsIniText(stored);
+    EXPECT_FALSE(plain->CBConditionRating);
+    EXPECT_FALSE(plain->OptionsIniText().contains("CBConditionRating"));
+
+    // A stored set with "Page Break Areas" asks the Formal question as it loads.
+    QByteArray withBreak = stored;
+    withBreak.replace("CBBreak=0", "CBBreak=1");
+    messages->clear();
+    messages->pushAnswer(orv::mrYes);
+    plain->LoadOptionsIniText(withBreak);
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(plain->CBBreak->isChecked());
+    EXPECT_EQ(plain->FormatIndex(), 1);
+}
+
+} // namespace
