@@ -27,3 +27,8 @@ QString ProductName()
 {
     return hooks().productName ? hooks().productName() : QString();
 }
+
+QString ProductVersionText()
+{
+    return hooks().versionText ? hooks().versionText() : QString();
+}

@@ -11,6 +11,7 @@ struct ProductHooks {
     QString (*companyName)() = nullptr;
     bool (*contractorEdition)() = nullptr;
     QString (*productName)() = nullptr; // without the version
+    QString (*versionText)() = nullptr; // "2.6-SP3 f"
 };
 
 void SetProductHooks(const ProductHooks &hooks);
@@ -19,5 +20,7 @@ void SetProductHooks(const ProductHooks &hooks);
 QString ProductCompanyName();
 // The edition's product name without the version; empty before registration.
 QString ProductName();
+// The program's version text; empty before registration.
+QString ProductVersionText();
 // True when the program was linked as the contractor edition.
 bool IsContractorEdition();

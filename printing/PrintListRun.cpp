@@ -71,12 +71,14 @@ void TPrintListRun::newPageEvent(ReportCanvas &report)
 }
 
 void RunPrintList(const std::vector<TForm_ORVPrint *> &items, ReportCanvas &report,
-                  const std::function<void()> &execute)
+                  const std::function<void()> &execute, const std::function<void(TPrintListRun &)> &configure)
 {
     if (items.empty())
         return;
     TPrintListRun run(items);
     run.attach(report);
+    if (configure)
+        configure(run);
     auto detach = [&report] {
         report.onPrint = nullptr;
         report.onNewPage = nullptr;

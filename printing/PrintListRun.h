@@ -48,6 +48,8 @@ private:
 };
 
 // A whole run: start, `execute` (which runs the report, normally through the report
-// system), finish, also when `execute` throws. An empty list runs nothing.
+// system), finish, also when `execute` throws. An empty list runs nothing. `configure`
+// sets the run's hooks before it starts.
 void RunPrintList(const std::vector<TForm_ORVPrint *> &items, orv::report::ReportCanvas &report,
-                  const std::function<void()> &execute);
+                  const std::function<void()> &execute,
+                  const std::function<void(TPrintListRun &)> &configure = {});

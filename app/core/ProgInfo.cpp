@@ -100,5 +100,5 @@ QPixmap GetProductBitmap(const QString &name)
 void InstallProductHooks()
 {
     SetProductHooks({&GetCompanyName, [] { return CurrentEdition() == Edition::Contractor; },
-                     [] { return GetProductName(false); }});
+                     [] { return GetProductName(false); }, [] { return GetVersionString(); }});
 }

@@ -5,17 +5,23 @@
 #include "app/core/Edition.h"
 #include "claims/ClaimHistory.h"
 #include "claims/NewCab.h"
+#include "estimate/CostDbTree.h"
+#include "estimate/EstimatingEnvironment.h"
 #include "controls/ModalRunner.h"
 #include "foundation/Counters.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/OrvaneReportForm.h"
+#include "foundation/OutlineRoutines.h"
+#include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+#include "printing/GPrint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +44,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -954,14 +961,117 @@ void TMainForm::ArchiveClaim1Click() { ReportUnbuiltCommand("ArchiveClaim1"); }
 void TMainForm::UnarcClaim1Click() { ReportUnbuiltCommand("UnarcClaim1"); }
 void TMainForm::Find1Click() { ReportUnbuiltCommand("Find1"); }
 void TMainForm::SelectAllClaimsinDrawer1Click() { ReportUnbuiltCommand("SelectAllClaimsinDrawer1"); }
-void TMainForm::Print1Click() { ReportUnbuiltCommand("Print1"); }
+// ---- the print commands ----
+
+namespace {
+
+constexpr int kPrintMsgId = 999;
+
+// The open claim's document sections as the claim tree shows them.
+TClaimPrintSource claimPrintSource(const TMainForm &form)
+{
+    TClaimPrintSource source;
+    source.ClaimFolder = GetClaimDir();
+    const QTreeWidgetItem *claim = form.ODetails->topLevelItem(0);
+    for (int i = 0; claim && i < claim->childCount(); ++i) {
+        const QTreeWidgetItem *node = claim->child(i);
+        const QObject *table = TMainForm::NodeTable(node);
+        if (!table)
+            continue;
+        TClaimPrintSection section;
+        section.Kind = table->property("Tag").toInt();
+        for (int d = 0; d < node->childCount(); ++d)
+            section.DocumentIds.push_back(TMainForm::NodeId(node->child(d)));
+        source.Sections.push_back(std::move(section));
+    }
+    return source;
+}
+
+// Gets the work area and the estimate table ready for the print manager; false when the
+// claim tree cannot take the focus.
+bool preparePrint(TMainForm &form)
+{
+    auto *maximize = form.findChild<QToolButton *>(QStringLiteral("SBMax"));
+    if (maximize && maximize->isChecked()) {
+        if (auto *minimize = form.findChild<QToolButton *>(QStringLiteral("SBMin")))
+            minimize->setChecked(true);
+        form.SBMinClick();
+    }
+    if (!form.ODetails->isEnabled())
+        return false;
+    form.ODetails->setFocus();
+    form.CloseShownDocument();
+    form.Vpager->setCurrentIndex(2); // the blank page
+    form.setProperty("helpContext", GetHelpTopic(QStringLiteral("AAA Main KVW")));
+    form.SizeDocumentPanel();
+    const QString claimDir = GetClaimDir();
+    if (!claimDir.isEmpty() && EstimateTable && orv::db::tableExists(claimDir, QStringLiteral("Estimate.db"))) {
+        ClearLoadedDb();
+        AbortIfFailed(SafeClose(EstimateTable, kPrintMsgId));
+        EstimateTable->setDatabaseName(claimDir);
+        EstimateTable->setTableName(QStringLiteral("Estimate.db"));
+        AbortIfFailed(SafeOpen(EstimateTable, kPrintMsgId));
+    }
+    SetClaimPrintSourceProvider([&form] { return claimPrintSource(form); });
+    return true;
+}
+
+// Shows the print manager modally and frees it, then the ending every print command
+// shares: the estimate table closes and the tree opens its current node again.
+void runPrintManager(TMainForm &form, TForm_GPrint *manager)
+{
+    {
+        std::unique_ptr<TForm_GPrint> owned(manager);
+        orv::controls::ShowModal(*owned);
+    }
+    SetClaimPrintSourceProvider(nullptr);
+    AbortIfFailed(SafeClose(EstimateTable, kPrintMsgId));
+    form.LastOpenedNodeIndex = -1;
+    form.Timer_TreeClickTimer();
+}
+
+void printEstimateKind(TMainForm &form, int kind)
+{
+    if (!preparePrint(form))
+        return;
+    runPrintManager(form, TForm_GPrint::CreateForKind(&form, kind));
+}
+
+} // namespace
+
+void TMainForm::Print1Click()
+{
+    const bool fromToolButton = sender() && sender()->objectName() == QLatin1String("SBQuickReport");
+    if (!preparePrint(*this))
+        return;
+    TForm_GPrint *manager = nullptr;
+    const QTreeWidgetItem *node = LastOpenedLevel == 3 ? OutlineItem(ODetails, LastOpenedIndex) : nullptr;
+    const QObject *section = node && node->parent() ? NodeTable(node->parent()) : nullptr;
+    const int kind = section ? section->property("Tag").toInt() : 0;
+    if (fromToolButton || !section) {
+        manager = TForm_GPrint::CreateForClaim(this);
+    } else {
+        switch (kind) {
+        case 1: case 2: case 8: case 9: case 10: case 16:
+            manager = TForm_GPrint::CreateForKind(this, kind);
+            break;
+        case 3: case 4: case 6: case 7: case 11:
+            manager = TForm_GPrint::CreateForDocument(this, kind, LastOpenedDocumentId);
+            break;
+        default:
+            manager = TForm_GPrint::CreateForClaim(this);
+            break;
+        }
+    }
+    runPrintManager(*this, manager);
+}
 void TMainForm::PrintLossControlSheet1Click() { ReportUnbuiltCommand("PrintLossControlSheet1"); }
 void TMainForm::PrintBlankDiagramSheet1Click() { ReportUnbuiltCommand("PrintBlankDiagramSheet1"); }
 void TMainForm::PrintBlankPhotosheet1Click() { ReportUnbuiltCommand("PrintBlankPhotosheet1"); }
-void TMainForm::PrintBuildingEstimate1Click() { ReportUnbuiltCommand("PrintBuildingEstimate1"); }
-void TMainForm::PrintAPSEstimate1Click() { ReportUnbuiltCommand("PrintAPSEstimate1"); }
-void TMainForm::PrintContentsEstimate1Click() { ReportUnbuiltCommand("PrintContentsEstimate1"); }
-void TMainForm::PrintAL1Click() { ReportUnbuiltCommand("PrintAL1"); }
+void TMainForm::PrintBuildingEstimate1Click() { printEstimateKind(*this, 2); }
+void TMainForm::PrintAPSEstimate1Click() { printEstimateKind(*this, 8); }
+void TMainForm::PrintContentsEstimate1Click() { printEstimateKind(*this, 9); }
+void TMainForm::PrintAL1Click() { printEstimateKind(*this, 10); }
 void TMainForm::PrintBlankContentsInvCtlSheet1Click() { ReportUnbuiltCommand("PrintBlankContentsInvCtlSheet1"); }
 void TMainForm::PrintBlankForm1Click() { ReportUnbuiltCommand("PrintBlankForm1"); }
 void TMainForm::PrintQueue1Click() { ReportUnbuiltCommand("PrintQueue1"); }

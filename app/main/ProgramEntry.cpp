@@ -17,6 +17,8 @@
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
 #include "pricing/PricingScreens.h"
+#include "printing/EstimatePrint.h"
+#include "printing/GPrint.h"
 
 #include <QPixmap>
 
@@ -47,6 +49,8 @@ int StartProgram()
     RegisterProgramHooks();
     RegisterDrawerPropertiesDialog();
     RegisterPriceDatabaseScreens();
+    BrandKind = InstallationBrand;
+    RegisterEstimatePrintItem();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

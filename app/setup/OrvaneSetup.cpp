@@ -17,6 +17,7 @@
 // why), 2 wrong use.
 
 #include "foundation/DataRoot.h"
+#include "foundation/DemoClaim.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/PasswordScrambler.h"
 #include "foundation/UserPasswords.h"
@@ -227,10 +228,22 @@ int main(int argc, char *argv[])
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }
+    // A full estimate to print at once: the sample claim in the user's drawer "Sample Claims".
+    bool demoClaim = false;
+    if (root.demoCostDatabase) {
+        try {
+            MakeDemoClaimInDataRoot(folder, user);
+            demoClaim = true;
+        } catch (const orv::Exception &e) {
+            err() << "OrvaneSetup: the demonstration claim was not made: " << e.message() << Qt::endl;
+        }
+    }
 
     out() << "Data root made in " << shown(folder) << "." << Qt::endl;
     if (root.demoCostDatabase)
         out() << "Cost database: " << kDemoCostDbName << ", GMT " << kDemoGmtName << "." << Qt::endl;
+    if (demoClaim)
+        out() << "Sample claim: SAMPLE-0001 in the drawer \"Sample Claims\" (demonstration data)." << Qt::endl;
     out() << "DBAlias.ini in " << shown(programDir) << " points at it (key " << key << ")." << Qt::endl;
     out() << "First user: " << user.toUpper() << " (access level 10)." << Qt::endl;
     if (parser.isSet(randomOpt))

@@ -6,10 +6,15 @@
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimateTotals.h"
 #include "foundation/ClaimFiles.h"
+#include "foundation/DemoClaim.h"
 #include "foundation/OutlineRoutines.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
+#include "platform/report/PrintFile.h"
+#include "platform/report/ReportExport.h"
+#include "printing/EstimatePrint.h"
+#include "printing/GPrint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -547,3 +552,108 @@ TEST_F(ClaimView, ANewClaimOutsideTheViewIsRemovedWithoutBlankRows)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the print commands
+
+class PrintCommands : public ClaimView {
+public:
+    QStringList printList; // the print manager's list as it opened
+    QString title;
+
+    void SetUp() override
+    {
+        ClaimView::SetUp();
+        MakeDemoEstimateClaim(claimDir);
+        appendRow(claimDir, QStringLiteral("Report.db"), {{"UniqueTransaction", 7}, {"Description", "Letter"}});
+        RegisterEstimatePrintItem();
+        scripts[QStringLiteral("Form_GPrint")] = [this](QDialog &d) {
+            auto &manager = static_cast<TForm_GPrint &>(d);
+            title = manager.windowTitle();
+            printList.clear();
+            for (int i = 0; i < manager.TV_Dest->topLevelItemCount(); ++i)
+                printList << manager.TV_Dest->topLevelItem(i)->text(0);
+            // The estimate table is open while the print manager runs.
+            EXPECT_TRUE(EstimateTable && EstimateTable->active());
+            d.accept();
+        };
+    }
+    void TearDown() override
+    {
+        for (int type : {7, 8, 9})
+            UnregisterPrintItemClass(type);
+        ClaimView::TearDown();
+    }
+};
+
+TEST_F(PrintCommands, EachCommandOpensThePrintManagerWithItsPreset)
+{
+    start();
+    form->ClaimGridDblClick();
+    ASSERT_NE(section("BUILDING ESTIMATE"), nullptr);
+
+    const struct {
+        void (TMainForm::*command)();
+        const char *item;
+    } estimates[] = {{&TMainForm::PrintBuildingEstimate1Click, "Building Estimate"},
+                     {&TMainForm::PrintAPSEstimate1Click, "APS Estimate"},
+                     {&TMainForm::PrintContentsEstimate1Click, "Contents Estimate"}};
+    for (const auto &c : estimates) {
+        dialogsRun.clear();
+        (form.get()->*c.command)();
+        EXPECT_TRUE(dialogsRun.contains(QStringLiteral("Form_GPrint")));
+        EXPECT_EQ(printList, QStringList{QLatin1String(c.item)});
+        // The shared ending closes the estimate table.
+        EXPECT_FALSE(EstimateTable->active());
+    }
+    EXPECT_EQ(title, QStringLiteral("Global Print Screen"));
+
+    // The tool button never presets, even with a document opened last.
+    form->LastOpenedLevel = 3;
+    form->LastOpenedIndex = OutlineIndex(form->ODetails, section("REPORTS")->child(0));
+    form->LastOpenedDocumentId = 7;
+    button("SBQuickReport")->click();
+    EXPECT_TRUE(printList.isEmpty());
+    // The menu command presets the last opened document.
+    form->LastOpenedLevel = 3;
+    form->LastOpenedIndex = OutlineIndex(form->ODetails, section("REPORTS")->child(0));
+    form->LastOpenedDocumentId = 7;
+    form->Print1Click();
+    EXPECT_EQ(printList, QStringList{"Letter"});
+    // ... or its kind; a section node gives the plain print manager.
+    form->LastOpenedLevel = 3;
+    form->LastOpenedIndex = OutlineIndex(form->ODetails, section("CONTENTS ESTIMATE")->child(0));
+    form->Print1Click();
+    EXPECT_EQ(printList, QStringList{"Contents Estimate"});
+    form->LastOpenedLevel = 2;
+    form->Print1Click();
+    EXPECT_TRUE(printList.isEmpty());
+
+    // A maximized work area is restored first.
+    button("SBMax")->setChecked(true);
+    form->SBMaxClick();
+    form->PrintBuildingEstimate1Click();
+    EXPECT_TRUE(button("SBMin")->isChecked());
+    form->SBUpClick();
+}
+
+TEST_F(PrintCommands, TheSampleBuildingEstimatePrintsFromTheClaim)
+{
+    const QString file = dir.file(QStringLiteral("printed.KVP"));
+    scripts[QStringLiteral("Form_GPrint")] = [file](QDialog &d) {
+        auto &manager = static_cast<TForm_GPrint &>(d);
+        manager.ReportSystem1->setupDialog = [file](TDBReportSystem &s) {
+            s.OutputDest = TReportDest::File;
+            s.OutputFileName = file;
+            return true;
+        };
+        manager.BitBtn_Print->click();
+        d.accept();
+    };
+    start();
+    form->ClaimGridDblClick();
+    form->PrintBuildingEstimate1Click();
+    const QString text = orv::report::pagesAsText(orv::report::loadPrintFile(file));
+    EXPECT_TRUE(text.contains(QLatin1String("Totals For Kitchen")));
+    EXPECT_TRUE(text.contains(QLatin1String("Estimate - Mold Related Items")));
+    form->SBUpClick();
+}

@@ -500,7 +500,7 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
         {"Find1", "Find Claim is not available in this version."},
         {"AddressBook1", "Contacts is not available in this version."},
         {"SBContacts", "Maintain Contact Book is not available in this version."},
-        {"SBQuickReport", "Print is not available in this version."},
+        {"PrintQueue1", "Print Queue is not available in this version."},
         {"Reports2", "Template Reports is not available in this version."},
         {"SBReports", "Maintain Template Reports is not available in this version."},
         {"EditLineItems1", "Edit Line Items is not available in this version."},

@@ -77,6 +77,24 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     EXPECT_FALSE(VerifyUserPassword(users.fieldByName("Password")->asString(), "open sesamE"));
     users.close();
 
+    // The demonstration claim, ready to print.
+    EXPECT_TRUE(first.out.contains("Sample claim: SAMPLE-0001")) << first.out.toStdString();
+    orv::db::Table claims(root, "CLAIMS.DB");
+    claims.open();
+    ASSERT_EQ(claims.recordCount(), 1);
+    EXPECT_EQ(claims.fieldByName("UsersClaimName")->asString(), "SAMPLE-0001");
+    const QString claimDir = ResolvePath(root, claims.fieldByName("Claimdir")->asString() + "/" +
+                                                   claims.fieldByName("ClaimSubdir")->asString());
+    claims.close();
+    orv::db::Table estimates(claimDir, "Estimate.db");
+    estimates.open();
+    EXPECT_EQ(estimates.recordCount(), 3);
+    estimates.close();
+    orv::db::Table drawers(root, "BOXES.DB");
+    drawers.open();
+    EXPECT_EQ(drawers.fieldByName("BoxName")->asString(), "Sample Claims");
+    drawers.close();
+
     const SetupRun second = runSetup({"--root", root, "--user", "Other", "--password", "x", "--program-dir", program});
     EXPECT_NE(second.exitCode, 0);
     EXPECT_TRUE(second.err.contains("already holds a data root")) << second.err.toStdString();

@@ -1,0 +1,361 @@
+#include "foundation/DemoClaim.h"
+
+#include "foundation/Formatting.h"
+#include "foundation/MakeDataRoot.h"
+#include "foundation/Schemas.h"
+#include "foundation/TemplateTables.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Table.h"
+#include "platform/db/Session.h"
+#include "platform/db/TableOps.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+using Values = std::initializer_list<std::pair<const char *, QVariant>>;
+
+void makeMissingTables(const QString &folder)
+{
+    QDir().mkpath(folder);
+    for (const TableSchema *schema : schemasOf(SchemaGroup::Claim))
+        if (!orv::db::tableExists(folder, QLatin1String(schema->fileName)))
+            orv::db::createTable(folder, QLatin1String(schema->fileName), currentLayout(SchemaGroup::Claim, *schema));
+    for (const TemplateTable *t : templateTablesOf(TemplatePlace::Empty))
+        if (!orv::db::tableExists(folder, QLatin1String(t->schema.fileName)))
+            orv::db::createTable(folder, QLatin1String(t->schema.fileName), templateLayout(*t));
+}
+
+// One line item as the estimate calculation leaves it: the component totals from the unit
+// costs and the quantity, depreciation by percent, all recoverable unless said otherwise.
+struct Item {
+    int unique = 0;
+    int area = 0;
+    int estimate = 0;
+    int scope = 2;
+    QString name{};
+    double quantity = 1;
+    QString uom = QStringLiteral("SF");
+    int uomCode = 0;
+    double labor = 0, material = 0, equipment = 0;
+    double depPercent = 0;
+    int trade = 1, subtrade = 1;
+    double moldQuantity = 0;
+    QString notes{};
+    bool linked = true;
+    bool overridden = false;  // the material price was typed over
+    int origUnique = 0;       // split items
+    double walls = 100, height = 8;
+    double order = 0;
+    bool recoverable = true;
+    double stPercent = 6;
+    // contents
+    double age = 0;
+    QString make{}, model{}, serial{}, source{}, features{}, origModel{};
+    int year = 0, origYear = 0;
+    bool dti = false;
+};
+
+void addItem(TableRows &rows, const Item &i)
+{
+    const double total = i.labor + i.material + i.equipment;
+    auto amounts = [&](double q, double &rcv, double &mat, double &lab, double &eq, double &matDep, double &labDep,
+                       double &eqDep) {
+        rcv = RoundPlaces(q * total, 2);
+        mat = RoundPlaces(q * i.material, 2);
+        eq = RoundPlaces(q * i.equipment, 2);
+        lab = RoundPlaces(rcv - mat - eq, 2);
+        matDep = RoundPlaces(mat * i.depPercent / 100, 2);
+        labDep = RoundPlaces(lab * i.depPercent / 100, 2);
+        eqDep = RoundPlaces(eq * i.depPercent / 100, 2);
+    };
+    double rcv, mat, lab, eq, matDep, labDep, eqDep;
+    amounts(i.quantity, rcv, mat, lab, eq, matDep, labDep, eqDep);
+    double mrcv, mmat, mlab, meq, mmatDep, mlabDep, meqDep;
+    amounts(i.moldQuantity, mrcv, mmat, mlab, meq, mmatDep, mlabDep, meqDep);
+    const double dep = RoundPlaces(matDep + labDep + eqDep, 2);
+    const double mdep = RoundPlaces(mmatDep + mlabDep + meqDep, 2);
+    rows.add({{"Unique", i.unique},
+              {"Area", i.area},
+              {"Scope", i.scope},
+              {"UserID", 1},
+              {"Estimate", i.estimate},
+              {"LinkedToDatabase", i.linked},
+              {"RawUnits", i.quantity},
+              {"Waste", 0.0},
+              {"Walls", i.walls},
+              {"Height", i.height},
+              {"Quantity", i.quantity},
+              {"MQuantity", i.moldQuantity},
+              {"UOM", i.uom},
+              {"UOMCode", i.uomCode},
+              {"Name", i.name},
+              {"UCLabor", i.labor},
+              {"UCMaterial", i.material},
+              {"UCEquipment", i.equipment},
+              {"UCTotal", total},
+              {"RCV", rcv},
+              {"Depreciation", dep},
+              {"DepreciationPercent", i.depPercent},
+              {"ACV", RoundPlaces(rcv - dep, 2)},
+              {"Mat_RCV", mat},
+              {"Mat_DEP", matDep},
+              {"Mat_ACV", RoundPlaces(mat - matDep, 2)},
+              {"Lab_RCV", lab},
+              {"Lab_DEP", labDep},
+              {"Lab_ACV", RoundPlaces(lab - labDep, 2)},
+              {"Equip_RCV", eq},
+              {"Equip_DEP", eqDep},
+              {"Equip_ACV", RoundPlaces(eq - eqDep, 2)},
+              {"MRCV", mrcv},
+              {"MDepreciation", mdep},
+              {"MACV", RoundPlaces(mrcv - mdep, 2)},
+              {"MMat_RCV", mmat},
+              {"MMat_DEP", mmatDep},
+              {"MMat_ACV", RoundPlaces(mmat - mmatDep, 2)},
+              {"MLab_RCV", mlab},
+              {"MLab_DEP", mlabDep},
+              {"MLab_ACV", RoundPlaces(mlab - mlabDep, 2)},
+              {"MEquip_RCV", meq},
+              {"MEquip_DEP", meqDep},
+              {"MEquip_ACV", RoundPlaces(meq - meqDep, 2)},
+              {"Notes", i.notes},
+              {"PrintNotes", !i.notes.isEmpty()},
+              {"Age", i.age},
+              {"Trade", i.trade},
+              {"SubTrade", i.subtrade},
+              {"DBTrade", i.trade},
+              {"DBSubtrade", i.subtrade},
+              {"ApplyTax", true},
+              {"Recoverable", i.recoverable},
+              {"LastTreeIndex", i.unique % 100000},
+              {"DBUCLabor", i.labor},
+              {"DBUCMaterial", i.overridden ? RoundPlaces(i.material * 0.8, 2) : i.material},
+              {"DBUCEquipment", i.equipment},
+              {"DBRawUnits", i.quantity},
+              {"DBQuantity", i.quantity},
+              {"DBWaste", 0.0},
+              {"DBDepreciationPercent", i.depPercent},
+              {"OrderPicked", i.order},
+              {"OrigUnique", i.origUnique},
+              {"STPercent", i.stPercent},
+              {"Make", i.make},
+              {"Model", i.model},
+              {"Serial", i.serial},
+              {"Source", i.source},
+              {"isDTI", i.dti},
+              {"Year", i.year},
+              {"Features", i.features},
+              {"PrintFeatures", !i.features.isEmpty()},
+              {"OrigModel", i.origModel},
+              {"OrigYear", i.origYear}});
+}
+
+} // namespace
+
+void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int itemsPerArea)
+{
+    makeMissingTables(claimFolder);
+    const QString db = QString::fromLatin1(kDemoCostDbName);
+    const QString gmt = QString::fromLatin1(kDemoGmtName);
+    {
+        TableRows estimates(claimFolder, "Estimate.db");
+        auto estimate = [&](int id, int type, const char *description, bool mold) {
+            estimates.add({{"UniqueTransaction", id},
+                           {"EstimateType", type},
+                           {"OrigEstType", type},
+                           {"Description", QLatin1String(description)},
+                           {"DateOfEstimate", QDate(2026, 3, 14)},
+                           {"DatabaseName", db},
+                           {"GMTName", gmt},
+                           {"LFMaterial", 100.0},
+                           {"LFLabor", 100.0},
+                           {"LFEquipment", 100.0},
+                           {"NewSTMethod", 1},
+                           {"SalesTaxRate", 6.0},
+                           {"ApplyCoverage", type == 2},
+                           {"Coverage", 1},
+                           {"TrackMold", mold},
+                           {"ClmBrkOut", mold ? QStringLiteral("Mold") : QString()}});
+        };
+        estimate(kDemoBuildingEstimateId, 2, "Sample Dwelling Repairs", scaledAreas == 0);
+        estimate(kDemoContentsEstimateId, 9, "Sample Contents", false);
+        estimate(kDemoAPSEstimateId, 8, "Sample Other Structures", false);
+    }
+    {
+        TableRows coverage(claimFolder, "Coverage.db");
+        coverage.add({{"Title", QStringLiteral("Coverage A - Dwelling")},
+                      {"ActualLimit", 250000.0}, {"InUse", true}});
+        TableRows phoneBook(claimFolder, "LocalPB.db");
+        phoneBook.add({{"Carrier", true}, {"Company", QStringLiteral("Sample Mutual Insurance (sample data)")}});
+        phoneBook.add({{"AdjCompany", true}, {"Company", QStringLiteral("Sample Adjusting Services")}});
+        phoneBook.add({{"Adjuster", true}, {"First Name", QStringLiteral("Pat")},
+                       {"Last Name", QStringLiteral("Example")}});
+        TableRows diags(claimFolder, "Diags.db");
+        diags.add({{"UniqueTransaction", 1}, {"Description", QStringLiteral("Floor Plan")}});
+        TableRows trades(claimFolder, "Trades.db");
+        trades.add({{"EstimateID", kDemoBuildingEstimateId}, {"Trade", 3}, {"Subtrade", 1}, {"IsExcluded", true}});
+        TableRows addons(claimFolder, "Addons.db");
+        addons.add({{"Sequence", 1}, {"EstimateID", kDemoBuildingEstimateId},
+                    {"Description", QStringLiteral("Debris removal")}, {"RCV", 150.0}, {"RemProt", false}});
+    }
+
+    TableRows areas(claimFolder, "Areas.db");
+    TableRows roofs(claimFolder, "Roofs.db");
+    TableRows repairs(claimFolder, "Repairs.db");
+    const int b = kDemoBuildingEstimateId;
+    if (scaledAreas > 0) {
+        int order = 0, areaId = 1000, unique = 1;
+        for (int a = 0; a < scaledAreas; ++a) {
+            if (a % 10 == 0)
+                areas.add({{"UniqueTransaction", areaId++}, {"EstimateID", b}, {"OrderID", ++order}, {"Level", 1},
+                           {"IsGroup", true}, {"Description", QStringLiteral("Wing %1").arg(a / 10 + 1)},
+                           {"Notes", QStringLiteral("Rooms of wing %1, inspected on site.").arg(a / 10 + 1)}});
+            const int area = areaId++;
+            areas.add({{"UniqueTransaction", area}, {"EstimateID", b}, {"OrderID", ++order}, {"Level", 2},
+                       {"Description", QStringLiteral("Room %1").arg(a + 1)}, {"PagePrefix", 1},
+                       {"Notes", QStringLiteral("Water damage along the outside wall of room %1.").arg(a + 1)}});
+            for (int n = 0; n < itemsPerArea; ++n) {
+                Item i;
+                i.unique = unique++;
+                i.area = area;
+                i.estimate = b;
+                i.name = QStringLiteral("Item %1 of room %2: remove and replace the damaged finish, "
+                                        "prime and paint to match the existing surfaces")
+                             .arg(n + 1)
+                             .arg(a + 1);
+                i.quantity = 10 + n % 7;
+                i.uomCode = 3;
+                i.labor = 1.25;
+                i.material = 2.10 + (n % 5) * 0.1;
+                i.depPercent = n % 3 == 0 ? 10 : 0;
+                i.notes = n % 2 == 0 ? QStringLiteral("Match the existing texture.") : QString();
+                i.order = n;
+                addItem(repairs, i);
+            }
+        }
+        return;
+    }
+
+    auto area = [&](int id, int estimate, int order, int level, const char *description, bool isGroup,
+                    bool isRoof, bool isElevated, const char *notes) {
+        areas.add({{"UniqueTransaction", id},
+                   {"EstimateID", estimate},
+                   {"OrderID", order},
+                   {"Level", level},
+                   {"IsGroup", isGroup},
+                   {"IsRoof", isRoof},
+                   {"IsElevated", isElevated},
+                   {"Description", QLatin1String(description)},
+                   {"PagePrefix", 1},
+                   {"Height", 8.0},
+                   {"Notes", QLatin1String(notes)}});
+    };
+    area(kDemoMainFloorGroup, b, 1, 1, "Main Floor", true, false, false, "First floor, water from the upstairs bath.");
+    area(kDemoKitchenArea, b, 2, 2, "Kitchen", false, false, false, "Cabinets and floor soaked; mold behind the sink.");
+    area(kDemoBedroomsGroup, b, 3, 2, "Bedrooms", true, false, false, "");
+    area(kDemoMasterBedroomArea, b, 4, 3, "Master Bedroom", false, false, false, "");
+    area(kDemoRoofArea, b, 5, 1, "Main Roof", false, true, false, "Hail damage on the south slope.");
+    area(kDemoElevationArea, b, 6, 1, "Front Elevation", false, true, true, "");
+    area(201, kDemoContentsEstimateId, 7, 1, "Living Room Contents", false, false, false, "");
+    area(301, kDemoAPSEstimateId, 8, 1, "Detached Garage", false, false, false, "");
+
+    roofs.add({{"Sequence", 1}, {"Area", kDemoRoofArea}, {"SectionType", 1}, {"Description", QStringLiteral("Gable")}});
+    roofs.add({{"Sequence", 2}, {"Area", kDemoKitchenArea}, {"SectionType", 100},
+               {"Description", QStringLiteral("Room")}});
+
+    auto item = [&](Item i) {
+        if (i.estimate == 0)
+            i.estimate = b;
+        addItem(repairs, i);
+    };
+    // The kitchen: database items, a mold item, notes and an overridden price.
+    item({.unique = 1010, .area = kDemoKitchenArea, .scope = 3, .name = QStringLiteral("R/R Drywall 1/2\""),
+          .quantity = 320, .uomCode = 3, .labor = 0.95, .material = 0.62, .depPercent = 10, .trade = 3,
+          .subtrade = 1, .moldQuantity = 64, .walls = 50, .height = 4, .order = 1});
+    item({.unique = 1020, .area = kDemoKitchenArea, .scope = 2, .name = QStringLiteral("Base cabinets - standard grade"),
+          .quantity = 12, .uom = QStringLiteral("LF"), .uomCode = 1, .labor = 22.5, .material = 118.0,
+          .depPercent = 15, .trade = 5, .subtrade = 2,
+          .notes = QStringLiteral("Match the existing oak finish; the owner keeps the hardware."),
+          .overridden = true, .order = 2});
+    item({.unique = 1030, .area = kDemoKitchenArea, .scope = 6, .name = QStringLiteral("Clean and treat for mold"),
+          .quantity = 64, .uomCode = 3, .labor = 1.1, .material = 0.35, .equipment = 0.2, .trade = 9,
+          .subtrade = 1, .moldQuantity = 64, .order = 3});
+    // The master bedroom: a custom item and a split item with a long description.
+    item({.unique = 100001, .area = kDemoMasterBedroomArea, .scope = 10, .name = QStringLiteral("Custom closet shelving"),
+          .quantity = 1, .uom = QStringLiteral("EA"), .uomCode = 20, .labor = 85, .material = 140, .depPercent = 5,
+          .trade = 5, .subtrade = 1, .linked = false, .order = 1});
+    item({.unique = 200001, .area = kDemoMasterBedroomArea, .scope = 2,
+          .name = QStringLiteral("Carpet - medium grade, including pad, tack strip, and the labor to install it "
+                                 "wall to wall with seams placed away from the traffic paths as the owner asked"),
+          .quantity = 240, .uomCode = 2, .labor = 0.85, .material = 2.75, .depPercent = 20, .trade = 6,
+          .subtrade = 1, .origUnique = 1040, .order = 2, .recoverable = false});
+    // The roof and the elevation.
+    item({.unique = 1050, .area = kDemoRoofArea, .scope = 3, .name = QStringLiteral("Composition shingles"),
+          .quantity = 24, .uom = QStringLiteral("SQ"), .uomCode = 30, .labor = 95, .material = 110,
+          .depPercent = 25, .trade = 7, .subtrade = 1, .order = 1});
+    item({.unique = 1060, .area = kDemoElevationArea, .scope = 2, .name = QStringLiteral("Vinyl siding"),
+          .quantity = 180, .uomCode = 3, .labor = 1.4, .material = 2.2, .depPercent = 10, .trade = 8, .subtrade = 1,
+          .walls = 75, .order = 1});
+    // The contents.
+    const int c = kDemoContentsEstimateId;
+    item({.unique = 5010, .area = 201, .estimate = c, .name = QStringLiteral("Television, 55 inch"), .quantity = 1,
+          .uom = QStringLiteral("EA"), .uomCode = 20, .material = 649.99, .depPercent = 30, .stPercent = 0,
+          .age = 3, .make = QStringLiteral("Vistara"), .model = QStringLiteral("VT-55Q"),
+          .serial = QStringLiteral("SN448812"), .source = QStringLiteral("Electronics Depot"),
+          .features = QStringLiteral("4K panel, three HDMI inputs"), .origModel = QStringLiteral("VT-50"),
+          .year = 2025, .origYear = 2021, .dti = true});
+    item({.unique = 5020, .area = 201, .estimate = c, .name = QStringLiteral("Sofa, three seat"), .quantity = 1,
+          .uom = QStringLiteral("EA"), .uomCode = 20, .material = 1200, .depPercent = 40,
+          .notes = QStringLiteral("Water stains on the cushions."), .age = 6, .make = QStringLiteral("Hollis")});
+    // The A.P.S. estimate.
+    item({.unique = 1070, .area = 301, .estimate = kDemoAPSEstimateId, .scope = 4,
+          .name = QStringLiteral("Repair garage door panel"), .quantity = 1, .uom = QStringLiteral("EA"),
+          .uomCode = 20, .labor = 120, .material = 85, .trade = 4, .subtrade = 1});
+}
+
+QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName)
+{
+    orv::db::Table users(dataRoot, QStringLiteral("CONTROL.DB"));
+    users.open();
+    if (!users.locate(QStringLiteral("UserName"), {userName.trimmed().toUpper()}))
+        throw orv::Exception(QStringLiteral("The user \"%1\" of the demonstration claim does not exist.").arg(userName));
+    const int userId = users.fieldByName(QStringLiteral("UserID"))->asInteger();
+    users.close();
+
+    const QString drawerPath = QStringLiteral("SAMPLE.KVD");
+    const QString claimSubdir = QStringLiteral("SAMPLE.KVW");
+    const QString userFolder = orv::db::findEntryNoCase(dataRoot, QStringLiteral("KVWUSER"));
+    const QString claimFolder = QDir(userFolder.isEmpty() ? QDir(dataRoot).filePath(QStringLiteral("KVWUSER")) : userFolder)
+                                    .filePath(drawerPath + QLatin1Char('/') + claimSubdir);
+    QDir().mkpath(claimFolder);
+    const QString empty = orv::db::findEntryNoCase(dataRoot, QStringLiteral("Empty"));
+    for (const QFileInfo &file : QDir(empty).entryInfoList(QDir::Files))
+        if (!QFile::copy(file.absoluteFilePath(), QDir(claimFolder).filePath(file.fileName())))
+            throw orv::Exception(QStringLiteral("\"%1\" could not be copied into the demonstration claim.")
+                                     .arg(file.fileName()));
+    MakeDemoEstimateClaim(claimFolder);
+    {
+        TableRows drawers(dataRoot, "BOXES.DB");
+        drawers.add({{"BoxName", QStringLiteral("Sample Claims")}, {"BoxID", 1}, {"UserID", userId},
+                     {"DataPath", drawerPath}, {"DateCreated", QDate::currentDate()}});
+        TableRows claims(dataRoot, "CLAIMS.DB");
+        claims.add({{"ClaimId", 1},
+                    {"BoxID", 1},
+                    {"UserID", userId},
+                    {"ClaimNumber", QStringLiteral("SAMPLE-0001")},
+                    {"UsersClaimName", QStringLiteral("SAMPLE-0001")},
+                    {"Claimdir", QStringLiteral("KVWUSER/") + drawerPath},
+                    {"ClaimSubdir", claimSubdir},
+                    {"Primary Ins Last Name", QStringLiteral("Sample (demonstration data)")},
+                    {"Primary Ins First Name", QStringLiteral("Pat")},
+                    {"DReceived", QDate(2026, 3, 14)}});
+    }
+    return claimFolder;
+}
