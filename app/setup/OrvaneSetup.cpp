@@ -10,10 +10,12 @@
 // not shown). Exit status: 0 done, 1 the data root could not be made (the message says
 // why), 2 wrong use.
 
+#include "app/core/Edition.h"
 #include "foundation/DataRoot.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/UserPasswords.h"
 #include "platform/core/Errors.h"
+#include "reports/ReportFieldCatalogue.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,6 +29,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The edition whose data root is being set up (its DBAlias.ini key).
+Edition setupEdition = Edition::Adjuster;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -78,6 +83,11 @@ QString shown(const QString &path)
 
 } // namespace
 
+Edition CurrentEdition()
+{
+    return setupEdition;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -111,7 +121,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption noDemoOpt(QStringLiteral("no-demo"),
                                        QStringLiteral("Make no demonstration cost database."));
     const QCommandLineOption existingOpt(QStringLiteral("use-existing"),
-                                         QStringLiteral("Make nothing: point DBAlias.ini at the existing data root."));
+                                         QStringLiteral("Point DBAlias.ini at the existing data root (and fill its "
+                                                        "report-field catalogue when that is empty)."));
     parser.addOptions({rootOpt, userOpt, passwordOpt, randomOpt, editionOpt, keyOpt, programOpt, noDemoOpt, existingOpt});
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The data root's folder (instead of --root)."),
                                  QStringLiteral("[folder]"));
@@ -146,6 +157,8 @@ int main(int argc, char *argv[])
         if (key.isEmpty())
             return fail(kExitUsage, QStringLiteral("The key of DBAlias.ini is empty."));
     }
+    if (key == QLatin1String(kContractorAliasKey))
+        setupEdition = Edition::Contractor;
     const QString programDir = parser.isSet(programOpt) ? QDir(parser.value(programOpt)).absolutePath()
                                                         : QCoreApplication::applicationDirPath();
 
@@ -153,6 +166,9 @@ int main(int argc, char *argv[])
         if (!IsDataRoot(folder))
             return fail(kExitFailed, QStringLiteral("\"%1\" holds no data root.").arg(shown(folder)));
         try {
+            // A data root whose merge-field catalogue is empty gets the shipped one.
+            if (FillReportFieldCatalogue(folder) > 0)
+                out() << "The report-field catalogue of " << shown(folder) << " was filled." << Qt::endl;
             WriteDBAliasIni(programDir, key, folder);
         } catch (const orv::Exception &e) {
             return fail(kExitFailed, e.message());
@@ -199,6 +215,7 @@ int main(int argc, char *argv[])
     root.demoCostDatabase = !parser.isSet(noDemoOpt);
     try {
         MakeNewDataRoot(root);
+        FillReportFieldCatalogue(folder);
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }
