@@ -266,6 +266,17 @@ bool SelectMergeField(TPickedMergeField &picked, QWidget *parent)
     return accepted && !closeFailed;
 }
 
+bool SelectMergeField(qint16 &uniqueIndex, QString &fieldCode, QString &fieldName, QWidget *parent)
+{
+    TPickedMergeField picked;
+    if (!SelectMergeField(picked, parent))
+        return false;
+    uniqueIndex = picked.UniqueIndex;
+    fieldCode = picked.FieldCode;
+    fieldName = picked.FieldName;
+    return true;
+}
+
 // ---------------------------------------------------------------- editors
 
 bool TMergeFieldEditor::InsertMergeField(QWidget *parent)

@@ -100,6 +100,8 @@ private:
 // Shows "Select Merge Field" modally; true with the chosen field when the user accepts,
 // false when cancelled or when a table could not be opened (its message has shown).
 bool SelectMergeField(TPickedMergeField &picked, QWidget *parent = nullptr);
+// The same with the three values apart; they are left as they were when nothing is chosen.
+bool SelectMergeField(qint16 &uniqueIndex, QString &fieldCode, QString &fieldName, QWidget *parent = nullptr);
 
 // A document editor that takes merge fields (the custom page header, the report and the
 // template editors).

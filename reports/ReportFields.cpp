@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <unordered_map>

@@ -72,6 +72,17 @@ protected:
     orv::test::TempDir dir;
     orv::ScopedMessageRecorder messages;
     orv::controls::ModalRunner previous;
+    bool runnerSet = false;
+
+    // Works the dialog with `runner`; the runner of before comes back after the test.
+    void setRunner(orv::controls::ModalRunner runner)
+    {
+        orv::controls::ModalRunner old = orv::controls::SetModalRunner(std::move(runner));
+        if (!runnerSet) {
+            previous = std::move(old);
+            runnerSet = true;
+        }
+    }
 
     void SetUp() override
     {
@@ -100,14 +111,15 @@ protected:
 
     void TearDown() override
     {
-        orv::controls::SetModalRunner(previous);
+        if (runnerSet)
+            orv::controls::SetModalRunner(previous);
         orv::test::pointDataRootAt(QString());
     }
 
     // Runs the picker; `work` sees the dialog and returns its result.
     bool pick(TPickedMergeField &picked, std::function<int(TForm_MergeField &)> work)
     {
-        previous = orv::controls::SetModalRunner([work](QDialog &d) { return work(static_cast<TForm_MergeField &>(d)); });
+        setRunner([work](QDialog &d) { return work(static_cast<TForm_MergeField &>(d)); });
         return SelectMergeField(picked);
     }
 
@@ -176,12 +188,15 @@ TEST_F(MergeFieldPickerTest, DoubleClickAcceptsAndCancelReturnsNothing)
     ASSERT_TRUE(ok);
     EXPECT_EQ(picked.FieldCode, "A4");
 
-    TPickedMergeField none;
-    EXPECT_FALSE(pick(none, [](TForm_MergeField &d) {
-        d.CancelBtn->click();
+    qint16 index = -1;
+    QString code = QStringLiteral("kept"), name;
+    setRunner([](QDialog &d) {
+        static_cast<TForm_MergeField &>(d).CancelBtn->click();
         return d.result();
-    }));
-    EXPECT_EQ(none.FieldCode, "");
+    });
+    EXPECT_FALSE(SelectMergeField(index, code, name));
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(code, "kept");
 }
 
 TEST_F(MergeFieldPickerTest, TheFocusedGridShowsAYellowRowIndicator)
@@ -210,14 +225,14 @@ TEST_F(MergeFieldPickerTest, InsertMergeFieldPutsThePickedFieldAtTheCaret)
         QStringList inserted;
         void InsertMergeFieldAtCaret(const QString &name, const QString &shown) override { inserted << name << shown; }
     } editor;
-    previous = orv::controls::SetModalRunner([](QDialog &d) {
+    setRunner([](QDialog &d) {
         static_cast<TForm_MergeField &>(d).AcceptBtn->click();
         return d.result();
     });
     EXPECT_TRUE(editor.InsertMergeField());
     EXPECT_EQ(editor.inserted, QStringList({"A1", "[[Name of A1]]"}));
 
-    orv::controls::SetModalRunner([](QDialog &) { return int(QDialog::Rejected); });
+    setRunner([](QDialog &) { return int(QDialog::Rejected); });
     EXPECT_FALSE(editor.InsertMergeField());
     EXPECT_EQ(editor.inserted.size(), 2);
 }
