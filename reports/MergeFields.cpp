@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using orv::db::Table;
 
 namespace {
@@ -122,6 +124,7 @@ TForm_MergeField::TForm_MergeField(Table *groups, Table *fields, QWidget *parent
             if (table->findField(QLatin1String(flag))) {
                 orv::dataui::GridColumn column;
                 column.fieldName = QLatin1String(flag);
+                column.width = std::max(4, int(qstrlen(flag)) - 2);
                 column.readOnly = true;
                 column.checkBox = true;
                 columns.append(column);
@@ -132,6 +135,7 @@ TForm_MergeField::TForm_MergeField(Table *groups, Table *fields, QWidget *parent
         grid->setTitleClickSorts(false);
         grid->setShowIndicator(true);
         grid->installEventFilter(this);
+        grid->horizontalHeader()->setSortIndicatorShown(false);
         grid->horizontalHeader()->setStretchLastSection(false);
         grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
         return grid;

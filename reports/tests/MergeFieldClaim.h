@@ -16,18 +16,21 @@
 
 namespace orv::test {
 
-inline void makeMergeFieldTable(const QString &folder, const char *name, SchemaGroup group = SchemaGroup::Claim) {
+inline void makeMergeFieldTable(const QString &folder, const char *name, SchemaGroup group = SchemaGroup::Claim)
+{
     orv::db::createTable(folder, QLatin1String(name), currentLayout(group, *findSchema(group, QLatin1String(name))));
 }
 
-inline void openMergeFieldTable(orv::db::Table &table, const QString &folder, const char *name) {
+inline void openMergeFieldTable(orv::db::Table &table, const QString &folder, const char *name)
+{
     makeMergeFieldTable(folder, name);
     table.setDatabaseName(folder);
     table.setTableName(QLatin1String(name));
     table.open();
 }
 
-inline void appendMergeFieldRow(orv::db::DataSet &t, std::initializer_list<std::pair<const char *, QVariant>> values) {
+inline void appendMergeFieldRow(orv::db::DataSet &t, std::initializer_list<std::pair<const char *, QVariant>> values)
+{
     t.append();
     for (const auto &[name, value] : values)
         t.fieldByName(QLatin1String(name))->setValue(value);
@@ -36,7 +39,8 @@ inline void appendMergeFieldRow(orv::db::DataSet &t, std::initializer_list<std::
 
 // Appends the claim's row to an open CLAIMS.DB.
 inline void appendMergeFieldClaimRow(orv::db::Table &claims, int id, const QString &claimDir,
-                                     const QString &claimSubDir) {
+                                     const QString &claimSubDir)
+{
     appendMergeFieldRow(claims, {{"ClaimId", id},
                                  {"ClaimNumber", "F-100"},
                                  {"ClaimDir", claimDir},
@@ -75,7 +79,8 @@ inline void appendMergeFieldClaimRow(orv::db::Table &claims, int id, const QStri
                                  {"Claimant_Fax", "(314) 555-0300"}});
 }
 
-inline void makeMergeFieldPhoneBook(const QString &folder) {
+inline void makeMergeFieldPhoneBook(const QString &folder)
+{
     orv::db::Table pb;
     openMergeFieldTable(pb, folder, "LOCALPB.DB");
     const QString blank(QChar(0xA0));
@@ -150,7 +155,8 @@ inline void makeMergeFieldPhoneBook(const QString &folder) {
                              {"Email", "otto@other.test"}});
 }
 
-inline void makeMergeFieldEstimates(const QString &folder) {
+inline void makeMergeFieldEstimates(const QString &folder)
+{
     orv::db::Table coverage;
     openMergeFieldTable(coverage, folder, "Coverage.db");
     appendMergeFieldRow(coverage, {{"Parent", 0},
@@ -179,6 +185,7 @@ inline void makeMergeFieldEstimates(const QString &folder) {
                                     {"Nonrecoverable", 50.0},
                                     {"ACV", 850.0},
                                     {"RemovalProtection", 20.0},
+                                    {"DTIDiff", 99.0}, // read for contents estimates only
                                     {"Salvage", 0.0}});
     appendMergeFieldRow(estimates, {{"UniqueTransaction", 11}, {"EstimateType", 8}, {"RCV", 200.0}, {"ACV", 200.0}});
     appendMergeFieldRow(estimates, {{"UniqueTransaction", 12},
@@ -195,7 +202,8 @@ inline void makeMergeFieldEstimates(const QString &folder) {
                                     {"UserDeductible", 250.0}});
 }
 
-inline void makeMergeFieldBilling(const QString &folder) {
+inline void makeMergeFieldBilling(const QString &folder)
+{
     orv::db::Table bill;
     openMergeFieldTable(bill, folder, "MTBILL.DB");
     appendMergeFieldRow(bill,
@@ -209,7 +217,8 @@ inline void makeMergeFieldBilling(const QString &folder) {
     appendMergeFieldRow(bill, {{"Owed", 1000.0}, {"Owed Date", QDate(2026, 4, 1)}, {"Paid Date", QDate(2026, 4, 2)}});
 }
 
-inline void makeMergeFieldDiary(const QString &folder, const QDate &today) {
+inline void makeMergeFieldDiary(const QString &folder, const QDate &today)
+{
     orv::db::Table diary;
     openMergeFieldTable(diary, folder, "MTDIARY.DB");
     appendMergeFieldRow(diary, {{"Due Date", today.addDays(-5)}, {"Completed", true}, {"Description", "Done"}});
@@ -218,7 +227,8 @@ inline void makeMergeFieldDiary(const QString &folder, const QDate &today) {
     appendMergeFieldRow(diary, {{"Due Date", today.addDays(-10)}, {"Completed", false}, {"Description", "After"}});
 }
 
-inline void makeMergeFieldStatementOfLoss(const QString &folder) {
+inline void makeMergeFieldStatementOfLoss(const QString &folder)
+{
     orv::db::Table sol;
     openMergeFieldTable(sol, folder, "SOL.DB");
     appendMergeFieldRow(sol, {{"EstimateType", 2},
@@ -233,7 +243,8 @@ inline void makeMergeFieldStatementOfLoss(const QString &folder) {
 }
 
 // Every table of the claim folder.
-inline void makeMergeFieldClaimFolder(const QString &folder, const QDate &today) {
+inline void makeMergeFieldClaimFolder(const QString &folder, const QDate &today)
+{
     makeMergeFieldPhoneBook(folder);
     makeMergeFieldEstimates(folder);
     makeMergeFieldBilling(folder);
