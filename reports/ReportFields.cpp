@@ -236,9 +236,12 @@ QString GetClaimDirOf(DataSet *claims)
 {
     if (!claims || !claims->active())
         return QString();
-    const QString root = GetAliasDir(QLatin1String(kDataRootAlias));
-    return ResolvePath(root, claims->fieldByName(QStringLiteral("ClaimDir"))->asString() + QLatin1Char('/')
-                                 + claims->fieldByName(QStringLiteral("ClaimSubDir"))->asString());
+    const QString dir = claims->fieldByName(QStringLiteral("ClaimDir"))->asString();
+    const QString subDir = claims->fieldByName(QStringLiteral("ClaimSubDir"))->asString();
+    // No row, or a row that names no folder: the data root is no claim's folder.
+    if (dir.trimmed().isEmpty() && subDir.trimmed().isEmpty())
+        return QString();
+    return ResolvePath(GetAliasDir(QLatin1String(kDataRootAlias)), dir + QLatin1Char('/') + subDir);
 }
 
 QString GetInsuredPartyName(DataSet *claims, int party, bool lastFirst)

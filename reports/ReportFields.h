@@ -33,7 +33,8 @@ struct TReportField {
 TReportField ReadReportField(orv::db::DataSet *catalogue);
 
 // The claim folder of the current row of a claims dataset (a CLAIMS.DB row): the data
-// root, its ClaimDir and ClaimSubDir. Empty when the dataset is null or not open.
+// root, its ClaimDir and ClaimSubDir. Empty when the dataset is null or not open, and when
+// the row names no folder (an empty dataset).
 QString GetClaimDirOf(orv::db::DataSet *claims);
 
 // The name of the claims row's primary (1), secondary (2) or other (3) insured or of its

@@ -7,6 +7,7 @@
 #include "reports/tests/ReportFieldFixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -350,6 +351,18 @@ TEST_F(ReportFieldsTest, GetClaimDirOfFindsTheFolderWithoutRegardToCase)
     EXPECT_EQ(QDir::cleanPath(GetClaimDirOf(&claims)), QDir::cleanPath(folder));
 }
 
+// A claims row that names no folder is no claim: the data root's own tables are not read
+// as the claim's.
+TEST_F(ReportFieldsTest, ARowWithoutAFolderReadsNoTables)
+{
+    makeClaimTable(root, "MTBILL.DB");
+    claims.setFilter(QStringLiteral("ClaimId = 99"));
+    claims.setFiltered(true);
+    EXPECT_EQ(GetClaimDirOf(&claims), "");
+    EXPECT_EQ(column(2, "Owed", "CURRENCY", "MTBILL.DB"), "");
+    expectAll({{69, ""}, {140, "$0.00"}, {147, "$0.00"}});
+}
+
 // One source follows the claims dataset to another claim.
 TEST_F(ReportFieldsTest, ASourceFollowsTheClaimsRow)
 {
@@ -398,9 +411,12 @@ TEST_F(ReportFieldsTest, TheShippedCatalogue)
     catalogue.open();
     std::map<int, TReportField> rows;
     QSet<QString> codes;
+    const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9]*$"));
     for (catalogue.first(); !catalogue.eof(); catalogue.next()) {
         const TReportField f = ReadReportField(&catalogue);
         EXPECT_LE(f.FieldCode.size(), 16) << f.FieldCode.toStdString();
+        // The claim data export names its columns by the codes.
+        EXPECT_TRUE(identifier.match(f.FieldCode).hasMatch()) << f.FieldCode.toStdString();
         EXPECT_LE(f.FieldName.size(), 30) << f.FieldName.toStdString();
         EXPECT_FALSE(codes.contains(f.FieldCode.toCaseFolded())) << f.FieldCode.toStdString();
         codes.insert(f.FieldCode.toCaseFolded());
