@@ -51,6 +51,11 @@ QString DateToText(const QDate &date)
     return date.toString(qtFormat);
 }
 
+QString TimeToText(const QTime &time)
+{
+    return time.isValid() ? time.toString(QStringLiteral("h:mm:ss AP")) : QString();
+}
+
 QDate TextToDate(const QString &text)
 {
     const auto fail = [&text] {

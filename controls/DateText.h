@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QTime>
 
 namespace orv::controls {
 
@@ -15,6 +16,8 @@ int DatePivot();
 void SetDatePivot(int pivotYear);
 
 QString DateToText(const QDate &date);
+// The program's long time format: "h:mm:ss AM" ("3:07:09 PM"); empty for no time.
+QString TimeToText(const QTime &time);
 // Month, day and year separated by "/"; a year of one or two digits is placed by the
 // pivot; month and day alone give a date of the current year. Throws EConvertError.
 QDate TextToDate(const QString &text);

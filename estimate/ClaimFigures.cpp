@@ -494,7 +494,9 @@ void GetCoverageTerms(orv::db::Table *estimate, bool &applies, double &limit, do
     const int coverageId = estimate->fieldByName(QStringLiteral("Coverage"))->asInteger();
     if (!applies)
         return;
-    const Coverages coverages = readCoverageTable(GetClaimDir());
+    // The estimate's own claim folder: the reports read estimates of claims other than
+    // the open one.
+    const Coverages coverages = readCoverageTable(estimate->databaseName());
     const CoverageRow *coverage = coverages.find(coverageId);
     if (!coverage) {
         applies = false;

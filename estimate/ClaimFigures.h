@@ -47,7 +47,7 @@ bool GetEstimateClaimFigures(orv::db::Table *estimate, bool recalc, TEstimateCla
 bool GetCurrentEstimateClaimFigures(bool recalc, TEstimateClaimFigures &figures);
 
 // The limit and deductible of the coverage the current row of `estimate` is charged to,
-// from the entered terms alone (Coverage.db of the current claim's folder).
+// from the entered terms alone (Coverage.db of the estimate's folder).
 void GetCoverageTerms(orv::db::Table *estimate, bool &applies, double &limit, double &deductible);
 void GetCurrentCoverageTerms(bool &applies, double &limit, double &deductible);
 

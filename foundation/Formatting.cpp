@@ -7,6 +7,7 @@
 #include "platform/db/Table.h"
 
 #include <QHash>
+#include <QLocale>
 
 #include <charconv>
 #include <cmath>
@@ -131,6 +132,14 @@ qint64 WholeFeet(double feet)
     return qint64(std::trunc(feet));
 }
 
+QString FormatMoneyText(double value)
+{
+    const double cents = RoundPlaces(value, 2);
+    static const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QString number = us.toString(std::fabs(cents), 'f', 2);
+    return cents < 0 ? QStringLiteral("($%1)").arg(number) : QStringLiteral("$%1").arg(number);
+}
+
 QString FeetToText(double feet)
 {
     const qint64 whole = WholeFeet(feet);
@@ -215,6 +224,11 @@ QString FormatPhoneExtFields(DataSet *ds, const QString &phoneField, const QStri
 
 QString GetClaimPartyName(int party, bool lastFirst)
 {
+    return GetClaimPartyNameOf(FolderTable, party, lastFirst);
+}
+
+QString GetClaimPartyNameOf(DataSet *claims, int party, bool lastFirst)
+{
     struct Party {
         const char *first, *initial, *last;
     };
@@ -224,10 +238,10 @@ QString GetClaimPartyName(int party, bool lastFirst)
         {"Other Ins First Name", "Other Ins Initial", "Other Ins Last Name"},
         {"Claimant_First_Name", "Claimant_Initial", "Claimant_Last_Name"},
     };
-    if (party < 1 || party > 4 || !FolderTable || !FolderTable->active())
+    if (party < 1 || party > 4 || !claims || !claims->active())
         return QString();
     const Party &p = parties[party - 1];
-    return FormatPersonNameFields(FolderTable, QLatin1String(p.first), QLatin1String(p.initial), lastFirst,
+    return FormatPersonNameFields(claims, QLatin1String(p.first), QLatin1String(p.initial), lastFirst,
                                   QLatin1String(p.last));
 }
 

@@ -36,6 +36,9 @@ bool FloatsEqual(double x, double y, double tolerance);
 // Fixed notation with `decimals` decimals ("." as separator), rounded as RoundPlaces
 // rounds, padded on the left with blanks up to `width`.
 QString FloatToText(int width, int decimals, double value);
+// The program's money text: the value rounded to cents with thousands separators,
+// "$1,234.50", negative "($1,234.50)"; zero is "$0.00".
+QString FormatMoneyText(double value);
 // Feet as feet and inches: "10' 6.0\"" for 10.5, "10'" for 10. Throws EConvertError for
 // a length outside the range of measures (see WholeFeet).
 QString FeetToText(double feet);
@@ -56,6 +59,9 @@ QString FormatPhoneExtFields(orv::db::DataSet *dataSet, const QString &phoneFiel
 // The name of a party of the current claim (FolderTable): 1 primary insured, 2 secondary
 // insured, 3 other insured, 4 claimant; empty for any other number or without a claim table.
 QString GetClaimPartyName(int party, bool lastFirst);
+// The same for the current row of any claims dataset (a row of CLAIMS.DB); empty for any
+// other number or when the dataset is not open.
+QString GetClaimPartyNameOf(orv::db::DataSet *claims, int party, bool lastFirst);
 
 // ---- memo fields ----
 

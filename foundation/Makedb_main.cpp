@@ -1021,6 +1021,7 @@ constexpr SchemaField kRFGROUPSFields[] = {
     {"QWTGroup", Long},
     {"InKVW", Logical, 0, {.defaultValue = "True"}},
     {"InContractor", Logical, 0, {.defaultValue = "True"}},
+    {"InContents", Logical},
     {"InV2A", Logical},
     {"InIA", Logical},
 };
@@ -1049,6 +1050,7 @@ constexpr SchemaField kRPTFIELDFields[] = {
     {"Record", Short, 0, {.defaultValue = "0"}},
     {"InKVW", Logical, 0, {.defaultValue = "True"}},
     {"InContractor", Logical, 0, {.defaultValue = "True"}},
+    {"InContents", Logical},
     {"InV2A", Logical},
     {"InIA", Logical},
 };

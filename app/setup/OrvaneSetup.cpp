@@ -16,12 +16,14 @@
 // not shown). Exit status: 0 done, 1 the data root could not be made (the message says
 // why), 2 wrong use.
 
+#include "app/core/Edition.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DemoClaim.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/PasswordScrambler.h"
 #include "foundation/UserPasswords.h"
 #include "platform/core/Errors.h"
+#include "reports/ReportFieldCatalogue.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -35,6 +37,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The edition whose data root is being set up (its DBAlias.ini key).
+Edition setupEdition = Edition::Adjuster;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -86,6 +91,11 @@ QString shown(const QString &path)
 
 } // namespace
 
+Edition CurrentEdition()
+{
+    return setupEdition;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -119,7 +129,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption noDemoOpt(QStringLiteral("no-demo"),
                                        QStringLiteral("Make no demonstration cost database."));
     const QCommandLineOption existingOpt(QStringLiteral("use-existing"),
-                                         QStringLiteral("Make nothing: point DBAlias.ini at the existing data root."));
+                                         QStringLiteral("Point DBAlias.ini at the existing data root (and fill its "
+                                                        "report-field catalogue when that is empty)."));
     const QCommandLineOption scramblerOpt(
         QStringLiteral("scrambler"),
         QStringLiteral("The stored-password scrambler's key, multiplier and addend (0 to 65535 each; default: random)."),
@@ -159,6 +170,8 @@ int main(int argc, char *argv[])
         if (key.isEmpty())
             return fail(kExitUsage, QStringLiteral("The key of DBAlias.ini is empty."));
     }
+    if (key == QLatin1String(kContractorAliasKey))
+        setupEdition = Edition::Contractor;
     const QString programDir = parser.isSet(programOpt) ? QDir(parser.value(programOpt)).absolutePath()
                                                         : QCoreApplication::applicationDirPath();
 
@@ -174,6 +187,9 @@ int main(int argc, char *argv[])
         if (!IsDataRoot(folder))
             return fail(kExitFailed, QStringLiteral("\"%1\" holds no data root.").arg(shown(folder)));
         try {
+            // A data root whose merge-field catalogue is empty gets the shipped one.
+            if (FillReportFieldCatalogue(folder) > 0)
+                out() << "The report-field catalogue of " << shown(folder) << " was filled." << Qt::endl;
             WriteDBAliasIni(programDir, key, folder);
             if (scrambler)
                 SetScramblerConstants(folder, *scrambler);
@@ -225,6 +241,7 @@ int main(int argc, char *argv[])
     root.scrambler = scrambler;
     try {
         MakeNewDataRoot(root);
+        FillReportFieldCatalogue(folder);
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }

@@ -70,6 +70,18 @@ TEST(TextConversion, MoneyAndNumberTexts)
         EXPECT_THROW(TextToFloat(bad), orv::EConvertError) << bad;
 }
 
+TEST(TextConversion, MoneyTextsReadBackAsTheirValue)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0, "$0.00"},           {1234.5, "$1,234.50"}, {-1234.5, "($1,234.50)"}, {1234567.891, "$1,234,567.89"},
+        {-0.001, "$0.00"},      {2.675, "$2.68"},      {-998.99, "($998.99)"},  {0.1 + 0.2, "$0.30"},
+    };
+    for (const auto &[value, text] : cases) {
+        EXPECT_EQ(FormatMoneyText(value), QString::fromLatin1(text)) << value;
+        EXPECT_EQ(ParseMoneyText(FormatMoneyText(value)), RoundPlaces(value, 2)) << value;
+    }
+}
+
 TEST(TextConversion, ParseMoneyText)
 {
     struct Case {

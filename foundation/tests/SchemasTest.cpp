@@ -152,7 +152,7 @@ TEST(Schemas, FieldsAsTheTablesGiveThem)
         {SchemaGroup::Root, "CLAIMS.DB", 120, 120, "AssignmentID", FieldType::Alpha, 30},
         {SchemaGroup::Root, "BOXES.DB", 34, 34, "C_BASIS", FieldType::Alpha, 24},
         {SchemaGroup::Root, "CONTROL.DB", 17, 4, "UserID", FieldType::Autoinc, 0},
-        {SchemaGroup::Root, "RPTFIELD.DB", 19, 13, "DisplayWidth", FieldType::Number, 0},
+        {SchemaGroup::Root, "RPTFIELD.DB", 20, 13, "DisplayWidth", FieldType::Number, 0},
         {SchemaGroup::Root, "ADDONS.DB", 16, 15, "IsInTradeBreakdowns", FieldType::Logical, 0},
         {SchemaGroup::Claim, "ADDONS.DB", 15, 15, "RemProt", FieldType::Logical, 0},
         {SchemaGroup::Claim, "CLAIMS.DB", 119, 119, "CLVerDate", FieldType::Date, 0},

@@ -7,6 +7,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/db/Table.h"
 #include "platform/testsupport/TestSupport.h"
+#include "reports/ReportFieldCatalogue.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,42 @@ TEST_F(OrvaneSetupTest, TheScramblerConstantsAreRandomUnlessGivenAndCanBeSetLate
         EXPECT_TRUE(r.err.contains("--scrambler takes three numbers")) << r.err.toStdString();
     }
     EXPECT_EQ(constants(), "4660,77,9");
+}
+
+int rowCount(const QString &root, const char *table)
+{
+    orv::db::Table t(root, QLatin1String(table));
+    t.open();
+    return t.recordCount();
+}
+
+// A new data root carries the shipped merge-field catalogue; --use-existing fills an
+// emptied catalogue table and leaves one with rows as it is.
+TEST_F(OrvaneSetupTest, TheDataRootCarriesTheReportFieldCatalogue)
+{
+    ASSERT_EQ(runSetup({root, "--user", "A", "--password", "b", "--program-dir", program, "--no-demo"}).exitCode, 0);
+    EXPECT_EQ(rowCount(root, "RPTFIELD.DB"), int(ShippedReportFields().size()));
+    EXPECT_EQ(rowCount(root, "RFGROUPS.DB"), int(ShippedReportFieldGroups().size()));
+
+    {
+        orv::db::Table fields(root, QStringLiteral("RPTFIELD.DB"));
+        fields.open();
+        while (!fields.isEmpty())
+            fields.deleteRecord();
+        orv::db::Table groups(root, QStringLiteral("RFGROUPS.DB"));
+        groups.open();
+        groups.first();
+        groups.deleteRecord(); // one group less, but not empty
+    }
+    const SetupRun r = runSetup({"--use-existing", root, "--program-dir", program});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("report-field catalogue")) << r.out.toStdString();
+    EXPECT_EQ(rowCount(root, "RPTFIELD.DB"), int(ShippedReportFields().size()));
+    EXPECT_EQ(rowCount(root, "RFGROUPS.DB"), int(ShippedReportFieldGroups().size()) - 1);
+
+    const SetupRun again = runSetup({"--use-existing", root, "--program-dir", program});
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_FALSE(again.out.contains("report-field catalogue"));
 }
 
 } // namespace
