@@ -104,7 +104,10 @@ protected:
 TEST_F(PrintManagerTest, AvailableListOfAFullClaimAndOfAnEmptyClaimInBothEditions)
 {
     fullClaim();
-    orv::test::writeFile(claimDir + QStringLiteral("/Image.db"), QByteArray());
+    {
+        orv::db::Table images(claimDir, QStringLiteral("Image.db"));
+        MakeClaimTable(images, true);
+    }
     auto form = manager(TForm_GPrint::CreateForClaim(nullptr));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Global Print Screen"));
     EXPECT_EQ(labels(form->TV_Source),
