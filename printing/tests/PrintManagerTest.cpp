@@ -7,6 +7,7 @@
 #include "foundation/tests/ClaimFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/TableOps.h"
 #include "platform/report/ReportCanvas.h"
 
 #include <QLabel>
@@ -123,7 +124,7 @@ TEST_F(PrintManagerTest, AvailableListOfAFullClaimAndOfAnEmptyClaimInBothEdition
     EXPECT_FALSE(form->ExcludeBtn->isEnabled());
 
     source.Sections.clear();
-    QFile::remove(claimDir + QStringLiteral("/Image.db"));
+    orv::db::deleteTable(claimDir, QStringLiteral("Image.db"));
     form = manager(TForm_GPrint::CreateForClaim(nullptr));
     EXPECT_EQ(labels(form->TV_Source),
               (QStringList{"Statement Of Loss", "Loss Control Sheet", "Activity Log Summary", "Invoice"}));
