@@ -12,6 +12,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
+#include "scope/PFScope.h"
 
 #include <QPixmap>
 
@@ -32,6 +33,7 @@ int StartProgram()
     InstallationBrand = ReadInstallationBrand();
     RegisterEstimatingServices();
     RegisterDrawerPropertiesDialog();
+    RegisterScopeDocumentForms();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },
