@@ -88,6 +88,20 @@ void fold(TDimData &total, const TDimData &x, std::initializer_list<int> measure
 
 constexpr std::initializer_list<int> kAll = {dmLowerPerimeter, dmUpperPerimeter, dmFloor, dmWall, dmCeiling};
 
+// Folds a closet, window, opening, door or wing into the total of the area or offset it
+// stands in, each for the measures it changes; false for any other type.
+bool foldPiece(TDimData &total, const TDimData &c)
+{
+    switch (c.SectionType) {
+    case stCloset: fold(total, c, kAll); return true;
+    case stWindow:
+    case stOpening: fold(total, c, {dmLowerPerimeter, dmUpperPerimeter, dmWall}); return true;
+    case stDoor: fold(total, c, {dmLowerPerimeter, dmWall}); return true;
+    case stWing: fold(total, c, {dmLowerPerimeter, dmWall, dmFloor}); return true;
+    default: return false;
+    }
+}
+
 // The sloped length of a vaulted ceiling; the length itself when not vaulted.
 double slopedLength(bool vaulted, double L, double H, double VH, double P)
 {
@@ -135,7 +149,7 @@ double CalcWallSqFt(bool vaulted, double L, double W, double H, double VH, doubl
 
 // ------------------------------------------------------------------ the screen
 
-TAreaDimsScreen::TAreaDimsScreen(QWidget *owner) : QDialog(owner)
+TAreaDimsScreen::TAreaDimsScreen(QWidget *owner) : TFormDialog(owner)
 {
     setObjectName(QStringLiteral("AreaDimsScreen"));
     setWindowTitle(QStringLiteral("Area Component Entry"));
@@ -520,12 +534,9 @@ void TAreaDimsScreen::TotalOffset(TDimData &r, int position)
         return;
     for (int i = 0; i < item->childCount(); ++i) {
         const TDimData &c = *static_cast<const TDimItem *>(item->child(i))->Data();
+        if (foldPiece(r, c))
+            continue;
         switch (c.SectionType) {
-        case stCloset: fold(r, c, kAll); break;
-        case stWindow:
-        case stOpening: fold(r, c, {dmLowerPerimeter, dmUpperPerimeter, dmWall}); break;
-        case stDoor: fold(r, c, {dmLowerPerimeter, dmWall}); break;
-        case stWing: fold(r, c, {dmLowerPerimeter, dmWall, dmFloor}); break;
         case stMainArea: DebugError(QStringLiteral("Main Area Under Offset - Call ORVANE")); break;
         case stOffset: DebugError(QStringLiteral("Offset Under Offset - Call ORVANE")); break;
         case stCustom: DebugError(QStringLiteral("Override Under Offset - Call ORVANE")); break;
@@ -551,13 +562,10 @@ void TAreaDimsScreen::TotalMainArea(TDimData &r)
         if (!item->parent() || item->parent()->parent())
             continue; // level 2 only
         const TDimData &c = *item->Data();
+        if (foldPiece(r, c))
+            continue;
         switch (c.SectionType) {
-        case stOffset:
-        case stCloset: fold(r, c, kAll); break;
-        case stWindow:
-        case stOpening: fold(r, c, {dmLowerPerimeter, dmUpperPerimeter, dmWall}); break;
-        case stDoor: fold(r, c, {dmLowerPerimeter, dmWall}); break;
-        case stWing: fold(r, c, {dmLowerPerimeter, dmWall, dmFloor}); break;
+        case stOffset: fold(r, c, kAll); break;
         case stMainArea: DebugError(QStringLiteral("Main Area Under Main Area - Call ORVANE")); break;
         case stCustom: custom = true; break;
         default: break;
@@ -932,15 +940,6 @@ void TAreaDimsScreen::EVaultClick()
     setVaultEditsEnabled(EVault->isChecked());
 }
 
-void TAreaDimsScreen::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void TAreaDimsScreen::FormShow()
 {
     DisableSystemClose(this);
@@ -975,20 +974,6 @@ void TAreaDimsScreen::FormShow()
 void TAreaDimsScreen::BBExitClick()
 {
     done(orv::mrOk);
-}
-
-void TAreaDimsScreen::done(int result)
-{
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
-    }
-    QDialog::done(result);
-}
-
-void TAreaDimsScreen::reject()
-{
-    // Done is the only way out.
 }
 
 void TAreaDimsScreen::FormClose()

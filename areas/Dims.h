@@ -6,7 +6,8 @@
 // with the main dimensions into the current row of AreaTable when Done is pressed. The
 // caller puts that row into edit before and posts or cancels it afterwards.
 
-#include <QDialog>
+#include "areas/FormDialog.h"
+
 #include <QTreeWidgetItem>
 
 #include <array>
@@ -75,7 +76,7 @@ private:
     std::unique_ptr<TDimData> m_data;
 };
 
-class TAreaDimsScreen : public QDialog {
+class TAreaDimsScreen : public TFormDialog {
     Q_OBJECT
 public:
     explicit TAreaDimsScreen(QWidget *owner = nullptr);
@@ -93,8 +94,8 @@ public:
     void LoadRoomNames();
 
     // Handlers.
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void FormDestroy();
     void BBSquareClick(int sectionType);  // "Offset", "Custom"
     void BBPgramClick(int sectionType);   // "Closet", " Window", "Door", "Opening", " Wing"
@@ -137,11 +138,6 @@ public:
     QLabel *ReadOnlyNote;
     QWidget *EntryPanel;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void done(int result) override;
-    void reject() override;
-
 private:
     void buildPages();
     void recompute();
@@ -152,8 +148,6 @@ private:
     int areaId() const;
 
     bool m_busy = false;
-    bool m_shown = false;
-    bool m_closed = false;
     std::array<QPixmap, 8> m_pictures;
     QList<QWidget *> m_entryBoxes;
 };

@@ -52,8 +52,9 @@ void TTabbedListBox::SetTabStop(int position)
     header()->resizeSection(0, position * fontMetrics().averageCharWidth() / 4 * 5 / 2);
 }
 
-TListSaveForm::TListSaveForm(QWidget *owner) : QDialog(owner)
+TListSaveForm::TListSaveForm(QWidget *owner) : TFormDialog(owner)
 {
+    DoneOnly = false;
     setObjectName(QStringLiteral("ListSaveForm"));
     setWindowTitle(QStringLiteral("MiniDB Save"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
@@ -121,15 +122,6 @@ void TListSaveForm::UseTabbedList()
     RkTabbedListBox1->setGeometry(RkTabbedListBox1->x(), RkTabbedListBox1->y(), 230, 240);
     setMinimumSize(0, 0);
     resize(332, 332);
-}
-
-void TListSaveForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        FormShow();
-    }
 }
 
 void TListSaveForm::FormShow()

@@ -4,7 +4,8 @@
 // the public controls, shows the dialog modally and reads them; names are checked by the
 // caller.
 
-#include <QDialog>
+#include "areas/FormDialog.h"
+
 #include <QTreeWidget>
 
 class QComboBox;
@@ -25,7 +26,7 @@ public:
     void SetTabStop(int position);
 };
 
-class TListSaveForm : public QDialog {
+class TListSaveForm : public TFormDialog {
     Q_OBJECT
 public:
     explicit TListSaveForm(QWidget *owner = nullptr);
@@ -46,13 +47,9 @@ public:
     QPushButton *Bok, *bcancel;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void List1DblClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     bool m_dblClickAccept = false;
-    bool m_shownOnce = false;
 };

@@ -28,7 +28,7 @@ bool quantityOf(const tnedit *edit, double &value)
 
 } // namespace
 
-TForm_MTQuant::TForm_MTQuant(QWidget *owner) : QDialog(owner)
+TForm_MTQuant::TForm_MTQuant(QWidget *owner) : TFormDialog(owner)
 {
     setObjectName(QStringLiteral("Form_MTQuant"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
@@ -46,12 +46,6 @@ TForm_MTQuant::TForm_MTQuant(QWidget *owner) : QDialog(owner)
     BitBtn1->setDefault(true);
     BitBtn1->setGeometry(width() / 2 - 35, 70, 70, 26);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(orv::mrOk); });
-}
-
-void TForm_MTQuant::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TForm_MTQuant::FormShow()
@@ -73,12 +67,7 @@ bool TForm_MTQuant::FormCloseQuery()
 void TForm_MTQuant::done(int result)
 {
     if (FormCloseQuery())
-        QDialog::done(result);
-}
-
-void TForm_MTQuant::reject()
-{
-    // Escape does not close: Done is the only way out.
+        TFormDialog::done(result);
 }
 
 double AskQuantity(const QString &captionSuffix, int uomCode, const QString &itemName, double defaultQuantity)

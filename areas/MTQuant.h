@@ -3,13 +3,13 @@
 // the only way out; a text that is not a number keeps the dialog open, and a quantity of
 // 0 is returned only after the user confirms it.
 
-#include <QDialog>
+#include "areas/FormDialog.h"
 
 class QLabel;
 class QPushButton;
 class tnedit;
 
-class TForm_MTQuant : public QDialog {
+class TForm_MTQuant : public TFormDialog {
     Q_OBJECT
 public:
     explicit TForm_MTQuant(QWidget *owner = nullptr);
@@ -20,13 +20,9 @@ public:
 
     // True when the dialog may close with the quantity typed.
     bool FormCloseQuery();
-    void FormShow();
+    void FormShow() override;
 
     void done(int result) override;
-    void reject() override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 // The quantity of `itemName` in the unit `uomCode`; the dialog's caption is "Enter

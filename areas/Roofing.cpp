@@ -187,7 +187,7 @@ double RoofTypeWaste(int index)
 
 // ------------------------------------------------------------------ the screen
 
-TRoofingScreen::TRoofingScreen(QWidget *owner) : QDialog(owner)
+TRoofingScreen::TRoofingScreen(QWidget *owner) : TFormDialog(owner)
 {
     setObjectName(QStringLiteral("RoofingScreen"));
     m_elevation = AreaTable && AreaTable->findField(QStringLiteral("IsElevation")) &&
@@ -513,15 +513,6 @@ void TRoofingScreen::ShowTotalSquares()
     AreaTotal->setText(FloatToText(1, 2, areaFloat(m_elevation ? "WallSQFT" : "RoofingSquares")));
 }
 
-void TRoofingScreen::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void TRoofingScreen::FormShow()
 {
     DisableSystemClose(this);
@@ -586,6 +577,27 @@ void TRoofingScreen::backIntoEdit()
         AbortIfFailed(SafeEdit(RoofTable, kMsgId));
 }
 
+void TRoofingScreen::addSection(int kind, const QString &description, const std::array<double, 6> &measures)
+{
+    const int sequence = GetClaimAutoInc(kSectionCounter);
+    AbortIfFailed(SafePost(AreaTable, kMsgId));
+    AbortIfFailed(SafePost(RoofTable, kMsgId));
+    AbortIfFailed(SafeAppend(RoofTable, kMsgId));
+    RoofTable->fieldByName(QStringLiteral("Sequence"))->setAsInteger(sequence);
+    RoofTable->fieldByName(QStringLiteral("Area"))->setAsInteger(areaId());
+    RoofTable->fieldByName(QStringLiteral("SectionType"))->setAsInteger(kind);
+    RoofTable->fieldByName(QStringLiteral("Description"))->setAsString(description.left(40));
+    RoofTable->fieldByName(QStringLiteral("RoofingSquares"))->setAsFloat(0);
+    RoofTable->fieldByName(QStringLiteral("WallSQFT"))->setAsFloat(0);
+    for (size_t i = 0; i < measures.size(); ++i)
+        RoofTable->fieldByName(QStringLiteral("M") + QString::number(i + 1))->setAsFloat(measures[i]);
+    SafePostOrAbort(RoofTable, kMsgId);
+    auto *item = new QTreeWidgetItem(RootItem(), {RoofSectionCaption(RoofTable)});
+    item->setData(0, kExtraRole, QPoint(sequence, kind));
+    RList->setCurrentItem(item);
+    backIntoEdit();
+}
+
 void TRoofingScreen::BBSquareClick(int kind)
 {
     const Kind *k = kindOf(kind);
@@ -594,21 +606,7 @@ void TRoofingScreen::BBSquareClick(int kind)
         return;
     }
     RList->setFocus();
-    const int sequence = GetClaimAutoInc(kSectionCounter);
-    AbortIfFailed(SafePost(AreaTable, kMsgId));
-    AbortIfFailed(SafePost(RoofTable, kMsgId));
-    AbortIfFailed(SafeAppend(RoofTable, kMsgId));
-    RoofTable->fieldByName(QStringLiteral("Sequence"))->setAsInteger(sequence);
-    RoofTable->fieldByName(QStringLiteral("Area"))->setAsInteger(areaId());
-    RoofTable->fieldByName(QStringLiteral("SectionType"))->setAsInteger(kind);
-    RoofTable->fieldByName(QStringLiteral("Description"))->setAsString(QLatin1String(k->name));
-    RoofTable->fieldByName(QStringLiteral("RoofingSquares"))->setAsFloat(0);
-    RoofTable->fieldByName(QStringLiteral("WallSQFT"))->setAsFloat(0);
-    SafePostOrAbort(RoofTable, kMsgId);
-    auto *item = new QTreeWidgetItem(RootItem(), {RoofSectionCaption(RoofTable)});
-    item->setData(0, kExtraRole, QPoint(sequence, kind));
-    RList->setCurrentItem(item);
-    backIntoEdit();
+    addSection(kind, QLatin1String(k->name), {});
     if (!ReadOnly)
         SafeFocus(false, EName);
 }
@@ -621,27 +619,12 @@ void TRoofingScreen::BBCopyClick()
     const TExtraData extra = ExtraOf(item);
     if (!RoofTable->findKey({extra.RecordID}))
         return;
-    const int sequence = GetClaimAutoInc(kSectionCounter);
-    AbortIfFailed(SafePost(AreaTable, kMsgId));
     AbortIfFailed(SafePost(RoofTable, kMsgId));
     const QString description = RoofTable->fieldByName(QStringLiteral("Description"))->asString();
-    double m[6];
-    for (int i = 0; i < 6; ++i)
-        m[i] = RoofTable->fieldByName(QStringLiteral("M") + QString::number(i + 1))->asFloat();
-    AbortIfFailed(SafeAppend(RoofTable, kMsgId));
-    RoofTable->fieldByName(QStringLiteral("Sequence"))->setAsInteger(sequence);
-    RoofTable->fieldByName(QStringLiteral("Area"))->setAsInteger(areaId());
-    RoofTable->fieldByName(QStringLiteral("SectionType"))->setAsInteger(extra.Kind);
-    RoofTable->fieldByName(QStringLiteral("Description"))->setAsString((description + QStringLiteral(" - Copy")).left(40));
-    RoofTable->fieldByName(QStringLiteral("RoofingSquares"))->setAsFloat(0);
-    RoofTable->fieldByName(QStringLiteral("WallSQFT"))->setAsFloat(0);
-    for (int i = 0; i < 6; ++i)
-        RoofTable->fieldByName(QStringLiteral("M") + QString::number(i + 1))->setAsFloat(m[i]);
-    SafePostOrAbort(RoofTable, kMsgId);
-    auto *copy = new QTreeWidgetItem(RootItem(), {RoofSectionCaption(RoofTable)});
-    copy->setData(0, kExtraRole, QPoint(sequence, extra.Kind));
-    RList->setCurrentItem(copy);
-    backIntoEdit();
+    std::array<double, 6> measures{};
+    for (size_t i = 0; i < measures.size(); ++i)
+        measures[i] = RoofTable->fieldByName(QStringLiteral("M") + QString::number(i + 1))->asFloat();
+    addSection(extra.Kind, description + QStringLiteral(" - Copy"), measures);
     RecalcRoofSection();
     if (!ReadOnly)
         SafeFocus(false, EName);
@@ -725,20 +708,6 @@ void TRoofingScreen::CB_RoofTypeChange()
 void TRoofingScreen::MagicCaptionedDBEdit14Exit()
 {
     ShowTotalSquares();
-}
-
-void TRoofingScreen::done(int result)
-{
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
-    }
-    QDialog::done(result);
-}
-
-void TRoofingScreen::reject()
-{
-    // Done is the only way out.
 }
 
 void TRoofingScreen::FormClose()

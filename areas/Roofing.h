@@ -6,8 +6,11 @@
 // current AreaTable row), which the caller posts or cancels; for roofs a roof type sets
 // the waste percent and the total squares with waste are shown.
 
-#include <QDialog>
+#include "areas/FormDialog.h"
+
 #include <QTreeWidgetItem>
+
+#include <array>
 
 class QComboBox;
 class QGroupBox;
@@ -55,7 +58,7 @@ inline constexpr int kRoofTypeCount = 10;
 QString RoofTypeText(int index);
 double RoofTypeWaste(int index); // -1 for index 0
 
-class TRoofingScreen : public QDialog {
+class TRoofingScreen : public TFormDialog {
     Q_OBJECT
 public:
     explicit TRoofingScreen(QWidget *owner = nullptr);
@@ -69,8 +72,8 @@ public:
     void LoadOutline();
     void ShowTotalSquares();
 
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void BBSquareClick(int kind);
     void BitBtn1Click(); // "Delete"
     void BBCopyClick();
@@ -107,13 +110,10 @@ public:
     QLabel *ReadOnlyNote;
     QWidget *MeasurePanel;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void done(int result) override;
-    void reject() override;
-
 private:
     void buildPages();
+    // Appends a section row of `kind` to the area, with its outline item, selected.
+    void addSection(int kind, const QString &description, const std::array<double, 6> &measures);
     void fillPhotoPicker(QComboBox *picker, const char *field);
     void pickPhoto(QComboBox *picker, const char *field);
     QPushButton *addButton(int kind) const;
@@ -125,8 +125,6 @@ private:
     int estimateId() const;
 
     bool m_elevation = false;
-    bool m_shown = false;
-    bool m_closed = false;
     orv::dataui::FieldLink *m_nameLink = nullptr;
     QList<QWidget *> m_edits;
     std::unique_ptr<orv::db::Table> m_images;

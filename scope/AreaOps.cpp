@@ -296,59 +296,51 @@ int CloneArea(int source, int count, const std::function<void(int done)> &progre
     });
 }
 
-void CopyAreaSections(int sourceId, int newId)
+namespace {
+
+// Copies the rows of one area (a range on the table's area index) into new rows; `change`
+// sets what differs in each copy. The rows are posted in short batches.
+void copyAreaRows(const QString &tableName, const QString &index, int sourceId, const std::function<void(Table &)> &change)
 {
-    Table roofs;
-    openOn(roofs, QStringLiteral("roofs.db"), QStringLiteral("ByArea"));
-    SafeCloseScope closeRoofs(&roofs);
-    rangeOnArea(roofs, sourceId);
+    Table table;
+    openOn(table, tableName, index);
+    SafeCloseScope close(&table);
+    rangeOnArea(table, sourceId);
     std::vector<std::vector<QVariant>> rows;
-    for (; !roofs.eof(); roofs.next()) {
+    for (; !table.eof(); table.next()) {
         std::vector<QVariant> values;
-        for (int i = 0; i < roofs.fieldCount(); ++i)
-            values.push_back(roofs.field(i)->value());
+        for (int i = 0; i < table.fieldCount(); ++i)
+            values.push_back(table.field(i)->value());
         rows.push_back(std::move(values));
     }
-    roofs.cancelRange();
-    Field *area = roofs.fieldByName(QStringLiteral("Area"));
-    Field *sequence = roofs.fieldByName(QStringLiteral("Sequence"));
-    orv::db::BulkWrite bulk(roofs, kBatchRows);
+    table.cancelRange();
+    orv::db::BulkWrite bulk(table, kBatchRows);
     for (const auto &values : rows) {
-        AbortIfFailed(SafeAppend(&roofs, kMsgId));
-        for (int i = 0; i < roofs.fieldCount(); ++i)
-            if (copyable(roofs.field(i)))
-                roofs.field(i)->setValue(values[size_t(i)]);
-        area->setAsInteger(newId);
-        sequence->setAsInteger(GetClaimAutoInc(kSectionCounter));
-        SafePostOrAbort(&roofs, kMsgId);
+        AbortIfFailed(SafeAppend(&table, kMsgId));
+        for (int i = 0; i < table.fieldCount(); ++i)
+            if (copyable(table.field(i)))
+                table.field(i)->setValue(values[size_t(i)]);
+        change(table);
+        SafePostOrAbort(&table, kMsgId);
         bulk.rowDone();
     }
     bulk.commit();
 }
 
+} // namespace
+
+void CopyAreaSections(int sourceId, int newId)
+{
+    copyAreaRows(QStringLiteral("roofs.db"), QStringLiteral("ByArea"), sourceId, [newId](Table &roofs) {
+        roofs.fieldByName(QStringLiteral("Area"))->setAsInteger(newId);
+        roofs.fieldByName(QStringLiteral("Sequence"))->setAsInteger(GetClaimAutoInc(kSectionCounter));
+    });
+}
+
 void CopyAreaLineItems(int sourceId, int newId)
 {
-    Table repairs;
-    openOn(repairs, QStringLiteral("repairs.db"), QStringLiteral("UserOrder"));
-    SafeCloseScope closeRepairs(&repairs);
-    rangeOnArea(repairs, sourceId);
-    std::vector<std::vector<QVariant>> rows;
-    for (; !repairs.eof(); repairs.next()) {
-        std::vector<QVariant> values;
-        for (int i = 0; i < repairs.fieldCount(); ++i)
-            values.push_back(repairs.field(i)->value());
-        rows.push_back(std::move(values));
-    }
-    repairs.cancelRange();
-    Field *area = repairs.fieldByName(QStringLiteral("Area"));
-    Field *mold = repairs.findField(QStringLiteral("MQuantity"));
-    orv::db::BulkWrite bulk(repairs, kBatchRows);
-    for (const auto &values : rows) {
-        AbortIfFailed(SafeAppend(&repairs, kMsgId));
-        for (int i = 0; i < repairs.fieldCount(); ++i)
-            if (copyable(repairs.field(i)))
-                repairs.field(i)->setValue(values[size_t(i)]);
-        area->setAsInteger(newId);
+    copyAreaRows(QStringLiteral("repairs.db"), QStringLiteral("UserOrder"), sourceId, [newId](Table &repairs) {
+        repairs.fieldByName(QStringLiteral("Area"))->setAsInteger(newId);
         for (const char *cleared : {"DateOfReceipt", "Datepaid", "CheckNumber"})
             if (Field *f = repairs.findField(QLatin1String(cleared)))
                 f->clear();
@@ -356,15 +348,13 @@ void CopyAreaLineItems(int sourceId, int newId)
             if (Field *f = repairs.findField(QLatin1String(zero)))
                 f->setAsFloat(0);
         repairs.fieldByName(QStringLiteral("ItemPaid"))->setAsBoolean(false);
+        Field *mold = repairs.findField(QStringLiteral("MQuantity"));
         if (mold && mold->asFloat() != 0) {
             mold->setAsFloat(0);
             // The mold share of the values goes with the mold quantity.
             TotalLineItem(&repairs, true);
         }
-        SafePostOrAbort(&repairs, kMsgId);
-        bulk.rowDone();
-    }
-    bulk.commit();
+    });
 }
 
 namespace {

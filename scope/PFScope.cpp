@@ -529,6 +529,16 @@ void TPFScope::SaveTreeOrder()
     CurrentEstimate->Retotal();
 }
 
+int TPFScope::locateHighlighted(QString &description)
+{
+    TAreaTree *tree = Tree();
+    const int node = tree ? tree->Selected() : 0;
+    if (!tree || !tree->Data(node) || !locate(node))
+        return 0;
+    description = AreaTable->fieldByName(QStringLiteral("Description"))->asString();
+    return node;
+}
+
 void TPFScope::closingSequence()
 {
     CurrentEstimate->Retotal();
@@ -772,11 +782,11 @@ void TPFScope::BitBtn6Click()
 void TPFScope::BitBtn3Click()
 {
     TAreaTree *tree = Tree();
-    const int node = tree ? tree->Selected() : 0;
-    const TKVWAreaTotals *totals = tree ? tree->Data(node) : nullptr;
-    if (!totals || !locate(node))
+    QString description;
+    const int node = locateHighlighted(description);
+    if (!node)
         return;
-    const QString description = AreaTable->fieldByName(QStringLiteral("Description"))->asString();
+    const TKVWAreaTotals *totals = tree->Data(node);
     int copy = -1;
     if (totals->AreaKind == akGroup) {
         const QString question =
@@ -819,11 +829,11 @@ void TPFScope::BitBtn3Click()
 void TPFScope::BitBtn7Click()
 {
     TAreaTree *tree = Tree();
-    const int node = tree ? tree->Selected() : 0;
-    const TKVWAreaTotals *totals = tree ? tree->Data(node) : nullptr;
-    if (!totals || !locate(node))
+    QString description;
+    const int node = locateHighlighted(description);
+    if (!node)
         return;
-    const QString description = AreaTable->fieldByName(QStringLiteral("Description"))->asString();
+    const TKVWAreaTotals *totals = tree->Data(node);
     const bool group = totals->AreaKind == akGroup;
     const QString tail = QStringLiteral("\r\n\r\n  Enter Number of Clones and click OK to accept,\r\n  else click CANCEL");
     QString caption = group ? QStringLiteral("Clone Group") : QStringLiteral("Clone Area");

@@ -85,6 +85,9 @@ private:
     void buildScreen();
     void closingSequence();
     bool locate(int node);
+    // The highlighted node with AreaTable on its row, and the area's description; 0 when
+    // no area is highlighted.
+    int locateHighlighted(QString &description);
     bool isContents() const;
     void appendNewArea(bool group, bool roof, bool elevation, const QString &description);
     void placeNewNode(std::unique_ptr<class TKVWAreaTotals> totals, bool asTopLevel);
