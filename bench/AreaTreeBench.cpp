@@ -12,6 +12,8 @@
 #include "app/core/Edition.h"
 #include "estimate/AreaTable.h"
 #include "foundation/HigherServices.h"
+#include "foundation/TemplateTables.h"
+#include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
 #include "scope/AreaOps.h"
 #include "scope/PFScope.h"
@@ -33,7 +35,23 @@ constexpr int kRoomComponents = 20;
 constexpr int kGroupAreas = 20;
 constexpr int kGroupItems = 2000;
 
+// Nothing may wait for an answer: what would have been shown is reported as the error.
+orv::RecordingMessageService *installRecorder()
+{
+    auto recorder = std::make_unique<orv::RecordingMessageService>();
+    orv::RecordingMessageService *r = recorder.get();
+    orv::setMessageService(std::move(recorder));
+    return r;
+}
+
+void reportShown(benchmark::State &state, orv::RecordingMessageService *messages)
+{
+    if (!messages->texts().isEmpty())
+        state.SkipWithError(messages->texts().join(QStringLiteral(" | ")).toStdString().c_str());
+}
+
 struct AreaBench {
+    orv::RecordingMessageService *messages = installRecorder();
     LargeEstimate &e = largeEstimate();
     TAreaTable areas;
     orv::db::Table repairs;
@@ -46,9 +64,16 @@ struct AreaBench {
         e.claims.edit();
         set(e.claims, "ClaimDir", QStringLiteral("claim"));
         e.claims.post();
+        const QString help = QDir(e.dir.path()).filePath(QStringLiteral("Help"));
+        QDir().mkpath(help);
+        for (const TemplateTable *t : templateTablesOf(TemplatePlace::Help))
+            orv::db::createTable(help, QLatin1String(t->schema.fileName), templateLayout(*t));
         for (const char *t : {"Roofs.db", "Autoincs.db", "INIData.db"})
             makeTable(e.claimDir, t);
-        e.fill("Autoincs.db", 1, [](orv::db::Table &t, int) { set(t, "Auto3", 10000); });
+        e.fill("Autoincs.db", 1, [](orv::db::Table &t, int) {
+            set(t, "Auto3", 10000); // area ids
+            set(t, "Auto6", 10000); // component keys
+        });
         e.fill("Areas.db", 1, [](orv::db::Table &t, int) {
             set(t, "UniqueTransaction", kRoom);
             set(t, "OrderID", 201);
@@ -144,6 +169,7 @@ void BM_AreaTreeShown(benchmark::State &state)
             state.SkipWithError("the tree was not shown");
         form->FormClose();
     }
+    reportShown(state, b.messages);
 }
 BENCHMARK(BM_AreaTreeShown)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -152,7 +178,13 @@ void BM_CopyRoom(benchmark::State &state)
     AreaBench &b = areaBench();
     AreaTable = &b.areas;
     for (auto _ : state) {
-        const int copy = CopyArea(b.nodeOf(kRoom), b.nodeOf(kRoom), false);
+        int copy = -1;
+        try {
+            copy = CopyArea(b.nodeOf(kRoom), b.nodeOf(kRoom), false);
+        } catch (const std::exception &) {
+            reportShown(state, b.messages);
+            break;
+        }
         state.PauseTiming();
         if (copy < 0)
             state.SkipWithError("nothing was copied");
@@ -161,6 +193,7 @@ void BM_CopyRoom(benchmark::State &state)
         state.ResumeTiming();
     }
     AreaTable = nullptr;
+    reportShown(state, b.messages);
 }
 BENCHMARK(BM_CopyRoom)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -176,6 +209,7 @@ void BM_DeleteGroup(benchmark::State &state)
         b.e.totals->Tree()->DeleteNode(group);
     }
     AreaTable = nullptr;
+    reportShown(state, b.messages);
 }
 BENCHMARK(BM_DeleteGroup)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -196,6 +230,7 @@ void BM_RecomputeAreaQuantities(benchmark::State &state)
         RecomputeAreaQuantities(old);
     }
     AreaTable = nullptr;
+    reportShown(state, b.messages);
 }
 BENCHMARK(BM_RecomputeAreaQuantities)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -359,18 +359,19 @@ void CopyAreaLineItems(int sourceId, int newId)
 
 namespace {
 
-// Deletes the rows of one area, found by a range on the table's area index, in short
+// Deletes the rows of the areas, found by a range on the table's area index, in short
 // batches.
-void deleteOfArea(const QString &tableName, const QString &index, int areaId)
+void deleteOfAreas(const QString &tableName, const QString &index, const std::vector<int> &areaIds)
 {
     Table table;
     openOn(table, tableName, index);
     SafeCloseScope close(&table);
-    rangeOnArea(table, areaId);
     orv::db::BulkWrite bulk(table, kBatchRows);
-    while (!table.eof()) {
-        AbortIfFailed(SafeDelete(&table, kMsgId));
-        bulk.rowDone();
+    for (const int id : areaIds) {
+        for (rangeOnArea(table, id); !table.eof();) {
+            AbortIfFailed(SafeDelete(&table, kMsgId));
+            bulk.rowDone();
+        }
     }
     bulk.commit();
 }
@@ -379,12 +380,12 @@ void deleteOfArea(const QString &tableName, const QString &index, int areaId)
 
 void DeleteAreaSections(int areaId)
 {
-    deleteOfArea(QStringLiteral("roofs.db"), QStringLiteral("ByArea"), areaId);
+    deleteOfAreas(QStringLiteral("roofs.db"), QStringLiteral("ByArea"), {areaId});
 }
 
 void DeleteAreaLineItems(int areaId)
 {
-    deleteOfArea(QStringLiteral("repairs.db"), QStringLiteral("UserOrder"), areaId);
+    deleteOfAreas(QStringLiteral("repairs.db"), QStringLiteral("UserOrder"), {areaId});
 }
 
 void DeleteAreaNode(int position)
@@ -392,13 +393,20 @@ void DeleteAreaNode(int position)
     TAreaTree *t = tree();
     if (!t || !t->Item(position))
         return;
-    for (const int id : subtreeAreaIds(position)) {
+    std::vector<int> found;
+    for (const int id : subtreeAreaIds(position))
+        if (AreaTable->findKey({id}))
+            found.push_back(id);
+    deleteOfAreas(QStringLiteral("roofs.db"), QStringLiteral("ByArea"), found);
+    deleteOfAreas(QStringLiteral("repairs.db"), QStringLiteral("UserOrder"), found);
+    orv::db::BulkWrite bulk(*AreaTable, kBatchRows);
+    for (const int id : found) {
         if (!AreaTable->findKey({id}))
             continue;
-        DeleteAreaSections(id);
-        DeleteAreaLineItems(id);
         AbortIfFailed(SafeDelete(AreaTable, kMsgId));
+        bulk.rowDone();
     }
+    bulk.commit();
 }
 
 bool GroupHasPaidItems(int position)
