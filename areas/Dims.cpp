@@ -113,6 +113,20 @@ double slopedLength(bool vaulted, double L, double H, double VH, double P)
     return a + b;
 }
 
+// Sets a busy flag for a scope and puts back what it was.
+class BusyScope {
+public:
+    explicit BusyScope(bool &flag) : m_flag(flag), m_was(std::exchange(flag, true)) {}
+    ~BusyScope() { m_flag = m_was; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+    bool was() const { return m_was; }
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
+
 int helpTopic(const char *screen)
 {
     int topic = kDefaultHelpTopic;
@@ -634,12 +648,7 @@ void TAreaDimsScreen::ShowQuantitiesRecap()
 
 void TAreaDimsScreen::UpdateOutline(int id)
 {
-    const bool wasBusy = std::exchange(m_busy, true);
-    struct Unbusy {
-        bool &busy;
-        bool was;
-        ~Unbusy() { busy = was; }
-    } unbusy{m_busy, wasBusy};
+    const BusyScope busy(m_busy);
     RList->clear();
     RoofTable->setFilter(QStringLiteral("Area = ") + QString::number(id));
     RoofTable->setFiltered(true);
@@ -717,12 +726,8 @@ void TAreaDimsScreen::addComponent(int sectionType, int parentPosition, int appe
     TDimItem *parent = ItemAt(parentPosition);
     if (!parent)
         return;
-    const bool wasBusy = std::exchange(m_busy, true);
-    struct Unbusy {
-        bool &busy;
-        bool was;
-        ~Unbusy() { busy = was; }
-    } unbusy{m_busy, wasBusy};
+    const BusyScope busy(m_busy);
+    const bool wasBusy = busy.was();
     SafePostOrAbort(RoofTable, postMsg);
     const int sequence = GetClaimAutoInc(kSectionCounter);
     {

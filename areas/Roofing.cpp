@@ -611,14 +611,20 @@ void TRoofingScreen::BBSquareClick(int kind)
         SafeFocus(false, EName);
 }
 
-void TRoofingScreen::BBCopyClick()
+QTreeWidgetItem *TRoofingScreen::locateSelectedSection()
 {
     QTreeWidgetItem *item = RList->currentItem();
-    if (!item || item == RootItem())
+    if (!item || item == RootItem() || !RoofTable->findKey({ExtraOf(item).RecordID}))
+        return nullptr;
+    return item;
+}
+
+void TRoofingScreen::BBCopyClick()
+{
+    QTreeWidgetItem *item = locateSelectedSection();
+    if (!item)
         return;
     const TExtraData extra = ExtraOf(item);
-    if (!RoofTable->findKey({extra.RecordID}))
-        return;
     AbortIfFailed(SafePost(RoofTable, kMsgId));
     const QString description = RoofTable->fieldByName(QStringLiteral("Description"))->asString();
     std::array<double, 6> measures{};
@@ -632,11 +638,8 @@ void TRoofingScreen::BBCopyClick()
 
 void TRoofingScreen::BitBtn1Click()
 {
-    QTreeWidgetItem *item = RList->currentItem();
-    if (!item || item == RootItem())
-        return;
-    const TExtraData extra = ExtraOf(item);
-    if (!RoofTable->findKey({extra.RecordID}))
+    QTreeWidgetItem *item = locateSelectedSection();
+    if (!item)
         return;
     const QString text = QStringLiteral("Delete [") + RoofTable->fieldByName(QStringLiteral("Description"))->asString() +
                          QStringLiteral("]");

@@ -114,6 +114,8 @@ private:
     void buildPages();
     // Appends a section row of `kind` to the area, with its outline item, selected.
     void addSection(int kind, const QString &description, const std::array<double, 6> &measures);
+    // The selected section's item with RoofTable on its row; null for the root or none.
+    QTreeWidgetItem *locateSelectedSection();
     void fillPhotoPicker(QComboBox *picker, const char *field);
     void pickPhoto(QComboBox *picker, const char *field);
     QPushButton *addButton(int kind) const;
