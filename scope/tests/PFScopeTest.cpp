@@ -4,14 +4,18 @@
 #include "areas/tests/AreaFixture.h"
 
 #include "app/core/DocumentForms.h"
+#include "app/core/tests/TestEdition.h"
 #include "areas/Dims.h"
 #include "areas/MTCom1.h"
 #include "controls/ModalRunner.h"
+#include "estimate/tests/EstimateTestTables.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 
+#include <QAction>
 #include <QGroupBox>
+#include <QMenu>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -327,6 +331,46 @@ TEST_F(PFScopeTest, DimensionChangeUpdatesTheLineItems)
     t->first();
     EXPECT_DOUBLE_EQ(t->fieldByName("Height")->asFloat(), 9);
     EXPECT_DOUBLE_EQ(t->fieldByName("Quantity")->asFloat(), 396);
+}
+
+TEST_F(PFScopeTest, ContentsEstimateTakesNamesInsteadOfMeasures)
+{
+    editRow(*estimate, {{"EstimateType", 9}, {"OrigEstType", 9}});
+    openForm();
+    EXPECT_EQ(form->EstimatePanel->title(), QStringLiteral("INVENTORY TOTALS"));
+    for (const char *hidden : {"BitBtn4", "BitBtnElev", "BitBtn10"})
+        EXPECT_FALSE(button(hidden)->isVisible()) << hidden;
+    EXPECT_EQ(button("BitBtn8")->text(), QStringLiteral("Name"));
+    EXPECT_EQ(form->AreaPopup->findChild<QAction *>("Dims1")->text(), QStringLiteral("Edit Name"));
+    // The buttons that stay keep their order: Area, Group, Scope, Copy, Clone, Name, Notes, Delete.
+    QList<int> lefts;
+    for (const char *name : {"BBClaim", "BitBtn2", "BitBtn5", "BitBtn3", "BitBtn7", "BitBtn8", "BitBtn9", "BitBtn6"})
+        lefts << button(name)->x();
+    EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()));
+    messages->pushInput(QStringLiteral("Living room"));
+    button("BBClaim")->click();
+    EXPECT_EQ(dialogsRun, 0);
+    ASSERT_EQ(tree()->NodeCount(), 1);
+    EXPECT_EQ(tree()->Text(1), QStringLiteral("Living room"));
+}
+
+TEST_F(PFScopeTest, ContractorRecapShowsTheSubTotalOnlyWithADeductible)
+{
+    const ScopedTestEdition contractor(Edition::Contractor);
+    addArea(13, "Porch", 1, 0);
+    addItem(13, {{"Mat_RCV", 100.0}});
+    openForm();
+    EXPECT_EQ(form->AreaRows[0].caption->text(), QStringLiteral("Area/Group Total:"));
+    EXPECT_FALSE(form->AreaRows[4].amount->isVisible());
+    EXPECT_EQ(form->EstimateRows[0].caption->text(), QStringLiteral("Line Item Totals:"));
+    EXPECT_FALSE(form->EstimateRows[5].amount->isVisible());
+    EXPECT_TRUE(form->EstimateRows[7].amount->isVisible());
+    EXPECT_EQ(amount("EstimateAmount7"), QStringLiteral("100.00"));
+    form.reset();
+    editRow(*estimate, {{"ORDeductible", true}, {"UserDeductible", 250.0}});
+    openForm();
+    EXPECT_TRUE(form->EstimateRows[5].amount->isVisible());
+    EXPECT_EQ(amount("EstimateAmount7"), QStringLiteral("-150.00"));
 }
 
 TEST_F(PFScopeTest, IsTheRegisteredDocumentForm)
