@@ -22,6 +22,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
+#include <QBitmap>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -30,6 +31,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -85,6 +88,39 @@ const char *const kRoofTypes[kRoofTypeCount] = {
     "Flat (10%)",            "Plain Mansard (10%)",  "Cut-up Mansard (15%)", "Plain Gambrel (10%)", "Cut-Up Gambrel (20%)",
 };
 constexpr double kRoofTypeWaste[kRoofTypeCount] = {-1, 10, 15, 15, 20, 10, 10, 15, 10, 20};
+
+// The glyph of a section kind (its add button and its outline entries): the shape drawn
+// on a white ground, which the outline shows as transparent.
+QIcon kindGlyph(int kind)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::white);
+    QPainter p(&pixmap);
+    p.setPen(QPen(QColor(0x1b, 0x3a, 0x6b), 1));
+    p.setBrush(QColor(0xd8, 0xe4, 0xf2));
+    QPainterPath path;
+    switch (kind) {
+    case 1: path.addRect(2, 4, 12, 8); break;
+    case 2: path.moveTo(5, 4); path.lineTo(14, 4); path.lineTo(11, 12); path.lineTo(2, 12); break;
+    case 3: path.moveTo(5, 4); path.lineTo(11, 4); path.lineTo(14, 12); path.lineTo(2, 12); break;
+    case 4: path.moveTo(8, 3); path.lineTo(14, 13); path.lineTo(2, 13); break;
+    case 5: path.addEllipse(2, 2, 12, 12); break;
+    case 6: path.moveTo(8, 2); path.lineTo(14, 13); path.lineTo(2, 13); path.addEllipse(2, 11, 12, 4); break;
+    case 7: path.moveTo(1, 13); path.lineTo(8, 4); path.lineTo(15, 13); break;
+    case 9: path.addRect(4, 3, 8, 11); path.addEllipse(4, 1, 8, 4); break;
+    case 10: path.addRect(5, 2, 6, 12); break;
+    case 11: path.addRect(3, 4, 10, 8); path.moveTo(8, 4); path.lineTo(8, 12); break;
+    case 12: path.moveTo(2, 13); path.lineTo(2, 4); path.lineTo(14, 4); path.lineTo(14, 13); break;
+    default: break;
+    }
+    if (kind != 0)
+        path.closeSubpath();
+    p.drawPath(path);
+    p.end();
+    QBitmap mask = pixmap.createMaskFromColor(Qt::white);
+    pixmap.setMask(mask);
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -209,6 +245,7 @@ TRoofingScreen::TRoofingScreen(QWidget *owner) : TFormDialog(owner)
         b->setObjectName(QStringLiteral("BB") + QString::number(k.kind));
         b->setProperty("tag", k.kind);
         connect(b, &QPushButton::clicked, this, [this, kind = k.kind] { BBSquareClick(kind); });
+        b->setIcon(kindGlyph(k.kind));
         AddButtons << b;
     }
     BBCopy = new QPushButton(QStringLiteral("Copy"), this);
@@ -499,6 +536,7 @@ void TRoofingScreen::LoadOutline()
         if (kind == 8)
             continue;
         auto *item = new QTreeWidgetItem(root, {RoofSectionCaption(RoofTable)});
+        item->setIcon(0, kindGlyph(kind));
         item->setData(0, kExtraRole, QPoint(RoofTable->fieldByName(QStringLiteral("Sequence"))->asInteger(), kind));
     }
     ShowTotalSquares();
@@ -594,6 +632,7 @@ void TRoofingScreen::addSection(int kind, const QString &description, const std:
     SafePostOrAbort(RoofTable, kMsgId);
     auto *item = new QTreeWidgetItem(RootItem(), {RoofSectionCaption(RoofTable)});
     item->setData(0, kExtraRole, QPoint(sequence, kind));
+    item->setIcon(0, kindGlyph(kind));
     RList->setCurrentItem(item);
     backIntoEdit();
 }
