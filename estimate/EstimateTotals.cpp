@@ -496,11 +496,123 @@ int TAreaTree::AddChild(int parent, const QString &text, std::unique_ptr<TKVWAre
     const int number = int(m_nodes.size());
     item->setData(0, kNodeRole, number);
     // A parent that is not (yet) in the tree puts the node at the top level.
-    if (parent >= 1 && parent < number)
+    const bool underParent = parent >= 1 && parent < number;
+    // Appended last in depth-first order (the usual case while a tree is built) the
+    // numbers stay as they are.
+    const bool lastInOrder = !underParent || IsInSubtree(number - 1, parent);
+    if (underParent)
         m_nodes[size_t(parent - 1)]->addChild(item);
     else
         addTopLevelItem(item);
-    return number;
+    if (lastInOrder)
+        return number;
+    renumber();
+    return numberOf(item);
+}
+
+void TAreaTree::renumber()
+{
+    std::vector<QTreeWidgetItem *> order;
+    order.reserve(m_nodes.size());
+    std::vector<QTreeWidgetItem *> stack;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        stack.push_back(topLevelItem(i));
+    while (!stack.empty()) {
+        QTreeWidgetItem *item = stack.back();
+        stack.pop_back();
+        order.push_back(item);
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            stack.push_back(item->child(i));
+    }
+    std::vector<std::unique_ptr<TKVWAreaTotals>> totals;
+    totals.reserve(order.size());
+    const QSignalBlocker quiet(this);
+    for (size_t i = 0; i < order.size(); ++i) {
+        totals.push_back(std::move(m_totals[size_t(numberOf(order[i]) - 1)]));
+        order[i]->setData(0, kNodeRole, int(i + 1));
+    }
+    m_nodes = std::move(order);
+    m_totals = std::move(totals);
+}
+
+QTreeWidgetItem *TAreaTree::Item(int node) const
+{
+    return node >= 1 && node <= NodeCount() ? m_nodes[size_t(node - 1)] : nullptr;
+}
+
+int TAreaTree::ChildCount(int node) const
+{
+    const QTreeWidgetItem *item = Item(node);
+    return item ? item->childCount() : 0;
+}
+
+int TAreaTree::LastInSubtree(int node) const
+{
+    const QTreeWidgetItem *item = Item(node);
+    if (!item)
+        return 0;
+    while (item->childCount() > 0)
+        item = item->child(item->childCount() - 1);
+    return numberOf(item);
+}
+
+bool TAreaTree::IsInSubtree(int node, int root) const
+{
+    if (!Item(node) || !Item(root))
+        return false;
+    return node >= root && node <= LastInSubtree(root);
+}
+
+void TAreaTree::DeleteNode(int node)
+{
+    QTreeWidgetItem *item = Item(node);
+    if (!item)
+        return;
+    const int last = LastInSubtree(node);
+    for (int n = node; n <= last; ++n)
+        m_totals[size_t(n - 1)].reset();
+    delete item;
+    renumber();
+}
+
+int TAreaTree::MoveNode(int node, int parent, int before)
+{
+    QTreeWidgetItem *item = Item(node);
+    if (!item)
+        return node;
+    if (before) {
+        if (!Item(before) || IsInSubtree(before, node))
+            return node;
+        parent = Parent(before);
+    } else if (parent && (!Item(parent) || IsInSubtree(parent, node))) {
+        return node;
+    }
+    const bool wasCurrent = currentItem() == item;
+    if (QTreeWidgetItem *p = item->parent())
+        p->takeChild(p->indexOfChild(item));
+    else
+        takeTopLevelItem(indexOfTopLevelItem(item));
+    QTreeWidgetItem *target = Item(before);
+    if (target) {
+        if (QTreeWidgetItem *p = target->parent())
+            p->insertChild(p->indexOfChild(target), item);
+        else
+            insertTopLevelItem(indexOfTopLevelItem(target), item);
+    } else if (QTreeWidgetItem *p = Item(parent)) {
+        p->addChild(item);
+    } else {
+        addTopLevelItem(item);
+    }
+    renumber();
+    if (wasCurrent)
+        setCurrentItem(item);
+    return numberOf(item);
+}
+
+void TAreaTree::SetText(int node, const QString &text)
+{
+    if (QTreeWidgetItem *item = Item(node))
+        item->setText(0, text);
 }
 
 void TAreaTree::ClearNodes()

@@ -204,7 +204,24 @@ public:
     int Selected() const;           // 0 when none
     void SetSelected(int node);
 
+    // Node numbers are positions in the tree's depth-first order: every change of the
+    // tree's shape numbers the nodes anew.
+    // Deletes the node with everything below it and frees their totals.
+    void DeleteNode(int node);
+    // Moves the node with its subtree: before node `before` (under that node's parent), or
+    // with `before` 0 as the last child of `parent`. Moving a node into its own subtree
+    // changes nothing. Returns the node's new number.
+    int MoveNode(int node, int parent, int before);
+    void SetText(int node, const QString &text);
+    int ChildCount(int node) const;
+    // The node whose subtree ends last: itself when it has no children.
+    int LastInSubtree(int node) const;
+    bool IsInSubtree(int node, int root) const; // node is root or below it
+    QTreeWidgetItem *Item(int node) const;      // null outside 1..NodeCount()
+    int NodeOf(const QTreeWidgetItem *item) const { return numberOf(item); }
+
 private:
+    void renumber();
     int numberOf(const QTreeWidgetItem *item) const;
     std::vector<QTreeWidgetItem *> m_nodes;
     std::vector<std::unique_ptr<TKVWAreaTotals>> m_totals;

@@ -1,5 +1,6 @@
 #include "foundation/MakeDataRoot.h"
 
+#include "foundation/AreaScreenFiles.h"
 #include "foundation/Schemas.h"
 #include "foundation/TemplateTables.h"
 #include "foundation/UserPasswords.h"
@@ -219,6 +220,7 @@ void MakeNewDataRoot(const NewDataRoot &root)
             AddDataRootUser(folder, root.userName, root.password, 10);
         if (root.demoCostDatabase)
             MakeDemoCostDatabase(folder);
+        WriteAreaScreenFiles(folder);
         if (!root.programDir.isEmpty())
             WriteDBAliasIni(root.programDir, root.aliasKey, folder);
     } catch (const orv::Exception &e) {

@@ -16,6 +16,22 @@ constexpr Entry kStrings[] = {
     {912, "Autoincs.db"},
     {999, "General Database Exception"},
 
+    // Message ids of the area component entry's safe operations.
+    {2420, "Dims:SBExitClick:Post RoofTable"},
+    {2422, "Dims:UpdateOutline:Append  RoofTable"},
+    {2423, "Dims:UpdateOutline:Post RoofTable"},
+    {2432, "Dims:FormCreate:Open RoofTable"},
+    {2433, "Dims:FormDestroy:Close RoofTable"},
+    {2434, "Dims:SBSquareClick:Append RoofTable"},
+    {2435, "Dims:SBSquareClick:Post RoofTable"},
+    {2439, "Dims:SpeedButton1Click:Delete RoofTable"},
+    {2440, "Dims:RefreshDimsDatabase:Edit RoofTable"},
+    {2441, "Dims:RefreshDimsDatabase:Post RoofTable"},
+    {2442, "Dims:SBPgramClick:Append RoofTable"},
+    {2443, "Dims:SBPgramClick:Post RoofTable"},
+    {2445, "Dims:RListClick:Post RoofTable"},
+    {2446, "Dims:RListClick:Edit RoofTable"},
+
     // Operation texts of the safe dataset operations; each begins with a line feed.
     {4042, "\nOpen Table Name : "},
     {4050, "\nEdit Table Name : "},

@@ -78,12 +78,6 @@ QString numberFilter(const QString &field, int value)
     return field + QStringLiteral(" = ") + QString::number(value);
 }
 
-QString roofTypeItem(int estimateId, int areaId)
-{
-    return QStringLiteral("EstID-") + QString::number(estimateId) + QStringLiteral("-") + QStringLiteral("RoofID-") +
-           QString::number(areaId);
-}
-
 // Copies the rows of the table that `filter` shows, each with the changes `change` makes;
 // a table the folder lacks is skipped.
 void copyRows(const QString &folder, const QString &tableName, const QString &filter,
@@ -166,6 +160,12 @@ QString supplementDescription(int kind)
 }
 
 } // namespace
+
+QString RoofTypeItem(int estimateId, int areaId)
+{
+    return QStringLiteral("EstID-") + QString::number(estimateId) + QStringLiteral("-") + QStringLiteral("RoofID-") +
+           QString::number(areaId);
+}
 
 void SetSupplementStepHook(std::function<void(const QString &step)> hook)
 {
@@ -253,7 +253,7 @@ void CopyEstimateAreas(const QString &folder, int oldId, int newId)
             TIniData ini(folder);
             ini.Open();
             const QString group = QStringLiteral("RoofType");
-            ini.WriteInteger(group, roofTypeItem(newId, r), ini.ReadInteger(group, roofTypeItem(oldId, p), 0));
+            ini.WriteInteger(group, RoofTypeItem(newId, r), ini.ReadInteger(group, RoofTypeItem(oldId, p), 0));
         }
         CopyAreaRoofs(folder, p, r);
         CopyAreaRepairs(folder, p, r, newId);

@@ -39,6 +39,10 @@ void CopyEstimateAreas(const QString &folder, int oldId, int newId);
 void CopyAreaRoofs(const QString &folder, int oldArea, int newArea);
 void CopyAreaRepairs(const QString &folder, int oldArea, int newArea, int newEstimate);
 
+// The item of a roof's roof-type setting (group "RoofType") in the claim's INIData.db:
+// "EstID-<estimate>-RoofID-<area>".
+QString RoofTypeItem(int estimateId, int areaId);
+
 // The chain repair of the folder's Estimate.db; chains it cannot repair are reported.
 void FixEstimateOrigTypes(const QString &folder);
 

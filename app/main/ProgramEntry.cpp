@@ -19,6 +19,7 @@
 #include "pricing/PricingScreens.h"
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
+#include "scope/PFScope.h"
 
 #include <QPixmap>
 
@@ -51,6 +52,7 @@ int StartProgram()
     RegisterPriceDatabaseScreens();
     BrandKind = InstallationBrand;
     RegisterEstimatePrintItem();
+    RegisterScopeDocumentForms();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

@@ -15,6 +15,7 @@
 #include "platform/report/ReportExport.h"
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
+#include "scope/PFScope.h"
 
 #include <QAction>
 #include <QApplication>
@@ -549,6 +550,32 @@ TEST_F(ClaimView, ANewClaimOutsideTheViewIsRemovedWithoutBlankRows)
     EXPECT_TRUE(QDir(otherDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(FolderTable->fieldByName("ClaimId")->asInteger(), 100);
     EXPECT_TRUE(LockoutFileName().isEmpty());
+}
+
+TEST_F(ClaimView, TheScopeOfDamagePageShowsTheEstimatesAreaTree)
+{
+    RegisterScopeDocumentForms();
+    for (const char *table : {"ESTIMATE.DB", "AREAS.DB", "REPAIRS.DB", "ROOFS.DB", "TRADES.DB", "ADDONS.DB", "COVERAGE.DB"})
+        orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
+    appendRow(claimDir, QStringLiteral("Areas.db"),
+              {{"UniqueTransaction", 1}, {"OrderID", 1}, {"EstimateID", 1002}, {"Description", "Kitchen"}});
+    appendRow(claimDir, QStringLiteral("Repairs.db"), {{"Unique", 7}, {"Area", 1}, {"Scope", 1}, {"Mat_RCV", 125.0}});
+    appendRow(claimDir, QStringLiteral("Estimate.db"),
+              {{"UniqueTransaction", 1002}, {"EstimateType", 2}, {"OrigEstType", 2}, {"Description", "Building"}});
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *building = section("BUILDING ESTIMATE");
+    ASSERT_NE(building, nullptr);
+    building->setExpanded(false);
+    form->ODetails->setCurrentItem(building);
+    ASSERT_TRUE(opens("TPFScope")) << shownDocument().toStdString();
+    auto *scope = qobject_cast<TPFScope *>(form->ShownDocument());
+    ASSERT_NE(scope, nullptr);
+    form->show(); // the page borrows the tree when it is shown
+    EXPECT_EQ(scope->Tree()->parentWidget(), scope->TreePanel);
+    EXPECT_EQ(scope->Tree()->Text(1), QStringLiteral("Kitchen"));
+    EXPECT_EQ(scope->findChild<QLabel *>(QStringLiteral("EstimateAmount0"))->text(), QStringLiteral("125.00"));
+    RegisterDocumentForm(QStringLiteral("TPFScope"), {});
 }
 
 } // namespace

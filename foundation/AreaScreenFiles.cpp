@@ -1,0 +1,130 @@
+#include "foundation/AreaScreenFiles.h"
+
+#include "platform/core/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <functional>
+
+namespace {
+
+const QColor kLine(0x1b, 0x3a, 0x6b);
+const QColor kFill(0xd8, 0xe4, 0xf2);
+const QColor kAccent(0x8b, 0x2e, 0x2e);
+
+// A picture on a white ground (its top-left pixel, which the screens draw transparent),
+// shapes only, so that it comes out the same on every machine.
+void writePicture(const QString &file, QSize size, const std::function<void(QPainter &)> &draw)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(kLine, 1));
+        p.setBrush(kFill);
+        draw(p);
+    }
+    if (!image.save(file, "BMP"))
+        throw orv::EFileError(QStringLiteral("The picture \"%1\" cannot be written.").arg(QDir::toNativeSeparators(file)));
+}
+
+void room(QPainter &p)
+{
+    p.drawRect(8, 8, 47, 31);
+}
+
+} // namespace
+
+QStringList DefaultRoomNames()
+{
+    return {QStringLiteral("Attic"),          QStringLiteral("Basement"),     QStringLiteral("Bathroom"),
+            QStringLiteral("Bedroom"),        QStringLiteral("Master Bedroom"), QStringLiteral("Closet"),
+            QStringLiteral("Den"),            QStringLiteral("Dining Room"),  QStringLiteral("Entry"),
+            QStringLiteral("Family Room"),    QStringLiteral("Floor Level Below B.F.E."),
+            QStringLiteral("Garage"),         QStringLiteral("Hallway"),      QStringLiteral("Kitchen"),
+            QStringLiteral("Laundry Room"),   QStringLiteral("Living Room"),  QStringLiteral("Office"),
+            QStringLiteral("Pantry"),         QStringLiteral("Porch"),        QStringLiteral("Stairway"),
+            QStringLiteral("Utility Room")};
+}
+
+void WriteAreaScreenFiles(const QString &dataRoot)
+{
+    QDir root(dataRoot);
+    QFile rooms(root.filePath(QStringLiteral("rooms.txt")));
+    if (!rooms.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) ||
+        rooms.write((DefaultRoomNames().join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1()) < 0)
+        throw orv::EFileError(QStringLiteral("The room list \"%1\" cannot be written.")
+                                  .arg(QDir::toNativeSeparators(rooms.fileName())));
+    rooms.close();
+    for (const char *folder : {"editor", "GRAPHICS"})
+        if (!root.mkpath(QLatin1String(folder)))
+            throw orv::EFileError(QStringLiteral("The folder \"%1\" cannot be made.")
+                                      .arg(QDir::toNativeSeparators(root.filePath(QLatin1String(folder)))));
+    const QDir graphics(root.filePath(QStringLiteral("GRAPHICS")));
+    auto file = [&graphics](const char *name) { return graphics.filePath(QLatin1String(name)); };
+    const QSize component(64, 48);
+    writePicture(file("AC_Square2.bmp"), component, room);
+    writePicture(file("AC_Offset.bmp"), component, [](QPainter &p) {
+        room(p);
+        p.drawRect(24, 39, 15, 6);
+    });
+    writePicture(file("AC_Closet2.bmp"), component, [](QPainter &p) {
+        room(p);
+        p.setBrush(kAccent.lighter(170));
+        p.drawRect(44, 9, 10, 14);
+    });
+    writePicture(file("AC_Window2.bmp"), component, [](QPainter &p) {
+        p.drawRect(14, 8, 35, 31);
+        p.drawLine(31, 8, 31, 39);
+        p.drawLine(14, 23, 49, 23);
+    });
+    writePicture(file("AC_Doorshut2.bmp"), component, [](QPainter &p) {
+        p.drawRect(22, 4, 19, 39);
+        p.setBrush(kAccent);
+        p.drawEllipse(35, 23, 3, 3);
+    });
+    writePicture(file("AC_Opening2.bmp"), component, [](QPainter &p) {
+        p.drawLine(4, 40, 22, 40);
+        p.drawLine(41, 40, 59, 40);
+        p.setPen(QPen(kAccent, 1, Qt::DashLine));
+        p.drawLine(22, 40, 41, 40);
+    });
+    writePicture(file("AC_Wing2.bmp"), component, [](QPainter &p) {
+        room(p);
+        p.setBrush(kAccent.lighter(150));
+        p.drawRect(28, 22, 5, 16);
+    });
+    writePicture(file("AC_Custom.bmp"), component, [](QPainter &p) {
+        p.setPen(QPen(kAccent, 3));
+        p.drawLine(14, 24, 28, 24);
+        p.drawLine(21, 17, 21, 31);
+        p.drawLine(36, 24, 50, 24);
+    });
+    const QSize icon(16, 16);
+    writePicture(file("roof.bmp"), icon, [](QPainter &p) {
+        QPainterPath roof;
+        roof.moveTo(1, 11);
+        roof.lineTo(8, 3);
+        roof.lineTo(15, 11);
+        roof.closeSubpath();
+        p.setBrush(kAccent);
+        p.drawPath(roof);
+    });
+    writePicture(file("elev.bmp"), icon, [](QPainter &p) {
+        QPainterPath house;
+        house.moveTo(2, 7);
+        house.lineTo(8, 2);
+        house.lineTo(14, 7);
+        house.lineTo(14, 14);
+        house.lineTo(2, 14);
+        house.closeSubpath();
+        p.drawPath(house);
+        p.drawRect(7, 10, 2, 4);
+    });
+    writePicture(file("outleaf.bmp"), icon, [](QPainter &p) { p.drawRect(3, 3, 10, 10); });
+}

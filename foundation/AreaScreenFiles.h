@@ -1,0 +1,13 @@
+#pragma once
+// The files of a new data root that the area screens read: the room-name list
+// "rooms.txt", the spelling folder "editor" and the pictures of the area components and
+// of the area tree in "GRAPHICS".
+
+#include <QString>
+#include <QStringList>
+
+// The room names written into "rooms.txt", one a line.
+QStringList DefaultRoomNames();
+// Writes the files into `dataRoot` (its GRAPHICS folder is made when missing); existing
+// files are replaced. Throws orv::EFileError naming the file that could not be written.
+void WriteAreaScreenFiles(const QString &dataRoot);

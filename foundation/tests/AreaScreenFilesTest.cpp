@@ -1,0 +1,37 @@
+#include "foundation/AreaScreenFiles.h"
+
+#include "platform/core/Errors.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AreaScreenFilesTest, WritesTheRoomListTheEditorFolderAndThePictures)
+{
+    orv::test::TempDir root;
+    WriteAreaScreenFiles(root.path());
+    const QStringList rooms = QString::fromLatin1(orv::test::readFile(root.file("rooms.txt"))).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(rooms, DefaultRoomNames());
+    EXPECT_TRUE(rooms.contains(QStringLiteral("Basement")));
+    EXPECT_TRUE(rooms.contains(QStringLiteral("Floor Level Below B.F.E.")));
+    EXPECT_TRUE(QDir(root.file("editor")).exists());
+    for (const char *picture : {"AC_Square2.bmp", "AC_Offset.bmp", "AC_Closet2.bmp", "AC_Window2.bmp", "AC_Doorshut2.bmp",
+                                "AC_Opening2.bmp", "AC_Wing2.bmp", "AC_Custom.bmp", "roof.bmp", "elev.bmp", "outleaf.bmp"}) {
+        const QImage image(root.file(QStringLiteral("GRAPHICS/") + QLatin1String(picture)));
+        ASSERT_FALSE(image.isNull()) << picture;
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white)) << picture;
+    }
+}
+
+TEST(AreaScreenFilesTest, UnwritableFolderIsSaid)
+{
+    orv::test::TempDir root;
+    orv::test::writeFile(root.file("GRAPHICS"), "a file where the folder should be");
+    EXPECT_THROW(WriteAreaScreenFiles(root.path()), orv::EFileError);
+}
+
+} // namespace
