@@ -70,11 +70,11 @@ struct AreaBench {
             orv::db::createTable(help, QLatin1String(t->schema.fileName), templateLayout(*t));
         for (const char *t : {"Roofs.db", "Autoincs.db", "INIData.db"})
             makeTable(e.claimDir, t);
-        e.fill("Autoincs.db", 1, [](orv::db::Table &t, int) {
+        orv::bench::fill(e.claimDir, "Autoincs.db", 1, [](orv::db::Table &t, int) {
             set(t, "Auto3", 10000); // area ids
             set(t, "Auto6", 10000); // component keys
         });
-        e.fill("Areas.db", 1, [](orv::db::Table &t, int) {
+        orv::bench::fill(e.claimDir, "Areas.db", 1, [](orv::db::Table &t, int) {
             set(t, "UniqueTransaction", kRoom);
             set(t, "OrderID", 201);
             set(t, "EstimateID", 1);
@@ -84,7 +84,7 @@ struct AreaBench {
             set(t, "WallSQFT", 480.0);
             set(t, "FloorSQFT", 200.0);
         });
-        e.fill("Roofs.db", kRoomComponents, [](orv::db::Table &t, int i) {
+        orv::bench::fill(e.claimDir, "Roofs.db", kRoomComponents, [](orv::db::Table &t, int i) {
             set(t, "Sequence", i + 1);
             set(t, "Area", kRoom);
             set(t, "SectionType", i == 0 ? 100 : 103);
@@ -92,7 +92,7 @@ struct AreaBench {
             set(t, "ParentID", i == 0 ? 0 : 1);
             set(t, "M1", 1.0);
         });
-        e.fill("Repairs.db", kRoomItems, [](orv::db::Table &t, int i) {
+        orv::bench::fill(e.claimDir, "Repairs.db", kRoomItems, [](orv::db::Table &t, int i) {
             set(t, "Unique", 20000 + i);
             set(t, "Area", kRoom);
             set(t, "Scope", 2);
@@ -131,14 +131,14 @@ struct AreaBench {
         nextId += kGroupAreas;
         const int order = e.totals->Tree()->NodeCount() + 1;
         areas.close();
-        e.fill("Areas.db", kGroupAreas + 1, [&](orv::db::Table &t, int i) {
+        orv::bench::fill(e.claimDir, "Areas.db", kGroupAreas + 1, [&](orv::db::Table &t, int i) {
             set(t, "UniqueTransaction", i == 0 ? group : first + i - 1);
             set(t, "OrderID", order + i);
             set(t, "ParentID", i == 0 ? 0 : order);
             set(t, "IsGroup", i == 0);
             set(t, "EstimateID", 1);
         });
-        e.fill("Repairs.db", kGroupItems, [&](orv::db::Table &t, int i) {
+        orv::bench::fill(e.claimDir, "Repairs.db", kGroupItems, [&](orv::db::Table &t, int i) {
             set(t, "Unique", 30000 + i);
             set(t, "Area", first + i % kGroupAreas);
             set(t, "Scope", 2);
