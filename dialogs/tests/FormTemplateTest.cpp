@@ -140,6 +140,7 @@ struct PickCase {
     const char *button;  // pressed; null: the window is closed
     int expected;
 };
+void PrintTo(const PickCase &c, std::ostream *os) { *os << c.name; }
 
 class PickerResult : public FormTemplateTest, public ::testing::WithParamInterface<PickCase> {};
 
@@ -181,6 +182,7 @@ struct FilterCase {
     int level;
     QStringList listed;
 };
+void PrintTo(const FilterCase &c, std::ostream *os) { *os << c.name; }
 
 class UserFilter : public FormTemplateTest, public ::testing::WithParamInterface<FilterCase> {};
 
@@ -316,6 +318,7 @@ struct RenameCase {
     std::optional<QString> typed;
     const char *stored;
 };
+void PrintTo(const RenameCase &c, std::ostream *os) { *os << c.name; }
 
 class Rename : public FormTemplateTest, public ::testing::WithParamInterface<RenameCase> {};
 

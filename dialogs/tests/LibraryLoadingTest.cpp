@@ -2,8 +2,8 @@
 // a time.
 
 #include "dialogs/tests/DialogsLibraryFixture.h"
+#include "platform/db/Session.h"
 
-#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -21,6 +21,20 @@ TEST_F(LibraryLoadingTest, TheLibraryIsTheFileInTheProgramFolder)
     EXPECT_EQ(DialogsLibraryPath(), builtLibraryFolder() + "/KRT_Dlgs.so");
     EXPECT_EQ(QFileInfo(DialogsLibraryPath()).canonicalFilePath(), QFileInfo(ORV_DIALOGS_LIBRARY).canonicalFilePath());
     EXPECT_FALSE(libraryLoaded());
+}
+
+// One table engine and one message service in the process: the library finds the
+// program's own, not copies of its own that would know none of the program's aliases,
+// locks or answers.
+TEST_F(LibraryLoadingTest, TheLibraryUsesTheProgramsOwnEngineAndMessageService)
+{
+    void *library = dlopen(QFile::encodeName(DialogsLibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    EXPECT_EQ(dlsym(library, "_ZN3orv2db7Session8instanceEv"), reinterpret_cast<void *>(&orv::db::Session::instance));
+    EXPECT_EQ(dlsym(library, "_ZN3orv8MessagesEv"), reinterpret_cast<void *>(&orv::Messages));
+    EXPECT_EQ(dlsym(library, "_ZN3orv8controls9ShowModalER7QDialog"),
+              reinterpret_cast<void *>(&orv::controls::ShowModal));
+    dlclose(library);
 }
 
 TEST_F(LibraryLoadingTest, TwoCallsInARowEachLoadAndUnloadTheLibraryAndTheSecondSeesTheFirstsChanges)

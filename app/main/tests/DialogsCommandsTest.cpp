@@ -14,6 +14,7 @@ struct EditionCase {
     const char *name;
     Edition edition;
 };
+void PrintTo(const EditionCase &c, std::ostream *os) { *os << c.name; }
 
 class DialogsCommandsTest : public MainWindowFixture, public ::testing::WithParamInterface<EditionCase> {
 protected:
