@@ -9,17 +9,30 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 
 using krt::Txt;
 
 namespace {
 
+// The file's text: UTF-8, as it is written here; a list written by an older installation
+// in the Windows code page is read in that code page, so that no accented letter is lost.
+QString textOf(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder windows("windows-1252");
+    return windows.isValid() ? QString(windows(bytes)) : QString::fromLatin1(bytes);
+}
+
 // The comments of the file's text: one per line, lines ended by CR LF (or a bare LF); the
 // end of the last line needs no line end.
 QStringList commentsOf(const QByteArray &bytes)
 {
-    QStringList comments = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    QStringList comments = textOf(bytes).split(QLatin1Char('\n'));
     if (!comments.isEmpty() && comments.last().isEmpty())
         comments.removeLast();
     for (QString &comment : comments)

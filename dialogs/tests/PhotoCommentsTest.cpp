@@ -77,6 +77,17 @@ TEST_F(PhotoCommentsTest, CommentsAreKeptSortedWithDuplicatesAndEmptyOnesAndWrit
     EXPECT_EQ(comments(), "\r\nBroken window\r\nMold\r\nroof\r\nroof\r\nwater stain\r\n");
 }
 
+TEST_F(PhotoCommentsTest, AListInTheWindowsCodePageKeepsItsAccentedLetters)
+{
+    writeComments("Caf\xe9 wall\r\n\x93Quoted\x94\r\n");
+    script = [](QDialog &d) {
+        EXPECT_EQ(listed(d), QStringList({QString::fromUtf8("Caf\u00e9 wall"), QString::fromUtf8("\u201cQuoted\u201d")}));
+        press(d, "Btn_Done");
+    };
+    EditPhotoComments();
+    EXPECT_EQ(comments(), "Caf\u00e9 wall\r\n\u201cQuoted\u201d\r\n");
+}
+
 TEST_F(PhotoCommentsTest, ChangeReplacesTheSelectedCommentInItsPlaceAndDeleteAsksFirst)
 {
     writeComments("alpha\r\nbeta\r\ngamma\r\n");
