@@ -20,12 +20,18 @@ if(ORV_BUILD_TESTS)
   target_precompile_headers(orv_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/orv_test_pch.h)
 endif()
 
-# orv_library(<target> SOURCES ... [DEPS ...])
+# The libraries that hold the program's process-wide state (the table engine's session,
+# aliases and locks, the message service, the modal runner, the current user). They are
+# shared libraries, so that the dialogs library loaded at run time (dialogs/) works with
+# the program's own copy of them rather than a second one of its own.
+set(ORV_SHARED_LIBRARIES orv_platform orv_db orv_report orv_dataui orv_foundation orv_controls)
+
+# orv_library(<target> SOURCES ... [DEPS ...] [SHARED])
 # One library per folder; its folder is its public include root (so code includes
 # "platform/db/Table.h" style paths from the repository root).
 function(orv_library target)
   cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS" ${ARGN})
-  if(ARG_SHARED)
+  if(ARG_SHARED OR target IN_LIST ORV_SHARED_LIBRARIES)
     add_library(${target} SHARED ${ARG_SOURCES})
   else()
     add_library(${target} STATIC ${ARG_SOURCES})

@@ -11,6 +11,7 @@
 #include "foundation/Counters.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
+#include "foundation/DialogsLibrary.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/OrvaneReportForm.h"
 #include "foundation/OutlineRoutines.h"
@@ -1115,8 +1116,8 @@ void TMainForm::DiaryGroups1Click() { ReportUnbuiltCommand("DiaryGroups1"); }
 void TMainForm::FeeSchedules1Click() { ReportUnbuiltCommand("FeeSchedules1"); }
 void TMainForm::Reports1Click() { ReportUnbuiltCommand("Reports2"); }
 void TMainForm::TemplateGroups1Click() { ReportUnbuiltCommand("TemplateGroups1"); }
-void TMainForm::mnu_Form_TemplatesClick() { ReportUnbuiltCommand("mnu_Form_Templates"); }
-void TMainForm::mnu_PhotoCommentsClick() { ReportUnbuiltCommand("mnu_PhotoComments"); }
+void TMainForm::mnu_Form_TemplatesClick() { CreateFormsTemplate(); }
+void TMainForm::mnu_PhotoCommentsClick() { EditPhotoComments(); }
 void TMainForm::EditDepreciationtables1Click() { ReportUnbuiltCommand("EditDepreciationtables1"); }
 void TMainForm::AddModificationTable1Click() { ReportUnbuiltCommand("AddModificationTable1"); }
 void TMainForm::EditGMT1Click() { ReportUnbuiltCommand("EditGMT1"); }
