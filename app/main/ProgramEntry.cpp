@@ -6,6 +6,7 @@
 #include "app/main/MainForm.h"
 #include "app/main/SingleInstance.h"
 #include "app/main/gOnMessage.h"
+#include "settlement/FloodAdvisories.h"
 #include "claims/NewCab.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CommonData.h"
@@ -31,6 +32,7 @@ int StartProgram()
     MainForm = nullptr;
     InstallationBrand = ReadInstallationBrand();
     RegisterEstimatingServices();
+    RegisterSettlementServices();
     RegisterDrawerPropertiesDialog();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.

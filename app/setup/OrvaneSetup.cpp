@@ -10,6 +10,7 @@
 // not shown). Exit status: 0 done, 1 the data root could not be made (the message says
 // why), 2 wrong use.
 
+#include "app/setup/StandardAdvisories.h"
 #include "foundation/DataRoot.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/UserPasswords.h"
@@ -199,6 +200,7 @@ int main(int argc, char *argv[])
     root.demoCostDatabase = !parser.isSet(noDemoOpt);
     try {
         MakeNewDataRoot(root);
+        WriteStandardAdvisories(folder);
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }
