@@ -9,6 +9,7 @@
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/DataRoot.h"
+#include "foundation/MakeDataRoot.h"
 #include "foundation/OutlineRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
@@ -773,6 +774,108 @@ TEST_F(ClaimCommandsTest, ArchiveHandsTheSelectionOrTheCurrentClaimToTheArchiveD
     EXPECT_EQ(selectedWhenShown, 1);
     EXPECT_EQ(form->ClaimGrid->gridModel()->selectedCount(), 0);
     EXPECT_EQ(currentClaim(), 3);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the main window's steps around other services
+
+TEST_F(ClaimTreeCommandsTest, ThumbnailsAddTheMarkedPhotosToThePhotoSection)
+{
+    const QString photos = dir.file(QStringLiteral("photos"));
+    QDir().mkpath(photos);
+    orv::test::writeFile(photos + QStringLiteral("/front.jpg"), "front picture");
+    orv::test::writeFile(photos + QStringLiteral("/back.jpg"), "back picture");
+    QString startFolder;
+    ClaimCommandServices services = savedServices;
+    services.previewThumbnails = [&](QWidget *, const QString &start, const QString &, QString &folder,
+                                     QList<ThumbnailPhoto> &marked) {
+        startFolder = start;
+        folder = photos + QStringLiteral("/");
+        marked = {{QStringLiteral("Front"), QDate(2024, 5, 6), QStringLiteral("street side"), QStringLiteral("front.jpg")},
+                  {QStringLiteral("Back"), QDate(), QString(), QStringLiteral("back.jpg")}};
+        return true;
+    };
+    SetClaimCommandServices(services);
+    openClaim(1);
+    form->ODetails->setCurrentItem(section("DIGITAL PHOTOS"));
+    fire("Thumbnails1");
+    EXPECT_EQ(startFolder, QDir::homePath());
+    EXPECT_EQ(children(section("DIGITAL PHOTOS")), (QStringList{QStringLiteral("Front"), QStringLiteral("Back")}));
+    EXPECT_EQ(form->ODetails->currentItem(), section("DIGITAL PHOTOS")->child(0));
+    Table images(claimDirs[1], QStringLiteral("Image.db"));
+    images.open();
+    ASSERT_EQ(images.recordCount(), 2);
+    ASSERT_TRUE(images.locate(QStringLiteral("Description"), {QStringLiteral("Front")}));
+    EXPECT_EQ(images.fieldByName(QStringLiteral("Date"))->asDate(), QDate(2024, 5, 6));
+    EXPECT_EQ(images.fieldByName(QStringLiteral("Comment"))->asString(), QStringLiteral("street side"));
+    EXPECT_EQ(images.fieldByName(QStringLiteral("ImageData"))->value().toByteArray(), QByteArray("front picture"));
+    EXPECT_FALSE(images.fieldByName(QStringLiteral("ScalePicture"))->asBoolean());
+    EXPECT_GT(images.fieldByName(QStringLiteral("UniqueTransaction"))->asInteger(), 0);
+}
+
+TEST_F(ClaimTreeCommandsTest, TemplatesMakeAFormAndSelectIt)
+{
+    ClaimCommandServices services = savedServices;
+    services.formFromTemplate = [](orv::db::Table *forms) {
+        forms->append();
+        forms->fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(150);
+        forms->fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("From Template"));
+        forms->post();
+        return true;
+    };
+    SetClaimCommandServices(services);
+    openClaim(1);
+    form->ODetails->setCurrentItem(section("FORMS"));
+    fire("Mnu_Templates");
+    EXPECT_EQ(children(section("FORMS")).size(), 3);
+    ASSERT_NE(form->ODetails->currentItem(), nullptr);
+    EXPECT_EQ(form->ODetails->currentItem()->text(0), QStringLiteral("From Template"));
+}
+
+TEST_F(ClaimCommandsTest, EstimateEvaluationPassesTheDatabaseFolderOfEachEstimateKind)
+{
+    const QString demo = MakeDemoCostDatabase(root);
+    start();
+    goToClaim(2);
+    {
+        Table t(claimDirs[2], QStringLiteral("Estimate.db"));
+        t.open();
+        ASSERT_TRUE(t.findKey({201}));
+        t.edit();
+        t.fieldByName(QStringLiteral("DatabaseName"))->setAsString(QString::fromUtf8(kDemoCostDbName));
+        t.fieldByName(QStringLiteral("GMTName"))->setAsString(QString::fromUtf8(kDemoGmtName));
+        t.post();
+        ASSERT_TRUE(t.findKey({202}));
+        t.deleteRecord();
+    }
+    QStringList folders;
+    QString insured;
+    ClaimCommandServices services = savedServices;
+    services.evaluateEstimates = [&](QWidget *, int claimId, const QStringList &dbs, const QString &, const QString &name,
+                                     const QString &, const QString &number) {
+        EXPECT_EQ(claimId, 2);
+        EXPECT_EQ(number, QStringLiteral("F-02"));
+        folders = dbs;
+        insured = name;
+    };
+    SetClaimCommandServices(services);
+    fire("ClaimScore1");
+    ASSERT_EQ(folders.size(), 3);
+    EXPECT_EQ(QDir::cleanPath(folders[0]), QDir::cleanPath(demo));
+    EXPECT_EQ(folders[1], QString()); // no A.P.S. estimate
+    EXPECT_EQ(folders[2], QString()); // a contents estimate without its database
+    EXPECT_TRUE(insured.startsWith(QStringLiteral("Insured2")));
+
+    // Several claims selected: only one is evaluated at a time.
+    form->ClaimGrid->gridModel()->selectRange(0, 2);
+    rec->clear();
+    folders.clear();
+    fire("ClaimScore1");
+    EXPECT_TRUE(folders.isEmpty());
+    EXPECT_TRUE(rec->texts().value(0).startsWith(QStringLiteral("There are multiple claims selected.")));
 }
 
 } // namespace
