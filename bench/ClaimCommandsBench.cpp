@@ -142,9 +142,16 @@ void answerDialogs()
     });
 }
 
+std::unique_ptr<TMainForm> &windowHolder()
+{
+    static std::unique_ptr<TMainForm> form;
+    return form;
+}
+
 TMainForm &window()
 {
-    static std::unique_ptr<TMainForm> form = [] {
+    std::unique_ptr<TMainForm> &form = windowHolder();
+    if (!form) {
         LargeRoot &r = largeRoot();
         SetProgramDir(r.dir.path());
         SetupAliases(QLatin1String(kAdjusterAliasKey));
@@ -153,13 +160,22 @@ TMainForm &window()
         // Questions are answered Yes and messages recorded, not shown.
         static orv::ScopedMessageRecorder messages;
         CurrentUserName = QStringLiteral("FIXCLAIMS");
-        auto f = std::make_unique<TMainForm>();
-        f->resize(1200, 800);
-        f->show();
+        form = std::make_unique<TMainForm>();
+        form->resize(1200, 800);
+        form->show();
         QApplication::processEvents();
-        return f;
-    }();
+    }
     return *form;
+}
+
+void closeWindow()
+{
+    std::unique_ptr<TMainForm> &form = windowHolder();
+    if (!form)
+        return;
+    WriteUserPrefBool(QStringLiteral("UseExitWarning"), true);
+    form->close();
+    form.reset();
 }
 
 void chooseDrawer(TMainForm &form, int tab)
@@ -263,5 +279,5 @@ BENCHMARK(BM_EmptyATrashOfThousandClaims)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char **argv)
 {
-    return runQtBenchmarks<TOrvaneApplication>(argc, argv);
+    return runQtBenchmarks<TOrvaneApplication>(argc, argv, &closeWindow);
 }

@@ -80,6 +80,20 @@ QString callCompany()
     return QStringLiteral(", Call ") + GetCompanyName() + QStringLiteral(".");
 }
 
+// The current claim's file number, as messages show it, and its folder; false, after the
+// path error of the command `verb`, for a folder outside the claim storage.
+bool claimInStorage(const char *verb, QString &number, QString &claimDir)
+{
+    if (!hasClaimRow())
+        return false;
+    number = claimField("ClaimNumber")->asString().left(kNumberLength);
+    claimDir = GetClaimDir();
+    if (IsClaimStoragePath(claimDir))
+        return true;
+    errorBox(QStringLiteral("Path Invalid for ") + QLatin1String(verb) + callCompany());
+    return false;
+}
+
 // Closes a busy window when the scope ends.
 class BusyWindow {
 public:
@@ -199,14 +213,9 @@ void TMainForm::SelectAllClaimsinDrawer1Click()
 
 void TMainForm::CloseClaim1Click()
 {
-    if (!hasClaimRow())
+    QString number, claimDir;
+    if (!claimInStorage("Close", number, claimDir))
         return;
-    const QString number = claimField("ClaimNumber")->asString().left(kNumberLength);
-    const QString claimDir = GetClaimDir();
-    if (!IsClaimStoragePath(claimDir)) {
-        errorBox(QStringLiteral("Path Invalid for Close") + callCompany());
-        return;
-    }
     if (!askYesNo(QStringLiteral("Closing this file will place a lock on all estimates.\nAny further changes must be done "
                                  "using supplemental estimates.\nForms and Reports will also be locked, but may be "
                                  "unlocked\nif needed.\n\nClose [") +
@@ -248,14 +257,9 @@ void TMainForm::CloseClaim1Click()
 
 void TMainForm::CopyClaim1Click()
 {
-    if (!hasClaimRow())
+    QString number, sourceDir;
+    if (!claimInStorage("Copy", number, sourceDir))
         return;
-    const QString number = claimField("ClaimNumber")->asString().left(kNumberLength);
-    const QString sourceDir = GetClaimDir();
-    if (!IsClaimStoragePath(sourceDir)) {
-        errorBox(QStringLiteral("Path Invalid for Copy") + callCompany());
-        return;
-    }
     const QString word = CurrentEdition() == Edition::Contractor ? QStringLiteral("File") : QStringLiteral("Claim");
     if (!askYesNo(QStringLiteral("Copy [") + number + QStringLiteral("] to New ") + word))
         return;

@@ -879,3 +879,32 @@ TEST_F(ClaimCommandsTest, EstimateEvaluationPassesTheDatabaseFolderOfEachEstimat
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClaimCommandsTest, CloseAndCopyRefuseAClaimFolderOutsideTheClaimStorage)
+{
+    {
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        ASSERT_TRUE(claims.locate(QStringLiteral("ClaimID"), {5}));
+        claims.edit();
+        claims.fieldByName(QStringLiteral("ClaimDir"))->setAsString(QStringLiteral("Elsewhere"));
+        claims.post();
+    }
+    start();
+    for (const char *command : {"CloseClaim1", "CopyClaim1"}) {
+        SCOPED_TRACE(command);
+        goToClaim(5);
+        rec->clear();
+        fire(command);
+        const QString verb = QLatin1String(command).startsWith(QLatin1String("Close")) ? QStringLiteral("Close")
+                                                                                         : QStringLiteral("Copy");
+        EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Path Invalid for ") + verb + QStringLiteral(", Call ORVANE®.")});
+        EXPECT_EQ(currentClaim(), 5);
+        EXPECT_TRUE(claimValue(5, "DClosed").isNull());
+    }
+    EXPECT_EQ(form->ClaimGrid->gridModel()->rowCount(), 6);
+}
+
+} // namespace
