@@ -3,6 +3,7 @@
 // character, selecting every claim of the large drawer with the command refresh, moving
 // the 1,000 claims into the trash and emptying the trash of them.
 
+#include "BenchDataRoot.h"
 #include "QtBenchMain.h"
 
 #include "app/core/Edition.h"
@@ -55,18 +56,7 @@ struct LargeRoot {
     LargeRoot()
     {
         root = QDir(dir.path()).filePath(QStringLiteral("root"));
-        NewDataRoot r;
-        r.folder = root;
-        r.userName = kUser;
-        r.password = kPassword;
-        r.demoCostDatabase = false;
-        MakeNewDataRoot(r);
-        WriteDBAliasIni(dir.path(), QLatin1String(kAdjusterAliasKey), root);
-
-        orv::db::Table users(root, QStringLiteral("control.db"));
-        users.open();
-        users.findKey({kUser});
-        const int userId = users.fieldByName(QStringLiteral("UserID"))->asInteger();
+        const int userId = makeBenchDataRoot(dir.path(), root, kUser, kPassword);
         {
             orv::db::Table boxes(root, QStringLiteral("Boxes.db"));
             boxes.open();
@@ -122,23 +112,14 @@ LargeRoot &largeRoot()
 // What the search dialog does when the benchmark runs it.
 std::function<void(QDialog &)> g_searchScript;
 
-// Answers the splash and the login, hands the search dialog to the benchmark; every other
-// dialog is cancelled.
+// Answers the splash and the login and hands the search dialog to the benchmark.
 void answerDialogs()
 {
-    orv::controls::SetModalRunner([](QDialog &d) {
-        if (d.objectName() == QLatin1String("LoginDialog")) {
-            d.findChild<QLineEdit *>(QStringLiteral("UserNameEdit"))->setText(kUser);
-            d.findChild<QLineEdit *>(QStringLiteral("PasswordEdit"))->setText(kPassword);
-            d.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
-        } else if (d.objectName() == QLatin1String("Form_Splash")) {
-            d.accept();
-        } else if (d.objectName() == QLatin1String("SD1") && g_searchScript) {
-            g_searchScript(d);
-        } else {
-            d.reject();
-        }
-        return d.result();
+    answerSplashAndLogin(kUser, kPassword, [](QDialog &d) {
+        if (d.objectName() != QLatin1String("SD1") || !g_searchScript)
+            return false;
+        g_searchScript(d);
+        return true;
     });
 }
 
