@@ -181,13 +181,15 @@ void BM_FindOpens(benchmark::State &state)
 }
 BENCHMARK(BM_FindOpens)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Each typed character of a file number (through the shadow table's index) or of an
-// insured's name (read in the table's order), in turns.
+// Each typed character of a file number (through the shadow table's index), of an
+// insured's name (read in the table's order) or of a name that no claim has (the whole
+// table read), in turns.
 void BM_FindFollowsATypedCharacter(benchmark::State &state)
 {
     TMainForm &form = window();
-    const bool byName = state.range(0) == 1;
-    g_searchScript = [&state, byName](QDialog &d) {
+    const bool byName = state.range(0) >= 1;
+    const bool nobody = state.range(0) == 2;
+    g_searchScript = [&state, byName, nobody](QDialog &d) {
         auto &sd = dynamic_cast<orv::dataui::SearchDialog &>(d);
         d.show();
         QApplication::processEvents();
@@ -195,8 +197,9 @@ void BM_FindFollowsATypedCharacter(benchmark::State &state)
         auto *edit = sd.findChild<QLineEdit *>(QStringLiteral("SearchEdit"));
         int n = 0;
         for (auto _ : state) {
-            const QString target = byName ? QStringLiteral("Insured %1").arg((n * 389) % 997)
-                                          : QStringLiteral("F%1").arg((n * 7919) % kClaims + 1, 6, 10, QLatin1Char('0'));
+            const QString target = nobody   ? QStringLiteral("Nobody By This Name")
+                                   : byName ? QStringLiteral("Insured %1").arg((n * 389) % 997)
+                                            : QStringLiteral("F%1").arg((n * 7919) % kClaims + 1, 6, 10, QLatin1Char('0'));
             const QString typed = target.left(1 + n % target.size());
             ++n;
             edit->setText(typed.left(typed.size() - 1));
@@ -209,7 +212,7 @@ void BM_FindFollowsATypedCharacter(benchmark::State &state)
     form.Find1Click();
     g_searchScript = nullptr;
 }
-BENCHMARK(BM_FindFollowsATypedCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_FindFollowsATypedCharacter)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_SelectAllClaimsInDrawer(benchmark::State &state)
 {

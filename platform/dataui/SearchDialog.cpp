@@ -97,8 +97,32 @@ void SearchDialog::setSearchField(const QString &fieldName)
         m_fieldBox->setCurrentIndex(i);
 }
 
+namespace {
+
+// The first index that ignores case and starts with `field`; null when there is none.
+const db::IndexDef *caseFreeIndexOn(const db::DataSet *table, const QString &field)
+{
+    for (const db::IndexDef &index : table->definition().indexes)
+        if (index.caseInsensitive && !index.fields.isEmpty() && index.fields.first().compare(field, Qt::CaseInsensitive) == 0)
+            return &index;
+    return nullptr;
+}
+
+// True when the table's row stands on a value of `field` that begins with `text`.
+bool rowBeginsWith(db::DataSet *table, const QString &field, const QString &text)
+{
+    return !table->eof() && table->fieldByName(field)->asString().startsWith(text, Qt::CaseInsensitive);
+}
+
+} // namespace
+
 void SearchDialog::searchFieldChanged()
 {
+    // The list follows the chosen field where an index orders it so; the search then seeks
+    // through that index instead of reading the rows.
+    if (m_table && m_table->active())
+        if (const db::IndexDef *index = caseFreeIndexOn(m_table, searchField()))
+            m_table->setIndexName(index->name);
     // A new field searches the text already typed again.
     if (!m_edit->text().isEmpty())
         search(m_edit->text());
@@ -120,6 +144,19 @@ bool SearchDialog::searchThroughShadow(const QString &field, const QString &text
     return true;
 }
 
+bool SearchDialog::searchThroughOwnIndex(const QString &field, const QString &text)
+{
+    const QStringList order = m_table->indexFieldNames();
+    const db::IndexDef *index = m_table->definition().index(m_table->indexName());
+    if (order.isEmpty() || order.first().compare(field, Qt::CaseInsensitive) != 0 || !index || !index->caseInsensitive)
+        return false;
+    const db::Bookmark before = m_table->bookmark();
+    m_table->findNearest({text});
+    if (!rowBeginsWith(m_table, field, text) && before.isValid() && m_table->bookmarkValid(before))
+        m_table->gotoBookmark(before);
+    return true;
+}
+
 bool SearchDialog::search(const QString &text)
 {
     if (!m_table || !m_table->active() || text.isEmpty())
@@ -128,7 +165,7 @@ bool SearchDialog::search(const QString &text)
     if (field.isEmpty())
         return false;
     if (searchThroughShadow(field, text)) {
-        if (m_shadow->eof() || !m_shadow->fieldByName(field)->asString().startsWith(text, Qt::CaseInsensitive))
+        if (!rowBeginsWith(m_shadow, field, text))
             return false;
         const db::Bookmark mark = m_shadow->bookmark();
         // Both tables read one file: a row has the same bookmark in each, unless the
@@ -138,6 +175,8 @@ bool SearchDialog::search(const QString &text)
             return true;
         }
     }
+    if (searchThroughOwnIndex(field, text))
+        return rowBeginsWith(m_table, field, text);
     db::LocateOptions options;
     options.caseInsensitive = true;
     options.partialKey = true;

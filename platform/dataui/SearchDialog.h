@@ -2,9 +2,11 @@
 // A data-aware search dialog: a grid of chosen columns over a search table, a choice of
 // the field to search and a text box. Each typed character moves the list to the first
 // row whose chosen field begins with the text, without regard to case. The grid reads
-// only the rows it shows, so a large table opens at once. A shadow table whose active
-// index starts with the chosen field serves the search through its index; the search
-// table then goes to the shadow's row.
+// only the rows it shows, so a large table opens at once. Choosing a field orders the list
+// by an index on it that ignores case, where the table has one, and the search then seeks
+// through that index; a shadow table whose active index starts with the chosen field serves
+// the search the same way, the search table then going to the shadow's row. A field
+// without such an index is searched by reading the rows in the list's order.
 //
 // The caller opens both tables, sets the dialog up and runs it modally; on OK the search
 // table stands on the chosen row.
@@ -56,6 +58,7 @@ public:
 private:
     void searchFieldChanged();
     bool searchThroughShadow(const QString &field, const QString &text);
+    bool searchThroughOwnIndex(const QString &field, const QString &text);
 
     db::DataSet *m_table = nullptr;
     db::DataSet *m_shadow = nullptr;

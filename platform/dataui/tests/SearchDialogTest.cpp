@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         TableDef def = orv::dbtest::tableDef(
-            {field("ID", FieldType::Long), field("Number", FieldType::Alpha, 20), field("Name", FieldType::Alpha, 30)});
+            {field("ID", FieldType::Long), field("Number", FieldType::Alpha, 20), field("Name", FieldType::Alpha, 30),
+             field("City", FieldType::Alpha, 30)});
         IndexDef primary;
         primary.primary = true;
         primary.unique = true;
@@ -35,13 +36,17 @@ protected:
         byNumber.name = QStringLiteral("By Number");
         byNumber.fields = {QStringLiteral("Number")};
         byNumber.caseInsensitive = true;
-        def.indexes << primary << byNumber;
+        IndexDef byCity;
+        byCity.name = QStringLiteral("By City");
+        byCity.fields = {QStringLiteral("City"), QStringLiteral("ID")};
+        byCity.caseInsensitive = true;
+        def.indexes << primary << byNumber << byCity;
         orv::dbtest::makeTable(dir.path(), QStringLiteral("Rows.db"), def,
-                               {{1, "b-200", "Smith"},
-                                {2, "A-100", "jones"},
-                                {3, "C-300", "Jonas"},
-                                {4, "a-150", "Brown"},
-                                {5, "D-400", "SMYTHE"}});
+                               {{1, "b-200", "Smith", "boston"},
+                                {2, "A-100", "jones", "Austin"},
+                                {3, "C-300", "Jonas", "chicago"},
+                                {4, "a-150", "Brown", "albany"},
+                                {5, "D-400", "SMYTHE", "Denver"}});
         search = std::make_unique<Table>(dir.path(), QStringLiteral("Rows.db"));
         search->open();
         shadow = std::make_unique<Table>(dir.path(), QStringLiteral("Rows.db"));
@@ -51,7 +56,8 @@ protected:
         dialog->setSearchTable(search.get());
         dialog->setShadowTable(shadow.get());
         dialog->setColumns({{QStringLiteral("Number"), 10, QStringLiteral("Our #")},
-                            {QStringLiteral("Name"), 20, QStringLiteral("Insured")}});
+                            {QStringLiteral("Name"), 20, QStringLiteral("Insured")},
+                            {QStringLiteral("City"), 20, QStringLiteral("City")}});
     }
     int current() const { return search->fieldByName(QStringLiteral("ID"))->asInteger(); }
     void type(const QString &text)
@@ -65,13 +71,13 @@ protected:
 TEST_F(SearchDialogTest, ShowsTheColumnsWithTheirTitlesAndOffersThemAsSearchFields)
 {
     const DataGridModel *model = dialog->grid()->gridModel();
-    ASSERT_EQ(model->columnCount(), 2);
+    ASSERT_EQ(model->columnCount(), 3);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Our #"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Insured"));
     EXPECT_EQ(model->columnWidth(1), 20);
     auto *box = dialog->findChild<QComboBox *>(QStringLiteral("SearchFieldBox"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->count(), 2);
+    EXPECT_EQ(box->count(), 3);
     EXPECT_EQ(dialog->searchField(), QStringLiteral("Number"));
 }
 
@@ -113,6 +119,23 @@ TEST_F(SearchDialogTest, ChoosingAnotherFieldSearchesTheTypedTextAgain)
     EXPECT_EQ(current(), 4);
     dialog->setSearchField(QStringLiteral("Number"));
     EXPECT_EQ(current(), 1); // "b-200"
+}
+
+TEST_F(SearchDialogTest, AFieldWithAnIndexThatIgnoresCaseOrdersTheListAndIsSearchedThroughIt)
+{
+    dialog->setSearchField(QStringLiteral("City"));
+    EXPECT_EQ(search->indexName(), QStringLiteral("By City"));
+    const DataGridModel *model = dialog->grid()->gridModel();
+    EXPECT_EQ(model->value(0, QStringLiteral("City")).toString(), QStringLiteral("albany"));
+    EXPECT_EQ(model->value(4, QStringLiteral("City")).toString(), QStringLiteral("Denver"));
+    type(QStringLiteral("AU"));
+    EXPECT_EQ(current(), 2);
+    type(QStringLiteral("C"));
+    EXPECT_EQ(current(), 3);
+    type(QStringLiteral("cz")); // nothing begins so: the row stays
+    EXPECT_EQ(current(), 3);
+    EXPECT_FALSE(dialog->search(QStringLiteral("zz")));
+    EXPECT_EQ(current(), 3);
 }
 
 TEST_F(SearchDialogTest, WithoutAShadowTableTheSearchTableIsSearched)
