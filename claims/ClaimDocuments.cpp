@@ -75,6 +75,18 @@ bool isEstimateTable(const orv::db::Table *table)
 
 } // namespace
 
+bool DeleteClaimUnderLock(const std::function<void()> &deleteRow)
+{
+    if (!LockCurrentClaim())
+        return false;
+    struct Unlock {
+        ~Unlock() { UnlockClaim(); }
+    } unlock;
+    DeleteClaimFolder();
+    deleteRow();
+    return true;
+}
+
 void LockEstimatesForClose(const QString &claimDir, TKVWHistory &history)
 {
     if (!orv::db::tableExists(claimDir, QStringLiteral("Estimate.db")))

@@ -17,6 +17,12 @@ namespace orv::db {
 class Table;
 }
 
+// Deletes the current claim (FolderTable's row) for good: under its claim lock, first the
+// claim folder with all its files, then the row through `deleteRow`; the lock is let go
+// afterwards, so no other workstation can open the claim while its folder goes. False,
+// after the lock routine's in-use warning, when another program holds the claim.
+bool DeleteClaimUnderLock(const std::function<void()> &deleteRow);
+
 // Supplement-lock kinds of suplocks.db.
 inline constexpr int kSupLockForm = 1;
 inline constexpr int kSupLockReport = 2;

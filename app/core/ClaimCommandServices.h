@@ -38,10 +38,11 @@ struct ClaimCommandServices {
     std::function<void(QWidget *owner, orv::dataui::DataGrid *grid, int mode)> archiveClaims;
     // The multi-delete form over the claim folder's table of kind 0 to 6.
     std::function<void(QWidget *owner, int kind)> multiDelete;
-    // The image pre-viewer: shown modally from `startFolder`; on OK fills the chosen
-    // folder and the marked photos in list order and returns true.
-    std::function<bool(QWidget *owner, const QString &startFolder, const QString &workFolder, QString &folder,
-                       QList<ThumbnailPhoto> &photos)>
+    // The image pre-viewer with its caption, thumbnail cache file and work folder, shown
+    // modally from `startFolder`; on OK fills the chosen folder and the marked photos in
+    // list order and returns true.
+    std::function<bool(QWidget *owner, const QString &caption, const QString &startFolder, const QString &cacheFile,
+                       const QString &workFolder, QString &folder, QList<ThumbnailPhoto> &photos)>
         previewThumbnails;
     // The blank photo sheets of the claim folder's blank photo table.
     std::function<void(QWidget *owner)> printBlankPhotoSheet;

@@ -389,18 +389,7 @@ void TMainForm::EmptyTrash1Click()
             int skipped = 0;
             FolderTable->first();
             while (!FolderTable->eof() && skipped < remaining) {
-                bool deleted = false;
-                if (LockCurrentClaim()) {
-                    // The folder goes while the lock is held: no other workstation can open
-                    // the claim in between and lose its folder under it.
-                    struct Unlock {
-                        ~Unlock() { UnlockClaim(); }
-                    } unlock;
-                    DeleteClaimFolder();
-                    AbortIfFailed(SafeDelete(FolderTable, kMsgId));
-                    deleted = true;
-                }
-                if (deleted) {
+                if (DeleteClaimUnderLock([] { AbortIfFailed(SafeDelete(FolderTable, kMsgId)); })) {
                     --remaining;
                 } else {
                     ++skipped;
@@ -670,7 +659,8 @@ void TMainForm::Thumbnails1Click()
     QTreeWidgetItem *node = ODetails->currentItem();
     QString folder;
     QList<ThumbnailPhoto> photos;
-    if (!preview(this, QDir::homePath(), orv::db::Session::instance().privateDir(), folder, photos))
+    if (!preview(this, QStringLiteral("ORVANE Photo Preview"), QDir::homePath(), QStringLiteral("thumb.dat"),
+                 orv::db::Session::instance().privateDir(), folder, photos))
         return;
     while (folder.endsWith(QLatin1Char('/')) && folder.size() > 1)
         folder.chop(1);

@@ -6,6 +6,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -299,6 +300,39 @@ TEST_F(ClaimDocumentsTest, LockingAnEstimateAsksLocksAndLogsByKind)
         EXPECT_FALSE(section.active());
         EXPECT_FALSE(section.filtered());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClaimDocumentsTest, AClaimIsDeletedForGoodOnlyWhileItsLockIsHeld)
+{
+    const QString lockFile = claimDir + QStringLiteral("/LockOut.txt");
+    bool rowDeleted = false;
+    EXPECT_TRUE(DeleteClaimUnderLock([&] {
+        // The folder is gone and the claim still locked when the row goes.
+        EXPECT_FALSE(QFileInfo::exists(claimDir));
+        EXPECT_FALSE(LockoutFileName().isEmpty());
+        claims->deleteRecord();
+        rowDeleted = true;
+    }));
+    EXPECT_TRUE(rowDeleted);
+    EXPECT_TRUE(LockoutFileName().isEmpty());
+    EXPECT_TRUE(claims->isEmpty());
+    EXPECT_TRUE(rec->texts().isEmpty());
+}
+
+TEST_F(ClaimDocumentsTest, AClaimHeldElsewhereIsNotDeleted)
+{
+    ASSERT_TRUE(LockCurrentClaimSlot2()); // another holder of the claim's lock
+    bool rowDeleted = false;
+    EXPECT_FALSE(DeleteClaimUnderLock([&] { rowDeleted = true; }));
+    UnlockClaimSlot2();
+    EXPECT_FALSE(rowDeleted);
+    EXPECT_FALSE(IsFolderEmpty(claimDir));
+    ASSERT_EQ(rec->texts().size(), 1);
+    EXPECT_TRUE(rec->texts()[0].contains(QStringLiteral("in use by another user")));
 }
 
 } // namespace

@@ -790,8 +790,10 @@ TEST_F(ClaimTreeCommandsTest, ThumbnailsAddTheMarkedPhotosToThePhotoSection)
     orv::test::writeFile(photos + QStringLiteral("/back.jpg"), "back picture");
     QString startFolder;
     ClaimCommandServices services = savedServices;
-    services.previewThumbnails = [&](QWidget *, const QString &start, const QString &, QString &folder,
-                                     QList<ThumbnailPhoto> &marked) {
+    services.previewThumbnails = [&](QWidget *, const QString &caption, const QString &start, const QString &cache,
+                                     const QString &, QString &folder, QList<ThumbnailPhoto> &marked) {
+        EXPECT_EQ(caption, QStringLiteral("ORVANE Photo Preview"));
+        EXPECT_EQ(cache, QStringLiteral("thumb.dat"));
         startFolder = start;
         folder = photos + QStringLiteral("/");
         marked = {{QStringLiteral("Front"), QDate(2024, 5, 6), QStringLiteral("street side"), QStringLiteral("front.jpg")},
