@@ -2,6 +2,7 @@
 // Measures the start-up up to the shown window (the login is answered by the benchmark's
 // own dialog runner, which the program does not offer) and a switch of the drawer tab.
 
+#include "BenchDataRoot.h"
 #include "QtBenchMain.h"
 
 #include "app/core/Edition.h"
@@ -50,18 +51,7 @@ struct LargeRoot {
     LargeRoot()
     {
         root = QDir(dir.path()).filePath(QStringLiteral("root"));
-        NewDataRoot r;
-        r.folder = root;
-        r.userName = kUser;
-        r.password = kPassword;
-        r.demoCostDatabase = false;
-        MakeNewDataRoot(r);
-        WriteDBAliasIni(dir.path(), QLatin1String(kAdjusterAliasKey), root);
-
-        orv::db::Table users(root, QStringLiteral("control.db"));
-        users.open();
-        users.findKey({kUser});
-        const int userId = users.fieldByName(QStringLiteral("UserID"))->asInteger();
+        const int userId = makeBenchDataRoot(dir.path(), root, kUser, kPassword);
         {
             orv::db::Table boxes(root, QStringLiteral("Boxes.db"));
             boxes.open();
@@ -104,21 +94,9 @@ LargeRoot &largeRoot()
     return root;
 }
 
-// Answers the splash and the login; every other dialog is cancelled.
 void answerLogin()
 {
-    orv::controls::SetModalRunner([](QDialog &d) {
-        if (d.objectName() == QLatin1String("LoginDialog")) {
-            d.findChild<QLineEdit *>(QStringLiteral("UserNameEdit"))->setText(kUser);
-            d.findChild<QLineEdit *>(QStringLiteral("PasswordEdit"))->setText(kPassword);
-            d.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
-        } else if (d.objectName() == QLatin1String("Form_Splash")) {
-            d.accept();
-        } else {
-            d.reject();
-        }
-        return d.result();
-    });
+    answerSplashAndLogin(kUser, kPassword);
 }
 
 std::unique_ptr<TMainForm> startWindow()

@@ -6,8 +6,10 @@
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
 
+// `beforeExit` (when given) runs after the benchmarks, while the application still exists:
+// windows that the benchmarks kept are freed there.
 template <class Application>
-int runQtBenchmarks(int argc, char **argv)
+int runQtBenchmarks(int argc, char **argv, void (*beforeExit)() = nullptr)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
@@ -17,5 +19,7 @@ int runQtBenchmarks(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeExit)
+        beforeExit();
     return 0;
 }

@@ -189,6 +189,7 @@ void TDBReportSystem::produce()
         break;
     case TReportDest::Printer: {
         QPrinter printer;
+        orv::report::useCurrentPrinter(printer);
         printer.setCopyCount(std::max(1, Copies));
         printer.setCollateCopies(Collate);
         printer.setDuplex(Duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);

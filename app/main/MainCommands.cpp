@@ -955,13 +955,6 @@ void TMainForm::DTIandContentsTutorial1Click()
 
 // ---- commands whose work is not part of this version ----
 
-void TMainForm::CloseClaim1Click() { ReportUnbuiltCommand("CloseClaim1"); }
-void TMainForm::CopyClaim1Click() { ReportUnbuiltCommand("CopyClaim1"); }
-void TMainForm::DeleteClaim1Click() { ReportUnbuiltCommand("DeleteClaim1"); }
-void TMainForm::ArchiveClaim1Click() { ReportUnbuiltCommand("ArchiveClaim1"); }
-void TMainForm::UnarcClaim1Click() { ReportUnbuiltCommand("UnarcClaim1"); }
-void TMainForm::Find1Click() { ReportUnbuiltCommand("Find1"); }
-void TMainForm::SelectAllClaimsinDrawer1Click() { ReportUnbuiltCommand("SelectAllClaimsinDrawer1"); }
 // ---- the print commands ----
 
 namespace {
@@ -1066,18 +1059,11 @@ void TMainForm::Print1Click()
     }
     runPrintManager(*this, manager);
 }
-void TMainForm::PrintLossControlSheet1Click() { ReportUnbuiltCommand("PrintLossControlSheet1"); }
-void TMainForm::PrintBlankDiagramSheet1Click() { ReportUnbuiltCommand("PrintBlankDiagramSheet1"); }
-void TMainForm::PrintBlankPhotosheet1Click() { ReportUnbuiltCommand("PrintBlankPhotosheet1"); }
 void TMainForm::PrintBuildingEstimate1Click() { printEstimateKind(*this, 2); }
 void TMainForm::PrintAPSEstimate1Click() { printEstimateKind(*this, 8); }
 void TMainForm::PrintContentsEstimate1Click() { printEstimateKind(*this, 9); }
 void TMainForm::PrintAL1Click() { printEstimateKind(*this, 10); }
-void TMainForm::PrintBlankContentsInvCtlSheet1Click() { ReportUnbuiltCommand("PrintBlankContentsInvCtlSheet1"); }
-void TMainForm::PrintBlankForm1Click() { ReportUnbuiltCommand("PrintBlankForm1"); }
 void TMainForm::PrintQueue1Click() { ReportUnbuiltCommand("PrintQueue1"); }
-void TMainForm::PrinterSetup1Click() { ReportUnbuiltCommand("PrinterSetup1"); }
-void TMainForm::EmptyTrash1Click() { ReportUnbuiltCommand("EmptyTrash1"); }
 void TMainForm::EmptyPDATrash1Click() { ReportUnbuiltCommand("EmptyPDATrash1"); }
 void TMainForm::MenuItem4Click()
 {
@@ -1101,11 +1087,9 @@ void TMainForm::ConnectToPDA1Click() { ReportUnbuiltCommand("ConnectToPDA1"); }
 void TMainForm::SendEmail1Click() { ReportUnbuiltCommand("SendEmail1"); }
 void TMainForm::ReceiveEmail1Click() { ReportUnbuiltCommand("ReceiveEmail1"); }
 void TMainForm::SetupConnectionClick() { ReportUnbuiltCommand("SetupConnection"); }
-void TMainForm::PrintV2AAppraisalWorksheets1Click() { ReportUnbuiltCommand("rintV2AAppraisalWorksheets1"); }
 void TMainForm::ExporttoMapping1Click() { ReportUnbuiltCommand("ExporttoMapping1"); }
 void TMainForm::ORVANEWarehouseTools1Click() { ReportUnbuiltCommand("ORVANEWarehouseTools1"); }
 void TMainForm::ORVANEWarehouseMessages1Click() { ReportUnbuiltCommand("ORVANEWarehouseMessages1"); }
-void TMainForm::ClaimScore1Click() { ReportUnbuiltCommand("ClaimScore1"); }
 void TMainForm::mnuExportExcelClick() { ReportUnbuiltCommand("mnuExportExcel"); }
 void TMainForm::AddressBook1Click() { ReportUnbuiltCommand("AddressBook1"); }
 void TMainForm::AppointmentBook1Click() { ReportUnbuiltCommand("AppointmentBook1"); }
@@ -1132,10 +1116,3 @@ void TMainForm::LineItems1Click() { ReportUnbuiltCommand("EditLineItems1"); }
 void TMainForm::EditCrews1Click() { ReportUnbuiltCommand("EditCrews1"); }
 void TMainForm::EditTrades1Click() { ReportUnbuiltCommand("EditTrades1"); }
 void TMainForm::EditTips1Click() { ReportUnbuiltCommand("EditTips1"); }
-void TMainForm::Mnu_TemplatesClick() { ReportUnbuiltCommand("Mnu_Templates"); }
-void TMainForm::Lock1Click() { ReportUnbuiltCommand("Lock1"); }
-void TMainForm::Thumbnails1Click() { ReportUnbuiltCommand("Thumbnails1"); }
-void TMainForm::Restore1Click() { ReportUnbuiltCommand("Restore2"); }
-void TMainForm::Delete1Click() { ReportUnbuiltCommand("Delete2"); }
-void TMainForm::MultiDeleteMenuClick() { ReportUnbuiltCommand("MultiDeleteMenu"); }
-void TMainForm::Pack1Click() { ReportUnbuiltCommand("Pack1"); }

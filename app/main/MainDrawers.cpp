@@ -3,6 +3,7 @@
 // claim, the recent claims, the multi-selection, and moving claims between drawers by
 // dragging them onto a tab or the trash.
 #include "app/main/MainForm.h"
+#include "app/main/MainCommandSupport.h"
 
 #include "app/core/Edition.h"
 #include "app/core/ProgInfo.h"
@@ -133,42 +134,6 @@ void information(const QString &text)
 {
     orv::Messages().messageDlg(text, orv::MsgDlgType::Information, orv::mbOK);
 }
-
-// Keeps a dataset's controls suspended while it lives.
-class ControlsSuspended {
-public:
-    explicit ControlsSuspended(orv::db::DataSet *dataSet) : m_dataSet(dataSet) { m_dataSet->disableControls(); }
-    ~ControlsSuspended() { m_dataSet->enableControls(); }
-    ControlsSuspended(const ControlsSuspended &) = delete;
-    ControlsSuspended &operator=(const ControlsSuspended &) = delete;
-
-private:
-    orv::db::DataSet *m_dataSet;
-};
-
-// Shows the progress window while it lives.
-class ProgressShown {
-public:
-    ProgressShown(const QString &caption, int total) : m_total(total)
-    {
-        WaitForm = new TWaitForm;
-        WaitForm->SetCaption(caption);
-        WaitForm->SetStep(1);
-        WaitForm->SetProgress(0, total);
-    }
-    ~ProgressShown()
-    {
-        delete WaitForm;
-        WaitForm = nullptr;
-    }
-    ProgressShown(const ProgressShown &) = delete;
-    ProgressShown &operator=(const ProgressShown &) = delete;
-    void advance() { WaitForm->SetProgress(++m_done, m_total); }
-
-private:
-    int m_total;
-    int m_done = 0;
-};
 
 // The busy cursor while it lives.
 class BusyCursor {

@@ -20,6 +20,7 @@
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
 #include "scope/PFScope.h"
+#include "settlement/FloodAdvisories.h"
 
 #include <QPixmap>
 
@@ -48,6 +49,7 @@ int StartProgram()
     InstallationBrand = ReadInstallationBrand();
     RegisterEstimatingServices();
     RegisterProgramHooks();
+    RegisterSettlementServices();
     RegisterDrawerPropertiesDialog();
     RegisterPriceDatabaseScreens();
     BrandKind = InstallationBrand;

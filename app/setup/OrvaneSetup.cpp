@@ -17,6 +17,7 @@
 // why), 2 wrong use.
 
 #include "app/core/Edition.h"
+#include "app/setup/StandardAdvisories.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DemoClaim.h"
 #include "foundation/MakeDataRoot.h"
@@ -242,6 +243,7 @@ int main(int argc, char *argv[])
     try {
         MakeNewDataRoot(root);
         FillReportFieldCatalogue(folder);
+        WriteStandardAdvisories(folder);
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }

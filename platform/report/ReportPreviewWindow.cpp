@@ -258,6 +258,7 @@ void ReportPreviewWindow::printReport()
     if (!m_preview->pages() || m_preview->pageCount() == 0)
         return;
     QPrinter printer(QPrinter::HighResolution);
+    useCurrentPrinter(printer);
     if (!choosePrinter || !choosePrinter(printer, m_preview->pageCount()))
         return;
     try {

@@ -10,6 +10,46 @@
 
 namespace orv::report {
 
+namespace {
+
+struct CurrentPrinter {
+    bool set = false;
+    QString name;
+    QPageLayout layout;
+    QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+    QPrinter::ColorMode colorMode = QPrinter::Color;
+};
+
+CurrentPrinter &currentPrinter()
+{
+    static CurrentPrinter current;
+    return current;
+}
+
+} // namespace
+
+void setCurrentPrinter(const QPrinter &printer)
+{
+    CurrentPrinter &c = currentPrinter();
+    c.set = true;
+    c.name = printer.printerName();
+    c.layout = printer.pageLayout();
+    c.duplex = printer.duplex();
+    c.colorMode = printer.colorMode();
+}
+
+void useCurrentPrinter(QPrinter &printer)
+{
+    const CurrentPrinter &c = currentPrinter();
+    if (!c.set)
+        return;
+    if (!c.name.isEmpty())
+        printer.setPrinterName(c.name);
+    printer.setPageLayout(c.layout);
+    printer.setDuplex(c.duplex);
+    printer.setColorMode(c.colorMode);
+}
+
 bool choosePrinter(QPrinter &printer, int pageCount, QWidget *parent)
 {
     QPrintDialog dialog(&printer, parent);

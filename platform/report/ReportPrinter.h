@@ -13,6 +13,12 @@ class QWidget;
 
 namespace orv::report {
 
+// The printer that later print jobs use, as the printer set-up left it: its name, paper,
+// orientation, duplex and colour. Until a set-up ran, the system's default printer.
+void setCurrentPrinter(const QPrinter &printer);
+// Gives `printer` the current printer's settings (nothing before a set-up ran).
+void useCurrentPrinter(QPrinter &printer);
+
 // The print dialog for `printer`, offering pages 1 to `pageCount`; false when cancelled.
 bool choosePrinter(QPrinter &printer, int pageCount, QWidget *parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
 
 #include <cstdio>
@@ -172,6 +173,25 @@ QImage login()
     return img;
 }
 
+// The advisory picture beside an advisory's text: a house under a warning triangle.
+QImage advisory()
+{
+    QImage img(96, 96, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawHouse(p, 48, 44, 56);
+    QPolygonF triangle;
+    triangle << QPointF(48, 4) << QPointF(84, 62) << QPointF(12, 62);
+    p.setPen(QPen(kRoof, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(0xf6, 0xc3, 0x3b, 0xd0));
+    p.drawPolygon(triangle);
+    p.setPen(QPen(kNavy, 6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(48, 22), QPointF(48, 42));
+    p.drawPoint(QPointF(48, 53));
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -184,7 +204,8 @@ int main(int argc, char **argv)
     QDir().mkpath(dir);
     if (!about().save(dir + QStringLiteral("/About_BMP.png")) || !logo().save(dir + QStringLiteral("/Logo_BMP.png")) ||
         !wall().save(dir + QStringLiteral("/Wall_BMP.png")) || !login().save(dir + QStringLiteral("/Login_BMP.png")) ||
-        !nemraLogo().save(dir + QStringLiteral("/Nemra_Logo_BMP.png"))) {
+        !nemraLogo().save(dir + QStringLiteral("/Nemra_Logo_BMP.png")) ||
+        !advisory().save(dir + QStringLiteral("/Advisory_BMP.png"))) {
         std::fprintf(stderr, "cannot write the pictures to %s\n", argv[1]);
         return 1;
     }

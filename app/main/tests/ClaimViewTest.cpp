@@ -101,21 +101,6 @@ public:
         boxes.post();
     }
 
-    QTreeWidgetItem *section(const char *caption) const
-    {
-        QTreeWidgetItem *claim = form->ODetails->topLevelItem(0);
-        for (int i = 0; claim && i < claim->childCount(); ++i)
-            if (claim->child(i)->text(0) == QLatin1String(caption))
-                return claim->child(i);
-        return nullptr;
-    }
-    static QStringList children(const QTreeWidgetItem *item)
-    {
-        QStringList texts;
-        for (int i = 0; item && i < item->childCount(); ++i)
-            texts << item->child(i)->text(0);
-        return texts;
-    }
     // The shown document once the deferred click has opened it.
     QString shownDocument() const
     {

@@ -76,21 +76,6 @@ public:
         MainWindowShown = true;
         chooseDrawer(QStringLiteral("Mine"));
     }
-    void chooseDrawer(const QString &caption)
-    {
-        for (int t = 0; t < form->TabSet1->count(); ++t)
-            if (form->TabSet1->tabText(t) == caption) {
-                form->TabSet1MouseDown(QPoint(1, 1));
-                ASSERT_TRUE(form->SetTabIndex(form->TabSet1, t));
-            }
-        ASSERT_TRUE(form->IsUserDrawerTab());
-    }
-    void chooseSystemView(int tab)
-    {
-        form->TabSet2MouseDown(QPoint(1, 1));
-        ASSERT_TRUE(form->SetTabIndex(form->TabSet2, tab));
-    }
-
     QAction *action(const char *name) const { return form->findChild<QAction *>(QLatin1String(name)); }
     QToolButton *button(const char *name) const { return form->findChild<QToolButton *>(QLatin1String(name)); }
     bool enabled(const char *name) const
@@ -496,15 +481,15 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
 {
     start();
     const UnbuiltCase cases[] = {
-        {"CopyClaim1", "Copy Claim is not available in this version."},
-        {"Find1", "Find Claim is not available in this version."},
+        {"Export1", "Export Claim Info is not available in this version."},
+        {"Import1", "Import Claim Info is not available in this version."},
         {"AddressBook1", "Contacts is not available in this version."},
         {"SBContacts", "Maintain Contact Book is not available in this version."},
         {"PrintQueue1", "Print Queue is not available in this version."},
         {"Reports2", "Template Reports is not available in this version."},
         {"SBReports", "Maintain Template Reports is not available in this version."},
         {"EditLineItems1", "Edit Line Items is not available in this version."},
-        {"Pack1", "Pack is not available in this version."},
+        {"Thumbnails1", "Thumbnails is not available in this version."},
     };
     for (const UnbuiltCase &c : cases) {
         rec->clear();
@@ -528,16 +513,17 @@ TEST_F(MainCommandsTest, TheStatusBarPartsRunTheirCommands)
 {
     start();
     rec->clear();
+    rec->pushAnswer(orv::mrNo);
     for (QWidget *part : {static_cast<QWidget *>(form->PLeftStatus), static_cast<QWidget *>(form->Trash)}) {
         const QPointF inside(2, 2);
         QMouseEvent release(QEvent::MouseButtonRelease, inside, part->mapToGlobal(inside), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(part, &release);
     }
-    // The drawer panel opens the properties of the drawer shown; the trash command is not
-    // built yet and says so.
+    // The drawer panel opens the properties of the drawer shown; the trash asks whether to
+    // empty it.
     EXPECT_EQ(dialogsRun.count("NewCab"), 1);
-    EXPECT_EQ(rec->texts(), QStringList({"Empty Trash is not available in this version."}));
+    EXPECT_EQ(rec->texts(), QStringList({"Delete all files in trash"}));
 }
 
 TEST_F(MainCommandsTest, TheToolItemsComeFromThePreferencesAndStartTheirPrograms)

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -124,6 +126,39 @@ public: // the tests' helper lambdas reach the window and the data root too
         orv::db::Table users(root, QStringLiteral("control.db"));
         users.open();
         return users.findKey({user}) ? users.fieldByName("UserID")->asInteger() : -1;
+    }
+
+    // Chooses the user drawer tab `caption` as a click does.
+    void chooseDrawer(const QString &caption)
+    {
+        for (int t = 0; t < form->TabSet1->count(); ++t)
+            if (form->TabSet1->tabText(t) == caption) {
+                form->TabSet1MouseDown(QPoint(1, 1));
+                ASSERT_TRUE(form->SetTabIndex(form->TabSet1, t));
+            }
+        ASSERT_TRUE(form->IsUserDrawerTab());
+    }
+    // Chooses the system tab `tab` (0 "ALL", 1 "TRASH", 2 "INBOX") as a click does.
+    void chooseSystemView(int tab)
+    {
+        form->TabSet2MouseDown(QPoint(1, 1));
+        ASSERT_TRUE(form->SetTabIndex(form->TabSet2, tab));
+    }
+    // The open claim's section node `caption`; null when there is none.
+    QTreeWidgetItem *section(const char *caption) const
+    {
+        QTreeWidgetItem *claim = form->ODetails->topLevelItem(0);
+        for (int i = 0; claim && i < claim->childCount(); ++i)
+            if (claim->child(i)->text(0) == QLatin1String(caption))
+                return claim->child(i);
+        return nullptr;
+    }
+    static QStringList children(const QTreeWidgetItem *item)
+    {
+        QStringList texts;
+        for (int i = 0; item && i < item->childCount(); ++i)
+            texts << item->child(i)->text(0);
+        return texts;
     }
 
 private:

@@ -96,6 +96,17 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     EXPECT_EQ(drawers.fieldByName("BoxName")->asString(), "Sample Claims");
     drawers.close();
 
+    // The advisories that the "Audit Message" window shows, each with its text.
+    orv::db::Table advisories(root, "Advisory.db");
+    advisories.open();
+    QList<int> ids;
+    for (advisories.first(); !advisories.eof(); advisories.next()) {
+        ids << advisories.fieldByName("UID")->asInteger();
+        EXPECT_FALSE(advisories.fieldByName("Advisory")->asString().trimmed().isEmpty());
+    }
+    EXPECT_EQ(ids, (QList<int>{1, 7, 8, 9, 10}));
+    advisories.close();
+
     const SetupRun second = runSetup({"--root", root, "--user", "Other", "--password", "x", "--program-dir", program});
     EXPECT_NE(second.exitCode, 0);
     EXPECT_TRUE(second.err.contains("already holds a data root")) << second.err.toStdString();

@@ -1,0 +1,155 @@
+// The main window's printer set-up and the prints that hand over to a document kind's own
+// printing form: the blank diagram, photo and contents sheets, the loss control sheet, a
+// blank fill-in form and the appraisal worksheets.
+#include "app/main/MainForm.h"
+
+#include "app/core/ClaimCommandServices.h"
+#include "app/core/NewDocumentRecords.h"
+#include "controls/ModalRunner.h"
+#include "estimate/EstimatingEnvironment.h"
+#include "foundation/ClaimFiles.h"
+#include "foundation/DataRoot.h"
+#include "foundation/DataSetRoutines.h"
+#include "foundation/SafeOps.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/report/ReportPrinter.h"
+
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kMsgId = 999;
+
+bool hasClaimRow()
+{
+    return FolderTable && FolderTable->active() && !FolderTable->isEmpty();
+}
+
+} // namespace
+
+void TMainForm::PrinterSetup1Click()
+{
+    QPrinter printer;
+    orv::report::useCurrentPrinter(printer);
+    QPrintDialog PSD(&printer, this);
+    PSD.setObjectName(QStringLiteral("PSD"));
+    orv::controls::ShowModal(PSD);
+    // Whatever the answer: later print jobs use what the dialog now holds.
+    orv::report::setCurrentPrinter(printer);
+}
+
+void TMainForm::PrintBlankDiagramSheet1Click()
+{
+    const auto &print = GetClaimCommandServices().printBlankDiagramSheet;
+    if (!print) {
+        ReportUnbuiltCommand("PrintBlankDiagramSheet1");
+        return;
+    }
+    if (!hasClaimRow())
+        return;
+    PostKeepEditing(FolderTable);
+    print(this, ODetails, GetClaimDir());
+}
+
+void TMainForm::PrintBlankPhotosheet1Click()
+{
+    const auto &print = GetClaimCommandServices().printBlankPhotoSheet;
+    if (!print) {
+        ReportUnbuiltCommand("PrintBlankPhotosheet1");
+        return;
+    }
+    if (!hasClaimRow())
+        return;
+    PostKeepEditing(FolderTable);
+    EnsureBlankPhotoTable(GetClaimDir());
+    print(this);
+}
+
+void TMainForm::PrintLossControlSheet1Click()
+{
+    const auto &print = GetClaimCommandServices().printLossControlSheet;
+    if (!print) {
+        ReportUnbuiltCommand("PrintLossControlSheet1");
+        return;
+    }
+    print(this);
+}
+
+void TMainForm::PrintBlankContentsInvCtlSheet1Click()
+{
+    const auto &print = GetClaimCommandServices().printBlankContentsSheet;
+    if (!print) {
+        ReportUnbuiltCommand("PrintBlankContentsInvCtlSheet1");
+        return;
+    }
+    print(this);
+}
+
+void TMainForm::PrintBlankForm1Click()
+{
+    const auto &print = GetClaimCommandServices().printFillInForm;
+    if (!print) {
+        ReportUnbuiltCommand("PrintBlankForm1");
+        return;
+    }
+    const QString folder = orv::db::Session::instance().privateDir();
+    EnsureFormTables(folder);
+    auto forms = std::make_unique<orv::db::Table>(folder, QStringLiteral("form.db"));
+    // The private folder keeps no form or estimate tables, whatever happens below.
+    struct CleanUp {
+        orv::db::Table *forms;
+        QString folder;
+        ~CleanUp()
+        {
+            PrintingBlankForm = false;
+            SafeClose(forms, kMsgId);
+            if (EstimateTable)
+                SafeClose(EstimateTable, kMsgId);
+            for (const char *mask : {"Estimate.*", "Form.*", "FormItem.*", "FormEdit.*"})
+                DeleteFilesByMask(folder, QLatin1String(mask));
+        }
+    } cleanUp{forms.get(), folder};
+    AbortIfFailed(SafeOpen(forms.get(), kMsgId));
+    AbortIfFailed(SafeAppend(forms.get(), kMsgId));
+    InitFormRecord(forms.get());
+    AbortIfFailed(SafePost(forms.get(), kMsgId));
+    if (EstimateTable) {
+        AbortIfFailed(SafeClose(EstimateTable, kMsgId));
+        EstimateTable->setDatabaseName(folder);
+        EstimateTable->setTableName(QStringLiteral("Estimate.db"));
+        AbortIfFailed(SafeOpen(EstimateTable, kMsgId));
+    }
+    const int formId = forms->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
+    PrintingBlankForm = true;
+    print(this, folder, QStringLiteral("Form.db"), formId);
+}
+
+void TMainForm::PrintV2AAppraisalWorksheets1Click()
+{
+    const auto &print = GetClaimCommandServices().printAppraisalWorksheets;
+    if (!print) {
+        ReportUnbuiltCommand("rintV2AAppraisalWorksheets1");
+        return;
+    }
+    const QString root = GetAliasDir(QLatin1String(kDataRootAlias));
+    // Four characters, then "V2A": the valuation cost data of one year and edition.
+    QStringList names = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const QString &name) {
+                                   return name.size() < 7 || name.mid(4, 3).compare(QLatin1String("V2A"), Qt::CaseInsensitive) != 0;
+                               }),
+                names.end());
+    QString best;
+    for (const QString &name : names)
+        if (best.isEmpty() || name > best) // plain character order
+            best = name;
+    print(this, best.isEmpty() ? root : QDir(root).filePath(best));
+}

@@ -1,0 +1,912 @@
+// The claim commands and sheet prints of the main window, on a data root of three drawers
+// and a dozen claims with estimates, forms and reports.
+#include "app/core/ClaimCommandServices.h"
+#include "app/core/DocumentForms.h"
+#include "app/main/MainForm.h"
+#include "app/main/tests/MainWindowFixture.h"
+#include "claims/ClaimHistory.h"
+#include "controls/ModalRunner.h"
+#include "estimate/EstimatingEnvironment.h"
+#include "foundation/ClaimFiles.h"
+#include "foundation/DataRoot.h"
+#include "foundation/MakeDataRoot.h"
+#include "foundation/OutlineRoutines.h"
+#include "platform/core/Errors.h"
+#include "platform/core/MessageService.h"
+#include "platform/dataui/DataGrid.h"
+#include "platform/dataui/DataGridModel.h"
+#include "platform/dataui/SearchDialog.h"
+#include "platform/db/Field.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+#include "platform/report/ReportPrinter.h"
+#include "platform/testsupport/OtherProgram.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using orv::db::Table;
+
+const QChar kLock(1);
+
+// Another workstation holding a claim open.
+struct OtherWorkstation : orv::test::OtherProgram {
+    OtherWorkstation(const QString &claimDir, const QString &number)
+        : orv::test::OtherProgram(QStringLiteral(ORV_FOUNDATION_TOOL),
+                                  {QStringLiteral("lock"), claimDir, number, QStringLiteral("BOB")})
+    {
+    }
+};
+
+// Drawers 11 "Mine" (claims 1 to 6), 12 "Other" (7 to 9) and 13 "Third" (10), and claims
+// 11 and 12 in the trash; each claim has a folder with a building, an A.P.S., a contents
+// and an A.L.E. estimate, two forms and two reports.
+class ClaimCommandsTest : public MainWindowFixture {
+public:
+    int userId = -1;
+    std::map<int, QString> claimDirs;
+    ClaimCommandServices savedServices;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        savedServices = GetClaimCommandServices();
+        loginAs(kUser, kPassword);
+        userId = userIdOf(kUser);
+        addDrawer(QStringLiteral("Mine"), 11, userId);
+        addDrawer(QStringLiteral("Other"), 12, userId);
+        addDrawer(QStringLiteral("Third"), 13, userId);
+        for (int id = 1; id <= 12; ++id)
+            addClaim(id, id <= 6 ? 11 : id <= 9 ? 12 : id == 10 ? 13 : TMainForm::kTrashDrawer);
+        // New claims are numbered after these.
+        Table counters(root, QStringLiteral("Autoincs.db"));
+        counters.open();
+        counters.first();
+        counters.edit();
+        counters.fieldByName(QStringLiteral("Auto2"))->setAsInteger(100);
+        counters.post();
+    }
+    void TearDown() override
+    {
+        SetClaimCommandServices(savedServices);
+        MainWindowFixture::TearDown();
+        FreeClaimHistory();
+    }
+
+    void addClaim(int id, int boxId)
+    {
+        const bool trash = boxId == TMainForm::kTrashDrawer;
+        const QString folder = trash ? QStringLiteral("TRASH") : QStringLiteral("KVWUSER/") + drawerPath(boxId);
+        const QString sub = QStringLiteral("C%1.KVW").arg(id);
+        const QString dir = path(folder) + QStringLiteral("/") + sub;
+        QDir().mkpath(dir);
+        claimDirs[id] = dir;
+        appendRow(root, QStringLiteral("Claims.db"),
+                  {{"ClaimId", id},
+                   {"BoxID", boxId},
+                   {"UserID", userId},
+                   {"ClaimNumber", QStringLiteral("F-%1").arg(id, 2, 10, QLatin1Char('0'))},
+                   {"Primary Ins Last Name", QStringLiteral("Insured%1").arg(id)},
+                   {"PolicyNumber", QStringLiteral("P-%1").arg(id)},
+                   {"Claimdir", folder},
+                   {"ClaimSubdir", sub},
+                   {"DReceived", QDate(2024, 3, 5)}});
+        for (const char *mask : {"claims.*", "autoincs.*", "estimate.*", "form.*", "report.*", "history.*"})
+            ASSERT_TRUE(CopyEmptyClaimComponent(dir, QLatin1String(mask)));
+        int unique = id * 100;
+        for (const int type : {2, 8, 9, 10})
+            appendRow(dir, QStringLiteral("Estimate.db"),
+                      {{"UniqueTransaction", ++unique}, {"EstimateType", type}, {"Description", QStringLiteral("Est %1").arg(unique)},
+                       {"Locked", false}});
+        for (int i = 0; i < 2; ++i)
+            appendRow(dir, QStringLiteral("Form.db"),
+                      {{"UniqueTransaction", ++unique}, {"Description", QStringLiteral("Form %1").arg(unique)}, {"LockForm", false}});
+        for (int i = 0; i < 2; ++i)
+            appendRow(dir, QStringLiteral("Report.db"),
+                      {{"UniqueTransaction", ++unique}, {"Description", QStringLiteral("Report %1").arg(unique)}, {"Locked", false}});
+        QFile file(dir + QStringLiteral("/Notes.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("notes of the claim");
+    }
+
+    void start()
+    {
+        form = std::make_unique<TMainForm>();
+        ASSERT_TRUE(StartupOK);
+        MainWindowShown = true;
+        form->resize(1000, 700);
+        chooseDrawer(QStringLiteral("Mine"));
+    }
+    void chooseTrash() { chooseSystemView(1); }
+    void goToClaim(int id) { ASSERT_TRUE(FolderTable->locate(QStringLiteral("ClaimID"), {id})); }
+    int currentClaim() const { return FolderTable->fieldByName(QStringLiteral("ClaimID"))->asInteger(); }
+    QVariant claimValue(int id, const char *field) const
+    {
+        Table t(root, QStringLiteral("Claims.db"));
+        t.open();
+        return t.locate(QStringLiteral("ClaimID"), {id}) ? t.fieldByName(QLatin1String(field))->value() : QVariant();
+    }
+    bool claimExists(int id) const { return claimValue(id, "ClaimID").isValid(); }
+    QAction *action(const char *name) const { return form->findChild<QAction *>(QLatin1String(name)); }
+    void fire(const char *name)
+    {
+        QAction *a = action(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->setEnabled(true);
+        a->trigger();
+    }
+    std::map<int, bool> estimateLocks(int id) const
+    {
+        std::map<int, bool> out;
+        Table t(claimDirs.at(id), QStringLiteral("Estimate.db"));
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            out[t.fieldByName(QStringLiteral("EstimateType"))->asInteger()] = t.fieldByName(QStringLiteral("Locked"))->asBoolean();
+        return out;
+    }
+    int rows(const QString &folder, const char *table) const
+    {
+        if (!orv::db::tableExists(folder, QLatin1String(table)))
+            return 0;
+        Table t(folder, QLatin1String(table));
+        t.open();
+        return t.recordCount();
+    }
+    std::vector<int> history(int id) const
+    {
+        std::vector<int> out;
+        Table t(claimDirs.at(id), QStringLiteral("History.db"));
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            out.push_back(t.fieldByName(QStringLiteral("HAction"))->asInteger());
+        return out;
+    }
+};
+
+// ---------------------------------------------------------------- find and select
+
+TEST_F(ClaimCommandsTest, FindSearchesTheChosenColumnAndOkMovesToTheClaimsDrawer)
+{
+    start();
+    goToClaim(2);
+    scripts[QStringLiteral("SD1")] = [this](QDialog &d) {
+        auto &sd = dynamic_cast<orv::dataui::SearchDialog &>(d);
+        EXPECT_EQ(sd.windowTitle(), QStringLiteral("Find File"));
+        EXPECT_EQ(sd.maximumHeight(), 250);
+        EXPECT_TRUE(form->findChild<Table *>(QStringLiteral("DesignShadow"))->active());
+        EXPECT_EQ(form->findChild<Table *>(QStringLiteral("DesignShadow"))->indexName(), QStringLiteral("File Number"));
+        const auto *model = sd.grid()->gridModel();
+        ASSERT_EQ(model->columnCount(), 9);
+        EXPECT_EQ(model->headerData(8, Qt::Horizontal).toString(), QStringLiteral("Insured"));
+        EXPECT_EQ(model->rowCount(), 12); // every user's claims, the trash too
+        sd.setSearchField(QStringLiteral("Primary Ins Last Name"));
+        QTest::keyClicks(sd.findChild<QLineEdit *>(QStringLiteral("SearchEdit")), QStringLiteral("insured8"));
+        d.accept();
+    };
+    fire("Find1");
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("SD1")));
+    EXPECT_EQ(form->TabSet1->tabText(form->TabIndex(form->TabSet1)), QStringLiteral("Other"));
+    EXPECT_EQ(currentClaim(), 8);
+    EXPECT_FALSE(form->findChild<Table *>(QStringLiteral("DesignShadow"))->active());
+    EXPECT_FALSE(form->findChild<Table *>(QStringLiteral("DesignTimeDB"))->active());
+
+    // A file number through the shadow table's index, into the trash.
+    scripts[QStringLiteral("SD1")] = [](QDialog &d) {
+        QTest::keyClicks(d.findChild<QLineEdit *>(QStringLiteral("SearchEdit")), QStringLiteral("f-12"));
+        d.accept();
+    };
+    fire("Find1");
+    EXPECT_TRUE(form->IsTrashTab());
+    EXPECT_EQ(currentClaim(), 12);
+}
+
+TEST_F(ClaimCommandsTest, FindCancelledLeavesTabAndRowAndClosesBothTables)
+{
+    start();
+    goToClaim(3);
+    scripts[QStringLiteral("SD1")] = [](QDialog &d) {
+        QTest::keyClicks(d.findChild<QLineEdit *>(QStringLiteral("SearchEdit")), QStringLiteral("F-09"));
+        d.reject();
+    };
+    fire("Find1");
+    EXPECT_EQ(form->TabSet1->tabText(form->TabIndex(form->TabSet1)), QStringLiteral("Mine"));
+    EXPECT_EQ(currentClaim(), 3);
+    EXPECT_FALSE(form->findChild<Table *>(QStringLiteral("DesignShadow"))->active());
+    EXPECT_FALSE(form->findChild<Table *>(QStringLiteral("DesignTimeDB"))->active());
+}
+
+TEST_F(ClaimCommandsTest, SelectAllSelectsEveryClaimOfTheDrawer)
+{
+    start();
+    fire("SelectAllClaimsinDrawer1");
+    EXPECT_EQ(form->SelectedClaimCount(), 6);
+    EXPECT_EQ(form->ClaimGrid->gridModel()->selectedCount(), 6);
+}
+
+// ---------------------------------------------------------------- close
+
+TEST_F(ClaimCommandsTest, CloseLocksTheEstimatesFormsAndReportsAndStampsTheClaim)
+{
+    start();
+    std::vector<int> storedReports;
+    ClaimCommandServices services = savedServices;
+    services.lockReport = [&storedReports](const QString &, int id) { storedReports.push_back(id); };
+    SetClaimCommandServices(services);
+    goToClaim(4);
+    const QDate kept(2024, 1, 2);
+    FolderTable->edit();
+    FolderTable->fieldByName(QStringLiteral("DClosed"))->setValue(kept);
+    FolderTable->fieldByName(QStringLiteral("CLVersion"))->setAsInteger(6);
+    FolderTable->post();
+    // The claim is locked already: its estimate of kind 8 gets no closing action.
+    {
+        Table t(claimDirs[4], QStringLiteral("Estimate.db"));
+        t.open();
+        ASSERT_TRUE(t.findKey({402}));
+        t.edit();
+        t.fieldByName(QStringLiteral("Locked"))->setAsBoolean(true);
+        t.post();
+    }
+    rec->clear();
+    fire("CloseClaim1");
+    ASSERT_FALSE(rec->texts().isEmpty());
+    EXPECT_TRUE(rec->texts().first().endsWith(QStringLiteral("Close [F-04] Now ?")));
+
+    EXPECT_EQ(claimValue(4, "DClosed").toDate(), kept);
+    EXPECT_EQ(estimateLocks(4), (std::map<int, bool>{{2, true}, {8, true}, {9, true}, {10, false}}));
+    const std::vector<int> actions = history(4);
+    ASSERT_GE(actions.size(), 3u);
+    EXPECT_EQ(std::vector<int>(actions.end() - 3, actions.end()),
+              (std::vector<int>{haBuildingEstimateClosed, haContentsEstimateClosed, haClaimClosed}));
+    EXPECT_EQ(rows(claimDirs[4], "suplocks.db"), 4);
+    EXPECT_EQ(storedReports, (std::vector<int>{407, 408}));
+    EXPECT_EQ(claimValue(4, "CLVersion").toInt(), 7);
+    Table own(claimDirs[4], QStringLiteral("Claims.db"));
+    own.open();
+    EXPECT_EQ(own.fieldByName(QStringLiteral("CLVersion"))->asInteger(), 7);
+    EXPECT_EQ(own.fieldByName(QStringLiteral("ClaimID"))->asInteger(), 4);
+    // The lock taken for the close is let go.
+    EXPECT_TRUE(LockoutFileName().isEmpty());
+}
+
+TEST_F(ClaimCommandsTest, CloseSetsAnEmptyClosingDateAndNoStopsIt)
+{
+    start();
+    goToClaim(5);
+    rec->pushAnswer(orv::mrNo);
+    fire("CloseClaim1");
+    EXPECT_TRUE(claimValue(5, "DClosed").isNull());
+    EXPECT_EQ(estimateLocks(5)[2], false);
+
+    fire("CloseClaim1");
+    EXPECT_EQ(claimValue(5, "DClosed").toDate(), QDate::currentDate());
+    EXPECT_EQ(estimateLocks(5)[2], true);
+}
+
+TEST_F(ClaimCommandsTest, CloseRefusesAClaimThatAnotherWorkstationHasOpen)
+{
+    start();
+    goToClaim(6);
+    OtherWorkstation other(claimDirs[6], QStringLiteral("F-06"));
+    ASSERT_TRUE(other.ready());
+    rec->clear();
+    fire("CloseClaim1");
+    EXPECT_TRUE(rec->texts().last().contains(QStringLiteral("is in use by another user")));
+    EXPECT_TRUE(claimValue(6, "DClosed").isNull());
+    EXPECT_EQ(estimateLocks(6), (std::map<int, bool>{{2, false}, {8, false}, {9, false}, {10, false}}));
+    EXPECT_EQ(rows(claimDirs[6], "suplocks.db"), 0);
+}
+
+// ---------------------------------------------------------------- copy
+
+TEST_F(ClaimCommandsTest, CopyMakesANewClaimWithTheSourcesFieldsAndFiles)
+{
+    start();
+    goToClaim(2);
+    rec->pushInput(QStringLiteral("F-50")); // the new claim's number
+    {
+        QFile log(claimDirs[2] + QStringLiteral("/ERRORLOG.TXT"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    }
+    fire("CopyClaim1");
+    const int copy = currentClaim();
+    ASSERT_NE(copy, 2) << rec->texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(claimValue(copy, "Primary Ins Last Name").toString(), QStringLiteral("Insured2"));
+    EXPECT_EQ(claimValue(copy, "PolicyNumber").toString(), QStringLiteral("P-2"));
+    EXPECT_EQ(claimValue(copy, "ClaimNumber").toString(), QStringLiteral("F-50"));
+    EXPECT_NE(claimValue(copy, "ClaimSubdir").toString(), QStringLiteral("C2.KVW"));
+    EXPECT_EQ(claimValue(copy, "BoxID").toInt(), 11);
+    EXPECT_EQ(claimValue(copy, "CLVersion").toInt(), 1);
+    EXPECT_EQ(claimValue(copy, "SRVClaimID").toInt(), 0);
+    const QString copyDir = GetClaimDir();
+    EXPECT_TRUE(QFile::exists(copyDir + QStringLiteral("/Notes.txt")));
+    EXPECT_FALSE(QFile::exists(copyDir + QStringLiteral("/ERRORLOG.TXT")));
+    EXPECT_EQ(rows(copyDir, "Estimate.db"), 4);
+    Table own(copyDir, QStringLiteral("Claims.db"));
+    own.open();
+    EXPECT_EQ(own.fieldByName(QStringLiteral("ClaimID"))->asInteger(), copy);
+    EXPECT_EQ(form->ClaimGrid->gridModel()->selectedCount(), 1);
+    // Both locks are let go: another program can take each claim.
+    EXPECT_TRUE(LockoutFileName().isEmpty());
+    for (const QString &dir : {claimDirs[2], copyDir}) {
+        orv::test::OtherProgram probe(QStringLiteral(ORV_FOUNDATION_TOOL),
+                                      {QStringLiteral("try"), dir, QStringLiteral("X"), QStringLiteral("BOB")});
+        EXPECT_EQ(probe.readLine(5000), QByteArray("locked"));
+    }
+}
+
+TEST_F(ClaimCommandsTest, CopyOfASourceHeldElsewhereIsRefusedAndMakesNothing)
+{
+    start();
+    goToClaim(3);
+    OtherWorkstation other(claimDirs[3], QStringLiteral("F-03"));
+    ASSERT_TRUE(other.ready());
+    rec->clear();
+    fire("CopyClaim1");
+    EXPECT_TRUE(rec->texts().last().contains(QStringLiteral("[F-03] is in use by another user")));
+    EXPECT_EQ(currentClaim(), 3);
+    EXPECT_EQ(form->ClaimGrid->gridModel()->rowCount(), 6);
+}
+
+// ---------------------------------------------------------------- delete and the trash
+
+TEST_F(ClaimCommandsTest, DeleteMovesTheCurrentOrTheSelectedClaimsIntoTheTrash)
+{
+    start();
+    struct Case {
+        const char *name;
+        std::vector<int> selected;
+        int current;
+        std::vector<int> trashed;
+        const char *question;
+    };
+    const Case cases[] = {
+        {"none selected", {}, 1, {1}, "Move [F-01] into the trash"},
+        {"one selected", {3}, 3, {3}, "Move [F-03] into the trash"},
+        {"several", {4, 5}, 4, {4, 5}, "Move Selected Claims into The Trash"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        orv::dataui::DataGridModel *model = form->ClaimGrid->gridModel();
+        model->clearSelection();
+        for (int id : c.selected) {
+            goToClaim(id);
+            model->selectRow(model->currentRow());
+        }
+        goToClaim(c.current);
+        rec->clear();
+        fire("DeleteClaim1");
+        EXPECT_EQ(rec->texts().value(0), QLatin1String(c.question));
+        for (int id : c.trashed) {
+            EXPECT_EQ(claimValue(id, "BoxID").toInt(), TMainForm::kTrashDrawer);
+            EXPECT_EQ(claimValue(id, "ClaimDir").toString(), QStringLiteral("trash"));
+            EXPECT_TRUE(QFile::exists(ResolvePath(path(QStringLiteral("TRASH")), claimValue(id, "ClaimSubdir").toString()) +
+                                      QStringLiteral("/Notes.txt")));
+        }
+    }
+    EXPECT_EQ(claimValue(2, "BoxID").toInt(), 11);
+    EXPECT_EQ(claimValue(6, "BoxID").toInt(), 11);
+}
+
+TEST_F(ClaimCommandsTest, EmptyTrashDeletesTheTrashedClaimsButOneInUse)
+{
+    start();
+    const QString heldDir = claimDirs[11];
+    OtherWorkstation other(heldDir, QStringLiteral("F-11"));
+    ASSERT_TRUE(other.ready());
+    goToClaim(2);
+    rec->clear();
+    fire("EmptyTrash1");
+    const QStringList texts = rec->texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], QStringLiteral("Delete all files in trash"));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("[F-11] is in use by another user")));
+    EXPECT_TRUE(claimExists(11));
+    EXPECT_TRUE(QFileInfo(heldDir).isDir());
+    EXPECT_FALSE(claimExists(12));
+    EXPECT_FALSE(QFileInfo(claimDirs[12]).exists());
+    // The drawer's view and row come back.
+    EXPECT_EQ(form->TabSet1->tabText(form->TabIndex(form->TabSet1)), QStringLiteral("Mine"));
+    EXPECT_EQ(form->ClaimGrid->gridModel()->rowCount(), 6);
+    EXPECT_EQ(currentClaim(), 2);
+}
+
+TEST_F(ClaimCommandsTest, EmptyTrashWithEveryClaimInUseEndsAfterOnePass)
+{
+    start();
+    OtherWorkstation first(claimDirs[11], QStringLiteral("F-11"));
+    OtherWorkstation second(claimDirs[12], QStringLiteral("F-12"));
+    ASSERT_TRUE(first.ready());
+    ASSERT_TRUE(second.ready());
+    chooseTrash();
+    rec->clear();
+    fire("EmptyTrash1");
+    EXPECT_EQ(rec->texts().size(), 3); // the question and two in-use warnings
+    EXPECT_TRUE(claimExists(11));
+    EXPECT_TRUE(claimExists(12));
+    EXPECT_TRUE(form->IsTrashTab());
+}
+
+TEST_F(ClaimCommandsTest, AClickOnTheTrashPictureEmptiesTheTrash)
+{
+    start();
+    rec->pushAnswer(orv::mrNo);
+    auto *trash = form->findChild<QLabel *>(QStringLiteral("Trash"));
+    ASSERT_NE(trash, nullptr);
+    rec->clear();
+    QTest::mouseClick(trash, Qt::LeftButton);
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Delete all files in trash")});
+    EXPECT_TRUE(claimExists(12));
+    QTest::mouseClick(trash, Qt::LeftButton);
+    EXPECT_FALSE(claimExists(11));
+    EXPECT_FALSE(claimExists(12));
+}
+
+// ---------------------------------------------------------------- the claim tree's document commands
+
+class ClaimTreeCommandsTest : public ClaimCommandsTest {
+public:
+    void openClaim(int id)
+    {
+        start();
+        goToClaim(id);
+        form->ClaimGridDblClick();
+        ASSERT_NE(form->ODetails->topLevelItem(0), nullptr);
+    }
+};
+
+TEST_F(ClaimTreeCommandsTest, DeleteRestoreAndPackAReport)
+{
+    openClaim(1);
+    QTreeWidgetItem *reports = section("REPORTS");
+    ASSERT_NE(reports, nullptr);
+    ASSERT_EQ(children(reports), (QStringList{QStringLiteral("Report 107"), QStringLiteral("Report 108")}));
+    form->ODetails->setCurrentItem(reports->child(0));
+    rec->clear();
+    fire("Delete2");
+    EXPECT_EQ(rec->texts().value(0), QStringLiteral("Delete [Report 107]"));
+    EXPECT_EQ(children(section("REPORTS")), QStringList{QStringLiteral("Report 108")});
+
+    form->ODetails->setCurrentItem(section("REPORTS"));
+    fire("Restore2");
+    EXPECT_EQ(children(section("REPORTS")), (QStringList{QStringLiteral("Report 107"), QStringLiteral("Report 108")}));
+    form->ODetails->setCurrentItem(section("REPORTS"));
+    rec->clear();
+    fire("Restore2");
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Nothing Found to Restore")});
+
+    form->ODetails->setCurrentItem(section("REPORTS")->child(1));
+    fire("Delete2");
+    form->ODetails->setCurrentItem(section("REPORTS"));
+    rec->clear();
+    fire("Pack1");
+    ASSERT_EQ(rec->texts().size(), 1);
+    EXPECT_TRUE(rec->texts()[0].endsWith(QStringLiteral("Are you sure you want to \"Pack\" Reports?")));
+    EXPECT_EQ(rows(claimDirs[1], "Report.db"), 1);
+    form->ODetails->setCurrentItem(section("REPORTS"));
+    rec->clear();
+    fire("Restore2");
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Nothing Found to Restore")});
+}
+
+TEST_F(ClaimTreeCommandsTest, DeleteOfASectionOrAnAnsweredNoChangesNothing)
+{
+    openClaim(1);
+    form->ODetails->setCurrentItem(section("FORMS"));
+    rec->clear();
+    fire("Delete2");
+    EXPECT_TRUE(rec->texts().isEmpty());
+    form->ODetails->setCurrentItem(section("FORMS")->child(0));
+    rec->pushAnswer(orv::mrNo);
+    fire("Delete2");
+    EXPECT_EQ(children(section("FORMS")).size(), 2);
+    EXPECT_EQ(rows(claimDirs[1], "Form.db"), 2);
+}
+
+TEST_F(ClaimTreeCommandsTest, PackThatFailsSaysSoWithTheReason)
+{
+    openClaim(1);
+    Table holder(claimDirs[1], QStringLiteral("Form.db"));
+    holder.open();
+    form->ODetails->setCurrentItem(section("FORMS"));
+    rec->clear();
+    fire("Pack1");
+    ASSERT_EQ(rec->texts().size(), 2);
+    EXPECT_TRUE(rec->texts()[1].startsWith(QStringLiteral("Error While Packing Database")));
+    EXPECT_GT(rec->texts()[1].size(), QStringLiteral("Error While Packing Database").size());
+}
+
+TEST_F(ClaimTreeCommandsTest, LockLocksTheSectionsEstimateAndReselectsIt)
+{
+    openClaim(1);
+    form->ODetails->setCurrentItem(section("BUILDING ESTIMATE"));
+    rec->clear();
+    fire("Lock1");
+    EXPECT_TRUE(rec->texts().value(0).endsWith(QStringLiteral("Lock [BUILDING ESTIMATE] Now ?")));
+    EXPECT_TRUE(estimateLocks(1)[2]);
+    EXPECT_EQ(history(1).back(), haBuildingEstimateLocked);
+    EXPECT_EQ(children(section("BUILDING ESTIMATE")), QStringList{kLock + QStringLiteral("Est 101")});
+    EXPECT_EQ(form->ODetails->currentItem(), section("BUILDING ESTIMATE")->child(0));
+    EXPECT_TRUE(ClaimHistory->IsEstimateLocked(2));
+
+    // Locked already: nothing is asked, the tree is rebuilt all the same.
+    form->ODetails->setCurrentItem(section("BUILDING ESTIMATE"));
+    rec->clear();
+    fire("Lock1");
+    EXPECT_TRUE(rec->texts().isEmpty());
+    EXPECT_NE(section("BUILDING ESTIMATE"), nullptr);
+}
+
+TEST_F(ClaimTreeCommandsTest, MultiDeleteHandsTheSectionsTableKindToItsForm)
+{
+    openClaim(1);
+    std::vector<int> kinds;
+    ClaimCommandServices services = savedServices;
+    services.multiDelete = [&kinds](QWidget *, int kind) { kinds.push_back(kind); };
+    SetClaimCommandServices(services);
+    for (const char *caption : {"DIGITAL PHOTOS", "REPORTS", "FORMS", "DIAGRAMS", "NOTEBOOKS", "SCANNED DOCUMENTS",
+                                "ATTACHED DOCUMENTS", "SQFT VALUATIONS"}) {
+        SCOPED_TRACE(caption);
+        ASSERT_NE(section(caption), nullptr);
+        form->ODetails->setCurrentItem(section(caption));
+        fire("MultiDeleteMenu");
+        ASSERT_NE(form->ODetails->currentItem(), nullptr);
+        EXPECT_EQ(form->ODetails->currentItem()->text(0), QLatin1String(caption));
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{1, 4, 3, 0, 5, 2, 6}));
+}
+
+// ---------------------------------------------------------------- printer set-up and sheet prints
+
+TEST_F(ClaimCommandsTest, PrinterSetupHandsTheChosenSettingsToLaterPrintJobs)
+{
+    start();
+    scripts[QStringLiteral("PSD")] = [](QDialog &d) {
+        auto &dialog = dynamic_cast<QPrintDialog &>(d);
+        dialog.printer()->setPageOrientation(QPageLayout::Landscape);
+        d.accept();
+    };
+    auto *button = form->findChild<QWidget *>(QStringLiteral("SBPsetup"));
+    ASSERT_NE(button, nullptr);
+    fire("PrinterSetup1");
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("PSD")));
+    QPrinter later;
+    orv::report::useCurrentPrinter(later);
+    EXPECT_EQ(later.pageLayout().orientation(), QPageLayout::Landscape);
+    scripts[QStringLiteral("PSD")] = [](QDialog &d) {
+        dynamic_cast<QPrintDialog &>(d).printer()->setPageOrientation(QPageLayout::Portrait);
+        d.reject();
+    };
+    fire("PrinterSetup1");
+    QPrinter after;
+    orv::report::useCurrentPrinter(after);
+    EXPECT_EQ(after.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+TEST_F(ClaimCommandsTest, SheetPrintsHandOverAndKeepTheClaimRowsEditState)
+{
+    start();
+    goToClaim(2);
+    QStringList printed;
+    ClaimCommandServices services = savedServices;
+    services.printBlankDiagramSheet = [&printed](QWidget *, QTreeWidget *, const QString &dir) { printed << "diagram " + dir; };
+    services.printBlankPhotoSheet = [&printed](QWidget *) { printed << QStringLiteral("photo"); };
+    services.printLossControlSheet = [&printed](QWidget *) { printed << QStringLiteral("loss control"); };
+    services.printBlankContentsSheet = [&printed](QWidget *) { printed << QStringLiteral("contents"); };
+    SetClaimCommandServices(services);
+
+    FolderTable->edit();
+    FolderTable->fieldByName(QStringLiteral("PolicyNumber"))->setAsString(QStringLiteral("EDITED"));
+    fire("PrintBlankDiagramSheet1");
+    EXPECT_EQ(FolderTable->state(), orv::db::DataSetState::Edit);
+    EXPECT_EQ(claimValue(2, "PolicyNumber").toString(), QStringLiteral("EDITED"));
+    FolderTable->post();
+    fire("PrintBlankPhotosheet1");
+    EXPECT_EQ(FolderTable->state(), orv::db::DataSetState::Browse);
+    EXPECT_TRUE(orv::db::tableExists(claimDirs[2], QStringLiteral("BlkPhoto.db")));
+    fire("PrintLossControlSheet1");
+    fire("PrintBlankContentsInvCtlSheet1");
+    EXPECT_EQ(printed, (QStringList{"diagram " + claimDirs[2], "photo", "loss control", "contents"}));
+}
+
+TEST_F(ClaimCommandsTest, BlankDiagramSheetWithoutClaimsDoesNothing)
+{
+    start();
+    chooseDrawer(QStringLiteral("Third"));
+    goToClaim(10);
+    ASSERT_TRUE(FolderTable->locate(QStringLiteral("ClaimID"), {10}));
+    // An empty drawer.
+    form->FilterClaimGrid(99, userId);
+    bool printed = false;
+    ClaimCommandServices services = savedServices;
+    services.printBlankDiagramSheet = [&printed](QWidget *, QTreeWidget *, const QString &) { printed = true; };
+    SetClaimCommandServices(services);
+    fire("PrintBlankDiagramSheet1");
+    EXPECT_FALSE(printed);
+}
+
+TEST_F(ClaimCommandsTest, PrintBlankFormLeavesThePrivateFolderCleanAfterPrintingAndAfterAFailure)
+{
+    start();
+    const QString privateDir = dir.file(QStringLiteral("private"));
+    QDir().mkpath(privateDir);
+    const QString previousPrivateDir = orv::db::Session::instance().privateDir();
+    orv::db::Session::instance().setPrivateDir(privateDir);
+    bool flagDuringPrint = false;
+    int printedForm = -1;
+    ClaimCommandServices services = savedServices;
+    services.printFillInForm = [&](QWidget *, const QString &folder, const QString &table, int id) {
+        flagDuringPrint = PrintingBlankForm;
+        EXPECT_EQ(folder, privateDir);
+        EXPECT_EQ(table, QStringLiteral("Form.db"));
+        EXPECT_EQ(EstimateTable->databaseName(), privateDir);
+        EXPECT_TRUE(EstimateTable->active());
+        printedForm = id;
+    };
+    SetClaimCommandServices(services);
+    ClaimViewServices view = GetClaimViewServices();
+    const ClaimViewServices savedView = view;
+    view.selectLibraryForm = [](orv::db::DataSet *row, int) {
+        row->fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("Library form"));
+        return 1;
+    };
+    SetClaimViewServices(view);
+    auto clean = [&] {
+        for (const char *mask : {"Estimate.*", "Form.*", "FormItem.*", "FormEdit.*"})
+            EXPECT_TRUE(orv::db::filesByMask(privateDir, QLatin1String(mask)).isEmpty()) << mask;
+    };
+
+    fire("PrintBlankForm1");
+    EXPECT_TRUE(flagDuringPrint);
+    EXPECT_FALSE(PrintingBlankForm);
+    EXPECT_GT(printedForm, 0);
+    clean();
+
+    // The print fails: the folder is cleaned all the same.
+    services.printFillInForm = [](QWidget *, const QString &, const QString &, int) { orv::SilentAbort(); };
+    SetClaimCommandServices(services);
+    EXPECT_ANY_THROW(form->PrintBlankForm1Click());
+    EXPECT_FALSE(PrintingBlankForm);
+    clean();
+
+    // No form chosen: nothing is printed and nothing stays.
+    view.selectLibraryForm = [](orv::db::DataSet *, int) { return 0; };
+    SetClaimViewServices(view);
+    printedForm = -1;
+    services.printFillInForm = [&printedForm](QWidget *, const QString &, const QString &, int id) { printedForm = id; };
+    SetClaimCommandServices(services);
+    try {
+        form->PrintBlankForm1Click();
+    } catch (const orv::Exception &) {
+    }
+    EXPECT_EQ(printedForm, -1);
+    clean();
+    SetClaimViewServices(savedView);
+    orv::db::Session::instance().setPrivateDir(previousPrivateDir.isEmpty() ? QDir::tempPath() : previousPrivateDir);
+}
+
+TEST_F(ClaimCommandsTest, AppraisalWorksheetsUseTheValuationFolderThatSortsHighest)
+{
+    start();
+    for (const char *name : {"2005V2A", "2006V2Aa", "1999V2A", "2006V2", "ABV2A"})
+        QDir().mkpath(root + QStringLiteral("/") + QLatin1String(name));
+    QString used;
+    ClaimCommandServices services = savedServices;
+    services.printAppraisalWorksheets = [&used](QWidget *, const QString &folder) { used = folder; };
+    SetClaimCommandServices(services);
+    fire("rintV2AAppraisalWorksheets1");
+    EXPECT_EQ(QFileInfo(used).fileName(), QStringLiteral("2006V2Aa"));
+}
+
+// ---------------------------------------------------------------- commands waiting for their services
+
+TEST_F(ClaimCommandsTest, EachCommandWithoutItsServiceSaysItIsNotAvailableAndChangesNothing)
+{
+    SetClaimCommandServices({});
+    start();
+    goToClaim(1);
+    struct Case {
+        const char *command;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {"ArchiveClaim1", "Archive Claim"},
+        {"UnarcClaim1", "Unarchive Claim"},
+        {"MultiDeleteMenu", "Multi Delete"},
+        {"PrintLossControlSheet1", "Loss Control Sheet"},
+        {"Thumbnails1", "Thumbnails"},
+        {"PrintBlankPhotosheet1", "Blank Photo Sheet"},
+        {"PrintBlankDiagramSheet1", "Blank Diagram Sheet"},
+        {"Mnu_Templates", "Templates"},
+        {"PrintBlankForm1", "Print Blank Form"},
+        {"ClaimScore1", "Estimate Evaluation"},
+        {"PrintBlankContentsInvCtlSheet1", "Blank Contents Inventory Sheet"},
+        {"rintV2AAppraisalWorksheets1", "Print V-2-A Appraisal Worksheets"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        rec->clear();
+        fire(c.command);
+        EXPECT_EQ(rec->texts(), QStringList{QLatin1String(c.caption) + QStringLiteral(" is not available in this version.")});
+    }
+    // The tool buttons name themselves by their hints.
+    rec->clear();
+    auto *archive = form->findChild<QWidget *>(QStringLiteral("SBARC"));
+    ASSERT_NE(archive, nullptr);
+    QMetaObject::invokeMethod(archive, "click");
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Archive Claims is not available in this version.")});
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/EMPTY/BlkPhoto.db")) &&
+                 orv::db::tableExists(claimDirs[1], QStringLiteral("BlkPhoto.db")));
+    EXPECT_EQ(currentClaim(), 1);
+}
+
+TEST_F(ClaimCommandsTest, ArchiveHandsTheSelectionOrTheCurrentClaimToTheArchiveDialog)
+{
+    start();
+    goToClaim(3);
+    std::vector<int> modes;
+    int selectedWhenShown = -1;
+    ClaimCommandServices services = savedServices;
+    services.archiveClaims = [&](QWidget *, orv::dataui::DataGrid *grid, int mode) {
+        modes.push_back(mode);
+        if (grid)
+            selectedWhenShown = grid->gridModel()->selectedCount();
+    };
+    SetClaimCommandServices(services);
+    fire("ArchiveClaim1");
+    fire("UnarcClaim1");
+    EXPECT_EQ(modes, (std::vector<int>{1, 0}));
+    EXPECT_EQ(selectedWhenShown, 1);
+    EXPECT_EQ(form->ClaimGrid->gridModel()->selectedCount(), 0);
+    EXPECT_EQ(currentClaim(), 3);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the main window's steps around other services
+
+TEST_F(ClaimTreeCommandsTest, ThumbnailsAddTheMarkedPhotosToThePhotoSection)
+{
+    const QString photos = dir.file(QStringLiteral("photos"));
+    QDir().mkpath(photos);
+    orv::test::writeFile(photos + QStringLiteral("/front.jpg"), "front picture");
+    orv::test::writeFile(photos + QStringLiteral("/back.jpg"), "back picture");
+    QString startFolder;
+    ClaimCommandServices services = savedServices;
+    services.previewThumbnails = [&](QWidget *, const QString &caption, const QString &start, const QString &cache,
+                                     const QString &, QString &folder, QList<ThumbnailPhoto> &marked) {
+        EXPECT_EQ(caption, QStringLiteral("ORVANE Photo Preview"));
+        EXPECT_EQ(cache, QStringLiteral("thumb.dat"));
+        startFolder = start;
+        folder = photos + QStringLiteral("/");
+        marked = {{QStringLiteral("Front"), QDate(2024, 5, 6), QStringLiteral("street side"), QStringLiteral("front.jpg")},
+                  {QStringLiteral("Back"), QDate(), QString(), QStringLiteral("back.jpg")}};
+        return true;
+    };
+    SetClaimCommandServices(services);
+    openClaim(1);
+    form->ODetails->setCurrentItem(section("DIGITAL PHOTOS"));
+    fire("Thumbnails1");
+    EXPECT_EQ(startFolder, QDir::homePath());
+    EXPECT_EQ(children(section("DIGITAL PHOTOS")), (QStringList{QStringLiteral("Front"), QStringLiteral("Back")}));
+    EXPECT_EQ(form->ODetails->currentItem(), section("DIGITAL PHOTOS")->child(0));
+    Table images(claimDirs[1], QStringLiteral("Image.db"));
+    images.open();
+    ASSERT_EQ(images.recordCount(), 2);
+    ASSERT_TRUE(images.locate(QStringLiteral("Description"), {QStringLiteral("Front")}));
+    EXPECT_EQ(images.fieldByName(QStringLiteral("Date"))->asDate(), QDate(2024, 5, 6));
+    EXPECT_EQ(images.fieldByName(QStringLiteral("Comment"))->asString(), QStringLiteral("street side"));
+    EXPECT_EQ(images.fieldByName(QStringLiteral("ImageData"))->value().toByteArray(), QByteArray("front picture"));
+    EXPECT_FALSE(images.fieldByName(QStringLiteral("ScalePicture"))->asBoolean());
+    EXPECT_GT(images.fieldByName(QStringLiteral("UniqueTransaction"))->asInteger(), 0);
+}
+
+TEST_F(ClaimTreeCommandsTest, TemplatesMakeAFormAndSelectIt)
+{
+    ClaimCommandServices services = savedServices;
+    services.formFromTemplate = [](orv::db::Table *forms) {
+        forms->append();
+        forms->fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(150);
+        forms->fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("From Template"));
+        forms->post();
+        return true;
+    };
+    SetClaimCommandServices(services);
+    openClaim(1);
+    form->ODetails->setCurrentItem(section("FORMS"));
+    fire("Mnu_Templates");
+    EXPECT_EQ(children(section("FORMS")).size(), 3);
+    ASSERT_NE(form->ODetails->currentItem(), nullptr);
+    EXPECT_EQ(form->ODetails->currentItem()->text(0), QStringLiteral("From Template"));
+}
+
+TEST_F(ClaimCommandsTest, EstimateEvaluationPassesTheDatabaseFolderOfEachEstimateKind)
+{
+    const QString demo = MakeDemoCostDatabase(root);
+    start();
+    goToClaim(2);
+    {
+        Table t(claimDirs[2], QStringLiteral("Estimate.db"));
+        t.open();
+        ASSERT_TRUE(t.findKey({201}));
+        t.edit();
+        t.fieldByName(QStringLiteral("DatabaseName"))->setAsString(QString::fromUtf8(kDemoCostDbName));
+        t.fieldByName(QStringLiteral("GMTName"))->setAsString(QString::fromUtf8(kDemoGmtName));
+        t.post();
+        ASSERT_TRUE(t.findKey({202}));
+        t.deleteRecord();
+    }
+    QStringList folders;
+    QString insured;
+    ClaimCommandServices services = savedServices;
+    services.evaluateEstimates = [&](QWidget *, int claimId, const QStringList &dbs, const QString &, const QString &name,
+                                     const QString &, const QString &number) {
+        EXPECT_EQ(claimId, 2);
+        EXPECT_EQ(number, QStringLiteral("F-02"));
+        folders = dbs;
+        insured = name;
+    };
+    SetClaimCommandServices(services);
+    fire("ClaimScore1");
+    ASSERT_EQ(folders.size(), 3);
+    EXPECT_EQ(QDir::cleanPath(folders[0]), QDir::cleanPath(demo));
+    EXPECT_EQ(folders[1], QString()); // no A.P.S. estimate
+    EXPECT_EQ(folders[2], QString()); // a contents estimate without its database
+    EXPECT_TRUE(insured.startsWith(QStringLiteral("Insured2")));
+
+    // Several claims selected: only one is evaluated at a time.
+    form->ClaimGrid->gridModel()->selectRange(0, 2);
+    rec->clear();
+    folders.clear();
+    fire("ClaimScore1");
+    EXPECT_TRUE(folders.isEmpty());
+    EXPECT_TRUE(rec->texts().value(0).startsWith(QStringLiteral("There are multiple claims selected.")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClaimCommandsTest, CloseAndCopyRefuseAClaimFolderOutsideTheClaimStorage)
+{
+    {
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        ASSERT_TRUE(claims.locate(QStringLiteral("ClaimID"), {5}));
+        claims.edit();
+        claims.fieldByName(QStringLiteral("ClaimDir"))->setAsString(QStringLiteral("Elsewhere"));
+        claims.post();
+    }
+    start();
+    for (const char *command : {"CloseClaim1", "CopyClaim1"}) {
+        SCOPED_TRACE(command);
+        goToClaim(5);
+        rec->clear();
+        fire(command);
+        const QString verb = QLatin1String(command).startsWith(QLatin1String("Close")) ? QStringLiteral("Close")
+                                                                                         : QStringLiteral("Copy");
+        EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Path Invalid for ") + verb + QStringLiteral(", Call ORVANE®.")});
+        EXPECT_EQ(currentClaim(), 5);
+        EXPECT_TRUE(claimValue(5, "DClosed").isNull());
+    }
+    EXPECT_EQ(form->ClaimGrid->gridModel()->rowCount(), 6);
+}
+
+} // namespace
