@@ -1,7 +1,11 @@
 // "Export Data": the export folder and name, the RTF wrapping of the text, and the run.
 
 #include "printing/ALEPrint.h"
+#include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
+
+#include "estimate/EstimatingEnvironment.h"
+#include "foundation/DemoClaim.h"
 
 #include "foundation/DataRoot.h"
 #include "foundation/tests/ClaimFixture.h"
@@ -158,6 +162,42 @@ TEST_F(ExportDataTest, AnALEOnlyClaimGivesTheHeaderAndEndInsideTheFolder)
     ASSERT_TRUE(ale);
     EXPECT_FALSE(ale->ExportDataMode);
     EXPECT_FALSE(form->ExportRun);
+}
+
+TEST_F(ExportDataTest, TheEstimatesOfAClaimPrintedAsTextInExportMode)
+{
+    makeClaim({"CLAIMS.DB"}, {}, {{"UsersClaimName", "DEMO-1"}, {"Primary Ins Last Name", "Sample"}});
+    MakeDemoEstimateClaim(claimDir);
+    orv::db::Table estimates(claimDir, "Estimate.db");
+    estimates.open();
+    EstimateTable = &estimates;
+    writeQYPath(root.file("export"));
+    BrandKind = kBrandQuenley;
+    RegisterEstimatePrintItem();
+    SetClaimPrintSourceProvider([this] {
+        TClaimPrintSource source;
+        source.ClaimFolder = claimDir;
+        source.Sections = {{2, {kDemoBuildingEstimateId}}, {9, {kDemoContentsEstimateId}}};
+        return source;
+    });
+    {
+        auto form = std::unique_ptr<TForm_GPrint>(TForm_GPrint::CreateForClaim(nullptr));
+        form->Btn_PrinttoFile->click();
+        // The list is rebuilt from the estimates, and their export mode is cleared after.
+        ASSERT_EQ(form->TV_Dest->topLevelItemCount(), 2);
+        EXPECT_EQ(form->TV_Dest->topLevelItem(0)->text(0), QStringLiteral("Building Estimate"));
+        for (TForm_ORVPrint *item : form->PrintList())
+            EXPECT_FALSE(static_cast<TForm_EstimatePrint *>(item)->ExportDataMode);
+        EXPECT_EQ(form->Label_Gen->text(), QStringLiteral("Class Export Complete"));
+    }
+    const QByteArray rtf = readAll(root.file("export/SampleDEMO_1.rtf"));
+    EXPECT_TRUE(rtf.contains("Kitchen"));
+    EXPECT_TRUE(rtf.contains("\\par \\page \r\n")); // the second estimate starts a page
+    EXPECT_TRUE(rtf.endsWith("\\par \r\n\\par }}\r\n"));
+    UnregisterPrintItemClass(ptBuildingEstimate);
+    UnregisterPrintItemClass(ptContentsEstimate);
+    UnregisterPrintItemClass(ptAPSEstimate);
+    EstimateTable = nullptr;
 }
 
 } // namespace
