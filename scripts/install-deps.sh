@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libhunspell-dev hunspell-en-us
   poppler-utils fonts-liberation2
+  pandoc
   adwaita-icon-theme
 )
 

@@ -17,6 +17,7 @@
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
 #include "pricing/PricingScreens.h"
+#include "printing/ALEPrint.h"
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
 #include "scope/PFScope.h"
@@ -54,6 +55,7 @@ int StartProgram()
     RegisterPriceDatabaseScreens();
     BrandKind = InstallationBrand;
     RegisterEstimatePrintItem();
+    RegisterALEPrintItem();
     RegisterScopeDocumentForms();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
