@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PhoneField,
                                            TextCase{"3135551234", "(313) 555-1234"}, TextCase{"313-555-1234", "(313) 555-1234"},
                                            TextCase{"(313)5551234", "(313) 555-1234"}, TextCase{"(313)555-1234", "(313) 555-1234"},
                                            TextCase{"(313) 555-1234", "(313) 555-1234"}, TextCase{"555123456", "(   )    -    "},
-                                           TextCase{"", "(   )    -    "}));
+                                           TextCase{"", "(   )    -    "}),
+                         [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 class TimeText : public ::testing::TestWithParam<TextCase> {};
 
@@ -43,7 +44,8 @@ TEST_P(TimeText, GetsItsColons)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, TimeText,
                          ::testing::Values(TextCase{"930", "9:30"}, TextCase{"1430", "14:30"}, TextCase{"143005", "14:30:05"},
-                                           TextCase{"10:15 AM", "10:15 AM"}, TextCase{"9", ""}, TextCase{"", ""}));
+                                           TextCase{"10:15 AM", "10:15 AM"}, TextCase{"9", ""}, TextCase{"", ""}),
+                         [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 struct CleanCase {
     const char *field;
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{"DateAssigned", FieldType::Alpha, true, "03/15/2024", "03/15/2024"},
                       CleanCase{"DASSIGNED", FieldType::Alpha, true, "03/15/2024", "20240315"},
                       CleanCase{"dassigned", FieldType::Date, true, "12/01/2023", "20231201"},
-                      CleanCase{"DASSIGNED", FieldType::Alpha, false, "03/15/2024", "03/15/2024"}));
+                      CleanCase{"DASSIGNED", FieldType::Alpha, false, "03/15/2024", "03/15/2024"}),
+    [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 // A data root with the shipped report-field catalogue and one claim.
 class SetDataTest : public orv::test::OneClaimDataRoot {

@@ -194,6 +194,10 @@ ExchangeSettings TTableWizard::settings() const
         if (!c.field.isEmpty())
             s.columns << c;
     }
+    // Fields listed without a place in the file: the file's header or the field order
+    // decides, as with no mapping at all.
+    if (std::all_of(s.columns.begin(), s.columns.end(), [](const ColumnMap &c) { return c.column == 0 && c.width == 0; }))
+        s.columns.clear();
     return s;
 }
 
@@ -208,9 +212,11 @@ void TTableWizard::setSettings(const ExchangeSettings &s)
     m_dateFormat->setText(s.dateFormat);
     m_decimal->setText(charText(s.decimalSeparator));
     m_errorTrace->setChecked(s.errorTrace);
+    // Without a mapping the table's fields are listed with no place in the file.
     QList<ColumnMap> columns = s.columns;
     if (columns.isEmpty() && m_dataSet && m_dataSet->active())
-        columns = EffectiveColumns(s, *m_dataSet);
+        for (const ColumnMap &c : EffectiveColumns(s, *m_dataSet))
+            columns << ColumnMap{c.field, 0, 0, 0};
     fillMapping(columns);
 }
 
@@ -311,8 +317,6 @@ TTableImportWizard::TTableImportWizard(QWidget *parent) : TTableWizard(true, par
 
 bool TTableImportWizard::run()
 {
-    if (!m_prepared)
-        prepare();
     const ExchangeSettings s = settings();
     if (!m_dataSet) {
         showError(QStringLiteral("There is no table to import into."));
@@ -349,8 +353,6 @@ TTableExportWizard::TTableExportWizard(QWidget *parent) : TTableWizard(false, pa
 
 bool TTableExportWizard::run()
 {
-    if (!m_prepared)
-        prepare();
     const ExchangeSettings s = settings();
     if (!m_dataSet) {
         showError(QStringLiteral("There is no table to export."));

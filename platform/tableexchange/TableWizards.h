@@ -52,7 +52,8 @@ public:
     ExchangeSettings settings() const;
     void setSettings(const ExchangeSettings &settings);
 
-    // Loads the automatic or last setting and fills the pages; called when shown.
+    // Loads the automatic or last setting and fills the pages; the opener calls it once the
+    // wizard is set up (showing a wizard that was not prepared prepares it).
     void prepare();
     // Does the work with the pages' settings; false after a shown error.
     virtual bool run() = 0;

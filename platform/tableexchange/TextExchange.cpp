@@ -386,7 +386,7 @@ QList<QStringList> ParseDelimited(const QString &text, QChar separator, QChar qu
 ImportResult ImportText(orv::db::DataSet &target, const ExchangeSettings &settings, const ImportEvents &events,
                         const Progress &progress)
 {
-    const QList<ColumnMap> columns = EffectiveColumns(settings, target);
+    QList<ColumnMap> columns = EffectiveColumns(settings, target);
     const QString text = ReadTextFile(settings.fileName, settings.encoding);
 
     // Every row is read, and the file refused, before the first one is stored.
@@ -408,8 +408,19 @@ ImportResult ImportText(orv::db::DataSet &target, const ExchangeSettings &settin
             rows << values;
         }
     }
-    if (settings.headerRow && !rows.isEmpty())
+    if (settings.headerRow && !rows.isEmpty()) {
+        // Without a mapping of its own, a header row names the fields of its columns;
+        // columns that name no field are left out.
+        if (settings.columns.isEmpty() && settings.format == TextFormat::Delimited) {
+            QList<ColumnMap> named;
+            for (int i = 0; i < rows.first().size(); ++i)
+                if (const orv::db::Field *f = target.findField(rows.first()[i].trimmed()); f && !f->isCalculated())
+                    named << ColumnMap{f->fieldName(), i + 1, 0, 0};
+            if (!named.isEmpty())
+                columns = named;
+        }
         rows.removeFirst();
+    }
 
     ImportResult result;
     result.rows = int(rows.size());

@@ -50,7 +50,9 @@ struct ExchangeSettings {
     QString dateFormat = QStringLiteral("MM/dd/yyyy");
     QChar decimalSeparator = QLatin1Char('.');
     bool errorTrace = true; // an import writes the refused rows to the file name + ".err"
-    QList<ColumnMap> columns; // empty: every data field of the table, in field order
+    // Empty: the fields that a delimited file's header row names, else every data field
+    // of the table in field order.
+    QList<ColumnMap> columns;
     bool operator==(const ExchangeSettings &) const = default;
 };
 

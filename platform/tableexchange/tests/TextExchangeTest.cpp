@@ -173,6 +173,18 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"TextAfterQuote", QByteArray("Name\r\n\"a\"b\r\n"), "text after a closing quote"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(TextExchangeTest, AHeaderRowNamesTheColumnsFields)
+{
+    orv::test::writeFile(dir.file(QStringLiteral("in.csv")), "count,Unknown,NAME\n4,x,Four\n");
+    ExchangeSettings s;
+    s.fileName = dir.file(QStringLiteral("in.csv"));
+    auto t = table(QStringLiteral("T.db"));
+    EXPECT_EQ(ImportText(*t, s, {}).posted, 1);
+    t->first();
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Four"));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Count"))->asInteger(), 4);
+}
+
 TEST_F(TextExchangeTest, RowsThatDoNotFitAreTracedAndTheRestImported)
 {
     orv::test::writeFile(dir.file(QStringLiteral("in.csv")),
