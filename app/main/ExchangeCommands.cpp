@@ -133,7 +133,6 @@ void TMainForm::Export1Click()
                 if (catalogue.findKey({field}))
                     value = GetReportFieldValue(ReadReportField(&catalogue), source);
             };
-            wizard.progress = [](int done, int total) { orv::Messages().setWaitProgress(done, total); };
             wizard.prepare();
             orv::controls::ShowModal(wizard);
             SafeClose(&exportTable, kMsgId);
@@ -156,8 +155,8 @@ void TMainForm::Export1Click()
 
 void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip)
 {
-    // The wizard stores nothing of the row: AfterPost would only delete it again, and a
-    // row whose claim failed must not be stored at all.
+    // A row whose claim failed is left out; the others are stored and AfterPost takes
+    // them out again.
     const bool quenley = InstallationBrand == BrandQuenley;
     const QString parent = quenley ? ResolvePath(DataRoot(), QStringLiteral("inbox")) : GetDrawerDir();
     QDir().mkpath(parent);
@@ -206,8 +205,8 @@ void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip)
         if (!e.isSilent())
             showError(e.message());
         DiscardNewClaim(claimId, posted, newFolder, previous);
+        skip = true;
     }
-    skip = true;
 }
 
 void TMainForm::RunClaimImport(const QString &settingsFile, bool quenley, const QString &sourceFile)
@@ -248,20 +247,16 @@ void TMainForm::RunClaimImport(const QString &settingsFile, bool quenley, const 
     wizard.events.beforePost = [this](orv::db::DataSet &row, bool &skip) { ImportClaimRow(row, skip); };
     // The claims stay; the row the wizard stored is taken out again.
     wizard.events.afterPost = [](orv::db::DataSet &row) { row.deleteRecord(); };
-    wizard.progress = [](int done, int total) { orv::Messages().setWaitProgress(done, total); };
     DateConversion = quenley;
     {
         ControlsSuspended still(FolderTable);
-        orv::Messages().beginWait(wizard.windowTitle());
         try {
             wizard.prepare();
             orv::controls::ShowModal(wizard);
         } catch (...) {
-            orv::Messages().endWait();
             DateConversion = false;
             throw;
         }
-        orv::Messages().endWait();
     }
     DateConversion = false;
     SafeClose(&importTable, kMsgId);

@@ -21,6 +21,27 @@ namespace orv::exchange {
 
 namespace {
 
+// The progress window while the rows are read or written; the opener's own progress
+// callback, when it set one, hears of each row too.
+class ProgressShown {
+public:
+    ProgressShown(const QString &caption, const Progress &own) : m_own(own) { orv::Messages().beginWait(caption); }
+    ~ProgressShown() { orv::Messages().endWait(); }
+    ProgressShown(const ProgressShown &) = delete;
+    ProgressShown &operator=(const ProgressShown &) = delete;
+    Progress callback()
+    {
+        return [this](int done, int total) {
+            orv::Messages().setWaitProgress(done, total);
+            if (m_own)
+                m_own(done, total);
+        };
+    }
+
+private:
+    const Progress &m_own;
+};
+
 void showError(const QString &text)
 {
     orv::Messages().messageDlg(text, orv::MsgDlgType::Error, orv::mbOK);
@@ -327,7 +348,8 @@ bool TTableImportWizard::run()
         return false;
     }
     try {
-        m_result = ImportText(*m_dataSet, s, events, progress);
+        ProgressShown shown(windowTitle(), progress);
+        m_result = ImportText(*m_dataSet, s, events, shown.callback());
         if (!m_settingsFile.isEmpty() && !m_settingNames->currentText().isEmpty() && m_autoLoad.isEmpty())
             SettingsFile(m_settingsFile).setLastUsed(m_settingNames->currentText());
     } catch (const orv::Exception &e) {
@@ -363,7 +385,8 @@ bool TTableExportWizard::run()
         return false;
     }
     try {
-        m_written = ExportText(*m_dataSet, s, events, progress);
+        ProgressShown shown(windowTitle(), progress);
+        m_written = ExportText(*m_dataSet, s, events, shown.callback());
         if (!m_settingsFile.isEmpty() && !m_settingNames->currentText().isEmpty() && m_autoLoad.isEmpty())
             SettingsFile(m_settingsFile).setLastUsed(m_settingNames->currentText());
     } catch (const orv::Exception &e) {

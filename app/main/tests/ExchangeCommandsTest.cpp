@@ -148,6 +148,10 @@ TEST_F(ExchangeCommandsTest, ImportMakesOneClaimPerRowInTheCurrentDrawer)
     runWizardOn(QStringLiteral("Importer2"), file);
     fire("SBImport");
     EXPECT_TRUE(dialogsRun.contains(QStringLiteral("Importer2")));
+    // The wizard showed its progress over the three rows, and took its window down.
+    EXPECT_EQ(rec->waitPosition(), 3);
+    EXPECT_EQ(rec->waitMaximum(), 3);
+    EXPECT_FALSE(rec->waitVisible());
 
     const auto claims = drawerClaims();
     ASSERT_EQ(claims.size(), 4u) << rec->texts().join(QLatin1Char('|')).toStdString();
