@@ -1064,7 +1064,6 @@ void TMainForm::PrintAPSEstimate1Click() { printEstimateKind(*this, 8); }
 void TMainForm::PrintContentsEstimate1Click() { printEstimateKind(*this, 9); }
 void TMainForm::PrintAL1Click() { printEstimateKind(*this, 10); }
 void TMainForm::PrintQueue1Click() { ReportUnbuiltCommand("PrintQueue1"); }
-void TMainForm::EmptyPDATrash1Click() { ReportUnbuiltCommand("EmptyPDATrash1"); }
 void TMainForm::MenuItem4Click()
 {
     if (!IsUserDrawerTab()) {
@@ -1076,21 +1075,9 @@ void TMainForm::MenuItem4Click()
     ShowDrawerTabsSelecting(CabinetTable->fieldByName(QStringLiteral("BoxName"))->asString());
 }
 void TMainForm::GlobalActions1Click() { ReportUnbuiltCommand("GlobalActions1"); }
-void TMainForm::Export1Click() { ReportUnbuiltCommand("Export1"); }
-void TMainForm::Import1Click() { ReportUnbuiltCommand("Import1"); }
-void TMainForm::ImportQuenleyClaimInfo1Click() { ReportUnbuiltCommand("ImportQuenleyClaimInfo1"); }
 void TMainForm::MTAdHoc1Click() { ReportUnbuiltCommand("AdhocReports1"); }
 void TMainForm::DiaryReport1Click() { ReportUnbuiltCommand("DiaryReport1"); }
 void TMainForm::CostQuery1Click() { ReportUnbuiltCommand("CostQuery1"); }
-void TMainForm::ImportVelixXML1Click() { ReportUnbuiltCommand("ImportVelixXML1"); }
-void TMainForm::ConnectToPDA1Click() { ReportUnbuiltCommand("ConnectToPDA1"); }
-void TMainForm::SendEmail1Click() { ReportUnbuiltCommand("SendEmail1"); }
-void TMainForm::ReceiveEmail1Click() { ReportUnbuiltCommand("ReceiveEmail1"); }
-void TMainForm::SetupConnectionClick() { ReportUnbuiltCommand("SetupConnection"); }
-void TMainForm::ExporttoMapping1Click() { ReportUnbuiltCommand("ExporttoMapping1"); }
-void TMainForm::ORVANEWarehouseTools1Click() { ReportUnbuiltCommand("ORVANEWarehouseTools1"); }
-void TMainForm::ORVANEWarehouseMessages1Click() { ReportUnbuiltCommand("ORVANEWarehouseMessages1"); }
-void TMainForm::mnuExportExcelClick() { ReportUnbuiltCommand("mnuExportExcel"); }
 void TMainForm::AddressBook1Click() { ReportUnbuiltCommand("AddressBook1"); }
 void TMainForm::AppointmentBook1Click() { ReportUnbuiltCommand("AppointmentBook1"); }
 void TMainForm::AutoAct1Click() { ReportUnbuiltCommand("AutoAct1"); }

@@ -481,8 +481,6 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
 {
     start();
     const UnbuiltCase cases[] = {
-        {"Export1", "Export Claim Info is not available in this version."},
-        {"Import1", "Import Claim Info is not available in this version."},
         {"AddressBook1", "Contacts is not available in this version."},
         {"SBContacts", "Maintain Contact Book is not available in this version."},
         {"PrintQueue1", "Print Queue is not available in this version."},
