@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -34,9 +35,14 @@ class ExchangeCommandsTest : public MainWindowFixture {
 public:
     int userId = -1;
     QString drawerDir;
+    // The exchange tables live in the temporary folder under the user's id: each test gets
+    // a folder of its own, so that tests running side by side do not share them.
+    QTemporaryDir tempDir;
+    QByteArray oldTmpDir = qgetenv("TMPDIR");
 
     void SetUp() override
     {
+        qputenv("TMPDIR", tempDir.path().toLocal8Bit());
         MainWindowFixture::SetUp();
         loginAs(kUser, kPassword);
         userId = userIdOf(kUser);
@@ -57,6 +63,15 @@ public:
         counters.post();
         FillReportFieldCatalogue(root);
         EnsureClaimTables(drawerDir + QStringLiteral("/C1.KVW"));
+    }
+
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        if (oldTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmpDir);
     }
 
     void start()
