@@ -11,6 +11,7 @@
 #include "foundation/ClaimFiles.h"
 #include "foundation/DataRoot.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
@@ -46,6 +47,8 @@ struct LargeRoot {
     {
         root = QDir(dir.path()).filePath(QStringLiteral("root"));
         makeBenchDataRoot(dir.path(), root, QStringLiteral("ADJUSTER"), QStringLiteral("bench-pass1"));
+        orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), root);
+        orv::db::Session::instance().setNetDir(QDir(root).filePath(QStringLiteral("Network")));
         const QString drawer = QDir(root).filePath(QStringLiteral("KVWUSER/1.KVD"));
         claimDir = QDir(drawer).filePath(QStringLiteral("50000.KVW"));
         QDir().mkpath(claimDir);
@@ -68,7 +71,8 @@ struct LargeRoot {
             bulk.commit();
         }
         for (const char *mask : {"claims.*", "localpb.*", "diary.*", "image.*"})
-            CopyEmptyClaimComponent(claimDir, QLatin1String(mask));
+            if (!CopyEmptyClaimComponent(claimDir, QLatin1String(mask)))
+                std::fprintf(stderr, "the claim template lacks %s\n", mask);
         claims = std::make_unique<orv::db::Table>(root, QStringLiteral("Claims.db"));
         claims->open();
         claims->findKey({kClaims / 2});
@@ -91,6 +95,8 @@ void BM_OpenLossInformation(benchmark::State &state)
         page->show();
         QApplication::processEvents();
         state.PauseTiming();
+        if (!page->SlotView(-9) || !page->SlotView(-9)->active() || !messages->texts().isEmpty())
+            state.SkipWithError("the page did not open its party views");
         page.reset();
         state.ResumeTiming();
     }
