@@ -8,7 +8,12 @@
 #include "app/main/MainForm.h"
 #include "app/main/SingleInstance.h"
 #include "app/main/gOnMessage.h"
+#include "claims/ClaimDialogs.h"
+#include "claims/ClaimDocumentForms.h"
 #include "claims/ClaimHistory.h"
+#include "claims/ClaimPrintItems.h"
+#include "claims/LossInf.h"
+#include "claims/MultiDelete.h"
 #include "claims/NewCab.h"
 #include "estimate/ClaimFigures.h"
 #include "estimate/EstimatingEnvironment.h"
@@ -57,6 +62,11 @@ int StartProgram()
     RegisterEstimatePrintItem();
     RegisterALEPrintItem();
     RegisterScopeDocumentForms();
+    RegisterClaimDocumentForms();
+    RegisterMultiDelete();
+    RegisterClaimPrintItems();
+    RegisterClaimSetupChoice();
+    RegisterLossInformationPage();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },
