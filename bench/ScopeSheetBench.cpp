@@ -66,7 +66,7 @@ struct SheetBench {
         QDir().mkpath(help);
         for (const TemplateTable *t : templateTablesOf(TemplatePlace::Help))
             orv::db::createTable(help, QLatin1String(t->schema.fileName), templateLayout(*t));
-        for (const char *t : {"Roofs.db", "Autoincs.db", "INIData.db", "Deps.db", "Subest.db"})
+        for (const char *t : {"Roofs.db", "Autoincs.db", "INIData.db", "Deps.db"})
             makeTable(e.claimDir, t);
         std::vector<orv::test::RepRow> reps;
         std::vector<orv::test::ItemRow> items;
@@ -173,11 +173,16 @@ void BM_PickToTotals(benchmark::State &state)
 {
     SheetBench &b = sheetBench();
     b.open([&](TScopeSheet &sheet) {
-        TStringGrid *grid = sheet.VSS1;
-        int row = 0;
-        while (row < grid->rowCount() && TScopeSheet::IsGroupItem(TScopeSheet::GetRowDbItem(grid, row)))
-            ++row;
+        // The catalogue's items stand below its level-1 headings.
+        sheet.OpenChildren(TScopeSheet::GetRowNodeIndex(sheet.VSS1, 0));
+        TStringGrid *grid = sheet.VSS2;
+        const int row = 0;
         grid->setCurrentCell(row, 0);
+        const int before = sheet.vssItemTable->recordCount();
+        sheet.VSS1Click(grid, row, 4);
+        if (sheet.vssItemTable->recordCount() != before + 1)
+            state.SkipWithError("the pick added no line");
+        sheet.VSS1Click(grid, row, 4);
         for (auto _ : state) {
             sheet.VSS1Click(grid, row, 4); // Tear Out, added
             QApplication::processEvents();
