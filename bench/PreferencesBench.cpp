@@ -1,6 +1,7 @@
 // The Loss Info page of the preference dialog over 10,000 contacts: creating the page,
 // finding the six stored contacts and showing it.
 
+#include "app/core/Edition.h"
 #include "app/prefs/PrefPages.h"
 #include "bench/BenchTables.h"
 #include "bench/QtBenchMain.h"
@@ -11,6 +12,11 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+Edition CurrentEdition()
+{
+    return Edition::Adjuster;
+}
 
 namespace {
 

@@ -123,6 +123,9 @@ public:
                 c.model->setColumns({column("Company", 40), column("Branch", 40)});
             c.combo = new QComboBox(this);
             c.combo->setObjectName(QLatin1String(kind.key));
+            // Sized by a length, not by measuring every contact of the table.
+            c.combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            c.combo->setMinimumContentsLength(kind.person ? 24 : 40);
             auto *view = new QTableView(c.combo);
             view->setSelectionBehavior(QAbstractItemView::SelectRows);
             view->verticalHeader()->hide();
