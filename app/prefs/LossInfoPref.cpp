@@ -7,6 +7,7 @@
 #include "app/core/Edition.h"
 #include "controls/VZMGDate.h"
 #include "foundation/DataRoot.h"
+#include "foundation/HelpTopics.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
 #include "platform/core/Errors.h"
@@ -83,7 +84,7 @@ public:
         m_date = new orv::controls::TMagicDateEdit(this);
         m_date->setObjectName(QStringLiteral("LN-LDate"));
         m_date->SetCaption(QStringLiteral("Loss Date:"));
-        m_date->SetHelpContext(0);
+        m_date->SetHelpContext(GetHelpTopic(QStringLiteral("Calendar")));
         m_cat = edit(QStringLiteral("LN-Cat"));
         m_type = new QComboBox(this);
         m_type->setObjectName(QStringLiteral("LN-LType"));
