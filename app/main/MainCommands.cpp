@@ -3,6 +3,8 @@
 
 #include "app/core/AboutBox.h"
 #include "app/core/Edition.h"
+#include "app/prefs/Form_MTPref.h"
+#include "app/prefs/Form_MTTips.h"
 #include "claims/ClaimHistory.h"
 #include "claims/NewCab.h"
 #include "estimate/CostDbTree.h"
@@ -39,6 +41,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -891,7 +894,10 @@ void TMainForm::UseSetupWizard1Click()
 
 void TMainForm::Preferences1Click()
 {
-    ReportUnbuiltCommand("Preferences1");
+    {
+        TForm_MTPref prefs(this);
+        orv::controls::ShowModal(prefs);
+    }
     ReadCommandPreferences();
 }
 
@@ -1098,8 +1104,23 @@ void TMainForm::ArchiveGMT1Click() { ReportUnbuiltCommand("ArchiveGMT1"); }
 void TMainForm::UnarchiveGMT1Click() { ReportUnbuiltCommand("UnarchiveGMT1"); }
 void TMainForm::PrintGMT1Click() { ReportUnbuiltCommand("PrintGMT1"); }
 void TMainForm::MTPrintGMT1Click() { ReportUnbuiltCommand("MTPrintGMT1"); }
-void TMainForm::Tips1Click() { ReportUnbuiltCommand("Tips1"); }
+void TMainForm::Tips1Click()
+{
+    TForm_MTTips tips(this);
+    orv::controls::ShowModal(tips);
+}
+
+void TMainForm::TipsTimerTimer()
+{
+    TipsTimer->stop();
+    if (ReadUserPrefBool(QStringLiteral("Tips-Show"), true))
+        Tips1Click();
+}
 void TMainForm::LineItems1Click() { ReportUnbuiltCommand("EditLineItems1"); }
 void TMainForm::EditCrews1Click() { ReportUnbuiltCommand("EditCrews1"); }
 void TMainForm::EditTrades1Click() { ReportUnbuiltCommand("EditTrades1"); }
-void TMainForm::EditTips1Click() { ReportUnbuiltCommand("EditTips1"); }
+void TMainForm::EditTips1Click()
+{
+    TForm_MTTipsE editor(this);
+    orv::controls::ShowModal(editor);
+}

@@ -344,6 +344,7 @@ public slots:
     void Contents1Click();
     void About1Click();
     void Tips1Click();
+    void TipsTimerTimer();
     void DTIandContentsTutorial1Click();
     void LineItems1Click();
     void EditCrews1Click();

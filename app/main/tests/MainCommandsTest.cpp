@@ -25,12 +25,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -453,9 +456,45 @@ TEST_F(MainCommandsTest, PreferencesTakeEffectWhenTheDialogCloses)
     WriteUserPrefBool(QStringLiteral("ShowImpClaimWiz"), false);
     rec->clear();
     fire("Preferences1");
-    EXPECT_EQ(rec->texts(), QStringList({"Preferences is not available in this version."}));
+    EXPECT_TRUE(rec->texts().isEmpty());
+    EXPECT_EQ(dialogsRun.last(), "Form_MTPref");
     EXPECT_FALSE(form->UseDrawerWarning);
     EXPECT_FALSE(form->ShowImpClaimWiz);
+
+    // The user switches both warnings on again, and gives the Tools menu a program.
+    scripts[QStringLiteral("Form_MTPref")] = [](QDialog &d) {
+        auto *list = d.findChild<QListWidget *>(QStringLiteral("CategoryList"));
+        list->setCurrentItem(list->findItems(QStringLiteral("Warning Notices"), Qt::MatchExactly).first());
+        d.findChild<QCheckBox *>(QStringLiteral("UseDrawerWarning"))->setChecked(true);
+        d.findChild<QCheckBox *>(QStringLiteral("ShowImpClaimWiz"))->setChecked(true);
+        list->setCurrentItem(list->findItems(QStringLiteral("Tools Menu"), Qt::MatchExactly).first());
+        d.findChild<QLineEdit *>(QStringLiteral("ToolM2Name"))->setText(QStringLiteral("Half Entry"));
+        d.findChild<QPushButton *>(QStringLiteral("BitBtn_Done"))->click();
+    };
+    fire("Preferences1");
+    EXPECT_TRUE(form->UseDrawerWarning);
+    EXPECT_TRUE(form->ShowImpClaimWiz);
+    EXPECT_TRUE(visible("ToolMenu21"));
+    EXPECT_EQ(action("ToolMenu21")->text(), "Half Entry");
+    EXPECT_EQ(rec->texts().size(), 1); // the half entry was refused with a message
+}
+
+TEST_F(MainCommandsTest, TheTipOfTheDayFollowsStartUpUnlessSwitchedOffWhileTipsAlwaysShowIt)
+{
+    start();
+    form->TipsTimer->start();
+    QTest::qWait(200);
+    EXPECT_EQ(dialogsRun.count("Form_MTTips"), 1);
+    EXPECT_FALSE(form->TipsTimer->isActive());
+
+    WriteUserPrefBool(QStringLiteral("Tips-Show"), false);
+    form->TipsTimer->start();
+    QTest::qWait(200);
+    EXPECT_EQ(dialogsRun.count("Form_MTTips"), 1);
+    fire("Tips1");
+    EXPECT_EQ(dialogsRun.count("Form_MTTips"), 2);
+    fire("EditTips1");
+    EXPECT_EQ(dialogsRun.last(), "Form_MTTipsE");
 }
 
 TEST_F(MainCommandsTest, TheGridCommandReturnsToTheGridWithTheLeftPaneBack)
