@@ -1,5 +1,6 @@
 // The zip layer against the real zip and unzip programs and against crafted archives.
 #include "platform/zip/ZipArchive.h"
+#include "platform/zip/tests/ZipTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +12,8 @@
 #include <zip.h>
 
 using namespace orv::zip;
+using orv::test::craftArchive;
+using orv::test::runProgram;
 
 namespace {
 
@@ -27,17 +30,6 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-int run(const QString &program, const QStringList &args, const QString &dir, QString *output = nullptr)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(program, args);
-    p.waitForFinished(60000);
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAllStandardOutput());
-    return p.exitCode();
-}
-
 // Every file and folder below `dir`, relative to it.
 QStringList tree(const QString &dir)
 {
@@ -48,23 +40,6 @@ QStringList tree(const QString &dir)
         all << QDir(dir).relativeFilePath(it.next());
     all.sort();
     return all;
-}
-
-// An archive made with libzip holding the given names and contents, stored uncompressed.
-void craft(const QString &archive, const QList<std::pair<QByteArray, QByteArray>> &entries)
-{
-    int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(za, nullptr);
-    for (const auto &[name, data] : entries) {
-        auto *copy = static_cast<char *>(malloc(static_cast<size_t>(data.size())));
-        memcpy(copy, data.constData(), static_cast<size_t>(data.size()));
-        zip_source_t *src = zip_source_buffer(za, copy, static_cast<zip_uint64_t>(data.size()), 1);
-        const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_RAW);
-        ASSERT_GE(index, 0);
-        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    }
-    ASSERT_EQ(zip_close(za), 0);
 }
 
 class ZipTest : public ::testing::Test {
@@ -90,9 +65,9 @@ TEST_F(ZipTest, WrittenArchivePassesUnzipAndListsNamesAlone)
     QList<int> percents;
     writer.Commit([&](int percent, const QString &) { percents << percent; });
     EXPECT_FALSE(percents.isEmpty());
-    EXPECT_EQ(run("unzip", {"-t", "-q", "a.GMT"}, tmp.path()), 0);
+    EXPECT_EQ(runProgram("unzip", {"-t", "-q", "a.GMT"}, tmp.path()), 0);
     QString listing;
-    EXPECT_EQ(run("unzip", {"-Z1", "a.GMT"}, tmp.path(), &listing), 0);
+    EXPECT_EQ(runProgram("unzip", {"-Z1", "a.GMT"}, tmp.path(), &listing), 0);
     EXPECT_EQ(listing.split('\n', Qt::SkipEmptyParts), (QStringList{"items.db", "id.db"}));
     EXPECT_EQ(tree(tmp.path()), (QStringList{"a.GMT", "out", "out/inner", "src", "src/id.db", "src/items.db"}));
 }
@@ -123,7 +98,7 @@ TEST_F(ZipTest, ReadsArchivesOfZipByFileNameAlone)
 {
     writeFile(path("src/ID.DB"), "identity");
     writeFile(path("src/items.db"), QByteArray(5000, 'y'));
-    ASSERT_EQ(run("zip", {"-r", "-q", "../r.zip", "."}, path("src")), 0);
+    ASSERT_EQ(runProgram("zip", {"-r", "-q", "../r.zip", "."}, path("src")), 0);
     ZipReader reader(path("r.zip"));
     reader.Test();
     reader.ExtractTo(path("out/inner"));
@@ -131,7 +106,7 @@ TEST_F(ZipTest, ReadsArchivesOfZipByFileNameAlone)
     EXPECT_EQ(readFile(path("out/inner/items.db")), QByteArray(5000, 'y'));
 
     // A file in a sub-folder is extracted by its file name; folder entries are ignored.
-    craft(path("sub.zip"), {{"GMT.3/", ""}, {"GMT.3/pubs.db", "pubs"}});
+    craftArchive(path("sub.zip"), {{"GMT.3/", ""}, {"GMT.3/pubs.db", "pubs"}});
     ZipReader sub(path("sub.zip"));
     ASSERT_EQ(sub.Entries().size(), 1);
     sub.ExtractTo(path("out"), [](const Entry &e) { return e.fileName == "pubs.db"; });
@@ -149,7 +124,7 @@ class HostileArchiveTest : public ZipTest, public ::testing::WithParamInterface<
 TEST_P(HostileArchiveTest, IsRefusedAndWritesNothing)
 {
     const HostileCase &c = GetParam();
-    craft(path("h.zip"), c.entries);
+    craftArchive(path("h.zip"), c.entries);
     const QStringList before = tree(tmp.path());
     try {
         ZipReader reader(path("h.zip"));
@@ -180,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ZipTest, LinkEntriesAreRefused)
 {
     ASSERT_TRUE(QFile::link("/etc/passwd", path("src/id.db")));
-    ASSERT_EQ(run("zip", {"-y", "-q", "../l.zip", "id.db"}, path("src")), 0);
+    ASSERT_EQ(runProgram("zip", {"-y", "-q", "../l.zip", "id.db"}, path("src")), 0);
     const QStringList before = tree(tmp.path());
     EXPECT_THROW(ZipReader(path("l.zip")), EZipError);
     EXPECT_EQ(tree(tmp.path()), before);
@@ -189,7 +164,7 @@ TEST_F(ZipTest, LinkEntriesAreRefused)
 TEST_F(ZipTest, DamagedArchivesAreRefused)
 {
     const QByteArray marker = "MARKER-DATA-0123456789-MARKER";
-    craft(path("good.zip"), {{"id.db", "identity"}, {"items.db", marker}});
+    craftArchive(path("good.zip"), {{"id.db", "identity"}, {"items.db", marker}});
     const QByteArray good = readFile(path("good.zip"));
 
     // A bad CRC: one byte of the stored data changed.
@@ -221,7 +196,7 @@ TEST_F(ZipTest, ExtractionNeverFollowsALinkInTheTarget)
 {
     writeFile(path("victim"), "keep");
     ASSERT_TRUE(QFile::link(path("victim"), path("out/id.db")));
-    craft(path("a.zip"), {{"id.db", "evil"}});
+    craftArchive(path("a.zip"), {{"id.db", "evil"}});
     ZipReader reader(path("a.zip"));
     EXPECT_THROW(reader.ExtractTo(path("out")), EZipError);
     EXPECT_EQ(readFile(path("victim")), QByteArray("keep"));
