@@ -28,6 +28,7 @@
 #include "platform/db/NetLocks.h"
 #include "platform/sound/SoundPlayer.h"
 #include "platform/db/Table.h"
+#include "pricing/GmtRoutines.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -263,6 +264,7 @@ void TMainForm::FormShow()
         setWindowTitle(GetProductName(true));
         PRightStatus->setText(CurrentUserName);
         PLeftStatus->clear();
+        ImportUpdateGMTs();
         LoadGridColumns();
         MainWindowShown = true;
         orv::controls::SetDatePivot(ReadUserPrefInt(QStringLiteral("DateFormat-Pivot"), 2030));
