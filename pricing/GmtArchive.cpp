@@ -165,7 +165,10 @@ void UnarchiveGMTInto(const QString &archive, const QString &targetDir, const or
         const QString existing = orv::db::findEntryNoCase(targetDir, e.fileName);
         const QString final = QDir(targetDir).filePath(existing.isEmpty() ? e.fileName : existing);
         const QString temp = QDir(targetDir).filePath(QStringLiteral(".%1.%2.unpacking").arg(e.fileName, tag));
-        if (!QFile::copy(QDir(scratch.Path()).filePath(e.fileName), temp)) {
+        const QString unpacked = QDir(scratch.Path()).filePath(e.fileName);
+        // On the same file system the checked file is moved; elsewhere it is copied.
+        if (std::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(temp).constData()) != 0
+            && !QFile::copy(unpacked, temp)) {
             QFile::remove(temp);
             dropStaged();
             throw EZipError(QStringLiteral("The archive %1 could not be unpacked into %2").arg(archive, targetDir));

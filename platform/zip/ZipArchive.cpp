@@ -136,6 +136,9 @@ void ZipWriter::Commit(const Progress &progress)
             zip_discard(za);
             failWith(QStringLiteral("%1: %2").arg(source, reason));
         }
+        // zip's own level: libzip's default (the best compression) costs several times
+        // the time for a few percent of size.
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
         zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                          static_cast<zip_uint32_t>(S_IFREG | 0644) << 16);
     }
