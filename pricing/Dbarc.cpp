@@ -286,6 +286,7 @@ void TDBArcDialog::CBDBChange()
 void TDBArcDialog::ArchiveBtnClick()
 {
     Succeeded = false;
+    Declined = false;
     if (m_archive)
         EArcNameExit();
     {
@@ -352,11 +353,15 @@ void TDBArcDialog::unarchive()
                          ? QStringLiteral("The archive %1 cannot be used: it does not exist").arg(name)
                          : m_inspectFailure);
     }
-    if (!DBRegistry || !DBRegistry->Exists(m_id.Parent, QString()))
+    if (!DBRegistry || !DBRegistry->Exists(m_id.Parent, QString())) {
+        Declined = true;
         return error(QStringLiteral("Database Not Found On This System, Cannot Associate GMT"));
+    }
     if (DBRegistry->Exists(m_id.Parent, m_id.Name)
-        && !ask(QStringLiteral("Overwrite Existing GMT (Contents WILL BE LOST!!)")))
+        && !ask(QStringLiteral("Overwrite Existing GMT (Contents WILL BE LOST!!)"))) {
+        Declined = true;
         return;
+    }
 
     BusyCursor busy;
     QString target;

@@ -26,6 +26,9 @@ public:
     bool ArchiveMode() const { return m_archive; }
     // True when the last ArchiveBtnClick wrote the archive or installed the GMT.
     bool Succeeded = false;
+    // True when the last unarchiving stopped at the user's "No" or at a database that is
+    // not installed: the archive itself was sound.
+    bool Declined = false;
     // The inspected archive's id (unarchive mode); empty when none was read.
     const TGMTArchiveId &ArchiveId() const { return m_id; }
     bool ArchiveValid() const { return m_valid; }

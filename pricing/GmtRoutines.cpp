@@ -177,9 +177,10 @@ void RestoreGMT()
         dialog.EArcName->setText(archive);
         BusyOperation busy;
         dialog.ArchiveBtnClick();
-        restored = dialog.Succeeded;
+        restored = dialog.Succeeded || dialog.Declined;
     }
-    // The archive may be the only copy of the GMT: it goes only after a complete restore.
+    // The archive may be the only copy of the GMT: it goes only after a complete restore
+    // (or when the user declined it), never after a failure.
     if (restored)
         QFile::remove(archive);
 }
@@ -269,7 +270,7 @@ void ImportUpdateGMTs()
                 TDBArcDialog dialog(nullptr, wait.get(), false);
                 dialog.EArcName->setText(claimed);
                 dialog.ArchiveBtnClick();
-                installed = dialog.Succeeded;
+                installed = dialog.Succeeded || dialog.Declined;
             }
             if (installed) {
                 QFile::remove(claimed);

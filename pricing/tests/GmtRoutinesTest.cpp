@@ -252,6 +252,22 @@ TEST_F(GmtRoutinesTest, RestoreListsOnlyInstalledDatabasesAndKeepsTheArchiveUnle
     EXPECT_EQ(archives(), (QStringList{"2.GMT", "3.GMT"}));
 }
 
+TEST_F(GmtRoutinesTest, ADeclinedUpdateIsDroppedAfterItsNotes)
+{
+    // The archive of a database this system lacks: the dialog says so, and the archive
+    // and its notes go as after an installation.
+    const QString updates = QDir(root).filePath(QStringLiteral("Updates"));
+    QDir().mkpath(updates);
+    const QString third = QDir(building).filePath(QStringLiteral("gmt.2"));
+    setIdField(third, "Parent", QStringLiteral("Gone Database"));
+    archiveTo(kBuilding, QStringLiteral("Third"), QDir(updates).filePath(QStringLiteral("a.GMT")));
+    writeFile(QDir(updates).filePath(QStringLiteral("a.txt")), "Notes of A");
+    ImportUpdateGMTs();
+    EXPECT_EQ(messages->texts(), QStringList{"Database Not Found On This System, Cannot Associate GMT"});
+    EXPECT_EQ(notesShown, QStringList{"Notes of A"});
+    EXPECT_TRUE(QDir(updates).isEmpty());
+}
+
 TEST_F(GmtRoutinesTest, UpdatesAreInstalledInOrderWithTheirNotes)
 {
     const QString updates = QDir(root).filePath(QStringLiteral("Updates"));
