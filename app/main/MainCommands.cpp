@@ -25,6 +25,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "printing/GPrint.h"
+#include "pricing/GmtRoutines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1096,12 +1097,12 @@ void TMainForm::TemplateGroups1Click() { ReportUnbuiltCommand("TemplateGroups1")
 void TMainForm::mnu_Form_TemplatesClick() { CreateFormsTemplate(); }
 void TMainForm::mnu_PhotoCommentsClick() { EditPhotoComments(); }
 void TMainForm::EditDepreciationtables1Click() { ReportUnbuiltCommand("EditDepreciationtables1"); }
-void TMainForm::AddModificationTable1Click() { ReportUnbuiltCommand("AddModificationTable1"); }
+void TMainForm::AddModificationTable1Click() { AddModificationTable(); }
 void TMainForm::EditGMT1Click() { ReportUnbuiltCommand("EditGMT1"); }
-void TMainForm::DeleteGMT1Click() { ReportUnbuiltCommand("DeleteGMT1"); }
-void TMainForm::RestoreGMT1Click() { ReportUnbuiltCommand("RestoreGMT1"); }
-void TMainForm::ArchiveGMT1Click() { ReportUnbuiltCommand("ArchiveGMT1"); }
-void TMainForm::UnarchiveGMT1Click() { ReportUnbuiltCommand("UnarchiveGMT1"); }
+void TMainForm::DeleteGMT1Click() { DeleteCurrentGMT(); }
+void TMainForm::RestoreGMT1Click() { RestoreGMT(); }
+void TMainForm::ArchiveGMT1Click() { ShowGMTArchiveDialog(this, true); }
+void TMainForm::UnarchiveGMT1Click() { ShowGMTArchiveDialog(this, false); }
 void TMainForm::PrintGMT1Click() { ReportUnbuiltCommand("PrintGMT1"); }
 void TMainForm::MTPrintGMT1Click() { ReportUnbuiltCommand("MTPrintGMT1"); }
 void TMainForm::Tips1Click()

@@ -29,6 +29,7 @@
 #include "platform/db/NetLocks.h"
 #include "platform/sound/SoundPlayer.h"
 #include "platform/db/Table.h"
+#include "pricing/GmtRoutines.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -268,6 +269,7 @@ void TMainForm::FormShow()
         setWindowTitle(GetProductName(true));
         PRightStatus->setText(CurrentUserName);
         PLeftStatus->clear();
+        ImportUpdateGMTs();
         LoadGridColumns();
         MainWindowShown = true;
         orv::controls::SetDatePivot(ReadUserPrefInt(QStringLiteral("DateFormat-Pivot"), 2030));

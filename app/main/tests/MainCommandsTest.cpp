@@ -669,3 +669,33 @@ TEST_F(MainCommandsTest, KeysReachTheTreeAndTheShownDocument)
 }
 
 } // namespace
+
+namespace {
+
+// The GMT commands of "Maintain" > "Global Mod Tables" reach their screens.
+TEST_F(MainCommandsTest, TheGmtCommandsReachTheirScreens)
+{
+    start();
+    QStringList modes;
+    scripts[QStringLiteral("DBArcDialog")] = [&modes](QDialog &d) {
+        modes << d.windowTitle();
+        d.accept();
+    };
+    fire("ArchiveGMT1");
+    fire("UnarchiveGMT1");
+    EXPECT_EQ(modes, (QStringList{"Archive", "Unarchive"}));
+
+    // Restore without archives says so; New GMT and Delete GMT end when cancelled.
+    rec->clear();
+    fire("RestoreGMT1");
+    EXPECT_EQ(rec->texts(), QStringList{"Nothing Found To Restore"});
+    rec->clear();
+    rec->pushInput(std::nullopt);
+    fire("AddModificationTable1");
+    scripts[QStringLiteral("DBPickForm")] = [](QDialog &d) { d.reject(); };
+    fire("DeleteGMT1");
+    EXPECT_TRUE(rec->texts().isEmpty());
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("DBPickForm")));
+}
+
+} // namespace
