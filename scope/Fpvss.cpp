@@ -205,11 +205,11 @@ void TScopeSheet::buildScreen()
         });
     };
     SBDimChecker = button("SBDimChecker", "Dim Chk", nullptr);
-    Graphical1 = button("Graphical1", "Spec", "Display Estimate Item Textual Specification");
+    Graphical1 = button("Graphical1", "Details", "Display the Item's Written Details");
     SBCustom = button("SBCustom", "Custom", nullptr);
     SBMyDb = button("SBMyDb", "My DB", nullptr);
     BBDone = button("BBDone", "Done", nullptr);
-    BtnGraphic = button("BtnGraphic", "Graphic", "Display Estimate Item Graphical Specification");
+    BtnGraphic = button("BtnGraphic", "Graphic", "Display the Item's Pictures");
     SBMacro = button("SBMacro", "Macro", nullptr);
     SpeedButton7 = button("SpeedButton7", "Paste", nullptr);
     SBCopy = button("SBCopy", "Copy", nullptr);
