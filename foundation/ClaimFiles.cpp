@@ -20,10 +20,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -392,6 +397,89 @@ bool CopyEmptyClaimComponent(const QString &claimDir, const QString &mask)
             return findEntryNoCase(claimDir, name).isEmpty() ? QDir(claimDir).filePath(name) : QString();
         },
         QStringLiteral("CopyEmptyClaimComponent Failed, ") + companyCall());
+}
+
+TNewClaimTables::TNewClaimTables(const QStringList &masks, const std::function<void(const QString &)> &prepare)
+{
+    const QString empty = ResolvePath(DataRoot(), QStringLiteral("EMPTY"));
+    QStringList names;
+    for (const QString &mask : masks)
+        for (const QString &name : orv::db::filesByMask(empty, mask))
+            if (!isNeverCopied(name) && !names.contains(name, Qt::CaseInsensitive))
+                names << name;
+    QString source = empty;
+    QTemporaryDir scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("newclaim.XXXXXX")));
+    if (prepare) {
+        if (!scratch.isValid())
+            throw orv::EFileError(scratch.errorString() + QStringLiteral(" : ") + scratch.path());
+        for (const QString &name : names)
+            CopyFileOrRaise(QDir(empty).filePath(name), QDir(scratch.path()).filePath(name));
+        prepare(scratch.path());
+        source = scratch.path();
+    }
+    for (const QString &name : names) {
+        QFile file(QDir(source).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw orv::EFileError(file.errorString() + QStringLiteral(" : ") + LoadStr(15031) + file.fileName());
+        m_files.append({name, file.readAll()});
+        if (file.error() != QFileDevice::NoError)
+            throw orv::EFileError(file.errorString() + QStringLiteral(" : ") + LoadStr(15031) + file.fileName());
+    }
+    if (prepare)
+        for (const QString &name : names)
+            if (isTableFile(name))
+                orv::db::deleteTable(scratch.path(), name); // lets go of the engine's connection
+}
+
+void TNewClaimTables::WriteInto(const QString &claimDir) const
+{
+    QList<int> written;
+    const auto closeAll = [&written] {
+        for (int fd : written)
+            ::close(fd);
+        written.clear();
+    };
+    const auto fail = [&](const QString &name) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        closeAll();
+        throw orv::EFileError(why + QStringLiteral(" : ") + LoadStr(15031) + name);
+    };
+    // The folder is new and nobody else knows it yet: the files are written in place,
+    // and all made durable at the end, before the claim that names the folder is posted.
+    for (const auto &[name, contents] : m_files) {
+        const QString path = QDir(claimDir).filePath(name);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            fail(name);
+        }
+        written << fd;
+        const char *data = contents.constData();
+        qint64 left = contents.size();
+        while (left > 0) {
+            const ssize_t put = ::write(fd, data, size_t(left));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                fail(name);
+            data += put;
+            left -= put;
+        }
+    }
+    for (int fd : std::as_const(written))
+        if (::fdatasync(fd) != 0)
+            fail(claimDir);
+    closeAll();
+    const int dir = ::open(QFile::encodeName(claimDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0) {
+        const int saved = errno;
+        if (dir >= 0)
+            ::close(dir);
+        errno = saved;
+        fail(claimDir);
+    }
+    ::close(dir);
 }
 
 bool CopyClaimComponent(const QString &sourceDir, const QString &targetDir, const QString &mask)

@@ -3,7 +3,10 @@
 // on claim folders: filling a claim from the template folder, copying and moving claim
 // files, temporary copies of template tables, deleting files and claim folders, and
 // deleting folders later when they cannot be removed now.
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,6 +42,21 @@ int CheckRootTableFree(int kind, int purpose);
 // When the claim folder lacks the table of the mask (its extension made ".db"), copies
 // the matching files of the data root's EMPTY folder that the claim folder lacks.
 bool CopyEmptyClaimComponent(const QString &claimDir, const QString &mask);
+// The template tables of new claims (the files of the data root's EMPTY folder matching
+// the masks), read once for a loop that makes many claims. `prepare`, when given, changes
+// them first (in a scratch folder, as it would change a new claim's tables). Throws
+// orv::EFileError when they cannot be read.
+class TNewClaimTables {
+public:
+    explicit TNewClaimTables(const QStringList &masks, const std::function<void(const QString &)> &prepare = {});
+    // Writes the tables into `claimDir`, a folder just made for a new claim that nobody
+    // uses yet, and makes them durable; files already there are kept. Throws
+    // orv::EFileError "<system message> : Copying <name>".
+    void WriteInto(const QString &claimDir) const;
+
+private:
+    QList<std::pair<QString, QByteArray>> m_files; // name, contents
+};
 // Copies every matching file, overwriting; ERRORLOG.TXT and LOCKOUT.TXT are never copied.
 bool CopyClaimComponent(const QString &sourceDir, const QString &targetDir, const QString &mask);
 // Moves every matching file but LOCKOUT.TXT: renamed on the same file system, else

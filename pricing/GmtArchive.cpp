@@ -12,6 +12,8 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 using orv::zip::EZipError;
 
@@ -66,10 +68,22 @@ void ArchiveGMTFolder(const QString &gmtDir, const QString &archive, const orv::
             files << path;
     }
     files.sort();
-    for (const QString &path : files)
-        refuseWhenInUse(path);
 
-    TScratchFolder scratch;
+    // Every table is held with the engine's exclusive open lock until the archive is
+    // written: nobody can open it meanwhile, so nobody writes it, and its file is a
+    // consistent table that goes into the archive as it stands, without a copy.
+    std::vector<orv::db::NetLocks::OpenLock> held;
+    for (const QString &path : files) {
+        if (!isTableFileName(path))
+            continue;
+        try {
+            held.push_back(orv::db::NetLocks::instance().openTable(path, true));
+        } catch (const orv::EDBEngineError &) {
+            throw EGMTInUse(kInUseText + QFileInfo(path).fileName());
+        }
+    }
+
+    std::optional<TScratchFolder> scratch;
     orv::zip::ZipWriter writer(archive);
     QStringList names;
     for (const QString &path : files) {
@@ -78,18 +92,21 @@ void ArchiveGMTFolder(const QString &gmtDir, const QString &archive, const orv::
         if (names.contains(name, Qt::CaseInsensitive))
             throw EZipError(QStringLiteral("Could not write the archive %1: two files are named %2").arg(archive, name));
         names << name;
-        const QString copy = QDir(scratch.Path()).filePath(name);
+        // A journal beside a table is what a crash in the middle of a post left: the file
+        // alone is not the committed table, so the engine's copy (which rolls the journal
+        // back) goes into the archive instead.
+        if (!isTableFileName(name) || !QFileInfo::exists(path + QStringLiteral("-journal"))) {
+            writer.AddFile(path, name);
+            continue;
+        }
+        if (!scratch)
+            scratch.emplace();
         try {
-            if (isTableFileName(name))
-                orv::db::copyTable(info.absolutePath(), name, scratch.Path(), name);
-            else if (!QFile::copy(path, copy))
-                throw orv::EFileError(QStringLiteral("%1 cannot be read").arg(path));
-        } catch (const EGMTInUse &) {
-            throw;
+            orv::db::copyTable(info.absolutePath(), name, scratch->Path(), name);
         } catch (const orv::Exception &e) {
             throw EZipError(QStringLiteral("Could not write the archive %1: %2").arg(archive, e.message()));
         }
-        writer.AddFile(copy, name);
+        writer.AddFile(QDir(scratch->Path()).filePath(name), name);
     }
     writer.Commit(progress);
 }

@@ -2,9 +2,10 @@
 // Writing a GMT folder into an archive and bringing an archive back into a GMT folder,
 // without screens; the archive dialog and the GMT routines drive these.
 //
-// Tables go into an archive as consistent snapshots (the engine's copy), never as the
-// bytes of a file that another program is writing; rollback journals are never archived
-// nor extracted. An archive is unpacked into a scratch folder inside this program's
+// Tables go into an archive as consistent snapshots, never as the bytes of a file that
+// another program is writing: each table is held with the engine's exclusive open lock
+// while the archive is written (a table with a crash's journal beside it goes in as the
+// engine's copy). Rollback journals are never archived nor extracted. An archive is unpacked into a scratch folder inside this program's
 // private folder, every file and table is checked there, and only then are the files
 // moved into the GMT folder: a damaged archive leaves the GMT as it was.
 

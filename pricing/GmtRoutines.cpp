@@ -15,6 +15,7 @@
 #include "foundation/StringTable.h"
 #include "foundation/WindowRoutines.h"
 #include "foundation/waitloaddb.h"
+#include "platform/core/FileLock.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -32,6 +33,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -237,6 +240,104 @@ void ShowGMTArchiveDialog(QWidget *owner, bool archive)
     orv::controls::ShowModal(*dialog);
 }
 
+namespace {
+
+const QString kClaimMark = QStringLiteral(".installing.");
+
+QString lockFileOf(const QString &claim)
+{
+    return claim + QStringLiteral(".lck");
+}
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A delivered archive claimed by this program: renamed to a name of its own, with a lock
+// file beside it that is held while the archive is installed. The operating system drops
+// the lock when the program ends, so a claim whose lock is free was left by a program
+// that is gone (a crash) and is taken over; one whose lock is held is being installed.
+class UpdateClaim {
+public:
+    explicit UpdateClaim(const QString &claimed) : m_claimed(claimed) {}
+    ~UpdateClaim() { release(); }
+    UpdateClaim(const UpdateClaim &) = delete;
+    UpdateClaim &operator=(const UpdateClaim &) = delete;
+
+    const QString &path() const { return m_claimed; }
+
+    // Claims the file at `path`: a delivered archive, or another program's claim whose
+    // program is gone. False when someone else has it.
+    bool take(const QString &path, bool othersClaim)
+    {
+        m_lock = orv::FileLock::tryLockDeletable(lockFileOf(m_claimed));
+        if (!m_lock)
+            return false;
+        orv::FileLock theirs;
+        if (othersClaim) {
+            theirs = orv::FileLock::tryLockDeletable(lockFileOf(path));
+            if (!theirs) { // its program is installing it
+                release();
+                return false;
+            }
+        }
+        const bool renamed = renameFile(path, m_claimed);
+        if (theirs) {
+            QFile::remove(lockFileOf(path));
+            theirs.unlock();
+        }
+        if (!renamed)
+            release();
+        return renamed;
+    }
+
+    void release()
+    {
+        if (!m_lock)
+            return;
+        QFile::remove(lockFileOf(m_claimed));
+        m_lock.unlock();
+    }
+
+private:
+    QString m_claimed;
+    orv::FileLock m_lock;
+};
+
+struct UpdateArchive {
+    QString archive; // as delivered
+    QString path;    // where it is now: the delivered name, or a claim left by a crash
+};
+
+// The archives waiting in the folder, in the order of their delivered names; a lock file
+// left beside no claim is removed.
+QList<UpdateArchive> waitingUpdates(const QDir &dir)
+{
+    QList<UpdateArchive> found;
+    for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QString name = file.fileName();
+        const qsizetype mark = name.lastIndexOf(kClaimMark);
+        if (mark > 0 && name.endsWith(QLatin1String(".lck"))) {
+            const QString claim = file.filePath().chopped(4);
+            if (!QFileInfo::exists(claim))
+                if (orv::FileLock orphan = orv::FileLock::tryLockDeletable(file.filePath()))
+                    QFile::remove(file.filePath());
+            continue;
+        }
+        const QString delivered = mark > 0 ? name.left(mark) : name;
+        if (QFileInfo(delivered).suffix().toUpper() != QLatin1String("GMT"))
+            continue;
+        found.append({dir.filePath(delivered), file.filePath()});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const UpdateArchive &a, const UpdateArchive &b) {
+        return QFileInfo(a.archive).fileName() < QFileInfo(b.archive).fileName();
+    });
+    return found;
+}
+
+} // namespace
+
 void ImportUpdateGMTs()
 {
     const QString updates = orv::db::findEntryNoCase(DataRoot(), QStringLiteral("Updates"));
@@ -245,20 +346,20 @@ void ImportUpdateGMTs()
     const QDir dir(QDir(DataRoot()).filePath(updates));
     // Archives that failed in this run are named once and then left alone.
     static QSet<QString> failed;
-    const QString claimTag = QStringLiteral(".installing.") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString claimTag = kClaimMark + QUuid::createUuid().toString(QUuid::Id128);
 
-    for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (file.suffix().toUpper() != QLatin1String("GMT"))
-            continue;
-        const QString archive = file.filePath();
+    for (const UpdateArchive &update : waitingUpdates(dir)) {
+        const QString &archive = update.archive;
         if (failed.contains(archive))
             continue;
+        const QFileInfo file(archive);
         const QString notes = QDir(file.absolutePath()).filePath(file.completeBaseName() + QStringLiteral(".txt"));
-        // The claim: whoever renames the archive installs it; another workstation
-        // starting at the same moment finds it gone.
-        const QString claimed = archive + claimTag;
-        if (std::rename(QFile::encodeName(archive).constData(), QFile::encodeName(claimed).constData()) != 0)
+        // Whoever claims the archive installs it; another workstation starting at the
+        // same moment finds it gone, or its claim held.
+        UpdateClaim claim(archive + claimTag);
+        if (!claim.take(update.path, update.path != archive))
             continue;
+        const QString &claimed = claim.path();
         bool installed = false;
         try {
             auto wait = std::make_unique<TWaitForm>();
@@ -277,10 +378,11 @@ void ImportUpdateGMTs()
             } else {
                 // Kept under its own name for the next start; the dialog named it, and
                 // it is not tried again in this run.
-                std::rename(QFile::encodeName(claimed).constData(), QFile::encodeName(archive).constData());
+                renameFile(claimed, archive);
                 failed.insert(archive);
                 continue; // its notes wait with it
             }
+            claim.release();
             wait.reset();
             comments.setWindowTitle(QStringLiteral("Add New GMT"));
             comments.Memo1->setVisible(true);
@@ -295,6 +397,8 @@ void ImportUpdateGMTs()
             // The pick-up stops here; the other archives wait for the next time.
             if (installed)
                 QFile::remove(notes);
+            else
+                renameFile(claimed, archive);
             break;
         }
     }

@@ -27,6 +27,7 @@ void AddModificationTable();
 void ShowGMTArchiveDialog(QWidget *owner, bool archive);
 // Installs each GMT archive of the data root's "Updates" folder and shows its release
 // notes (the ".txt" of the same name). An archive is claimed by renaming it first, so that
-// two workstations starting at once install it once; one that cannot be installed stays
+// two workstations starting at once install it once; a claim left by a program that is
+// gone (a crash while installing) is taken over. One that cannot be installed stays
 // (under its own name) and is named once per run.
 void ImportUpdateGMTs();

@@ -229,10 +229,18 @@ void copyAleItems(int estimateId)
 
 // ---------------------------------------------------------------- ensure
 
+const QStringList &ClaimTableMasks()
+{
+    static const QStringList masks{"claims.*", "autoincs.*", "LocalPB.*", "mtdiary.*", "mtts.*", "mtinv.*",
+                                   "mtbill.*", "Coverage.*", "Diags.*", "image.*", "sol.*"};
+    return masks;
+}
+
 void EnsureClaimTables(const QString &claimDir)
 {
-    ensureTables(claimDir, {"claims.*", "autoincs.*", "LocalPB.*", "mtdiary.*", "mtts.*", "mtinv.*", "mtbill.*",
-                            "Coverage.*", "Diags.*", "image.*", "sol.*"});
+    for (const QString &mask : ClaimTableMasks())
+        if (!CopyEmptyClaimComponent(claimDir, mask))
+            orv::SilentAbort();
     CopyClaimRowToClaimDir();
 }
 

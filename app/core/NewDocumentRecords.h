@@ -12,6 +12,7 @@
 // with the silent abort; what was posted before stays.
 
 #include <QString>
+#include <QStringList>
 
 namespace orv::db {
 class DataSet;
@@ -22,6 +23,8 @@ class Table;
 inline constexpr int kEstimateCounter = 6;
 
 // ---- the claim's tables, copied from the template when missing ----
+// The template files that every claim folder holds.
+const QStringList &ClaimTableMasks();
 void EnsureClaimTables(const QString &claimDir);
 void EnsureEstimateTables(const QString &claimDir);
 void EnsureValuationTables(const QString &claimDir);

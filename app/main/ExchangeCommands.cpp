@@ -12,6 +12,7 @@
 #include "exchange/ExchangeWindows.h"
 #include "exchange/ImpExpConf.h"
 #include "exchange/SetData.h"
+#include "foundation/ClaimFiles.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/CommonData.h"
 #include "foundation/Counters.h"
@@ -35,6 +36,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTabBar>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -153,7 +157,7 @@ void TMainForm::Export1Click()
 
 // ---------------------------------------------------------------- import
 
-void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip)
+void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNewClaimTables &claimTables)
 {
     // A row whose claim failed is left out; the others are stored and AfterPost takes
     // them out again.
@@ -185,8 +189,7 @@ void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip)
             claim("ClaimDir")->setAsString(QStringLiteral("KVWUSER/") + CabinetTable->fieldByName(QStringLiteral("DataPath"))->asString());
         }
         claim("ClaimSubDir")->setAsString(folderName);
-        EnsureClaimTables(newFolder);
-        SetCoverageDeductibleType(newFolder);
+        claimTables.WriteInto(newFolder);
         ApplyImportedClaimFields(FolderTable, &imported);
         if (claim("ClaimNumber")->asString().trimmed().isEmpty() && CabinetTable
             && CabinetTable->fieldByName(QStringLiteral("AutoGen"))->asBoolean())
@@ -213,7 +216,11 @@ void TMainForm::RunClaimImport(const QString &settingsFile, bool quenley, const 
 {
     const QString temp = GetTempDir();
     orv::db::Table importTable(temp, userTableName("Imp"));
+    // The user's own interchange table only passes each row on: its posts go into one
+    // transaction instead of a durable commit each.
+    importTable.setExclusive(true);
     AbortIfFailed(SafeOpen(&importTable, kMsgId));
+    std::optional<orv::db::BulkWrite> passing(std::in_place, importTable);
     orv::exchange::TTableImportWizard wizard(this);
     wizard.setObjectName(QStringLiteral("Importer2"));
     wizard.setDataSet(&importTable);
@@ -244,7 +251,21 @@ void TMainForm::RunClaimImport(const QString &settingsFile, bool quenley, const 
         CleanImportedValue(assignedColumns.contains(field.toUpper()) ? QStringLiteral("DASSIGNED") : field, type, value,
                            DateConversion);
     };
-    wizard.events.beforePost = [this](orv::db::DataSet &row, bool &skip) { ImportClaimRow(row, skip); };
+    // Every claim gets the same new tables (deductible type 1 in its coverages): they are
+    // read from the template once for the whole import.
+    std::unique_ptr<TNewClaimTables> claimTables;
+    try {
+        claimTables = std::make_unique<TNewClaimTables>(ClaimTableMasks(), SetCoverageDeductibleType);
+    } catch (const orv::Exception &e) {
+        showError(e.message() + QStringLiteral("\r\nCopyEmptyClaimComponent Failed, Call ") + GetCompanyName()
+                  + QStringLiteral("."));
+        passing.reset();
+        SafeClose(&importTable, kMsgId);
+        return;
+    }
+    wizard.events.beforePost = [this, &claimTables](orv::db::DataSet &row, bool &skip) {
+        ImportClaimRow(row, skip, *claimTables);
+    };
     // The claims stay; the row the wizard stored is taken out again.
     wizard.events.afterPost = [](orv::db::DataSet &row) { row.deleteRecord(); };
     DateConversion = quenley;
@@ -259,6 +280,7 @@ void TMainForm::RunClaimImport(const QString &settingsFile, bool quenley, const 
         }
     }
     DateConversion = false;
+    passing.reset();
     SafeClose(&importTable, kMsgId);
     FolderTable->refresh();
     UpdateCommands();

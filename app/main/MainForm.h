@@ -14,6 +14,7 @@ class QTabBar;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TNewClaimTables;
 class SingleInstanceGuard;
 struct TExchangeWindowResult;
 namespace orv {
@@ -372,7 +373,7 @@ private:
     // folder; the claim table returns to `previous`.
     void DiscardNewClaim(int claimId, bool posted, const QString &newFolder, const orv::db::Bookmark &previous);
     // The import's steps: one claim made from an imported row, the import wizard run.
-    void ImportClaimRow(orv::db::DataSet &imported, bool &skip);
+    void ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNewClaimTables &claimTables);
     void RunClaimImport(const QString &settingsFile, bool quenley, const QString &sourceFile);
     // An exchange window of another subsystem; false after "not available".
     bool OpenExchangeWindow(const char *component, const QString &className, TExchangeWindowResult *result = nullptr);

@@ -321,6 +321,49 @@ TEST_F(ClaimFilesTest, CopyEmptyClaimComponentFillsOnlyWhatTheClaimLacks)
     EXPECT_TRUE(rec->texts().isEmpty());
 }
 
+TEST_F(ClaimFilesTest, NewClaimTablesAreReadOnceAndWrittenIntoEachNewClaim)
+{
+    const QString empty = file(QStringLiteral("Empty"));
+    writeFile(QDir(empty).filePath(QStringLiteral("zzparts.px")), "index");
+    writeFile(QDir(empty).filePath(QStringLiteral("LockOut.txt")), "x");
+    int prepared = 0;
+    const TNewClaimTables tables({QStringLiteral("coverage.*"), QStringLiteral("zzparts.*"), QStringLiteral("*.txt")},
+                                [&prepared](const QString &folder) {
+                                    ++prepared;
+                                    orv::db::Table t(folder, QStringLiteral("Coverage"));
+                                    t.open();
+                                    t.append();
+                                    t.post();
+                                });
+    EXPECT_EQ(prepared, 1);
+    // What the template holds later is not what the import's claims get.
+    writeFile(QDir(empty).filePath(QStringLiteral("zzparts.px")), "changed");
+
+    writeFile(QDir(claim2).filePath(QStringLiteral("zzparts.px")), "mine");
+    for (const QString &folder : {claim, claim2})
+        tables.WriteInto(folder);
+    EXPECT_EQ(entries(claim), (QStringList{QStringLiteral("COVERAGE.DB"), QStringLiteral("zzparts.px")}));
+    EXPECT_EQ(readFile(QDir(claim).filePath(QStringLiteral("zzparts.px"))), QByteArray("index"));
+    EXPECT_EQ(readFile(QDir(claim2).filePath(QStringLiteral("zzparts.px"))), QByteArray("mine"));
+    for (const QString &folder : {claim, claim2}) {
+        orv::db::Table t(folder, QStringLiteral("Coverage"));
+        t.open();
+        EXPECT_EQ(t.recordCount(), 1);
+    }
+    orv::db::Table original(empty, QStringLiteral("Coverage"));
+    original.open();
+    EXPECT_EQ(original.recordCount(), 0);
+
+    // A folder that cannot take them says why.
+    const QString gone = file(QStringLiteral("KVWUSER/D1/C3"));
+    try {
+        tables.WriteInto(gone);
+        ADD_FAILURE() << "written into a missing folder";
+    } catch (const orv::EFileError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("COVERAGE.DB"), Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+}
+
 TEST_F(ClaimFilesTest, CopyEmptyClaimComponentDoesNothingWhenTheTableIsThere)
 {
     writeFile(QDir(claim).filePath(QStringLiteral("Boxes.db")), "mine");

@@ -9,9 +9,13 @@
 #include "areas/MTCom1.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CurrentUser.h"
+#include "platform/core/FileLock.h"
 #include "platform/db/Session.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -311,6 +315,110 @@ TEST_F(GmtRoutinesTest, AnUpdateThatFailsStaysAndIsNamedOncePerRun)
     EXPECT_TRUE(texts[0].contains(QDir(updates).filePath(QStringLiteral("bad.GMT")))) << texts[0].toStdString();
     EXPECT_EQ(QDir(updates).entryList(QDir::Files), (QStringList{"bad.GMT", "bad.txt"}));
     EXPECT_TRUE(notesShown.isEmpty());
+}
+
+TEST_F(GmtRoutinesTest, AClaimWhoseProgramIsGoneIsTakenOver)
+{
+    const QString updates = QDir(root).filePath(QStringLiteral("Updates"));
+    QDir().mkpath(updates);
+    const QString third = QDir(building).filePath(QStringLiteral("gmt.2"));
+    setIdField(third, "Name", QStringLiteral("Left By A Crash"));
+    // Claims are archives renamed by the program that claimed them.
+    auto claimed = [&](const QString &gmt, const char *claim) {
+        const QString made = QDir(updates).filePath(QStringLiteral("made.GMT"));
+        archiveTo(kBuilding, gmt, made);
+        ASSERT_TRUE(QFile::rename(made, QDir(updates).filePath(QLatin1String(claim))));
+    };
+    claimed(QStringLiteral("Left By A Crash"), "a.GMT.installing.dead");
+    writeFile(QDir(updates).filePath(QStringLiteral("a.GMT.installing.dead.lck")), "");
+    setIdField(third, "Name", QStringLiteral("Being Installed"));
+    claimed(QStringLiteral("Being Installed"), "b.GMT.installing.live");
+    setIdField(third, "Name", QStringLiteral("Crash Without Lock File"));
+    claimed(QStringLiteral("Crash Without Lock File"), "c.GMT.installing.gone");
+    setIdField(third, "Name", QStringLiteral("Third"));
+    for (const char *notes : {"a.txt", "b.txt", "c.txt"})
+        writeFile(QDir(updates).filePath(QLatin1String(notes)), QByteArray("Notes of ") + notes);
+    // A lock file whose claim is gone, and the lock of a program that still installs b.
+    writeFile(QDir(updates).filePath(QStringLiteral("x.GMT.installing.old.lck")), "");
+    FileLock live = FileLock::tryLockDeletable(QDir(updates).filePath(QStringLiteral("b.GMT.installing.live.lck")));
+    ASSERT_TRUE(live);
+
+    ImportUpdateGMTs();
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('|').toStdString();
+    EXPECT_EQ(notesShown, (QStringList{"Notes of a.txt", "Notes of c.txt"}));
+    const QStringList names = gmtNames(kBuilding);
+    EXPECT_TRUE(names.contains(QStringLiteral("Left By A Crash")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Crash Without Lock File")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Being Installed")));
+    EXPECT_EQ(QDir(updates).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"b.GMT.installing.live", "b.GMT.installing.live.lck", "b.txt"}));
+}
+
+// Two workstations starting at once: each is this test run again in a program of its own
+// (ORV_GMT_WORKSTATION names the data root), and both pick up the Updates folder at the
+// same moment.
+TEST_F(GmtRoutinesTest, TwoProgramsStartingAtOnceInstallAnUpdateOnce)
+{
+    const QString out = qEnvironmentVariable("ORV_GMT_WORKSTATION_OUT");
+    if (!out.isEmpty()) {
+        const QString shared = qEnvironmentVariable("ORV_GMT_WORKSTATION");
+        pointDataRootAt(shared);
+        registry = std::make_unique<TKVWDBRegistry>(shared, QString(), QString(), QString(), QString());
+        DBRegistry = registry.get();
+        writeFile(out + QStringLiteral(".ready"), "");
+        const QString go = QDir(shared).filePath(QStringLiteral("go"));
+        for (int waited = 0; !QFileInfo::exists(go) && waited < 30000; ++waited)
+            QThread::msleep(1);
+        ImportUpdateGMTs();
+        writeFile(out, (messages->texts() + notesShown).join(QLatin1Char('|')).toUtf8());
+        return;
+    }
+
+    const QString updates = QDir(root).filePath(QStringLiteral("Updates"));
+    QDir().mkpath(updates);
+    const QString third = QDir(building).filePath(QStringLiteral("gmt.2"));
+    setIdField(third, "Name", QStringLiteral("Delivered"));
+    archiveTo(kBuilding, QStringLiteral("Delivered"), QDir(updates).filePath(QStringLiteral("a.GMT")));
+    setIdField(third, "Name", QStringLiteral("Third"));
+    writeFile(QDir(updates).filePath(QStringLiteral("a.txt")), "Notes of A");
+
+    QProcess programs[2];
+    QStringList outs;
+    for (int i = 0; i < 2; ++i) {
+        outs << dir.file(QStringLiteral("workstation%1").arg(i));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORV_GMT_WORKSTATION"), root);
+        env.insert(QStringLiteral("ORV_GMT_WORKSTATION_OUT"), outs.last());
+        programs[i].setProcessEnvironment(env);
+        programs[i].setStandardOutputFile(QProcess::nullDevice());
+        programs[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        programs[i].start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_filter=GmtRoutinesTest.TwoProgramsStartingAtOnceInstallAnUpdateOnce")});
+    }
+    for (int waited = 0; waited < 60000; waited += 5) {
+        if (QFileInfo::exists(outs[0] + QStringLiteral(".ready")) && QFileInfo::exists(outs[1] + QStringLiteral(".ready")))
+            break;
+        QThread::msleep(5);
+    }
+    writeFile(QDir(root).filePath(QStringLiteral("go")), "");
+    QStringList reported;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(programs[i].waitForFinished(120000));
+        EXPECT_EQ(programs[i].exitCode(), 0);
+        QFile result(outs[i]);
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(result.readAll());
+        if (!text.isEmpty())
+            reported << text;
+    }
+    // One installed it and showed its notes; the other said nothing.
+    EXPECT_EQ(reported, QStringList{"Notes of A"});
+    registry->Rescan();
+    int copies = 0;
+    for (const QString &gmt : QDir(building).entryList({QStringLiteral("gmt.*")}, QDir::Dirs))
+        copies += idField(QDir(building).filePath(gmt), "Name") == QLatin1String("Delivered");
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(QDir(updates).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace

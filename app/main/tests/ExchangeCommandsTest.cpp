@@ -152,6 +152,15 @@ public:
 
 TEST_F(ExchangeCommandsTest, ImportMakesOneClaimPerRowInTheCurrentDrawer)
 {
+    // A coverage of the template: each new claim gets it with deductible type 1.
+    const QString empty = ResolvePath(root, QStringLiteral("EMPTY"));
+    {
+        Table coverage(empty, QStringLiteral("Coverage.db"));
+        coverage.open();
+        coverage.append();
+        coverage.fieldByName(QStringLiteral("DeductibleType"))->setAsInteger(0);
+        coverage.post();
+    }
     start();
     saveImportConfiguration(path(QStringLiteral(".")) + QStringLiteral("/ImpConf/MINE.ini"), QStringLiteral("Mine"),
                             QStringLiteral("MM/dd/yyyy"));
@@ -178,11 +187,17 @@ TEST_F(ExchangeCommandsTest, ImportMakesOneClaimPerRowInTheCurrentDrawer)
             continue;
         const QString folder = drawerDir + QLatin1Char('/') + sub;
         EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Import_Claim.txt"))) << number.toStdString();
+        for (const QString &mask : ClaimTableMasks())
+            EXPECT_FALSE(orv::db::filesByMask(folder, mask).isEmpty()) << mask.toStdString();
         Table coverage(folder, QStringLiteral("Coverage.db"));
         coverage.open();
+        EXPECT_EQ(coverage.recordCount(), 1);
         for (coverage.first(); !coverage.eof(); coverage.next())
             EXPECT_EQ(coverage.fieldByName(QStringLiteral("DeductibleType"))->asInteger(), 1);
     }
+    Table templateCoverage(empty, QStringLiteral("Coverage.db"));
+    templateCoverage.open();
+    EXPECT_EQ(templateCoverage.fieldByName(QStringLiteral("DeductibleType"))->asInteger(), 0);
     Table all(root, QStringLiteral("Claims.db"));
     all.open();
     ASSERT_TRUE(all.locate(QStringLiteral("ClaimNumber"), {QStringLiteral("KEEP-1")}));
