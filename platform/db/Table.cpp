@@ -267,7 +267,6 @@ std::vector<RowId> Table::doSelect(const RowSelection &sel)
 
 void Table::doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out)
 {
-    const int nFields = m_tableDef.fields.size();
     for (size_t from = 0; from < rows.size(); from += kBlock) {
         const int n = int(std::min(rows.size() - from, size_t(kBlock)));
         // One statement shape per block size that occurs: 1 (single rows) or a full block.
@@ -282,13 +281,18 @@ void Table::doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Re
         Statement st = connection().prepare(sql);
         for (int i = 0; i < width; ++i)
             st.bind(i + 1, QVariant(qint64(rows[from + size_t(std::min(i, n - 1))])));
-        while (st.step()) {
-            Record rec(static_cast<size_t>(nFields));
-            for (int f = 0; f < nFields; ++f)
-                rec[size_t(f)] = st.column(f + 1, m_tableDef.fields[f].type);
-            out[st.columnInt(0)] = std::move(rec);
-        }
+        while (st.step())
+            out[st.columnInt(0)] = readRecord(st);
     }
+}
+
+Record Table::readRecord(const Statement &st) const
+{
+    const int nFields = m_tableDef.fields.size();
+    Record rec(static_cast<size_t>(nFields));
+    for (int f = 0; f < nFields; ++f)
+        rec[size_t(f)] = st.column(f + 1, m_tableDef.fields[f].type);
+    return rec;
 }
 
 RowId Table::doInsert(Record &values)
@@ -404,12 +408,16 @@ std::optional<RowId> Table::doFindFirst(const RowSelection &sel, const std::vect
     }
     if (!terms.isEmpty())
         where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + terms.join(QStringLiteral(" AND "));
-    Statement st = connection().prepare(QStringLiteral("SELECT rowid FROM %1").arg(quoteIdent(m_inner)) + where
-                                        + orderClause(sel) + QStringLiteral(" LIMIT 1"));
+    // The row comes with its id: moving to it then reads nothing more (one statement and
+    // one read lock per find instead of two).
+    Statement st = connection().prepare(QStringLiteral("SELECT %1 FROM %2").arg(m_selectColumns, quoteIdent(m_inner))
+                                        + where + orderClause(sel) + QStringLiteral(" LIMIT 1"));
     st.bindAll(params);
-    if (st.step())
-        return st.columnInt(0);
-    return std::nullopt;
+    if (!st.step())
+        return std::nullopt;
+    const RowId row = st.columnInt(0);
+    keepFetched(row, readRecord(st));
+    return row;
 }
 
 } // namespace orv::db

@@ -10,6 +10,7 @@
 namespace orv::db {
 
 class SqliteConnection;
+class Statement;
 
 class Table : public DataSet {
     Q_OBJECT
@@ -68,6 +69,8 @@ private:
     QString tupleCompare(const std::vector<KeyPart> &parts, const QVariantList &values, bool greater,
                          QVariantList &params) const;
     void checkWritable() const;
+    // The fields of a row read by a statement whose columns are m_selectColumns.
+    Record readRecord(const Statement &st) const;
 
     QString m_databaseName;
     QString m_tableName;
