@@ -15,6 +15,8 @@ namespace {
 // How long a writer waits for another process's short transaction before failing.
 constexpr int kBusyTimeoutMs = 10000;
 constexpr size_t kIdleStatements = 48;
+// The most of one table file read through a memory map (larger files read the rest as usual).
+constexpr qint64 kMappedBytes = 256LL * 1024 * 1024;
 
 QHash<QString, std::weak_ptr<SqliteConnection>> &registry()
 {
@@ -331,8 +333,12 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
     // The rollback journal, not WAL: the files live in folders that several workstations
     // share over a network file system, where WAL's shared memory does not work, and WAL's
     // extra files beside a table would be caught by file masks and archives. FULL sync
-    // makes a committed post durable when it returns.
-    conn->exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"));
+    // makes a committed post durable when it returns. Reads go through a memory map of
+    // the file: a scan in index order and the row reads after it, and every key search
+    // after a lock, then read the pages where they are instead of copying them in again.
+    // Writes still go through the journal.
+    conn->exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA mmap_size=%1;")
+                   .arg(kMappedBytes));
     registry().insert(key, conn);
     return conn;
 }

@@ -115,6 +115,8 @@ TableDef Table::doOpen()
 
 void Table::doClose()
 {
+    m_findSql.clear();
+    m_findShape = {};
     m_fetchOneSql.clear();
     m_fetchBlockSql.clear();
     m_insertSql.clear();
@@ -378,10 +380,9 @@ void Table::doDelete(RowId row)
     st.exec();
 }
 
-std::optional<RowId> Table::doFindFirst(const RowSelection &sel, const std::vector<int> &fields,
-                                        const QVariantList &values, LocateOptions options, bool nearest)
+QString Table::findSql(const RowSelection &sel, const std::vector<int> &fields, const QVariantList &values,
+                       LocateOptions options, bool nearest, QVariantList &params) const
 {
-    QVariantList params;
     QString where = whereClause(sel, params);
     QStringList terms;
     if (nearest) {
@@ -408,10 +409,49 @@ std::optional<RowId> Table::doFindFirst(const RowSelection &sel, const std::vect
     }
     if (!terms.isEmpty())
         where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + terms.join(QStringLiteral(" AND "));
+    return QStringLiteral("SELECT %1 FROM %2").arg(m_selectColumns, quoteIdent(m_inner)) + where + orderClause(sel)
+           + QStringLiteral(" LIMIT 1");
+}
+
+std::optional<RowId> Table::doFindFirst(const RowSelection &sel, const std::vector<int> &fields,
+                                        const QVariantList &values, LocateOptions options, bool nearest)
+{
+    // A burst of key searches asks the same shape of question with other values: the
+    // statement's text is made once per shape (range and filter texts are not compared, so
+    // a selection with either is made anew each time).
+    FindShape shape;
+    const bool memo = !nearest && !sel.none && sel.rangeStart.isEmpty() && sel.rangeEnd.isEmpty() && !sel.filter;
+    QVariantList params;
+    if (memo) {
+        shape.order = sel.order;
+        shape.fields = fields;
+        shape.caseInsensitive = options.caseInsensitive;
+        shape.partialKey = options.partialKey;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FieldDef &d = m_tableDef.fields[fields[i]];
+            const QVariant &v = values[int(i)];
+            if (v.isNull()) {
+                shape.valueKinds.push_back(-1);
+            } else if (isTextType(d.type) && options.partialKey) {
+                const QString text = v.toString();
+                shape.valueKinds.push_back(int(text.size()));
+                params << text;
+            } else {
+                shape.valueKinds.push_back(0);
+                params << v;
+            }
+        }
+    }
+    if (!memo || !(shape == m_findShape) || m_findSql.isEmpty()) {
+        params.clear();
+        m_findSql = findSql(sel, fields, values, options, nearest, params);
+        m_findShape = memo ? std::move(shape) : FindShape{};
+        if (!memo)
+            m_findShape.valueKinds.push_back(-2); // matches no later shape
+    }
     // The row comes with its id: moving to it then reads nothing more (one statement and
     // one read lock per find instead of two).
-    Statement st = connection().prepare(QStringLiteral("SELECT %1 FROM %2").arg(m_selectColumns, quoteIdent(m_inner))
-                                        + where + orderClause(sel) + QStringLiteral(" LIMIT 1"));
+    Statement st = connection().prepare(m_findSql);
     st.bindAll(params);
     if (!st.step())
         return std::nullopt;
