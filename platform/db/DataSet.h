@@ -251,6 +251,8 @@ protected:
     // A storage that reads a whole row while searching for it hands the row over here, so
     // that moving to it reads nothing more.
     void keepFetched(RowId row, Record &&rec);
+    // The required, minimum and maximum checks of the definition; throws on the first failing field.
+    void validate(const Record &rec) const;
     // Subclasses call this when their storage changed under the dataset (reopened).
     void resetCursor();
     // The definition of the active index (empty order for natural order).
@@ -272,7 +274,6 @@ private:
     void notify(void (DataSet::*signal)());
     void buildFields();
     void applyDefaults(Record &rec) const;
-    void validate(const Record &rec) const;
     bool predicateAccepts(const Record &rec);
     void applyMasterRange();
     std::vector<RowId> selectRows();

@@ -43,6 +43,12 @@ public:
     void commitBatch();
     void rollbackBatch();
 
+    // Appends this table's rows (from the first, in its order, with its range and filter) to
+    // the open table `target` as batchAppend does, copying stored values from file to file.
+    // Returns the number of rows appended, or -1 when this table cannot be copied that way
+    // (batchAppend then copies record by record).
+    int appendRowsTo(Table &target);
+
     // The autoincrement value that the last insert gave (also readable through the field).
     qint64 lastAutoinc() const { return m_lastAutoinc; }
 

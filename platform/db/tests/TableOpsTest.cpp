@@ -234,6 +234,45 @@ TEST_F(TableOpsTest, EmptyCopyEmptyAndBatchAppend)
     EXPECT_TRUE(column("Src.db", "ID").isEmpty());
 }
 
+// A table-to-table copy passes stored values across, but the target's numbering, defaults,
+// narrower fields and checks still apply, and a refused row stops it with the rows before
+// kept and the source standing on that row.
+TEST_F(TableOpsTest, BatchAppendBetweenTablesKeepsChecksNumbersAndStopsAtARefusedRow)
+{
+    fill("Src.db", 5);
+    TableDef checked;
+    FieldDef id = fd("ID", FieldType::Long);
+    id.maxValue = 3;
+    FieldDef note = fd("Note", FieldType::Alpha, 5);
+    note.defaultValue = QStringLiteral("new");
+    checked.fields << fd("Seq", FieldType::Autoinc) << id << fd("Name", FieldType::Alpha, 1) << fd("Cost", FieldType::Money)
+                   << note;
+    createTable(dir.path(), "Checked.db", checked);
+
+    Table src(dir.path(), "Src.db");
+    src.open();
+    try {
+        batchAppend(src, dir.path(), "Checked.db");
+        ADD_FAILURE() << "the fourth row must be refused";
+    } catch (const orv::EDatabaseError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Maximum validity check failed: ID");
+    }
+    EXPECT_EQ(src.fieldByName("ID")->asInteger(), 4);
+    EXPECT_EQ(column("Checked.db", "ID"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column("Checked.db", "Seq"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column("Checked.db", "Name"), (QStringList{"N", "N", "N"}));
+    EXPECT_EQ(column("Checked.db", "Cost"), (QStringList{"1.5", "3", "4.5"}));
+    EXPECT_EQ(column("Checked.db", "Note"), (QStringList{"new", "new", "new"}));
+
+    // The counter went on with the copied rows.
+    Table t(dir.path(), "Checked.db");
+    t.open();
+    t.append();
+    t.fieldByName("ID")->setAsInteger(1);
+    t.post();
+    EXPECT_EQ(t.fieldByName("Seq")->asInteger(), 4);
+}
+
 TEST_F(TableOpsTest, PackVerifyAndRebuild)
 {
     fill("Items.db", 20);
