@@ -455,6 +455,15 @@ int batchAppend(DataSet &source, const QString &targetDatabase, const QString &t
     return count;
 }
 
+namespace {
+
+// A restructure that adds at least this many fields to a table of at most so many rows
+// copies the table instead of adding the columns one by one.
+constexpr int kManyAddedFields = 4;
+constexpr int kSmallTableRows = 2000;
+
+} // namespace
+
 void restructureTable(const QString &databaseName, const QString &tableName, const TableDef &def,
                       const QHash<QString, QString> &renamed)
 {
@@ -477,11 +486,25 @@ void restructureTable(const QString &databaseName, const QString &tableName, con
         source[size_t(i)] = old.fieldIndex(from);
     }
 
-    // Fields only added at the end, nothing else changed: add the columns in place.
+    // Fields only added at the end, and text fields only made wider (which no stored value
+    // notices): add the columns in place and write the new definition.
+    const auto keepsValues = [](const FieldDef &from, const FieldDef &to) {
+        return to.size == from.size
+               || ((to.type == FieldType::Alpha || to.type == FieldType::Memo) && from.size > 0 && to.size >= from.size);
+    };
     bool appendOnly = def.fields.size() >= old.fields.size();
     for (int i = 0; appendOnly && i < old.fields.size(); ++i)
         appendOnly = source[size_t(i)] == i && def.fields[i].type == old.fields[i].type
-                     && def.fields[i].size == old.fields[i].size && def.fields[i].name == old.fields[i].name;
+                     && keepsValues(old.fields[i], def.fields[i]) && def.fields[i].name == old.fields[i].name;
+
+    // Each added column rewrites and reparses the file's schema; a small table with many
+    // new fields is made anew in one pass instead, which costs less.
+    if (appendOnly && def.fields.size() - old.fields.size() >= kManyAddedFields) {
+        Statement st = conn->prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %2)")
+                                         .arg(quoteIdent(inner))
+                                         .arg(kSmallTableRows + 1));
+        appendOnly = !(st.step() && st.columnInt(0) <= kSmallTableRows);
+    }
 
     conn->begin();
     try {
