@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -119,6 +120,29 @@ void BM_PrintScaledEstimateToPrintFile(benchmark::State &state)
         printEstimate(file, false);
 }
 BENCHMARK(BM_PrintScaledEstimateToPrintFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Export Data" of the same estimate: the text output in export mode and its RTF file.
+void BM_ExportScaledEstimateData(benchmark::State &state)
+{
+    ScaledClaim &claim = scaledClaim();
+    const QString exportDir = QDir(claim.dir.path()).filePath(QStringLiteral("export"));
+    {
+        QFile ini(QDir(claim.dir.path()).filePath(QStringLiteral("QYPath.ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write(QStringLiteral("[ProgDirInfo]\r\nPrtPath=%1\r\n").arg(exportDir).toUtf8());
+    }
+    SetProgramDir(claim.dir.path());
+    BrandKind = kBrandQuenley;
+    for (auto _ : state) {
+        std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForClaim(nullptr));
+        manager->ExportDataClick();
+    }
+    const QStringList files = QDir(exportDir).entryList(QDir::Files);
+    state.counters["rtf_kb"] = files.isEmpty() ? 0 : double(QFileInfo(QDir(exportDir).filePath(files.first())).size()) / 1024;
+    BrandKind = 0;
+    SetProgramDir(QString());
+}
+BENCHMARK(BM_ExportScaledEstimateData)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

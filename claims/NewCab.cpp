@@ -1,5 +1,6 @@
 #include "claims/NewCab.h"
 
+#include "claims/ClaimScreenSupport.h"
 #include "claims/DrawerCostDatabase.h"
 #include "claims/DrawerNumbering.h"
 #include "controls/ModalRunner.h"
@@ -34,19 +35,6 @@
 using orv::dataui::FieldLink;
 
 namespace {
-
-// Runs a handler of the dialog; a failure is shown as the application shows exceptions
-// (nothing for the silent abort) and leaves the dialog open.
-template <typename F>
-void guarded(F &&handler)
-{
-    try {
-        handler();
-    } catch (const orv::Exception &e) {
-        if (!e.isSilent())
-            orv::Messages().showException(e.message());
-    }
-}
 
 void inform(const QString &text)
 {
@@ -315,7 +303,7 @@ void TNewCab::applyNumberingState()
         setBoxColour(box, on ? QPalette::Base : QPalette::Button);
     }
     Label_Sample->setVisible(on);
-    guarded([this] { updateSample(false); });
+    RunGuarded([this] { updateSample(false); });
 }
 
 void TNewCab::DBCheckBox_AutoGenClick()
@@ -325,12 +313,12 @@ void TNewCab::DBCheckBox_AutoGenClick()
 
 void TNewCab::DBEdit_SampleChange()
 {
-    guarded([this] { updateSample(false); });
+    RunGuarded([this] { updateSample(false); });
 }
 
 void TNewCab::DBEdit_FolderCountChange()
 {
-    guarded([this] { updateSample(true); });
+    RunGuarded([this] { updateSample(true); });
 }
 
 void TNewCab::updateSample(bool widthChanged)
@@ -430,22 +418,22 @@ void TNewCab::setLocationFactors(DrawerCostKind kind)
 
 void TNewCab::Btn_BuildDBClick()
 {
-    guarded([this] { chooseDatabase(DrawerCostKind::Building); });
+    RunGuarded([this] { chooseDatabase(DrawerCostKind::Building); });
 }
 
 void TNewCab::Btn_BuildLFClick()
 {
-    guarded([this] { setLocationFactors(DrawerCostKind::Building); });
+    RunGuarded([this] { setLocationFactors(DrawerCostKind::Building); });
 }
 
 void TNewCab::Btn_UppDBClick()
 {
-    guarded([this] { chooseDatabase(DrawerCostKind::Contents); });
+    RunGuarded([this] { chooseDatabase(DrawerCostKind::Contents); });
 }
 
 void TNewCab::Btn_UppLFClick()
 {
-    guarded([this] { setLocationFactors(DrawerCostKind::Contents); });
+    RunGuarded([this] { setLocationFactors(DrawerCostKind::Contents); });
 }
 
 // ---------------------------------------------------------------- closing
@@ -458,7 +446,7 @@ void TNewCab::writeBoxes()
 
 void TNewCab::Btn_DoneClick()
 {
-    guarded([this] {
+    RunGuarded([this] {
         // The caller posts after the dialog is gone: what was typed must be in the row now.
         writeBoxes();
         // A drawer without a name would get no tab: the claims filed in it could not be found.

@@ -127,4 +127,27 @@ void WriteAreaScreenFiles(const QString &dataRoot)
         p.drawRect(7, 10, 2, 4);
     });
     writePicture(file("outleaf.bmp"), icon, [](QPainter &p) { p.drawRect(3, 3, 10, 10); });
+
+    // The marks of the scope sheet's item grids: children below (filled when one is used
+    // in the area), none below, up a level, and none up at level 1.
+    auto arrow = [](QPainter &p, bool down, const QColor &fill) {
+        QPainterPath path;
+        if (down) {
+            path.moveTo(3, 5);
+            path.lineTo(13, 5);
+            path.lineTo(8, 12);
+        } else {
+            path.moveTo(3, 11);
+            path.lineTo(13, 11);
+            path.lineTo(8, 4);
+        }
+        path.closeSubpath();
+        p.setBrush(fill);
+        p.drawPath(path);
+    };
+    writePicture(file("fpdowns.bmp"), icon, [&](QPainter &p) { arrow(p, true, kAccent); });
+    writePicture(file("fpdown.bmp"), icon, [&](QPainter &p) { arrow(p, true, kFill); });
+    writePicture(file("fpnodown.bmp"), icon, [](QPainter &) {});
+    writePicture(file("fpbup.bmp"), icon, [&](QPainter &p) { arrow(p, false, kFill); });
+    writePicture(file("fpbnoup.bmp"), icon, [](QPainter &) {});
 }

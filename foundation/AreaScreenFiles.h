@@ -1,7 +1,7 @@
 #pragma once
 // The files of a new data root that the area screens read: the room-name list
 // "rooms.txt", the spelling folder "editor" and the pictures of the area components and
-// of the area tree in "GRAPHICS".
+// of the area tree and the scope sheet's item grids in "GRAPHICS".
 
 #include <QString>
 #include <QStringList>

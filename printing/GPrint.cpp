@@ -235,6 +235,8 @@ TForm_GPrint::TForm_GPrint(QWidget *owner, int kind, qint32 documentId, bool sin
 TForm_GPrint::~TForm_GPrint()
 {
     freeAll();
+    if (PGTTable)
+        SafeClose(PGTTable.get(), kMsgId);
 }
 
 void TForm_GPrint::freeAll()
@@ -312,10 +314,16 @@ void TForm_GPrint::buildForm()
     BitBtn_Store = button(this, "BitBtn_Store", QStringLiteral("Store"), QStringLiteral("Store and overwrite a print group template"));
     BitBtn_Recall = button(this, "BitBtn_Recall", QStringLiteral("Recall"), QStringLiteral("Recall a print group template."));
     BitBtn_Delete = button(this, "BitBtn_Delete", QStringLiteral("Delete"), QStringLiteral("Delete a print group template."));
-    for (QPushButton *b : {BitBtn_New, BitBtn_Store, BitBtn_Recall, BitBtn_Delete}) {
+    for (QPushButton *b : {BitBtn_New, BitBtn_Store, BitBtn_Recall, BitBtn_Delete})
         templateButtons->addWidget(b);
-        connect(b, &QPushButton::clicked, this, &TForm_GPrint::TemplateCommandClick);
-    }
+    connect(BitBtn_New, &QPushButton::clicked, this, &TForm_GPrint::BitBtn_NewClick);
+    connect(BitBtn_Store, &QPushButton::clicked, this, &TForm_GPrint::BitBtn_StoreClick);
+    connect(BitBtn_Recall, &QPushButton::clicked, this, &TForm_GPrint::BitBtn_RecallClick);
+    connect(BitBtn_Delete, &QPushButton::clicked, this, &TForm_GPrint::BitBtn_DeleteClick);
+    DBGrid_Templates->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid_Templates->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid_Templates->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(DBGrid_Templates, &QTableWidget::cellDoubleClicked, this, &TForm_GPrint::BitBtn_RecallClick);
     right->addWidget(Label_Templates);
     right->addWidget(DBGrid_Templates);
     right->addLayout(templateButtons);
@@ -390,6 +398,7 @@ void TForm_GPrint::showForm()
         FloodAllowed = FolderTable && FolderTable->active() && IsFloodPolicy();
     if (FloodAllowed && !SingleArea)
         Btn_Flood->show();
+    openTemplates();
     selectFirstDest();
 }
 
@@ -518,11 +527,17 @@ const TSourceIdent *TForm_GPrint::IdentOf(QTreeWidgetItem *node) const
 QTreeWidgetItem *TForm_GPrint::addOneToPrintList(QTreeWidgetItem *availableNode, QTreeWidgetItem *before)
 {
     const TSourceIdent *ident = IdentOf(availableNode);
-    std::unique_ptr<TForm_ORVPrint> item = CreatePrintItem(ident);
+    return ident ? appendPrintItem(*ident, availableNode->text(0), before) : nullptr;
+}
+
+QTreeWidgetItem *TForm_GPrint::appendPrintItem(const TSourceIdent &ident, const QString &label,
+                                               QTreeWidgetItem *before)
+{
+    std::unique_ptr<TForm_ORVPrint> item = CreatePrintItem(&ident);
     if (!item)
         return nullptr;
     item->hide();
-    auto *node = new QTreeWidgetItem({availableNode->text(0)});
+    auto *node = new QTreeWidgetItem({label});
     const int at = before ? TV_Dest->indexOfTopLevelItem(before) : -1;
     m_items[node] = std::move(item);
     if (at >= 0)
@@ -760,24 +775,4 @@ void TForm_GPrint::BitBtn_PrintClick()
 void TForm_GPrint::BB_HelpClick()
 {
     ShowHelpTopic(GetHelpTopic(QStringLiteral("Global Print Screen")));
-}
-
-void TForm_GPrint::TemplateCommandClick()
-{
-    auto *b = qobject_cast<QPushButton *>(sender());
-    orv::Messages().messageDlg((b ? b->text() : QStringLiteral("Print group templates")) +
-                                   QStringLiteral(" is not available in this version."),
-                               orv::MsgDlgType::Information, orv::mbOK);
-}
-
-void TForm_GPrint::ExportDataClick()
-{
-    orv::Messages().messageDlg(QStringLiteral("Export Data is not available in this version."),
-                               orv::MsgDlgType::Information, orv::mbOK);
-}
-
-void TForm_GPrint::FloodChecksClick()
-{
-    orv::Messages().messageDlg(QStringLiteral("Flood Checks is not available in this version."),
-                               orv::MsgDlgType::Information, orv::mbOK);
 }

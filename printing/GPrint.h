@@ -23,6 +23,9 @@ class QMenu;
 class QPushButton;
 class QTableWidget;
 class TPrintListRun;
+namespace orv::db {
+class Table;
+}
 
 // One document section of the open claim's enclosure tree: its document kind (1 photos,
 // 2 building estimate, 3 reports, 4 forms, 6 valuations, 7 diagrams, 8 A.P.S. estimate,
@@ -59,6 +62,19 @@ QString CleanFileNamePart(const QString &text);
 QString PrintOutputFileName(const QDateTime &now);
 
 class TPrintTree;
+
+// "Export Data": the name the claim's estimates are exported under, from the primary
+// insured's last name and the claim key (not yet cleaned for a file name).
+QString ExportDataName(const QString &lastName, const QString &claimKey);
+// The export folder of QYPath.ini ([ProgDirInfo] PrtPath) in the program's folder, made
+// when missing and ending with "/"; empty after an error was shown.
+QString ExportDataFolder();
+// A line of plain text as RTF text: "\", "{" and "}" escaped, characters beyond ASCII as
+// code page 1252 or Unicode escapes.
+QString RtfEscapedLine(const QString &line);
+// Wraps the text file in an RTF file of Courier New 8 points, one paragraph per line and
+// a page break for each form feed.
+void ConvertTextToRtf(const QString &textFile, const QString &rtfFile);
 
 class TForm_GPrint : public QDialog {
     Q_OBJECT
@@ -114,7 +130,10 @@ public slots:
     void MoveDownClick();
     void BitBtn_PrintClick();
     void BB_HelpClick();
-    void TemplateCommandClick();
+    void BitBtn_NewClick();
+    void BitBtn_StoreClick();
+    void BitBtn_RecallClick();
+    void BitBtn_DeleteClick();
     void ExportDataClick();
     void FloodChecksClick();
     void TV_DestChange();
@@ -126,6 +145,31 @@ public:
     void TV_SourceDragDrop(QTreeWidget *from, QTreeWidgetItem *dragged);
     // Releasing the mouse over a list: hides the cover and selects the node there.
     void TreeMouseUp(QTreeWidget *tree, QTreeWidgetItem *node);
+
+    // Print group templates (PGT.db, open while the form is, in Description order; the
+    // grid's current row is the template the commands act on).
+    std::unique_ptr<orv::db::Table> PGTTable;
+    // The PGTID of the grid's current row; -1 when the grid is empty.
+    qint32 CurrentTemplateID() const;
+    // Replaces the template's items by the print list, all or nothing.
+    void StorePrintList(qint32 pgtId);
+    // Replaces the print list by the template's items that the open claim has.
+    void RecallTemplate(qint32 pgtId);
+
+    // The flood audit's results, cleared when it starts.
+    double StructureRCV = 0, EstimateRCV = 0, StructureACV = 0, EstimateACV = 0;
+    bool FiftyPercentRule = false, RCVOverValue = false, ACVOverValue = false, RCApplies = false,
+         RCQualifies = false, GeneralProperty = false, Seasonal = false, CoverageDiscrepancy = false,
+         RCAdvisory = false;
+    int FloodPageNumber = 1;
+    // Runs the audit's checks of the open claim (the results above).
+    void RunFloodChecks();
+    // The texts of the audit items that apply, in their order.
+    QStringList FloodAuditItems() const;
+    // The audit report's page header, footer and body.
+    void FloodPrintHeader(orv::report::ReportCanvas &report);
+    void FloodPrintFooter(orv::report::ReportCanvas &report);
+    void FloodPrint(orv::report::ReportCanvas &report);
 
 private:
     TForm_GPrint(QWidget *owner, int kind, qint32 documentId, bool singleArea, qint32 areaId);
@@ -148,6 +192,13 @@ private:
     void dock(TForm_ORVPrint *item);
     void updateExclude();
     void freeAll();
+    // Frees every item of the print list and clears it.
+    void clearPrintList();
+    void openTemplates();
+    void fillTemplateGrid(qint32 currentId);
+    void deleteTemplateItems(qint32 pgtId);
+    QTreeWidgetItem *appendPrintItem(const TSourceIdent &ident, const QString &label, QTreeWidgetItem *before);
+    qint32 resolveDocument(int type, const QString &description) const;
 
     std::map<QTreeWidgetItem *, TSourceIdent> m_idents;
     std::map<QTreeWidgetItem *, std::unique_ptr<TForm_ORVPrint>> m_items;

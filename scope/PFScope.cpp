@@ -28,6 +28,8 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "scope/AreaOps.h"
+#include "scope/Fpvss.h"
+#include "pricing/Dbpick.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -72,21 +74,8 @@ bool estimateFlag(const char *name)
     return f && f->asBoolean();
 }
 
-// Runs a handler whose table failures end it quietly (their message has been shown).
-template <typename F> void quietly(F &&handler)
-{
-    try {
-        handler();
-    } catch (const orv::Exception &e) {
-        if (!e.isSilent())
-            throw;
-    }
-}
+using orv::Quietly;
 
-QString notAvailable(const QString &caption)
-{
-    return caption + QStringLiteral(" is not available in this version.");
-}
 
 } // namespace
 
@@ -600,7 +589,7 @@ void TPFScope::placeNewNode(std::unique_ptr<TKVWAreaTotals> totals, bool asTopLe
 
 void TPFScope::BBClaimClick()
 {
-    quietly([this] {
+    Quietly([this] {
         appendNewArea(false, false, false, QStringLiteral("Untitled Area"));
         bool accepted = false;
         if (!isContents()) {
@@ -624,7 +613,7 @@ void TPFScope::BBClaimClick()
 
 void TPFScope::BitBtn2Click()
 {
-    quietly([this] {
+    Quietly([this] {
         appendNewArea(true, false, false, QStringLiteral("Untitled Group"));
         QString name = QStringLiteral("Untitled Group");
         if (!orv::Messages().inputQuery(QStringLiteral("New Group"), QStringLiteral("Enter Group Name"), name)) {
@@ -640,7 +629,7 @@ void TPFScope::BitBtn2Click()
 
 void TPFScope::BitBtn4Click(int tag)
 {
-    quietly([this, tag] {
+    Quietly([this, tag] {
         const bool elevation = tag == 1;
         appendNewArea(false, true, elevation, elevation ? QStringLiteral("Exterior Elevation") : QStringLiteral("Roof"));
         bool accepted = false;
@@ -673,7 +662,7 @@ void TPFScope::BitBtn5Click(bool button)
             orv::Messages().messageDlg(QStringLiteral("You cannot scope a group."), orv::MsgDlgType::Information, orv::mbOK);
         return;
     }
-    orv::Messages().messageDlg(notAvailable(QStringLiteral("Scope")), orv::MsgDlgType::Information, orv::mbOK);
+    runScopeSheet(false);
 }
 
 void TPFScope::BitBtn10Click()
@@ -684,7 +673,87 @@ void TPFScope::BitBtn10Click()
                                    orv::MsgDlgType::Information, orv::mbOK);
         return;
     }
-    orv::Messages().messageDlg(notAvailable(QStringLiteral("Global")), orv::MsgDlgType::Information, orv::mbOK);
+    runScopeSheet(true);
+}
+
+void TPFScope::runScopeSheet(bool global)
+{
+    TAreaTree *tree = Tree();
+    TKVWAreaTotals *totals = tree->Data(tree->Selected());
+    if (!SelectEstimateDatabase(true))
+        return;
+    TAreaTable *areas = m_areaTable.get();
+    const int areaId = areas->active() && !areas->isEmpty()
+                           ? areas->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger()
+                           : 0;
+    auto sheet = std::make_unique<TScopeSheet>(this);
+    sheet->AreaTotals = totals;
+    sheet->ClaimFolder = m_claimFolder;
+    // Whatever ends the sheet, the marks go, the tables close and the totals follow the
+    // line items.
+    struct Finally {
+        TPFScope *screen;
+        TScopeSheet *sheet;
+        TAreaTable *areas;
+        TKVWAreaTotals *totals;
+        bool global;
+        ~Finally()
+        {
+            orv::IgnoringFailures([&] {
+                if (global)
+                    areas->ClearMarkedItems();
+                else
+                    areas->UnmarkAreaItems(RepairsTable);
+            });
+            for (orv::db::DataSet *t : {static_cast<orv::db::DataSet *>(RepairsTable),
+                                        static_cast<orv::db::DataSet *>(sheet->vssItemTable),
+                                        static_cast<orv::db::DataSet *>(sheet->VssItemTable2)})
+                orv::IgnoringFailures([&] { SafeClose(t, kMsgId); });
+            orv::IgnoringFailures([&] {
+                if (global)
+                    CurrentEstimate->Build(screen->ClaimFolder());
+                else if (totals)
+                    totals->Load(GetClaimDir().isEmpty() ? screen->ClaimFolder() : GetClaimDir());
+                if (!global)
+                    CurrentEstimate->Retotal();
+                RetotalEstimate();
+                screen->Outline1Click();
+            });
+        }
+    } finally{this, sheet.get(), areas, totals, global};
+    Quietly([&] {
+        RepairsTable->close();
+        RepairsTable->setDatabaseName(m_claimFolder);
+        RepairsTable->setTableName(QStringLiteral("repairs.db"));
+        RepairsTable->setIndexName(QString());
+        RepairsTable->setFiltered(false);
+        RepairsTable->setFilter(QString());
+        AbortIfFailed(SafeOpen(RepairsTable, kMsgId));
+        if (Field *quantity = RepairsTable->findField(QStringLiteral("Quantity")))
+            quantity->setDisplayFormat(QStringLiteral("#.#"));
+        {
+            BusyCursor busy;
+            sheet->SetGlobalMode(global);
+            if (global)
+                areas->MarkEstimateItems(RepairsTable, m_estimateId);
+            else
+                areas->MarkAreaItems(RepairsTable);
+            for (orv::db::Table *t : {sheet->vssItemTable, sheet->VssItemTable2}) {
+                t->setDatabaseName(m_claimFolder);
+                t->setTableName(QStringLiteral("repairs.db"));
+                AbortIfFailed(SafeOpen(t, kMsgId));
+                AbortIfFailed(SafeSetIndex(t, QStringLiteral("UserOrder"), kMsgId));
+                if (!global || t == sheet->VssItemTable2) {
+                    t->setFilter(QStringLiteral("Area = ") + QString::number(areaId));
+                    t->setFiltered(true);
+                }
+            }
+        }
+        sheet->setWindowTitle(global ? QStringLiteral("Virtual Scope Sheet - GLOBAL MODE")
+                                     : QStringLiteral("Virtual Scope Sheet - ") +
+                                           areas->fieldByName(QStringLiteral("Description"))->asString());
+        orv::controls::ShowModal(*sheet);
+    });
 }
 
 // ---- dimensions and names
@@ -912,7 +981,7 @@ bool TPFScope::eventFilter(QObject *watched, QEvent *event)
         const int target = tree->NodeOf(tree->itemAt(e->position().toPoint()));
         e->setDropAction(Qt::CopyAction); // the tree itself moves nothing
         e->accept();
-        quietly([&] { AreaListDragDrop(source, target); });
+        Quietly([&] { AreaListDragDrop(source, target); });
         return true;
     }
     default:
@@ -962,7 +1031,7 @@ void TPFScope::BitBtn9Click()
     TAreaTree *tree = Tree();
     if (!tree || tree->NodeCount() == 0 || !locate(tree->Selected()))
         return;
-    quietly([&] {
+    Quietly([&] {
         TMTCom1 notes(this);
         MTCom1 = &notes;
         notes.setWindowTitle(tree->Data(tree->Selected())->AreaKind == akGroup ? QStringLiteral("Group Notes")

@@ -92,6 +92,8 @@ private:
     void appendNewArea(bool group, bool roof, bool elevation, const QString &description);
     void placeNewNode(std::unique_ptr<class TKVWAreaTotals> totals, bool asTopLevel);
     void dimsOf(int node);
+    // Shows the scope sheet of the highlighted area, or of the whole estimate.
+    void runScopeSheet(bool global);
     void setItemPicture(QTreeWidgetItem *item);
     void attachTree();
     void detachTree();

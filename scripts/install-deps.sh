@@ -8,8 +8,10 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libsqlite3-dev zlib1g-dev libjpeg-dev libtiff-dev libxml2-dev libsodium-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libzip-dev zip unzip
   libhunspell-dev hunspell-en-us
   poppler-utils fonts-liberation2
+  pandoc
   adwaita-icon-theme
 )
 

@@ -3,6 +3,8 @@
 
 #include "app/core/AboutBox.h"
 #include "app/core/Edition.h"
+#include "app/prefs/Form_MTPref.h"
+#include "app/prefs/Form_MTTips.h"
 #include "claims/ClaimHistory.h"
 #include "claims/NewCab.h"
 #include "estimate/CostDbTree.h"
@@ -23,6 +25,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "printing/GPrint.h"
+#include "pricing/GmtRoutines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +42,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -891,7 +895,10 @@ void TMainForm::UseSetupWizard1Click()
 
 void TMainForm::Preferences1Click()
 {
-    ReportUnbuiltCommand("Preferences1");
+    {
+        TForm_MTPref prefs(this);
+        orv::controls::ShowModal(prefs);
+    }
     ReadCommandPreferences();
 }
 
@@ -1064,7 +1071,6 @@ void TMainForm::PrintAPSEstimate1Click() { printEstimateKind(*this, 8); }
 void TMainForm::PrintContentsEstimate1Click() { printEstimateKind(*this, 9); }
 void TMainForm::PrintAL1Click() { printEstimateKind(*this, 10); }
 void TMainForm::PrintQueue1Click() { ReportUnbuiltCommand("PrintQueue1"); }
-void TMainForm::EmptyPDATrash1Click() { ReportUnbuiltCommand("EmptyPDATrash1"); }
 void TMainForm::MenuItem4Click()
 {
     if (!IsUserDrawerTab()) {
@@ -1076,21 +1082,9 @@ void TMainForm::MenuItem4Click()
     ShowDrawerTabsSelecting(CabinetTable->fieldByName(QStringLiteral("BoxName"))->asString());
 }
 void TMainForm::GlobalActions1Click() { ReportUnbuiltCommand("GlobalActions1"); }
-void TMainForm::Export1Click() { ReportUnbuiltCommand("Export1"); }
-void TMainForm::Import1Click() { ReportUnbuiltCommand("Import1"); }
-void TMainForm::ImportQuenleyClaimInfo1Click() { ReportUnbuiltCommand("ImportQuenleyClaimInfo1"); }
 void TMainForm::MTAdHoc1Click() { ReportUnbuiltCommand("AdhocReports1"); }
 void TMainForm::DiaryReport1Click() { ReportUnbuiltCommand("DiaryReport1"); }
 void TMainForm::CostQuery1Click() { ReportUnbuiltCommand("CostQuery1"); }
-void TMainForm::ImportVelixXML1Click() { ReportUnbuiltCommand("ImportVelixXML1"); }
-void TMainForm::ConnectToPDA1Click() { ReportUnbuiltCommand("ConnectToPDA1"); }
-void TMainForm::SendEmail1Click() { ReportUnbuiltCommand("SendEmail1"); }
-void TMainForm::ReceiveEmail1Click() { ReportUnbuiltCommand("ReceiveEmail1"); }
-void TMainForm::SetupConnectionClick() { ReportUnbuiltCommand("SetupConnection"); }
-void TMainForm::ExporttoMapping1Click() { ReportUnbuiltCommand("ExporttoMapping1"); }
-void TMainForm::ORVANEWarehouseTools1Click() { ReportUnbuiltCommand("ORVANEWarehouseTools1"); }
-void TMainForm::ORVANEWarehouseMessages1Click() { ReportUnbuiltCommand("ORVANEWarehouseMessages1"); }
-void TMainForm::mnuExportExcelClick() { ReportUnbuiltCommand("mnuExportExcel"); }
 void TMainForm::AddressBook1Click() { ReportUnbuiltCommand("AddressBook1"); }
 void TMainForm::AppointmentBook1Click() { ReportUnbuiltCommand("AppointmentBook1"); }
 void TMainForm::AutoAct1Click() { ReportUnbuiltCommand("AutoAct1"); }
@@ -1103,16 +1097,31 @@ void TMainForm::TemplateGroups1Click() { ReportUnbuiltCommand("TemplateGroups1")
 void TMainForm::mnu_Form_TemplatesClick() { CreateFormsTemplate(); }
 void TMainForm::mnu_PhotoCommentsClick() { EditPhotoComments(); }
 void TMainForm::EditDepreciationtables1Click() { ReportUnbuiltCommand("EditDepreciationtables1"); }
-void TMainForm::AddModificationTable1Click() { ReportUnbuiltCommand("AddModificationTable1"); }
+void TMainForm::AddModificationTable1Click() { AddModificationTable(); }
 void TMainForm::EditGMT1Click() { ReportUnbuiltCommand("EditGMT1"); }
-void TMainForm::DeleteGMT1Click() { ReportUnbuiltCommand("DeleteGMT1"); }
-void TMainForm::RestoreGMT1Click() { ReportUnbuiltCommand("RestoreGMT1"); }
-void TMainForm::ArchiveGMT1Click() { ReportUnbuiltCommand("ArchiveGMT1"); }
-void TMainForm::UnarchiveGMT1Click() { ReportUnbuiltCommand("UnarchiveGMT1"); }
+void TMainForm::DeleteGMT1Click() { DeleteCurrentGMT(); }
+void TMainForm::RestoreGMT1Click() { RestoreGMT(); }
+void TMainForm::ArchiveGMT1Click() { ShowGMTArchiveDialog(this, true); }
+void TMainForm::UnarchiveGMT1Click() { ShowGMTArchiveDialog(this, false); }
 void TMainForm::PrintGMT1Click() { ReportUnbuiltCommand("PrintGMT1"); }
 void TMainForm::MTPrintGMT1Click() { ReportUnbuiltCommand("MTPrintGMT1"); }
-void TMainForm::Tips1Click() { ReportUnbuiltCommand("Tips1"); }
+void TMainForm::Tips1Click()
+{
+    TForm_MTTips tips(this);
+    orv::controls::ShowModal(tips);
+}
+
+void TMainForm::TipsTimerTimer()
+{
+    TipsTimer->stop();
+    if (ReadUserPrefBool(QStringLiteral("Tips-Show"), true))
+        Tips1Click();
+}
 void TMainForm::LineItems1Click() { ReportUnbuiltCommand("EditLineItems1"); }
 void TMainForm::EditCrews1Click() { ReportUnbuiltCommand("EditCrews1"); }
 void TMainForm::EditTrades1Click() { ReportUnbuiltCommand("EditTrades1"); }
-void TMainForm::EditTips1Click() { ReportUnbuiltCommand("EditTips1"); }
+void TMainForm::EditTips1Click()
+{
+    TForm_MTTipsE editor(this);
+    orv::controls::ShowModal(editor);
+}

@@ -3,6 +3,7 @@
 #include "app/core/AppException.h"
 #include "app/core/Edition.h"
 #include "app/core/Form_Splash.h"
+#include "app/core/PreferenceServices.h"
 #include "app/core/ProgInfo.h"
 #include "app/main/SingleInstance.h"
 #include "app/security/SecurityEvents.h"
@@ -28,6 +29,7 @@
 #include "platform/db/NetLocks.h"
 #include "platform/sound/SoundPlayer.h"
 #include "platform/db/Table.h"
+#include "pricing/GmtRoutines.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,6 +100,7 @@ TMainForm::TMainForm(SingleInstanceGuard *guard, QWidget *parent) : QMainWindow(
     TipsTimer->setObjectName(QStringLiteral("TipsTimer"));
     TipsTimer->setSingleShot(true);
     TipsTimer->setInterval(25);
+    connect(TipsTimer, &QTimer::timeout, this, &TMainForm::TipsTimerTimer);
     DBTimer = new QTimer(this);
     DBTimer->setObjectName(QStringLiteral("DBTimer"));
     DBTimer->setInterval(30000);
@@ -105,6 +108,8 @@ TMainForm::TMainForm(SingleInstanceGuard *guard, QWidget *parent) : QMainWindow(
     BuildCommands();
     SetupClaimView();
     SetHistoryProgramVersion(GetMajorVersion(), GetMinorVersion(), GetServicePack());
+
+    PreferenceServicesRegistry().toolsMenuChanged = [this] { UpdateToolMenu(); };
 
     if (guard)
         connect(guard, &SingleInstanceGuard::restoreRequested, this, &TMainForm::RestoreFromSecondStart);
@@ -115,6 +120,7 @@ TMainForm::~TMainForm()
 {
     if (MainForm == this)
         MainForm = nullptr;
+    PreferenceServicesRegistry().toolsMenuChanged = nullptr;
 }
 
 void TMainForm::FormCreate()
@@ -263,6 +269,7 @@ void TMainForm::FormShow()
         setWindowTitle(GetProductName(true));
         PRightStatus->setText(CurrentUserName);
         PLeftStatus->clear();
+        ImportUpdateGMTs();
         LoadGridColumns();
         MainWindowShown = true;
         orv::controls::SetDatePivot(ReadUserPrefInt(QStringLiteral("DateFormat-Pivot"), 2030));

@@ -15,11 +15,14 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SingleInstanceGuard;
+struct TExchangeWindowResult;
 namespace orv {
 class SecurityGuard;
 namespace db {
+class DataSet;
 class Field;
 class Table;
+struct Bookmark;
 } // namespace db
 namespace dataui {
 class DataGrid;
@@ -341,6 +344,7 @@ public slots:
     void Contents1Click();
     void About1Click();
     void Tips1Click();
+    void TipsTimerTimer();
     void DTIandContentsTutorial1Click();
     void LineItems1Click();
     void EditCrews1Click();
@@ -364,6 +368,14 @@ private:
     // A command whose work is not part of this version: says so, naming the sender's
     // caption or hint, or else that of `component`.
     void ReportUnbuiltCommand(const char *component);
+    // Removes what a failed new or imported claim left: its claims row (when posted), its
+    // folder; the claim table returns to `previous`.
+    void DiscardNewClaim(int claimId, bool posted, const QString &newFolder, const orv::db::Bookmark &previous);
+    // The import's steps: one claim made from an imported row, the import wizard run.
+    void ImportClaimRow(orv::db::DataSet &imported, bool &skip);
+    void RunClaimImport(const QString &settingsFile, bool quenley, const QString &sourceFile);
+    // An exchange window of another subsystem; false after "not available".
+    bool OpenExchangeWindow(const char *component, const QString &className, TExchangeWindowResult *result = nullptr);
     // Re-reads the two flags that the preference dialog can change.
     void ReadCommandPreferences();
 

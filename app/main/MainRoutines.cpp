@@ -5,6 +5,7 @@
 
 #include "app/core/Edition.h"
 #include "app/security/SecurityGuard.h"
+#include "claims/ClaimDialogs.h"
 #include "controls/ModalRunner.h"
 #include "foundation/CommonData.h"
 #include "foundation/CurrentUser.h"
@@ -17,9 +18,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
-#include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -83,40 +82,6 @@ int sectionNode(const QTreeWidget *tree, int kind)
     }
     return 0;
 }
-
-// The warning that the user keeps more claims than the program handles well.
-class TFormExcessiveClaims : public QDialog {
-public:
-    TFormExcessiveClaims(QWidget *parent, int total, int closed, bool show, bool allUsers) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("FormExcessiveClaims"));
-        setWindowTitle(QStringLiteral("Excessive Claims"));
-        auto *layout = new QVBoxLayout(this);
-        const QString whose = allUsers ? QStringLiteral("All users") : QStringLiteral("Your");
-        auto *counts = new QLabel(whose + QStringLiteral(" claims: ") + QString::number(total) +
-                                      QStringLiteral("\nClosed claims: ") + QString::number(closed) +
-                                      QStringLiteral("\nOpen claims: ") + QString::number(total - closed),
-                                  this);
-        counts->setObjectName(QStringLiteral("CountsLabel"));
-        layout->addWidget(counts);
-        m_dontShow = new QCheckBox(QStringLiteral("Don't show this again."), this);
-        m_dontShow->setObjectName(QStringLiteral("DontShowCheck"));
-        m_dontShow->setChecked(!show);
-        layout->addWidget(m_dontShow);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        layout->addWidget(buttons);
-    }
-
-    void done(int result) override
-    {
-        WriteUserPrefBool(QStringLiteral("ShowExcessiveClaimWarn"), !m_dontShow->isChecked());
-        QDialog::done(result);
-    }
-
-private:
-    QCheckBox *m_dontShow;
-};
 
 } // namespace
 
@@ -233,8 +198,8 @@ void TMainForm::WarnExcessiveClaims()
     GetUserClaimCounts(total, closed);
     if (total < threshold)
         return;
-    TFormExcessiveClaims form(this, total, closed, show, allUsers);
-    orv::controls::ShowModal(form);
+    std::unique_ptr<TFormExcessiveClaims> form(TFormExcessiveClaims::CreateWithCounts(this, allUsers, show, total, closed));
+    orv::controls::ShowModal(*form);
 }
 
 int TMainForm::GetDrawerOwner(int drawerId)

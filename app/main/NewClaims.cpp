@@ -103,6 +103,32 @@ void removeNewFolder(const QString &folder)
 
 // ---------------------------------------------------------------- new claims
 
+void TMainForm::DiscardNewClaim(int claimId, bool posted, const QString &newFolder, const orv::db::Bookmark &previous)
+{
+    // Nothing of the half-made claim stays: its row, its folder.
+    orv::IgnoringFailures([&] {
+        if (IsInEditMode(FolderTable))
+            FolderTable->cancel();
+        if (!posted)
+            return;
+        if (FolderTable->locate(QStringLiteral("ClaimID"), {claimId})) {
+            SafeDelete(FolderTable, kMsgId);
+            return;
+        }
+        // A row outside the view is found in the table itself.
+        orv::db::Table all(FolderTable->databaseName(), FolderTable->tableName());
+        if (!SafeOpen(&all, kMsgId) && all.locate(QStringLiteral("ClaimID"), {claimId}))
+            SafeDelete(&all, kMsgId);
+        SafeClose(&all, kMsgId);
+        FolderTable->refresh();
+    });
+    orv::IgnoringFailures([&] {
+        if (previous.isValid() && FolderTable->bookmarkValid(previous))
+            FolderTable->gotoBookmark(previous);
+    });
+    removeNewFolder(newFolder);
+}
+
 void TMainForm::SpeedNewClaimClick()
 {
     const bool contractor = CurrentEdition() == Edition::Contractor;
@@ -207,28 +233,7 @@ void TMainForm::SpeedNewClaimClick()
                 GotoClaim(claimId);
             } catch (...) {
                 error(QStringLiteral("Could Not Create Claim, Check Preferences for Invalid Data."));
-                // Nothing of the half-made claim stays: its row, its folder.
-                orv::IgnoringFailures([&] {
-                    if (IsInEditMode(FolderTable))
-                        FolderTable->cancel();
-                    if (!posted)
-                        return;
-                    if (FolderTable->locate(QStringLiteral("ClaimID"), {claimId})) {
-                        SafeDelete(FolderTable, kMsgId);
-                        return;
-                    }
-                    // A row outside the view is found in the table itself.
-                    orv::db::Table all(FolderTable->databaseName(), FolderTable->tableName());
-                    if (!SafeOpen(&all, kMsgId) && all.locate(QStringLiteral("ClaimID"), {claimId}))
-                        SafeDelete(&all, kMsgId);
-                    SafeClose(&all, kMsgId);
-                    FolderTable->refresh();
-                });
-                orv::IgnoringFailures([&] {
-                    if (previous.isValid() && FolderTable->bookmarkValid(previous))
-                        FolderTable->gotoBookmark(previous);
-                });
-                removeNewFolder(newFolder);
+                DiscardNewClaim(claimId, posted, newFolder, previous);
                 // The claim the grid returned to is not opened in its place.
                 choice = 0;
             }

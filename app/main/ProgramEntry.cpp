@@ -8,7 +8,12 @@
 #include "app/main/MainForm.h"
 #include "app/main/SingleInstance.h"
 #include "app/main/gOnMessage.h"
+#include "claims/ClaimDialogs.h"
+#include "claims/ClaimDocumentForms.h"
 #include "claims/ClaimHistory.h"
+#include "claims/ClaimPrintItems.h"
+#include "claims/LossInf.h"
+#include "claims/MultiDelete.h"
 #include "claims/NewCab.h"
 #include "estimate/ClaimFigures.h"
 #include "estimate/EstimatingEnvironment.h"
@@ -17,6 +22,7 @@
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
 #include "pricing/PricingScreens.h"
+#include "printing/ALEPrint.h"
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
 #include "scope/PFScope.h"
@@ -54,7 +60,13 @@ int StartProgram()
     RegisterPriceDatabaseScreens();
     BrandKind = InstallationBrand;
     RegisterEstimatePrintItem();
+    RegisterALEPrintItem();
     RegisterScopeDocumentForms();
+    RegisterClaimDocumentForms();
+    RegisterMultiDelete();
+    RegisterClaimPrintItems();
+    RegisterClaimSetupChoice();
+    RegisterLossInformationPage();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

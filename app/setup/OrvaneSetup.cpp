@@ -18,6 +18,7 @@
 
 #include "app/core/Edition.h"
 #include "app/setup/StandardAdvisories.h"
+#include "app/setup/StandardTips.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DemoClaim.h"
 #include "foundation/MakeDataRoot.h"
@@ -244,6 +245,7 @@ int main(int argc, char *argv[])
         MakeNewDataRoot(root);
         FillReportFieldCatalogue(folder);
         WriteStandardAdvisories(folder);
+        WriteStandardTips(folder);
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }

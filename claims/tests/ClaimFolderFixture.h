@@ -94,6 +94,32 @@ public:
         counters.post();
     }
 
+    // Sets fields of the first row of the claim's phone book (LocalPB.db) whose Boolean
+    // `role` is set, made when there is none; with `mtIndex` the row must carry it too.
+    void setPhoneBookRole(const char *role, FieldValues values, int mtIndex = 0) const
+    {
+        orv::db::Table book(claimDir, QStringLiteral("LocalPB.db"));
+        book.open();
+        auto matches = [&book, role, mtIndex] {
+            return book.fieldByName(QLatin1String(role))->asBoolean() &&
+                   (mtIndex == 0 || book.fieldByName(QStringLiteral("MTIndex"))->asInteger() == mtIndex);
+        };
+        book.first();
+        while (!book.eof() && !matches())
+            book.next();
+        if (!book.eof()) {
+            book.edit();
+        } else {
+            book.append();
+            book.fieldByName(QLatin1String(role))->setAsBoolean(true);
+            if (mtIndex != 0)
+                book.fieldByName(QStringLiteral("MTIndex"))->setAsInteger(mtIndex);
+        }
+        for (const auto &[field, value] : values)
+            book.fieldByName(QLatin1String(field))->setValue(value);
+        book.post();
+    }
+
     // Sets fields of the current drawer or claim row.
     static void setRow(orv::db::Table *table, FieldValues values)
     {

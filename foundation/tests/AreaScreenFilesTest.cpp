@@ -20,7 +20,8 @@ TEST(AreaScreenFilesTest, WritesTheRoomListTheEditorFolderAndThePictures)
     EXPECT_TRUE(rooms.contains(QStringLiteral("Floor Level Below B.F.E.")));
     EXPECT_TRUE(QDir(root.file("editor")).exists());
     for (const char *picture : {"AC_Square2.bmp", "AC_Offset.bmp", "AC_Closet2.bmp", "AC_Window2.bmp", "AC_Doorshut2.bmp",
-                                "AC_Opening2.bmp", "AC_Wing2.bmp", "AC_Custom.bmp", "roof.bmp", "elev.bmp", "outleaf.bmp"}) {
+                                "AC_Opening2.bmp", "AC_Wing2.bmp", "AC_Custom.bmp", "roof.bmp", "elev.bmp", "outleaf.bmp",
+                                "fpdowns.bmp", "fpdown.bmp", "fpnodown.bmp", "fpbup.bmp", "fpbnoup.bmp"}) {
         const QImage image(root.file(QStringLiteral("GRAPHICS/") + QLatin1String(picture)));
         ASSERT_FALSE(image.isNull()) << picture;
         EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white)) << picture;

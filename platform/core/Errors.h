@@ -68,6 +68,18 @@ template <typename F> void IgnoringFailures(F &&step)
     }
 }
 
+// Runs a handler that a silent abort ends quietly (the failure's message has already been
+// shown); any other failure goes on to the caller.
+template <typename F> void Quietly(F &&handler)
+{
+    try {
+        handler();
+    } catch (const Exception &e) {
+        if (!e.isSilent())
+            throw;
+    }
+}
+
 // Deletes `object` (ignoring what its destructor throws) and clears the pointer.
 template <typename T> void FreeIgnoringFailures(T *&object)
 {

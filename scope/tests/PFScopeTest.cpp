@@ -272,7 +272,7 @@ TEST_F(PFScopeTest, DeletingAPaidGroupAsksAndRemovesEverything)
     EXPECT_EQ(messages->texts().last(), QStringLiteral("Delete Area [Porch]"));
 }
 
-TEST_F(PFScopeTest, ScopeAndGlobalAreNotAvailableYetAndGroupsCannotBeScoped)
+TEST_F(PFScopeTest, GlobalNeedsAreasGroupsCannotBeScopedAndNoSheetWithoutACostDatabase)
 {
     openForm();
     button("BitBtn10")->click();
@@ -283,11 +283,13 @@ TEST_F(PFScopeTest, ScopeAndGlobalAreNotAvailableYetAndGroupsCannotBeScoped)
     select("Floor 1");
     button("BitBtn5")->click();
     EXPECT_EQ(messages->texts().last(), QStringLiteral("You cannot scope a group."));
+    // Without a cost database to load neither sheet opens.
+    const int shown = int(messages->texts().size());
     select("Porch");
     button("BitBtn5")->click();
-    EXPECT_EQ(messages->texts().last(), QStringLiteral("Scope is not available in this version."));
     button("BitBtn10")->click();
-    EXPECT_EQ(messages->texts().last(), QStringLiteral("Global is not available in this version."));
+    EXPECT_EQ(messages->texts().size(), shown);
+    EXPECT_EQ(dialogsRun, 0);
 }
 
 TEST_F(PFScopeTest, NotesAreStoredWithTheArea)

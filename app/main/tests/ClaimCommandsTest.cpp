@@ -5,6 +5,7 @@
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "claims/ClaimHistory.h"
+#include "claims/MultiDelete.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimFiles.h"
@@ -569,6 +570,38 @@ TEST_F(ClaimTreeCommandsTest, MultiDeleteHandsTheSectionsTableKindToItsForm)
         EXPECT_EQ(form->ODetails->currentItem()->text(0), QLatin1String(caption));
     }
     EXPECT_EQ(kinds, (std::vector<int>{1, 4, 3, 0, 5, 2, 6}));
+}
+
+TEST_F(ClaimTreeCommandsTest, MultiDeleteMarksTheChosenNotebooksAndTheTreeDropsThem)
+{
+    CopyEmptyClaimComponent(claimDirs[1], QStringLiteral("books.*"));
+    {
+        orv::db::Table books(claimDirs[1], QStringLiteral("Books.db"));
+        books.open();
+        for (int id : {1001, 1002}) {
+            books.append();
+            books.fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(id);
+            books.fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("Notes %1").arg(id));
+            books.post();
+        }
+    }
+    openClaim(1);
+    RegisterMultiDelete();
+    ASSERT_NE(section("NOTEBOOKS"), nullptr);
+    const int before = section("NOTEBOOKS")->childCount();
+    ASSERT_GE(before, 1);
+    scripts[QStringLiteral("TMultiDelete")] = [](QDialog &d) {
+        auto &dialog = dynamic_cast<TMultiDelete &>(d);
+        dialog.FormShow();
+        dialog.grid()->gridModel()->selectRow(0);
+        dialog.DeleteClick();
+        dialog.DoneClick();
+    };
+    form->ODetails->setCurrentItem(section("NOTEBOOKS"));
+    fire("MultiDeleteMenu");
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("TMultiDelete")));
+    EXPECT_EQ(section("NOTEBOOKS") ? section("NOTEBOOKS")->childCount() : 0, before - 1);
+    SetClaimCommandServices(savedServices);
 }
 
 // ---------------------------------------------------------------- printer set-up and sheet prints

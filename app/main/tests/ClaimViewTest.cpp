@@ -2,7 +2,9 @@
 #include "app/core/tests/TestEdition.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
+#include "claims/ClaimDocumentForms.h"
 #include "claims/ClaimHistory.h"
+#include "claims/LossInf.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimateTotals.h"
 #include "foundation/ClaimFiles.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -668,4 +671,35 @@ TEST_F(PrintCommands, TheSampleBuildingEstimatePrintsFromTheClaim)
     EXPECT_TRUE(text.contains(QLatin1String("Totals For Kitchen")));
     EXPECT_TRUE(text.contains(QLatin1String("Estimate - Mold Related Items")));
     form->SBUpClick();
+}
+
+// The claim's own documents open their real screens from the enclosure tree.
+TEST_F(ClaimView, LossInformationAndClaimHistoryOpenTheirScreens)
+{
+    for (const char *mask : {"localpb.*", "history.*", "diary.*"})
+        CopyEmptyClaimComponent(claimDir, QLatin1String(mask));
+    RegisterLossInformationPage();
+    RegisterClaimDocumentForms();
+    const auto unregister = qScopeGuard([] {
+        for (const char *name : {"TForm_LossInf", "TForm_History", "TNotepad", "TAttachFiles"})
+            RegisterDocumentForm(QLatin1String(name), {});
+    });
+    start();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *claim = form->ODetails->topLevelItem(0);
+    ASSERT_NE(claim, nullptr);
+    EXPECT_TRUE(opens("TForm_LossInf")) << shownDocument().toStdString();
+    auto *page = qobject_cast<TForm_LossInf *>(form->ShownDocument());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->findChild<QLineEdit *>(QStringLiteral("ClaimNumberEdit"))->text(), "F-1");
+    EXPECT_EQ(FolderTable->state(), orv::db::DataSetState::Edit);
+
+    form->ODetails->setCurrentItem(claim->child(0)->child(4));
+    EXPECT_TRUE(opens("TForm_History")) << shownDocument().toStdString();
+    // Closing the loss information page posted the claims row.
+    EXPECT_EQ(FolderTable->state(), orv::db::DataSetState::Browse);
+    EXPECT_EQ(form->ShownDocument()->findChild<QLabel *>(QStringLiteral("SupplementLabel"))->text(), "No Supplements");
+    form->sbOpen->click();
 }

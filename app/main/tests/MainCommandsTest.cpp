@@ -25,12 +25,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -453,9 +456,45 @@ TEST_F(MainCommandsTest, PreferencesTakeEffectWhenTheDialogCloses)
     WriteUserPrefBool(QStringLiteral("ShowImpClaimWiz"), false);
     rec->clear();
     fire("Preferences1");
-    EXPECT_EQ(rec->texts(), QStringList({"Preferences is not available in this version."}));
+    EXPECT_TRUE(rec->texts().isEmpty());
+    EXPECT_EQ(dialogsRun.last(), "Form_MTPref");
     EXPECT_FALSE(form->UseDrawerWarning);
     EXPECT_FALSE(form->ShowImpClaimWiz);
+
+    // The user switches both warnings on again, and gives the Tools menu a program.
+    scripts[QStringLiteral("Form_MTPref")] = [](QDialog &d) {
+        auto *list = d.findChild<QListWidget *>(QStringLiteral("CategoryList"));
+        list->setCurrentItem(list->findItems(QStringLiteral("Warning Notices"), Qt::MatchExactly).first());
+        d.findChild<QCheckBox *>(QStringLiteral("UseDrawerWarning"))->setChecked(true);
+        d.findChild<QCheckBox *>(QStringLiteral("ShowImpClaimWiz"))->setChecked(true);
+        list->setCurrentItem(list->findItems(QStringLiteral("Tools Menu"), Qt::MatchExactly).first());
+        d.findChild<QLineEdit *>(QStringLiteral("ToolM2Name"))->setText(QStringLiteral("Half Entry"));
+        d.findChild<QPushButton *>(QStringLiteral("BitBtn_Done"))->click();
+    };
+    fire("Preferences1");
+    EXPECT_TRUE(form->UseDrawerWarning);
+    EXPECT_TRUE(form->ShowImpClaimWiz);
+    EXPECT_TRUE(visible("ToolMenu21"));
+    EXPECT_EQ(action("ToolMenu21")->text(), "Half Entry");
+    EXPECT_EQ(rec->texts().size(), 1); // the half entry was refused with a message
+}
+
+TEST_F(MainCommandsTest, TheTipOfTheDayFollowsStartUpUnlessSwitchedOffWhileTipsAlwaysShowIt)
+{
+    start();
+    form->TipsTimer->start();
+    QTest::qWait(200);
+    EXPECT_EQ(dialogsRun.count("Form_MTTips"), 1);
+    EXPECT_FALSE(form->TipsTimer->isActive());
+
+    WriteUserPrefBool(QStringLiteral("Tips-Show"), false);
+    form->TipsTimer->start();
+    QTest::qWait(200);
+    EXPECT_EQ(dialogsRun.count("Form_MTTips"), 1);
+    fire("Tips1");
+    EXPECT_EQ(dialogsRun.count("Form_MTTips"), 2);
+    fire("EditTips1");
+    EXPECT_EQ(dialogsRun.last(), "Form_MTTipsE");
 }
 
 TEST_F(MainCommandsTest, TheGridCommandReturnsToTheGridWithTheLeftPaneBack)
@@ -481,8 +520,6 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
 {
     start();
     const UnbuiltCase cases[] = {
-        {"Export1", "Export Claim Info is not available in this version."},
-        {"Import1", "Import Claim Info is not available in this version."},
         {"AddressBook1", "Contacts is not available in this version."},
         {"SBContacts", "Maintain Contact Book is not available in this version."},
         {"PrintQueue1", "Print Queue is not available in this version."},
@@ -629,6 +666,36 @@ TEST_F(MainCommandsTest, KeysReachTheTreeAndTheShownDocument)
     form->sbOpen->setProperty("Tag", 2);
     toTree->trigger();
     EXPECT_EQ(form->ODetails->currentItem(), claim->child(0));
+}
+
+} // namespace
+
+namespace {
+
+// The GMT commands of "Maintain" > "Global Mod Tables" reach their screens.
+TEST_F(MainCommandsTest, TheGmtCommandsReachTheirScreens)
+{
+    start();
+    QStringList modes;
+    scripts[QStringLiteral("DBArcDialog")] = [&modes](QDialog &d) {
+        modes << d.windowTitle();
+        d.accept();
+    };
+    fire("ArchiveGMT1");
+    fire("UnarchiveGMT1");
+    EXPECT_EQ(modes, (QStringList{"Archive", "Unarchive"}));
+
+    // Restore without archives says so; New GMT and Delete GMT end when cancelled.
+    rec->clear();
+    fire("RestoreGMT1");
+    EXPECT_EQ(rec->texts(), QStringList{"Nothing Found To Restore"});
+    rec->clear();
+    rec->pushInput(std::nullopt);
+    fire("AddModificationTable1");
+    scripts[QStringLiteral("DBPickForm")] = [](QDialog &d) { d.reject(); };
+    fire("DeleteGMT1");
+    EXPECT_TRUE(rec->texts().isEmpty());
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("DBPickForm")));
 }
 
 } // namespace

@@ -761,7 +761,7 @@ TEST_F(MainDrawersTest, TooManyClaimsAreWarnedAboutUntilTheUserSaysNoMore)
     bool dontShow = false;
     scripts[QStringLiteral("FormExcessiveClaims")] = [&](QDialog &d) {
         ++shown;
-        counts = d.findChild<QLabel *>(QStringLiteral("CountsLabel"))->text();
+        counts = d.findChild<QLabel *>(QStringLiteral("MessageLabel"))->text();
         d.findChild<QCheckBox *>(QStringLiteral("DontShowCheck"))->setChecked(dontShow);
         d.accept();
     };
@@ -775,7 +775,8 @@ TEST_F(MainDrawersTest, TooManyClaimsAreWarnedAboutUntilTheUserSaysNoMore)
     EXPECT_EQ(closed, 9);
     form->WarnExcessiveClaims();
     EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(counts.contains("250")) << counts.toStdString();
+    EXPECT_TRUE(counts.contains("You currently have 250 claims, of which 241 are open, and 9 are closed."))
+        << counts.toStdString();
     EXPECT_EQ(prefOf(kBob, "ShowExcessiveClaimWarn"), "TRUE");
 
     dontShow = true;

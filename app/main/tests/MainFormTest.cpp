@@ -17,12 +17,15 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/testsupport/TestSupport.h"
+#include "pricing/GmtArchive.h"
+#include "foundation/Kvwdata.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -211,3 +214,37 @@ TEST(WholeProgram, MinimizingOneWindowMinimizesAllAndRestoringBringsThemBack)
 }
 
 } // namespace
+
+// A GMT archive dropped into the data root's Updates folder is installed when the main
+// window is shown, and its release notes are shown.
+TEST_F(MainFormTest, AnArchiveInUpdatesIsInstalledWhenTheWindowIsShown)
+{
+    MakeDemoCostDatabase(root);
+    const QString gmt = ResolvePath(root, QStringLiteral("DB.DEMO/GMT.0"));
+    const QString copy = QDir(root).filePath(QStringLiteral("../delivered"));
+    orv::test::copyFolder(gmt, copy);
+    for (const auto &[field, value] : {std::pair{"Name", QStringLiteral("Delivered Prices")},
+                                       std::pair{"Parent", QString::fromLatin1(kDemoCostDbName)}}) {
+        orv::db::Table id(copy, QStringLiteral("ID.DB"));
+        id.open();
+        id.edit();
+        id.fieldByName(QLatin1String(field))->setAsString(value);
+        id.post();
+    }
+    QDir().mkpath(file(QStringLiteral("Updates")));
+    ArchiveGMTFolder(copy, file(QStringLiteral("Updates/new.GMT")));
+    orv::test::writeFile(file(QStringLiteral("Updates/new.txt")), "What is new");
+    QString notes;
+    scripts[QStringLiteral("MTCom1")] = [&notes](QDialog &d) {
+        notes = d.windowTitle() + QStringLiteral(": ") + d.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+        d.accept();
+    };
+
+    loginWith(kPassword);
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(notes, QStringLiteral("Add New GMT: What is new"));
+    EXPECT_TRUE(QDir(file(QStringLiteral("Updates"))).isEmpty());
+    EXPECT_TRUE(DBRegistry->Exists(QString::fromLatin1(kDemoCostDbName), QStringLiteral("Delivered Prices")));
+}

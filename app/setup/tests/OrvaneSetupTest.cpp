@@ -107,6 +107,18 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     EXPECT_EQ(ids, (QList<int>{1, 7, 8, 9, 10}));
     advisories.close();
 
+    // A handful of tips for the tip of the day, numbered in order and shown by the programs.
+    orv::db::Table tips(root, "MTTIPS.DB");
+    tips.open();
+    int order = 0;
+    for (tips.first(); !tips.eof(); tips.next()) {
+        EXPECT_EQ(tips.fieldByName("Order")->asInteger(), ++order);
+        EXPECT_TRUE(tips.fieldByName("KVW")->asBoolean());
+        EXPECT_FALSE(tips.fieldByName("Tip")->asString().trimmed().isEmpty());
+    }
+    EXPECT_GE(order, 5);
+    tips.close();
+
     const SetupRun second = runSetup({"--root", root, "--user", "Other", "--password", "x", "--program-dir", program});
     EXPECT_NE(second.exitCode, 0);
     EXPECT_TRUE(second.err.contains("already holds a data root")) << second.err.toStdString();

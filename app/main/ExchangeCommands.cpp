@@ -1,0 +1,411 @@
+// The main window's commands that move claim data in and out: the claim export and
+// import through the table wizards, the insurer's mail-in import, and the commands that
+// open the exchange windows of other subsystems.
+#include "app/main/MainForm.h"
+
+#include "app/core/Edition.h"
+#include "app/core/NewDocumentRecords.h"
+#include "app/core/ProgInfo.h"
+#include "claims/DrawerNumbering.h"
+#include "controls/DateText.h"
+#include "controls/ModalRunner.h"
+#include "exchange/ExchangeWindows.h"
+#include "exchange/ImpExpConf.h"
+#include "exchange/SetData.h"
+#include "foundation/ClaimRecords.h"
+#include "foundation/CommonData.h"
+#include "foundation/Counters.h"
+#include "foundation/CurrentUser.h"
+#include "foundation/DataRoot.h"
+#include "foundation/SafeOps.h"
+#include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
+#include "app/main/MainCommandSupport.h"
+#include "platform/core/Errors.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MessageService.h"
+#include "platform/dataui/DataGrid.h"
+#include "platform/dataui/DataGridModel.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+#include "platform/tableexchange/TableWizards.h"
+#include "reports/ReportFields.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabBar>
+
+namespace {
+
+constexpr int kMsgId = 999;
+
+// True only while the insurer's mail-in import runs: its dates come month first.
+bool DateConversion = false;
+
+void showError(const QString &text)
+{
+    orv::Messages().messageDlg(text, orv::MsgDlgType::Error, orv::mbOK);
+}
+
+void showInformation(const QString &text)
+{
+    orv::Messages().messageDlg(text, orv::MsgDlgType::Information, orv::mbOK);
+}
+
+QString userTableName(const char *prefix)
+{
+    return QLatin1String(prefix) + QString::number(CurrentUserID) + QStringLiteral(".db");
+}
+
+// The user's exchange table made afresh in the temporary folder; false after a message.
+bool remakeExchangeTable(const QString &name, void (*create)(const QString &, const QString &))
+{
+    const QString temp = GetTempDir();
+    try {
+        QDir().mkpath(temp);
+        if (orv::db::tableExists(temp, name))
+            orv::db::deleteTable(temp, name);
+        create(temp, name);
+        return true;
+    } catch (const orv::Exception &e) {
+        if (!e.isSilent())
+            showError(e.message());
+        return false;
+    }
+}
+
+// Restores the program's short date format when it goes out of scope.
+class ShortDateFormatKept {
+public:
+    ShortDateFormatKept() : m_format(orv::controls::ShortDateFormat()) {}
+    ~ShortDateFormatKept() { orv::controls::SetShortDateFormat(m_format); }
+    ShortDateFormatKept(const ShortDateFormatKept &) = delete;
+    ShortDateFormatKept &operator=(const ShortDateFormatKept &) = delete;
+
+private:
+    QString m_format;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- export
+
+void TMainForm::Export1Click()
+{
+    const QString temp = GetTempDir();
+    const QString name = userTableName("Exp");
+    if (!remakeExchangeTable(name, CreateClaimExportTable))
+        return;
+    orv::db::Table catalogue(DataRoot(), QStringLiteral("Rptfield.db"));
+    AbortIfFailed(SafeOpen(&catalogue, kMsgId));
+    catalogue.setIndexName(QStringLiteral("FieldCode"));
+    orv::db::Table exportTable(temp, name);
+    const orv::db::Bookmark previous = FolderTable->bookmark();
+    try {
+        ControlsSuspended still(FolderTable);
+        AbortIfFailed(SafeOpen(&exportTable, kMsgId));
+        exportTable.beginBatch();
+        for (FolderTable->first(); !FolderTable->eof(); FolderTable->next()) {
+            exportTable.append();
+            exportTable.fieldByName(QStringLiteral("claimid"))->setAsInteger(FolderTable->fieldByName(QStringLiteral("ClaimID"))->asInteger());
+            exportTable.post();
+        }
+        exportTable.commitBatch();
+        SafeClose(&exportTable, kMsgId);
+
+        const QString settings = PickExchangeConfiguration(this, QDir(DataRoot()).filePath(QStringLiteral("ExpConf")),
+                                                           QStringLiteral("Export Configuration"),
+                                                           QStringLiteral("Select Export Configuration Name"));
+        if (!settings.isEmpty()) {
+            AbortIfFailed(SafeOpen(&exportTable, kMsgId));
+            orv::exchange::TTableExportWizard wizard(this);
+            wizard.setObjectName(QStringLiteral("Exporter2"));
+            wizard.setWindowTitle(QStringLiteral("Export Claim Info"));
+            wizard.setDataSet(&exportTable);
+            wizard.setSettingsFile(settings);
+            TReportFieldSource source(FolderTable);
+            wizard.events.beforeFieldExport = [&](orv::db::DataSet &row, const QString &field, QString &value) {
+                const int claimId = row.fieldByName(QStringLiteral("claimid"))->asInteger();
+                if (FolderTable->fieldByName(QStringLiteral("ClaimID"))->asInteger() != claimId
+                    && !FolderTable->locate(QStringLiteral("ClaimID"), {claimId}))
+                    return;
+                if (catalogue.findKey({field}))
+                    value = GetReportFieldValue(ReadReportField(&catalogue), source);
+            };
+            wizard.prepare();
+            orv::controls::ShowModal(wizard);
+            SafeClose(&exportTable, kMsgId);
+        }
+    } catch (...) {
+        orv::IgnoringFailures([&] { exportTable.close(); });
+        orv::IgnoringFailures([&] { catalogue.close(); });
+        orv::IgnoringFailures([&] {
+            if (previous.isValid() && FolderTable->bookmarkValid(previous))
+                FolderTable->gotoBookmark(previous);
+        });
+        throw;
+    }
+    SafeClose(&catalogue, kMsgId);
+    if (previous.isValid() && FolderTable->bookmarkValid(previous))
+        FolderTable->gotoBookmark(previous);
+}
+
+// ---------------------------------------------------------------- import
+
+void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip)
+{
+    // A row whose claim failed is left out; the others are stored and AfterPost takes
+    // them out again.
+    const bool quenley = InstallationBrand == BrandQuenley;
+    const QString parent = quenley ? ResolvePath(DataRoot(), QStringLiteral("inbox")) : GetDrawerDir();
+    QDir().mkpath(parent);
+    const QString folderName = CreateUniqueFolder(parent, QStringLiteral(".KVW"));
+    if (folderName.isEmpty()) {
+        showError(QStringLiteral("Could Not Generate a Directory, Call ") + GetCompanyName() + QStringLiteral("."));
+        skip = true;
+        return;
+    }
+    const QString newFolder = QDir(parent).filePath(folderName);
+    const orv::db::Bookmark previous = FolderTable->bookmark();
+    int claimId = -1;
+    bool posted = false;
+    try {
+        auto claim = [](const char *field) { return FolderTable->fieldByName(QLatin1String(field)); };
+        AbortIfFailed(SafeAppend(FolderTable, kMsgId));
+        claimId = GetGAutoInc(1);
+        claim("ClaimID")->setAsInteger(claimId);
+        if (quenley) {
+            claim("BoxID")->setAsInteger(-200);
+            claim("UserID")->setAsInteger(CurrentUserID);
+            claim("ClaimDir")->setAsString(QStringLiteral("INBOX"));
+        } else {
+            claim("BoxID")->setValue(CabinetTable->fieldByName(QStringLiteral("BoxID"))->value());
+            claim("UserID")->setValue(CabinetTable->fieldByName(QStringLiteral("UserID"))->value());
+            claim("ClaimDir")->setAsString(QStringLiteral("KVWUSER/") + CabinetTable->fieldByName(QStringLiteral("DataPath"))->asString());
+        }
+        claim("ClaimSubDir")->setAsString(folderName);
+        EnsureClaimTables(newFolder);
+        SetCoverageDeductibleType(newFolder);
+        ApplyImportedClaimFields(FolderTable, &imported);
+        if (claim("ClaimNumber")->asString().trimmed().isEmpty() && CabinetTable
+            && CabinetTable->fieldByName(QStringLiteral("AutoGen"))->asBoolean())
+            claim("ClaimNumber")->setAsString(NextClaimFileName());
+        QFile marker(QDir(newFolder).filePath(QStringLiteral("Import_Claim.txt")));
+        if (!marker.open(QIODevice::WriteOnly))
+            throw orv::EFileError(QStringLiteral("The import marker cannot be written in ") + newFolder);
+        marker.close();
+        AbortIfFailed(SafePost(FolderTable, kMsgId));
+        posted = true;
+        if (claim("ClaimID")->asInteger() != claimId && !FolderTable->locate(QStringLiteral("ClaimID"), {claimId}))
+            throw orv::EDatabaseError(QStringLiteral("The new claim is not in the drawer on view."));
+        CopyClaimPartiesToPhoneBook();
+        CopyClaimRowToClaimDir();
+    } catch (const orv::Exception &e) {
+        if (!e.isSilent())
+            showError(e.message());
+        DiscardNewClaim(claimId, posted, newFolder, previous);
+        skip = true;
+    }
+}
+
+void TMainForm::RunClaimImport(const QString &settingsFile, bool quenley, const QString &sourceFile)
+{
+    const QString temp = GetTempDir();
+    orv::db::Table importTable(temp, userTableName("Imp"));
+    AbortIfFailed(SafeOpen(&importTable, kMsgId));
+    orv::exchange::TTableImportWizard wizard(this);
+    wizard.setObjectName(QStringLiteral("Importer2"));
+    wizard.setDataSet(&importTable);
+    wizard.setSettingsFile(settingsFile);
+    if (quenley) {
+        wizard.setOptionPages(0);
+        wizard.setWindowTitle(QStringLiteral("Quenley Claim Import"));
+        wizard.setAutoLoadSetting(QStringLiteral("Quenley"));
+        wizard.setLoadLastUsed(false);
+        wizard.setShowHelpButton(false);
+        wizard.setSourceFileName(sourceFile);
+    } else {
+        wizard.setWindowTitle(QStringLiteral("Import Claim Info"));
+    }
+    // The assignment date is the column "DASSIGNED", or the column of the report field
+    // that carries the claim's DAssigned (the shipped catalogue names it otherwise).
+    QStringList assignedColumns{QStringLiteral("DASSIGNED")};
+    {
+        orv::db::Table catalogue(DataRoot(), QStringLiteral("Rptfield.db"));
+        AbortIfFailed(SafeOpen(&catalogue, kMsgId));
+        for (catalogue.first(); !catalogue.eof(); catalogue.next())
+            if (catalogue.fieldByName(QStringLiteral("FieldKind"))->asInteger() == 1
+                && catalogue.fieldByName(QStringLiteral("DatabaseField"))->asString().toUpper() == QLatin1String("DASSIGNED"))
+                assignedColumns << catalogue.fieldByName(QStringLiteral("FieldCode"))->asString().toUpper();
+        SafeClose(&catalogue, kMsgId);
+    }
+    wizard.events.beforeFieldAssign = [assignedColumns](const QString &field, orv::db::FieldType type, QString &value) {
+        CleanImportedValue(assignedColumns.contains(field.toUpper()) ? QStringLiteral("DASSIGNED") : field, type, value,
+                           DateConversion);
+    };
+    wizard.events.beforePost = [this](orv::db::DataSet &row, bool &skip) { ImportClaimRow(row, skip); };
+    // The claims stay; the row the wizard stored is taken out again.
+    wizard.events.afterPost = [](orv::db::DataSet &row) { row.deleteRecord(); };
+    DateConversion = quenley;
+    {
+        ControlsSuspended still(FolderTable);
+        try {
+            wizard.prepare();
+            orv::controls::ShowModal(wizard);
+        } catch (...) {
+            DateConversion = false;
+            throw;
+        }
+    }
+    DateConversion = false;
+    SafeClose(&importTable, kMsgId);
+    FolderTable->refresh();
+    UpdateCommands();
+}
+
+void TMainForm::Import1Click()
+{
+    DateConversion = false;
+    if (!remakeExchangeTable(userTableName("Imp"), CreateClaimImportTable))
+        return;
+    const ShortDateFormatKept dateFormat;
+    const QString settings = PickExchangeConfiguration(this, QDir(DataRoot()).filePath(QStringLiteral("ImpConf")),
+                                                       QStringLiteral("Import Configuration"),
+                                                       QStringLiteral("Select Import Configuration Name"));
+    if (!settings.isEmpty())
+        RunClaimImport(settings, false, QString());
+}
+
+void TMainForm::ImportQuenleyClaimInfo1Click()
+{
+    if (InstallationBrand != BrandQuenley)
+        return;
+    if (SelectedClaimCount() > 1)
+        ClaimGrid->gridModel()->clearSelection();
+    SetTabIndex(TabSet1, -1);
+    SetTabIndex(TabSet2, 2);
+    ShowView(TabSet1->count() + 3);
+
+    const QString iniPath = ResolvePath(ProgramDir(), QStringLiteral("QYPath.ini"));
+    QFile iniFile(iniPath);
+    if (iniFile.exists() && !iniFile.open(QIODevice::ReadOnly)) {
+        showError(QStringLiteral("Unable to read QYPath.ini file. \r\nPlease contact Technical Support."));
+        return;
+    }
+    iniFile.close();
+    QString folder = orv::IniFile(iniPath).readString(QStringLiteral("ProgDirInfo"), QStringLiteral("MailPath"),
+                                                      QStringLiteral("C:\\Programs\\Veltrum\\MailIn"));
+    if (!QFileInfo(folder).isDir()) {
+        showInformation(QStringLiteral("No Quenley Class Import Directory\r\nDefault Location - ") + folder
+                        + QStringLiteral("\r\n\r\nContact Quenley Tech Support"));
+        return;
+    }
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QDir dir(folder);
+    if (!dir.isReadable()) {
+        showError(QStringLiteral("Error locating Import Claim Files, Call ") + GetCompanyName() + QStringLiteral("."));
+        return;
+    }
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    if (files.isEmpty()) {
+        showInformation(QStringLiteral("No Quenley Class Import Files exist in Directory\r\n") + folder
+                        + QStringLiteral("\r\n\r\nNothing to Import"));
+        return;
+    }
+    if (!remakeExchangeTable(userTableName("Imp"), CreateClaimImportTable))
+        return;
+    const ShortDateFormatKept dateFormat;
+    RunClaimImport(QDir(DataRoot()).filePath(QStringLiteral("Quenley.ini")), true, dir.filePath(files.first()));
+}
+
+// ---------------------------------------------------------------- other subsystems' windows
+
+bool TMainForm::OpenExchangeWindow(const char *component, const QString &className, TExchangeWindowResult *result)
+{
+    const TExchangeWindowOpener open = FindExchangeWindow(className);
+    if (!open) {
+        ReportUnbuiltCommand(component);
+        return false;
+    }
+    const TExchangeWindowResult r = open(this);
+    if (result)
+        *result = r;
+    return true;
+}
+
+void TMainForm::ImportVelixXML1Click() { OpenExchangeWindow("ImportVelixXML1", QStringLiteral("TVelixDlg")); }
+void TMainForm::ExporttoMapping1Click() { OpenExchangeWindow("ExporttoMapping1", QStringLiteral("TForm_ExportMap")); }
+void TMainForm::ConnectToPDA1Click() { OpenExchangeWindow("ConnectToPDA1", QStringLiteral("TCEIO")); }
+void TMainForm::EmptyPDATrash1Click() { OpenExchangeWindow("EmptyPDATrash1", QStringLiteral("TCEIO.EmptyPDATrash")); }
+void TMainForm::SetupConnectionClick() { OpenExchangeWindow("SetupConnection", QStringLiteral("TForm_MTEmailS")); }
+
+void TMainForm::mnuExportExcelClick()
+{
+    if (!QFileInfo::exists(ResolvePath(DataRoot(), QStringLiteral("EMPTY/Contents.xls")))) {
+        orv::Messages().showMessage(QStringLiteral("Could not locate the Blank Contents file."));
+        return;
+    }
+    OpenExchangeWindow("mnuExportExcel", QStringLiteral("ThfContents"));
+}
+
+namespace {
+
+void warnWinSock()
+{
+    orv::Messages().messageDlg(QStringLiteral("WinSock not loaded. Please check your Internet connection or contact your "
+                                              "Internet Service Provider."),
+                               orv::MsgDlgType::Warning, orv::mbOK);
+}
+
+} // namespace
+
+// Any failure of the mail windows is taken for a connection that is not there.
+void TMainForm::SendEmail1Click()
+{
+    try {
+        OpenExchangeWindow("SendEmail1", QStringLiteral("TForm_MTEmail"));
+    } catch (...) {
+        warnWinSock();
+    }
+}
+
+void TMainForm::ReceiveEmail1Click()
+{
+    try {
+        OpenExchangeWindow("ReceiveEmail1", QStringLiteral("TForm_MTRead"));
+    } catch (...) {
+        warnWinSock();
+    }
+}
+
+void TMainForm::ORVANEWarehouseTools1Click()
+{
+    if (ReadUserPrefString(QStringLiteral("WServer"), QString()).isEmpty()) {
+        showInformation(QStringLiteral("Please Set the Warehouse Server in Preferences."));
+        return;
+    }
+    TExchangeWindowResult result;
+    try {
+        if (OpenExchangeWindow("ORVANEWarehouseTools1", QStringLiteral("TForm_ZUK2"), &result)) {
+            if (result.downloadedSharedFiles)
+                RunClaimsRootUpdate();
+            if (result.newMessages
+                && orv::Messages().messageDlg(QStringLiteral("You have new Messages.\r\nWould you like to view them now?"),
+                                              orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) == orv::mrYes)
+                ORVANEWarehouseMessages1Click();
+        }
+    } catch (...) {
+        orv::IgnoringFailures([] { FolderTable->refresh(); });
+        throw;
+    }
+    FolderTable->refresh();
+}
+
+void TMainForm::ORVANEWarehouseMessages1Click()
+{
+    if (CurrentEdition() == Edition::Contractor)
+        return;
+    OpenExchangeWindow("ORVANEWarehouseMessages1", QStringLiteral("TfrmMessagesLoad"));
+}

@@ -1,0 +1,340 @@
+#include "app/core/Edition.h"
+#include "app/core/NewDocumentRecords.h"
+#include "app/main/MainForm.h"
+#include "app/main/tests/MainWindowFixture.h"
+#include "exchange/ExchangeWindows.h"
+#include "foundation/DataRoot.h"
+#include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
+#include "platform/core/Errors.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+#include "platform/tableexchange/TextExchange.h"
+#include "platform/testsupport/TestSupport.h"
+#include "reports/ReportFieldCatalogue.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orv::db::Table;
+
+// A logged-in main window over the drawer "Mine" (numbered automatically from 500) with
+// one claim, and a second drawer.
+class ExchangeCommandsTest : public MainWindowFixture {
+public:
+    int userId = -1;
+    QString drawerDir;
+    // The exchange tables live in the temporary folder under the user's id: each test gets
+    // a folder of its own, so that tests running side by side do not share them.
+    QTemporaryDir tempDir;
+    QByteArray oldTmpDir = qgetenv("TMPDIR");
+
+    void SetUp() override
+    {
+        qputenv("TMPDIR", tempDir.path().toLocal8Bit());
+        MainWindowFixture::SetUp();
+        loginAs(kUser, kPassword);
+        userId = userIdOf(kUser);
+        appendRow(root, QStringLiteral("Boxes.db"),
+                  {{"BoxName", "Mine"}, {"BoxID", 11}, {"UserID", userId}, {"DataPath", drawerPath(11)}, {"AutoGen", true},
+                   {"AutoNumber", 500}, {"Prefix", "F-"}});
+        addDrawer(QStringLiteral("Other"), 12, userId);
+        drawerDir = path(QStringLiteral("KVWUSER")) + QLatin1Char('/') + drawerPath(11);
+        QDir().mkpath(drawerDir + QStringLiteral("/C1.KVW"));
+        appendRow(root, QStringLiteral("Claims.db"),
+                  {{"ClaimId", 1}, {"BoxID", 11}, {"UserID", userId}, {"ClaimNumber", "OLD-1"}, {"PolicyNumber", "POL-OLD"},
+                   {"ClaimDir", QStringLiteral("KVWUSER/") + drawerPath(11)}, {"ClaimSubDir", "C1.KVW"}});
+        Table counters(root, QStringLiteral("Autoincs.db"));
+        counters.open();
+        counters.first();
+        counters.edit();
+        counters.fieldByName(QStringLiteral("Auto2"))->setAsInteger(100);
+        counters.post();
+        FillReportFieldCatalogue(root);
+        EnsureClaimTables(drawerDir + QStringLiteral("/C1.KVW"));
+    }
+
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        if (oldTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmpDir);
+    }
+
+    void start()
+    {
+        form = std::make_unique<TMainForm>();
+        ASSERT_TRUE(StartupOK);
+        MainWindowShown = true;
+        chooseDrawer(QStringLiteral("Mine"));
+    }
+    void fire(const char *name)
+    {
+        if (auto *a = form->findChild<QAction *>(QLatin1String(name))) {
+            a->setEnabled(true);
+            a->trigger();
+        } else {
+            auto *b = form->findChild<QToolButton *>(QLatin1String(name));
+            ASSERT_NE(b, nullptr) << name;
+            b->setEnabled(true);
+            b->click();
+        }
+    }
+    static QString codeOfColumn(const char *column)
+    {
+        for (const TCatalogueField &f : ShippedReportFields())
+            if (f.kind == 1 && f.databaseField.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                return f.code;
+        return QString();
+    }
+    // The wizard of the next import or export reads or writes `file`.
+    void runWizardOn(const QString &wizard, const QString &file)
+    {
+        scripts[wizard] = [file](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("FileNameEdit"))->setText(file);
+            d.findChild<QPushButton *>(QStringLiteral("RunBtn"))->click();
+        };
+    }
+    void pickConfiguration(const QString &name)
+    {
+        scripts[QStringLiteral("Form_ImpExpConf")] = [name](QDialog &d) {
+            auto *list = d.findChild<QListWidget *>(QStringLiteral("ListBox1"));
+            const auto found = list->findItems(name, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            list->setCurrentItem(found.first());
+            d.findChild<QPushButton *>(QStringLiteral("ExitBtn"))->click();
+        };
+    }
+    // The claims rows of drawer 11 by ClaimNumber, with their folders.
+    std::map<QString, QString> drawerClaims()
+    {
+        std::map<QString, QString> out;
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        for (claims.first(); !claims.eof(); claims.next())
+            if (claims.fieldByName(QStringLiteral("BoxID"))->asInteger() == 11)
+                out[claims.fieldByName(QStringLiteral("ClaimNumber"))->asString()] =
+                    claims.fieldByName(QStringLiteral("ClaimSubDir"))->asString();
+        return out;
+    }
+    QStringList claimFolders(const QString &parent) const
+    {
+        return QDir(parent).entryList({QStringLiteral("*.KVW")}, QDir::Dirs, QDir::Name);
+    }
+    void writeImportFile(const QString &file, const QByteArray &rows)
+    {
+        const QByteArray header = (codeOfColumn("ClaimNumber") + QLatin1Char(',') + codeOfColumn("PolicyNumber") + QLatin1Char(',')
+                                   + codeOfColumn("Primary Ins Home Phone") + QLatin1Char(',') + codeOfColumn("DAssigned"))
+                                      .toUtf8();
+        orv::test::writeFile(file, header + "\r\n" + rows);
+    }
+    void saveImportConfiguration(const QString &iniFile, const QString &setting, const QString &dateFormat)
+    {
+        orv::exchange::ExchangeSettings s;
+        s.dateFormat = dateFormat;
+        QDir().mkpath(QFileInfo(iniFile).path());
+        orv::exchange::SettingsFile(iniFile).save(setting, s);
+    }
+};
+
+TEST_F(ExchangeCommandsTest, ImportMakesOneClaimPerRowInTheCurrentDrawer)
+{
+    start();
+    saveImportConfiguration(path(QStringLiteral(".")) + QStringLiteral("/ImpConf/MINE.ini"), QStringLiteral("Mine"),
+                            QStringLiteral("MM/dd/yyyy"));
+    const QString file = dir.file(QStringLiteral("claims.csv"));
+    writeImportFile(file, "KEEP-1,P-1,3135551234,03/15/2024\r\n"
+                          ",P-2,5551234,\r\n"
+                          ",\"P-3, with comma\",,\r\n");
+    pickConfiguration(QStringLiteral("MINE"));
+    runWizardOn(QStringLiteral("Importer2"), file);
+    fire("SBImport");
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("Importer2")));
+    // The wizard showed its progress over the three rows, and took its window down.
+    EXPECT_EQ(rec->waitPosition(), 3);
+    EXPECT_EQ(rec->waitMaximum(), 3);
+    EXPECT_FALSE(rec->waitVisible());
+
+    const auto claims = drawerClaims();
+    ASSERT_EQ(claims.size(), 4u) << rec->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(claims.count(QStringLiteral("KEEP-1")));
+    EXPECT_TRUE(claims.count(QStringLiteral("F-500")));
+    EXPECT_TRUE(claims.count(QStringLiteral("F-501")));
+    for (const auto &[number, sub] : claims) {
+        if (number == QLatin1String("OLD-1"))
+            continue;
+        const QString folder = drawerDir + QLatin1Char('/') + sub;
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Import_Claim.txt"))) << number.toStdString();
+        Table coverage(folder, QStringLiteral("Coverage.db"));
+        coverage.open();
+        for (coverage.first(); !coverage.eof(); coverage.next())
+            EXPECT_EQ(coverage.fieldByName(QStringLiteral("DeductibleType"))->asInteger(), 1);
+    }
+    Table all(root, QStringLiteral("Claims.db"));
+    all.open();
+    ASSERT_TRUE(all.locate(QStringLiteral("ClaimNumber"), {QStringLiteral("KEEP-1")}));
+    EXPECT_EQ(all.fieldByName(QStringLiteral("PolicyNumber"))->asString(), QStringLiteral("P-1"));
+    EXPECT_EQ(all.fieldByName(QStringLiteral("Primary Ins Home Phone"))->asString(), QStringLiteral("(313) 555-1234"));
+    EXPECT_EQ(all.fieldByName(QStringLiteral("DAssigned"))->value().toDate(), QDate(2024, 3, 15));
+    ASSERT_TRUE(all.locate(QStringLiteral("ClaimNumber"), {QStringLiteral("F-501")}));
+    EXPECT_EQ(all.fieldByName(QStringLiteral("PolicyNumber"))->asString(), QStringLiteral("P-3, with comma"));
+    // The import table is left empty.
+    Table imported(GetTempDir(), QStringLiteral("Imp%1.db").arg(CurrentUserID));
+    imported.open();
+    EXPECT_EQ(imported.recordCount(), 0);
+}
+
+TEST_F(ExchangeCommandsTest, ARowWhoseClaimFailsLeavesNoFolderAndNoRow)
+{
+    // The policy number is made a field of a claim table that no claim has.
+    {
+        Table catalogue(root, QStringLiteral("Rptfield.db"));
+        catalogue.open();
+        ASSERT_TRUE(catalogue.locate(QStringLiteral("FieldCode"), {codeOfColumn("PolicyNumber")}));
+        catalogue.edit();
+        catalogue.fieldByName(QStringLiteral("FieldKind"))->setAsInteger(2);
+        catalogue.fieldByName(QStringLiteral("Table"))->setAsString(QStringLiteral("NOPE.DB"));
+        catalogue.post();
+    }
+    start();
+    saveImportConfiguration(path(QStringLiteral(".")) + QStringLiteral("/ImpConf/MINE.ini"), QStringLiteral("Mine"),
+                            QStringLiteral("MM/dd/yyyy"));
+    const QString file = dir.file(QStringLiteral("claims.csv"));
+    writeImportFile(file, "A-1,,,\r\nA-2,FAILS,,\r\nA-3,,,\r\n");
+    pickConfiguration(QStringLiteral("MINE"));
+    runWizardOn(QStringLiteral("Importer2"), file);
+    fire("Import1");
+    const auto claims = drawerClaims();
+    EXPECT_EQ(claims.size(), 3u);
+    EXPECT_TRUE(claims.count(QStringLiteral("A-1")));
+    EXPECT_FALSE(claims.count(QStringLiteral("A-2")));
+    EXPECT_TRUE(claims.count(QStringLiteral("A-3")));
+    EXPECT_EQ(claimFolders(drawerDir).size(), 3);
+}
+
+TEST_F(ExchangeCommandsTest, ExportWritesTheDrawersClaimsWithTheirValues)
+{
+    start();
+    rec->pushInput(QStringLiteral("Out"));
+    scripts[QStringLiteral("Form_ImpExpConf")] = [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click(); };
+    const QString file = dir.file(QStringLiteral("out.csv"));
+    runWizardOn(QStringLiteral("Exporter2"), file);
+    fire("Export1");
+    ASSERT_TRUE(QFileInfo::exists(file)) << rec->texts().join(QLatin1Char('|')).toStdString();
+    const auto rows = orv::exchange::ParseDelimited(QString::fromUtf8(orv::test::readFile(file)), QLatin1Char(','), QLatin1Char('"'), file);
+    ASSERT_EQ(rows.size(), 2);
+    const int number = int(rows[0].indexOf(codeOfColumn("ClaimNumber")));
+    const int policy = int(rows[0].indexOf(codeOfColumn("PolicyNumber")));
+    ASSERT_GE(number, 0);
+    EXPECT_EQ(rows[0].last(), QStringLiteral("claimid"));
+    EXPECT_EQ(rows[1][number], QStringLiteral("OLD-1"));
+    EXPECT_EQ(rows[1][policy], QStringLiteral("POL-OLD"));
+    EXPECT_EQ(rows[1].last().toDouble(), 1.0);
+}
+
+TEST_F(ExchangeCommandsTest, TheQuenleyImportSaysWhatIsMissing)
+{
+    InstallationBrand = BrandQuenley;
+    start();
+    rec->clear();
+    const QString mailIn = dir.file(QStringLiteral("MailIn"));
+    const QString ini = dir.file(QStringLiteral("QYPath.ini"));
+    // No QYPath.ini: the default folder, which does not exist here.
+    fire("ImportQuenleyClaimInfo1");
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("No Quenley Class Import Directory\r\nDefault Location - C:\\Programs\\Veltrum\\MailIn"
+                                                       "\r\n\r\nContact Quenley Tech Support")});
+    orv::IniFile(ini).writeString(QStringLiteral("ProgDirInfo"), QStringLiteral("MailPath"), mailIn);
+    QDir().mkpath(mailIn);
+    rec->clear();
+    fire("ImportQuenleyClaimInfo1");
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("No Quenley Class Import Files exist in Directory\r\n") + mailIn
+                                        + QStringLiteral("/\r\n\r\nNothing to Import")});
+    EXPECT_TRUE(claimFolders(path(QStringLiteral("INBOX"))).isEmpty());
+
+    // Two files: only the first is imported, into the inbox, its assignment date turned around.
+    saveImportConfiguration(path(QStringLiteral(".")) + QStringLiteral("/Quenley.ini"), QStringLiteral("Quenley"),
+                            QStringLiteral("yyyyMMdd"));
+    writeImportFile(mailIn + QStringLiteral("/a.csv"), "Q-1,,,03/15/2024\r\n");
+    writeImportFile(mailIn + QStringLiteral("/b.csv"), "Q-2,,,03/16/2024\r\n");
+    scripts[QStringLiteral("Importer2")] = [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("RunBtn"))->click(); };
+    rec->clear();
+    fire("ImportQuenleyClaimInfo1");
+    EXPECT_EQ(form->TabIndex(form->TabSet2), 2);
+    Table all(root, QStringLiteral("Claims.db"));
+    all.open();
+    ASSERT_TRUE(all.locate(QStringLiteral("ClaimNumber"), {QStringLiteral("Q-1")})) << rec->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(all.fieldByName(QStringLiteral("BoxID"))->asInteger(), -200);
+    EXPECT_EQ(all.fieldByName(QStringLiteral("DAssigned"))->value().toDate(), QDate(2024, 3, 15));
+    EXPECT_FALSE(all.locate(QStringLiteral("ClaimNumber"), {QStringLiteral("Q-2")}));
+    EXPECT_EQ(claimFolders(path(QStringLiteral("INBOX"))).size(), 1);
+}
+
+struct UnregisteredCase {
+    const char *command;
+    const char *message;
+};
+
+TEST_F(ExchangeCommandsTest, ACommandWhoseWindowIsNotRegisteredSaysSo)
+{
+    start();
+    WriteUserPrefString(QStringLiteral("WServer"), QStringLiteral("warehouse.example"));
+    orv::test::writeFile(path(QStringLiteral("EMPTY")) + QStringLiteral("/Contents.xls"), "x");
+    const UnregisteredCase cases[] = {
+        {"ImportVelixXML1", "Import XML Assignment is not available in this version."},
+        {"ExporttoMapping1", "Export to Mapping is not available in this version."},
+        {"ConnectToPDA1", "Connect to PDA is not available in this version."},
+        {"EmptyPDATrash1", "Empty PDA Trash is not available in this version."},
+        {"mnuExportExcel", "Export Contents Excel is not available in this version."},
+        {"SendEmail1", "Send Email is not available in this version."},
+        {"SBSend", "Send Email is not available in this version."},
+        {"ReceiveEmail1", "Receive Email is not available in this version."},
+        {"SBReceive", "Receive Email is not available in this version."},
+        {"SetupConnection", "Email Connection Setup is not available in this version."},
+        {"ORVANEWarehouseTools1", "ORVANE Warehouse Tools is not available in this version."},
+        {"ORVANEWarehouseMessages1", "ORVANE Warehouse Messages is not available in this version."},
+    };
+    for (const UnregisteredCase &c : cases) {
+        rec->clear();
+        fire(c.command);
+        EXPECT_EQ(rec->texts(), QStringList{QString::fromUtf8(c.message)}) << c.command;
+    }
+}
+
+TEST_F(ExchangeCommandsTest, TheExchangeCommandsMakeTheirOwnChecksFirst)
+{
+    start();
+    rec->clear();
+    fire("ORVANEWarehouseTools1");
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Please Set the Warehouse Server in Preferences.")});
+    rec->clear();
+    fire("mnuExportExcel");
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Could not locate the Blank Contents file.")});
+
+    // A registered window runs; its failure in a mail command is the connection warning.
+    int opened = 0;
+    RegisterExchangeWindow(QStringLiteral("TForm_MTEmail"), [&](QWidget *) -> TExchangeWindowResult {
+        ++opened;
+        throw orv::Exception(QStringLiteral("no socket"));
+    });
+    rec->clear();
+    fire("SendEmail1");
+    RegisterExchangeWindow(QStringLiteral("TForm_MTEmail"), {});
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("WinSock not loaded. Please check your Internet connection or contact your "
+                                                       "Internet Service Provider.")});
+}
+
+} // namespace

@@ -1,0 +1,310 @@
+#include "platform/zip/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv::zip {
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString libzipError(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+QString fileNameOf(const QString &name)
+{
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    return name.mid(cut + 1);
+}
+
+bool isFolderName(const QString &name)
+{
+    return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+}
+
+} // namespace
+
+QString UnsafeEntryNameReason(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("an entry has no name");
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
+        return QStringLiteral("the entry \"%1\" has an absolute path").arg(name);
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+        return QStringLiteral("the entry \"%1\" names a drive").arg(name);
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList parts = name.split(separators);
+    if (parts.contains(QStringLiteral("..")))
+        return QStringLiteral("the entry \"%1\" leads out of its folder").arg(name);
+    if (name.contains(QChar(0)))
+        return QStringLiteral("the entry \"%1\" has an invalid name").arg(name);
+    if (!isFolderName(name)) {
+        const QString file = fileNameOf(name);
+        if (file == QLatin1String("."))
+            return QStringLiteral("the entry \"%1\" has no file name").arg(name);
+    }
+    return {};
+}
+
+// ---- writing ----
+
+ZipWriter::ZipWriter(const QString &archivePath) : m_path(archivePath) {}
+
+ZipWriter::~ZipWriter() = default;
+
+void ZipWriter::AddFile(const QString &sourceFile, const QString &entryName)
+{
+    m_files.append({sourceFile, entryName});
+}
+
+namespace {
+
+struct ProgressState {
+    const Progress *progress;
+    const QList<std::pair<QString, QString>> *files;
+    int last = -1;
+};
+
+void writeProgress(zip_t *, double fraction, void *data)
+{
+    auto *state = static_cast<ProgressState *>(data);
+    const int percent = std::clamp(static_cast<int>(fraction * 100.0), 0, 100);
+    if (percent == state->last || state->files->isEmpty())
+        return;
+    state->last = percent;
+    const int at = std::min<int>(static_cast<int>(fraction * state->files->size()), state->files->size() - 1);
+    (*state->progress)(percent, state->files->at(at).second);
+}
+
+} // namespace
+
+void ZipWriter::Commit(const Progress &progress)
+{
+    const QFileInfo target(m_path);
+    const QString temp = target.absoluteDir().filePath(QStringLiteral(".%1.%2.zipnew")
+                                                           .arg(target.fileName(),
+                                                                QUuid::createUuid().toString(QUuid::Id128)));
+    auto failWith = [&](const QString &reason) {
+        QFile::remove(temp);
+        throw EZipError(QStringLiteral("Could not write the archive %1: %2").arg(m_path, reason));
+    };
+
+    int code = 0;
+    zip_t *za = zip_open(native(temp).constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!za)
+        failWith(libzipError(code));
+    QSet<QString> names;
+    for (const auto &[source, name] : m_files) {
+        if (!UnsafeEntryNameReason(name).isEmpty() || isFolderName(name) || names.contains(name.toUpper())) {
+            zip_discard(za);
+            failWith(QStringLiteral("the name \"%1\" cannot be stored").arg(name));
+        }
+        names.insert(name.toUpper());
+        // The file must be readable now; libzip reads it only when the archive is written.
+        if (::access(native(source).constData(), R_OK) != 0) {
+            zip_discard(za);
+            failWith(QStringLiteral("%1: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        zip_source_t *src = zip_source_file(za, native(source).constData(), 0, -1);
+        zip_int64_t index = src ? zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            const QString reason = QString::fromLocal8Bit(zip_strerror(za));
+            if (src)
+                zip_source_free(src);
+            zip_discard(za);
+            failWith(QStringLiteral("%1: %2").arg(source, reason));
+        }
+        // zip's own level: libzip's default (the best compression) costs several times
+        // the time for a few percent of size.
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+        zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                         static_cast<zip_uint32_t>(S_IFREG | 0644) << 16);
+    }
+    ProgressState state{&progress, &m_files};
+    if (progress)
+        zip_register_progress_callback_with_state(za, 0.01, writeProgress, nullptr, &state);
+    if (zip_close(za) != 0) {
+        const QString reason = QString::fromLocal8Bit(zip_strerror(za));
+        zip_discard(za);
+        failWith(reason);
+    }
+    if (m_files.isEmpty()) // libzip writes no file for an empty archive
+        failWith(QStringLiteral("nothing to archive"));
+
+    // Read back: every file there, under its name, with its data intact.
+    try {
+        ZipReader check(temp);
+        if (check.Entries().size() != m_files.size())
+            failWith(QStringLiteral("the archive is incomplete"));
+        for (int i = 0; i < m_files.size(); ++i)
+            if (check.Entries().at(i).name != m_files.at(i).second)
+                failWith(QStringLiteral("the archive is incomplete"));
+        check.Test();
+    } catch (const EZipError &e) {
+        failWith(e.message());
+    }
+    if (::rename(native(temp).constData(), native(m_path).constData()) != 0)
+        failWith(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// ---- reading ----
+
+struct ZipReader::Handle {
+    zip_t *za = nullptr;
+    ~Handle()
+    {
+        if (za)
+            zip_discard(za);
+    }
+};
+
+void ZipReader::fail(const QString &reason) const
+{
+    throw EZipError(QStringLiteral("The archive %1 cannot be used: %2").arg(m_path, reason));
+}
+
+ZipReader::ZipReader(const QString &archivePath) : m_path(archivePath), m_handle(std::make_unique<Handle>())
+{
+    int code = 0;
+    m_handle->za = zip_open(native(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!m_handle->za)
+        fail(code == ZIP_ER_NOENT ? QStringLiteral("it does not exist") : libzipError(code));
+    const zip_int64_t count = zip_get_num_entries(m_handle->za, 0);
+    QSet<QString> fileNames;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *raw = zip_get_name(m_handle->za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!raw)
+            fail(QString::fromLocal8Bit(zip_strerror(m_handle->za)));
+        const QString name = QString::fromUtf8(raw);
+        const QString reason = UnsafeEntryNameReason(name);
+        if (!reason.isEmpty())
+            fail(reason);
+
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(m_handle->za, static_cast<zip_uint64_t>(i), 0, &opsys, &attributes) != 0)
+            fail(QString::fromLocal8Bit(zip_strerror(m_handle->za)));
+        const mode_t type = opsys == ZIP_OPSYS_UNIX ? (attributes >> 16) & S_IFMT : 0;
+        if (type != 0 && type != S_IFREG && type != S_IFDIR)
+            fail(QStringLiteral("the entry \"%1\" is a link or another special file").arg(name));
+        if (isFolderName(name) || type == S_IFDIR)
+            continue;
+
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_handle->za, static_cast<zip_uint64_t>(i), 0, &st) != 0)
+            fail(QString::fromLocal8Bit(zip_strerror(m_handle->za)));
+        Entry entry;
+        entry.index = static_cast<int>(i);
+        entry.name = name;
+        entry.fileName = fileNameOf(name);
+        entry.size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
+        if (fileNames.contains(entry.fileName.toUpper()))
+            fail(QStringLiteral("two entries land on the file name \"%1\"").arg(entry.fileName));
+        fileNames.insert(entry.fileName.toUpper());
+        m_entries.append(entry);
+    }
+}
+
+ZipReader::~ZipReader() = default;
+
+void ZipReader::read(const Entry &entry, const std::function<void(const char *, qint64)> &sink) const
+{
+    zip_file_t *file = zip_fopen_index(m_handle->za, static_cast<zip_uint64_t>(entry.index), 0);
+    if (!file)
+        fail(QStringLiteral("\"%1\": %2").arg(entry.name, QString::fromLocal8Bit(zip_strerror(m_handle->za))));
+    char buffer[1 << 16];
+    qint64 total = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+        if (got < 0) {
+            const QString reason = QString::fromLocal8Bit(zip_file_strerror(file));
+            zip_fclose(file);
+            fail(QStringLiteral("\"%1\": %2").arg(entry.name, reason));
+        }
+        if (got == 0)
+            break;
+        total += got;
+        try {
+            sink(buffer, got);
+        } catch (...) {
+            zip_fclose(file);
+            throw;
+        }
+    }
+    const int closed = zip_fclose(file);
+    if (closed != 0)
+        fail(QStringLiteral("\"%1\": %2").arg(entry.name, libzipError(closed)));
+    if (total != entry.size)
+        fail(QStringLiteral("\"%1\" is incomplete").arg(entry.name));
+}
+
+void ZipReader::Test() const
+{
+    for (const Entry &entry : m_entries)
+        read(entry, [](const char *, qint64) {});
+}
+
+void ZipReader::ExtractTo(const QString &folder, const std::function<bool(const Entry &)> &which,
+                          const Progress &progress) const
+{
+    QList<Entry> chosen;
+    for (const Entry &entry : m_entries)
+        if (!which || which(entry))
+            chosen.append(entry);
+    for (int i = 0; i < chosen.size(); ++i) {
+        const Entry &entry = chosen.at(i);
+        if (progress)
+            progress(i * 100 / chosen.size(), entry.fileName);
+        const QString target = QDir(folder).filePath(entry.fileName);
+        const int fd = ::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
+            fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        try {
+            read(entry, [&](const char *data, qint64 size) {
+                while (size > 0) {
+                    const ssize_t put = ::write(fd, data, static_cast<size_t>(size));
+                    if (put < 0) {
+                        if (errno == EINTR)
+                            continue;
+                        fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+                    }
+                    data += put;
+                    size -= put;
+                }
+            });
+            if (::close(fd) != 0)
+                fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        } catch (...) {
+            ::close(fd);
+            ::unlink(native(target).constData());
+            throw;
+        }
+    }
+    if (progress && !chosen.isEmpty())
+        progress(100, chosen.last().fileName);
+}
+
+} // namespace orv::zip

@@ -1,0 +1,95 @@
+#pragma once
+// Zip archives that hold a flat set of files: the GMT archives and, later, the claim and
+// transfer packages. Writing goes to a file beside the archive that replaces it only once
+// it was written and read back complete, so a failure never costs the old archive.
+// Reading checks every entry before anything is written: an archive whose entries could
+// land outside the target folder (absolute names, drive names, ".." parts with either
+// separator), that holds links, devices or other non-regular files, or two entries that
+// land on one file name without regard to case, is refused as a whole. Entries in
+// sub-folders are extracted by their file name alone; folder entries are ignored.
+
+#include "platform/core/Errors.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace orv::zip {
+
+// An archive that cannot be written, read, or that is refused.
+class EZipError : public orv::EFileError {
+public:
+    using EFileError::EFileError;
+};
+
+// One file of an archive.
+struct Entry {
+    int index = -1;     // libzip's index
+    QString name;       // as stored
+    QString fileName;   // the part after the last "/" or "\"
+    qint64 size = 0;    // uncompressed
+};
+
+// Progress of a long step: percent 0..100 and the file being worked on.
+using Progress = std::function<void(int percent, const QString &fileName)>;
+
+class ZipWriter {
+public:
+    // Nothing is written until Commit.
+    explicit ZipWriter(const QString &archivePath);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter &) = delete;
+    ZipWriter &operator=(const ZipWriter &) = delete;
+
+    // Adds a file under its name alone (`entryName`). The file is read at Commit.
+    void AddFile(const QString &sourceFile, const QString &entryName);
+    // Writes the archive beside its place, reads it back (every entry, its CRC), and
+    // renames it over the archive. Throws EZipError and leaves the old archive (if any)
+    // as it was when anything fails.
+    void Commit(const Progress &progress = {});
+
+private:
+    QString m_path;
+    QList<std::pair<QString, QString>> m_files; // source, entry name
+};
+
+class ZipReader {
+public:
+    // Opens the archive and checks its directory and entry names; throws EZipError
+    // naming the archive when it is damaged or refused.
+    explicit ZipReader(const QString &archivePath);
+    ~ZipReader();
+    ZipReader(const ZipReader &) = delete;
+    ZipReader &operator=(const ZipReader &) = delete;
+
+    const QString &Path() const { return m_path; }
+    // The archive's files (folder entries left out), in stored order.
+    const QList<Entry> &Entries() const { return m_entries; }
+
+    // Writes the chosen files (all when `which` is empty) into `folder` under their file
+    // names. Each file is created anew (an existing file or link of that name is an
+    // error, never followed), and its data and CRC are checked. Throws EZipError at the
+    // first failure; files written before it stay, so callers extract into a folder of
+    // their own and move the files only when all are sound.
+    void ExtractTo(const QString &folder, const std::function<bool(const Entry &)> &which = {},
+                   const Progress &progress = {}) const;
+    // Reads every file and checks its CRC; throws EZipError at the first failure.
+    void Test() const;
+
+private:
+    void read(const Entry &entry, const std::function<void(const char *, qint64)> &sink) const;
+    [[noreturn]] void fail(const QString &reason) const;
+
+    QString m_path;
+    struct Handle;
+    std::unique_ptr<Handle> m_handle;
+    QList<Entry> m_entries;
+};
+
+// Why an entry name is refused; empty when it is safe. (For the tests and for callers
+// that list archives.)
+QString UnsafeEntryNameReason(const QString &name);
+
+} // namespace orv::zip

@@ -1,0 +1,209 @@
+// The zip layer against the real zip and unzip programs and against crafted archives.
+#include "platform/zip/ZipArchive.h"
+#include "platform/zip/tests/ZipTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace orv::zip;
+using orv::test::craftArchive;
+using orv::test::runProgram;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file and folder below `dir`, relative to it.
+QStringList tree(const QString &dir)
+{
+    QStringList all;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all << QDir(dir).relativeFilePath(it.next());
+    all.sort();
+    return all;
+}
+
+class ZipTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString path(const QString &name) const { return tmp.filePath(name); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("src")));
+        ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("out/inner")));
+    }
+};
+
+} // namespace
+
+TEST_F(ZipTest, WrittenArchivePassesUnzipAndListsNamesAlone)
+{
+    writeFile(path("src/items.db"), QByteArray(100000, 'x'));
+    writeFile(path("src/id.db"), "identity");
+    ZipWriter writer(path("a.GMT"));
+    writer.AddFile(path("src/items.db"), "items.db");
+    writer.AddFile(path("src/id.db"), "id.db");
+    QList<int> percents;
+    writer.Commit([&](int percent, const QString &) { percents << percent; });
+    EXPECT_FALSE(percents.isEmpty());
+    EXPECT_EQ(runProgram("unzip", {"-t", "-q", "a.GMT"}, tmp.path()), 0);
+    QString listing;
+    EXPECT_EQ(runProgram("unzip", {"-Z1", "a.GMT"}, tmp.path(), &listing), 0);
+    EXPECT_EQ(listing.split('\n', Qt::SkipEmptyParts), (QStringList{"items.db", "id.db"}));
+    EXPECT_EQ(tree(tmp.path()), (QStringList{"a.GMT", "out", "out/inner", "src", "src/id.db", "src/items.db"}));
+}
+
+TEST_F(ZipTest, FailedWriteKeepsTheOldArchive)
+{
+    writeFile(path("a.GMT"), "old archive");
+    ZipWriter writer(path("a.GMT"));
+    writer.AddFile(path("src/missing.db"), "missing.db");
+    EXPECT_THROW(writer.Commit(), EZipError);
+    EXPECT_EQ(readFile(path("a.GMT")), QByteArray("old archive"));
+    EXPECT_EQ(tree(tmp.path()), (QStringList{"a.GMT", "out", "out/inner", "src"}));
+}
+
+TEST_F(ZipTest, ReplacesAnOldArchiveOnlyWhenComplete)
+{
+    writeFile(path("a.GMT"), "old archive");
+    writeFile(path("src/id.db"), "identity");
+    ZipWriter writer(path("a.GMT"));
+    writer.AddFile(path("src/id.db"), "id.db");
+    writer.Commit();
+    ZipReader reader(path("a.GMT"));
+    ASSERT_EQ(reader.Entries().size(), 1);
+    EXPECT_EQ(reader.Entries().at(0).fileName, "id.db");
+}
+
+TEST_F(ZipTest, ReadsArchivesOfZipByFileNameAlone)
+{
+    writeFile(path("src/ID.DB"), "identity");
+    writeFile(path("src/items.db"), QByteArray(5000, 'y'));
+    ASSERT_EQ(runProgram("zip", {"-r", "-q", "../r.zip", "."}, path("src")), 0);
+    ZipReader reader(path("r.zip"));
+    reader.Test();
+    reader.ExtractTo(path("out/inner"));
+    EXPECT_EQ(readFile(path("out/inner/ID.DB")), QByteArray("identity"));
+    EXPECT_EQ(readFile(path("out/inner/items.db")), QByteArray(5000, 'y'));
+
+    // A file in a sub-folder is extracted by its file name; folder entries are ignored.
+    craftArchive(path("sub.zip"), {{"GMT.3/", ""}, {"GMT.3/pubs.db", "pubs"}});
+    ZipReader sub(path("sub.zip"));
+    ASSERT_EQ(sub.Entries().size(), 1);
+    sub.ExtractTo(path("out"), [](const Entry &e) { return e.fileName == "pubs.db"; });
+    EXPECT_EQ(readFile(path("out/pubs.db")), QByteArray("pubs"));
+}
+
+struct HostileCase {
+    const char *label;
+    QList<std::pair<QByteArray, QByteArray>> entries;
+    bool refusedOnOpen; // else the data check (Test/ExtractTo) refuses it
+};
+
+class HostileArchiveTest : public ZipTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileArchiveTest, IsRefusedAndWritesNothing)
+{
+    const HostileCase &c = GetParam();
+    craftArchive(path("h.zip"), c.entries);
+    const QStringList before = tree(tmp.path());
+    try {
+        ZipReader reader(path("h.zip"));
+        ASSERT_FALSE(c.refusedOnOpen) << c.label;
+        reader.ExtractTo(path("out/inner"));
+        FAIL() << c.label << " was extracted";
+    } catch (const EZipError &e) {
+        EXPECT_TRUE(e.message().contains(path("h.zip"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(tree(tmp.path()), before) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileArchiveTest,
+    ::testing::Values(HostileCase{"parent", {{"id.db", "a"}, {"../x", "evil"}}, true},
+                      HostileCase{"absolute", {{"/x", "evil"}}, true},
+                      HostileCase{"drive", {{"C:\\x", "evil"}}, true},
+                      HostileCase{"backslash parent", {{"a\\..\\x", "evil"}}, true},
+                      HostileCase{"deep parent", {{"a/../../x", "evil"}}, true},
+                      HostileCase{"case twins", {{"items.db", "a"}, {"ITEMS.DB", "b"}}, true},
+                      HostileCase{"twins in folders", {{"a/id.db", "a"}, {"b/ID.db", "b"}}, true}),
+    [](const ::testing::TestParamInfo<HostileCase> &info) {
+        std::string name = info.param.label;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(ZipTest, LinkEntriesAreRefused)
+{
+    ASSERT_TRUE(QFile::link("/etc/passwd", path("src/id.db")));
+    ASSERT_EQ(runProgram("zip", {"-y", "-q", "../l.zip", "id.db"}, path("src")), 0);
+    const QStringList before = tree(tmp.path());
+    EXPECT_THROW(ZipReader(path("l.zip")), EZipError);
+    EXPECT_EQ(tree(tmp.path()), before);
+}
+
+TEST_F(ZipTest, DamagedArchivesAreRefused)
+{
+    const QByteArray marker = "MARKER-DATA-0123456789-MARKER";
+    craftArchive(path("good.zip"), {{"id.db", "identity"}, {"items.db", marker}});
+    const QByteArray good = readFile(path("good.zip"));
+
+    // A bad CRC: one byte of the stored data changed.
+    QByteArray bad = good;
+    bad[bad.indexOf(marker) + 3] = 'x';
+    writeFile(path("crc.zip"), bad);
+    // A truncated file.
+    writeFile(path("cut.zip"), good.left(good.size() / 2));
+    // Not a zip at all.
+    writeFile(path("text.zip"), "just some text");
+    writeFile(path("empty.zip"), "");
+
+    const QStringList before = tree(tmp.path());
+    {
+        ZipReader reader(path("crc.zip"));
+        EXPECT_THROW(reader.Test(), EZipError);
+        EXPECT_THROW(reader.ExtractTo(path("out/inner")), EZipError);
+    }
+    for (const char *name : {"cut.zip", "text.zip", "empty.zip", "missing.zip"})
+        EXPECT_THROW(ZipReader(path(name)), EZipError) << name;
+    // The extraction that failed left nothing behind (the first, sound file included is
+    // the caller's to remove; the broken one is gone).
+    QStringList after = tree(tmp.path());
+    after.removeAll("out/inner/id.db");
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(ZipTest, ExtractionNeverFollowsALinkInTheTarget)
+{
+    writeFile(path("victim"), "keep");
+    ASSERT_TRUE(QFile::link(path("victim"), path("out/id.db")));
+    craftArchive(path("a.zip"), {{"id.db", "evil"}});
+    ZipReader reader(path("a.zip"));
+    EXPECT_THROW(reader.ExtractTo(path("out")), EZipError);
+    EXPECT_EQ(readFile(path("victim")), QByteArray("keep"));
+}
+
+TEST(ZipEntryNames, SafeNamesPass)
+{
+    for (const char *name : {"id.db", "GMT.0/items.db", "a..b.db", "..a", "folder/"})
+        EXPECT_TRUE(UnsafeEntryNameReason(name).isEmpty()) << name;
+}

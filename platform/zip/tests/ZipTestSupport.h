@@ -1,0 +1,46 @@
+#pragma once
+// Crafted archives and the real zip and unzip programs, for the tests of archives.
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace orv::test {
+
+// Runs a program in `dir` and gives its exit code (and its output).
+inline int runProgram(const QString &program, const QStringList &args, const QString &dir, QString *output = nullptr)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+    return p.exitCode();
+}
+
+// An archive made with libzip holding the given names (stored as they are) and contents,
+// uncompressed, so that a test can find and change the stored bytes.
+inline void craftArchive(const QString &archive, const QList<std::pair<QByteArray, QByteArray>> &entries)
+{
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(za, nullptr);
+    for (const auto &[name, data] : entries) {
+        auto *copy = static_cast<char *>(std::malloc(static_cast<size_t>(std::max<qsizetype>(1, data.size()))));
+        std::memcpy(copy, data.constData(), static_cast<size_t>(data.size()));
+        zip_source_t *src = zip_source_buffer(za, copy, static_cast<zip_uint64_t>(data.size()), 1);
+        const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_RAW);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+} // namespace orv::test

@@ -1,0 +1,199 @@
+#include "pricing/GmtArchive.h"
+
+#include "platform/db/NetLocks.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cstdio>
+
+using orv::zip::EZipError;
+
+namespace {
+
+const QString kInUseText = QStringLiteral("Table In Use On The Network, Try Again later: ");
+
+bool isTableFileName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
+}
+
+// Throws EGMTInUse when the table file is open in any program.
+void refuseWhenInUse(const QString &path)
+{
+    if (isTableFileName(path) && QFileInfo::exists(path) && orv::db::NetLocks::instance().tableInUse(path))
+        throw EGMTInUse(kInUseText + QFileInfo(path).fileName());
+}
+
+} // namespace
+
+TScratchFolder::TScratchFolder()
+{
+    QString base = orv::db::Session::instance().privateDir();
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    m_path = QDir(base).filePath(QStringLiteral("gmtarc.") + QUuid::createUuid().toString(QUuid::Id128));
+    if (!QDir().mkpath(m_path))
+        throw orv::EFileError(QStringLiteral("Could not make the folder ") + m_path);
+}
+
+TScratchFolder::~TScratchFolder()
+{
+    QDir(m_path).removeRecursively();
+}
+
+bool IsTableCompanionFile(const QString &fileName)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm", ".copying"})
+        if (fileName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void ArchiveGMTFolder(const QString &gmtDir, const QString &archive, const orv::zip::Progress &progress)
+{
+    QStringList files;
+    QDirIterator it(gmtDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!IsTableCompanionFile(QFileInfo(path).fileName()))
+            files << path;
+    }
+    files.sort();
+    for (const QString &path : files)
+        refuseWhenInUse(path);
+
+    TScratchFolder scratch;
+    orv::zip::ZipWriter writer(archive);
+    QStringList names;
+    for (const QString &path : files) {
+        const QFileInfo info(path);
+        const QString name = info.fileName();
+        if (names.contains(name, Qt::CaseInsensitive))
+            throw EZipError(QStringLiteral("Could not write the archive %1: two files are named %2").arg(archive, name));
+        names << name;
+        const QString copy = QDir(scratch.Path()).filePath(name);
+        try {
+            if (isTableFileName(name))
+                orv::db::copyTable(info.absolutePath(), name, scratch.Path(), name);
+            else if (!QFile::copy(path, copy))
+                throw orv::EFileError(QStringLiteral("%1 cannot be read").arg(path));
+        } catch (const EGMTInUse &) {
+            throw;
+        } catch (const orv::Exception &e) {
+            throw EZipError(QStringLiteral("Could not write the archive %1: %2").arg(archive, e.message()));
+        }
+        writer.AddFile(copy, name);
+    }
+    writer.Commit(progress);
+}
+
+TGMTArchiveId InspectGMTArchive(const QString &archive)
+{
+    orv::zip::ZipReader reader(archive);
+    TScratchFolder scratch;
+    bool hasId = false;
+    reader.ExtractTo(scratch.Path(), [&](const orv::zip::Entry &e) {
+        const bool id = e.fileName.startsWith(QLatin1String("id."), Qt::CaseInsensitive)
+                        && !IsTableCompanionFile(e.fileName);
+        hasId = hasId || e.fileName.compare(QLatin1String("id.db"), Qt::CaseInsensitive) == 0;
+        return id;
+    });
+    const QString unreadable = QStringLiteral("The archive %1 cannot be used: its id table cannot be read").arg(archive);
+    if (!hasId)
+        throw EZipError(unreadable);
+    try {
+        orv::db::Table id(scratch.Path(), QStringLiteral("id"));
+        id.setReadOnly(true);
+        id.open();
+        id.first();
+        TGMTArchiveId result{id.fieldByName(QStringLiteral("Parent"))->asString(),
+                             id.fieldByName(QStringLiteral("Name"))->asString()};
+        id.close();
+        return result;
+    } catch (const orv::Exception &) {
+        throw EZipError(unreadable);
+    }
+}
+
+void UnarchiveGMTInto(const QString &archive, const QString &targetDir, const orv::zip::Progress &progress)
+{
+    orv::zip::ZipReader reader(archive);
+    QList<orv::zip::Entry> entries;
+    for (const orv::zip::Entry &e : reader.Entries())
+        if (!IsTableCompanionFile(e.fileName))
+            entries << e;
+    // The tables it would replace must be free before anything is unpacked.
+    for (const orv::zip::Entry &e : entries) {
+        const QString existing = orv::db::findEntryNoCase(targetDir, e.fileName);
+        if (!existing.isEmpty())
+            refuseWhenInUse(QDir(targetDir).filePath(existing));
+    }
+
+    TScratchFolder scratch;
+    reader.ExtractTo(scratch.Path(), [](const orv::zip::Entry &e) { return !IsTableCompanionFile(e.fileName); },
+                     progress);
+    for (const orv::zip::Entry &e : entries) {
+        if (!isTableFileName(e.fileName))
+            continue;
+        QStringList problems;
+        try {
+            problems = orv::db::verifyTable(scratch.Path(), e.fileName);
+        } catch (const orv::Exception &ex) {
+            problems << ex.message();
+        }
+        if (!problems.isEmpty())
+            throw EZipError(QStringLiteral("The archive %1 cannot be used: the table %2 is damaged (%3)")
+                                .arg(archive, e.fileName, problems.join(QStringLiteral("; "))));
+    }
+
+    // Every file is first copied beside its place under a name of its own, so that a full
+    // disk stops the unpacking before any file of the GMT was replaced.
+    QList<std::pair<QString, QString>> staged; // temporary, final
+    auto dropStaged = [&] {
+        for (const auto &s : staged)
+            QFile::remove(s.first);
+    };
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    for (const orv::zip::Entry &e : entries) {
+        const QString existing = orv::db::findEntryNoCase(targetDir, e.fileName);
+        const QString final = QDir(targetDir).filePath(existing.isEmpty() ? e.fileName : existing);
+        const QString temp = QDir(targetDir).filePath(QStringLiteral(".%1.%2.unpacking").arg(e.fileName, tag));
+        const QString unpacked = QDir(scratch.Path()).filePath(e.fileName);
+        // On the same file system the checked file is moved; elsewhere it is copied.
+        if (std::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(temp).constData()) != 0
+            && !QFile::copy(unpacked, temp)) {
+            QFile::remove(temp);
+            dropStaged();
+            throw EZipError(QStringLiteral("The archive %1 could not be unpacked into %2").arg(archive, targetDir));
+        }
+        staged.append({temp, final});
+    }
+    QString current;
+    try {
+        for (const auto &[temp, final] : staged) {
+            current = QFileInfo(final).fileName();
+            // Replacing a table goes through the engine, so that no connection of this
+            // program keeps the old file and no journal of it is left to be rolled in.
+            const QFileInfo info(final);
+            if (isTableFileName(final) && QFileInfo::exists(final))
+                orv::db::deleteTable(info.absolutePath(), info.fileName());
+            QFile::remove(final + QStringLiteral("-journal"));
+            if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(final).constData()) != 0)
+                throw orv::EFileError(final);
+        }
+    } catch (const orv::EDBEngineError &) {
+        dropStaged();
+        throw EGMTInUse(kInUseText + current);
+    } catch (const orv::Exception &e) {
+        dropStaged();
+        throw EZipError(QStringLiteral("The archive %1 could not be unpacked into %2: %3").arg(archive, targetDir,
+                                                                                             e.message()));
+    }
+}

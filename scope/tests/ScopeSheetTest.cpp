@@ -1,0 +1,669 @@
+// The scope sheet, opened from the area tree on a fixture estimate and driven headless by
+// its components' names.
+#include "scope/Fpvss.h"
+#include "scope/PFScope.h"
+#include "areas/tests/AreaFixture.h"
+
+#include "app/core/tests/TestEdition.h"
+#include "areas/MTQuant.h"
+#include "controls/ModalRunner.h"
+#include "printing/Mtprtq.h"
+#include "estimate/CostDbTree.h"
+#include "estimate/tests/CostDbFixture.h"
+#include "estimate/tests/EstimateTestTables.h"
+#include "foundation/CommonData.h"
+#include "foundation/Kvwdata.h"
+#include "foundation/UserPrefs.h"
+#include "platform/core/MessageService.h"
+#include "platform/dataui/DataGrid.h"
+#include "platform/db/Field.h"
+#include "platform/db/TableOps.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace orv::test;
+
+// Catalogue: heading "WALLS"; "Drywall" (wall square feet, scopes 1, 2, R/R, 4, min.
+// charge, custom) with its child "Drywall Patch" (each); heading "DOORS"; "Door" (each,
+// scopes 1, 2, R/R); "Trim" (a unit the area cannot measure, scope 2).
+constexpr int kDrywall = 11, kPatch = 12, kDoor = 21, kTrim = 22;
+
+class ScopeSheetTest : public AreaFixture {
+protected:
+    QObject owner;
+    std::unique_ptr<TKVWDBRegistry> registry;
+    std::unique_ptr<TPFScope> form;
+    orv::ScopedMessageRecorder messages;
+    orv::controls::ModalRunner previousRunner;
+    std::function<void(TScopeSheet &)> onSheet;
+    QStringList askedQuantities;
+    double answer = 3;
+    int sheetsShown = 0;
+    std::array<orv::db::Table *, 2> environmentTables{};
+
+    void SetUp() override
+    {
+        AreaFixture::SetUp();
+        for (const char *name : {"Deps.db", "Subest.db"}) {
+            orv::db::Table t(claimDir, name);
+            MakeClaimTable(t, true);
+        }
+        std::vector<RepRow> reps = {
+            {1, 1, 1, 0, "WALLS", 7, 0, 0, "WALLS"},
+            {2, kDrywall, 1, 0, "Drywall", 3, 0b10100011110},
+            {3, kPatch, 2, kDrywall, "Drywall Patch", 7, 0b1110},
+            {4, 2, 1, 0, "DOORS", 7, 0, 0, "DOORS"},
+            {5, kDoor, 1, 0, "Door", 7, 0b1110},
+            {6, kTrim, 1, 0, "Trim", 5, 0b100},
+        };
+        std::vector<ItemRow> items = {
+            {kDrywall, 1, 0, 0, 0.01, "LAB1"},
+            {kDrywall, 2, 1.00, 0.10, 0.02, "LAB1", false, false, false, 4, 3, 1, 0.10},
+            {kDrywall, 3, 1.00, 0, 0.03, "LAB1"},
+            {kDrywall, 4, 0.20, 0, 0.01, "LAB1"},
+            {kDrywall, 8, 50.00, 0, 0, "LAB1"},
+            {kPatch, 1, 0, 0, 0.1, "LAB1"},
+            {kPatch, 2, 5, 0, 0.2, "LAB1"},
+            {kPatch, 3, 5, 0, 0.3, "LAB1"},
+            {kDoor, 1, 0, 0, 0.5, "LAB1"},
+            {kDoor, 2, 120, 0, 1, "LAB1"},
+            {kDoor, 3, 120, 0, 1.5, "LAB1"},
+            {kTrim, 2, 2, 0, 0.05, "LAB1"},
+        };
+        makeCostDatabase(root.path(), "db.1", "Test Building", reps, items, {{"LAB1", 40, 30}}, "Prices");
+        registry = std::make_unique<TKVWDBRegistry>(root.path(), QString(), QString(), QString(), QString());
+        DBRegistry = registry.get();
+        KVWSetupPropertyEnvironment(&owner);
+        RegisterEstimatingServices();
+        environmentTables = {EstimateTable, RepairsTable};
+        EstimateTable = estimate.get();
+        RepairsTable = repairs.get();
+        estimate->edit();
+        estimate->fieldByName("DatabaseName")->setAsString("Test Building");
+        estimate->fieldByName("GMTName")->setAsString("Prices");
+        for (const char *factor : {"LFMaterial", "LFEquipment", "LFLabor"})
+            estimate->fieldByName(factor)->setValue(100.0);
+        estimate->fieldByName("IncludeBurden")->setValue(true);
+        estimate->post();
+        addArea(10, "Floor 1", 1, 0, {{"IsGroup", true}});
+        addArea(11, "Kitchen", 2, 1,
+                {{"Height", 8.0}, {"WallSQFT", 320.0}, {"FloorSQFT", 144.0}, {"LowerPerimeter", 40.0}});
+        addArea(12, "Bath", 3, 1, {{"Height", 8.0}, {"WallSQFT", 200.0}, {"HighestCustom", 100000}});
+        previousRunner = orv::controls::SetModalRunner([this](QDialog &d) {
+            if (auto *sheet = qobject_cast<TScopeSheet *>(&d)) {
+                ++sheetsShown;
+                sheet->show();
+                if (onSheet)
+                    onSheet(*sheet);
+                sheet->hide();
+                return int(orv::mrOk);
+            }
+            if (auto *quantity = dynamic_cast<TForm_MTQuant *>(&d)) {
+                askedQuantities << quantity->Label1->text();
+                quantity->tnedit1->setText(QString::number(answer));
+                return int(orv::mrOk);
+            }
+            return int(orv::mrCancel);
+        });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        orv::controls::SetModalRunner(previousRunner);
+        // The environment frees its own tables, not the fixture's.
+        EstimateTable = environmentTables[0];
+        RepairsTable = environmentTables[1];
+        KVWShutDownPropertyEnvironment();
+        EstimateTable = estimate.get();
+        RepairsTable = repairs.get();
+        DBRegistry = nullptr;
+        AreaFixture::TearDown();
+    }
+
+    void openTree()
+    {
+        build();
+        AreaTable = nullptr;
+        form.reset(TPFScope::CreateForEstimate(nullptr, 1, claimDir));
+        form->show();
+    }
+    void select(const char *text)
+    {
+        for (int n = 1; n <= tree()->NodeCount(); ++n)
+            if (tree()->Text(n) == QLatin1String(text))
+                return tree()->SetSelected(n);
+        FAIL() << text;
+    }
+    // Opens the sheet of `area` from the area tree's "Scope" button and runs `body` in it.
+    void withSheet(const char *area, std::function<void(TScopeSheet &)> body)
+    {
+        if (!form)
+            openTree();
+        select(area);
+        onSheet = std::move(body);
+        form->findChild<QPushButton *>("BitBtn5")->click();
+        onSheet = nullptr;
+    }
+    static int rowOf(TStringGrid *grid, int unique)
+    {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (const TDBRepair *item = TScopeSheet::GetRowDbItem(grid, r); item && item->Unique == unique)
+                return r;
+        return -1;
+    }
+    // A click on the scope column of an item's row of the shown grid.
+    static void clickScope(TScopeSheet &sheet, int unique, int scope)
+    {
+        TStringGrid *grid = sheet.GetActiveScopeGrid();
+        const int row = rowOf(grid, unique);
+        ASSERT_GE(row, 0) << unique;
+        grid->setCurrentCell(row, 0);
+        const QRect cell = grid->visualRect(grid->model()->index(row, scope + 3));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    static void typeKey(TScopeSheet &sheet, int unique, char key)
+    {
+        TStringGrid *grid = sheet.GetActiveScopeGrid();
+        grid->setCurrentCell(rowOf(grid, unique), 0);
+        QTest::keyClick(grid, key);
+    }
+    // Scope:Quantity of the area's line items in user order.
+    QStringList lines(int area = 11)
+    {
+        auto t = openClaimTable("Repairs.db");
+        t->setIndexName("UserOrder");
+        QStringList out;
+        for (t->first(); !t->eof(); t->next())
+            if (t->fieldByName("Area")->asInteger() == area)
+                out << QStringLiteral("%1:%2:%3")
+                           .arg(t->fieldByName("Unique")->asInteger())
+                           .arg(t->fieldByName("Scope")->asInteger())
+                           .arg(t->fieldByName("Quantity")->asFloat());
+        return out;
+    }
+    static QString cell(QTableWidget *grid, int row, int column)
+    {
+        const QTableWidgetItem *item = grid->item(row, column);
+        return item ? item->text() : QString();
+    }
+};
+
+TEST_F(ScopeSheetTest, OpensFromTheAreaTreeAndPicksByClickAndKey)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Virtual Scope Sheet - Kitchen"));
+        EXPECT_FALSE(sheet.GlobalMode());
+        ASSERT_EQ(sheet.VSS1->rowCount(), 5);
+        EXPECT_EQ(sheet.lbCatBox->count(), 2);
+        EXPECT_TRUE(TScopeSheet::IsGroupItem(TScopeSheet::GetRowDbItem(sheet.VSS1, 0)));
+        EXPECT_EQ(cell(sheet.TGrid, 1, 0), QStringLiteral("RCV:"));
+        EXPECT_EQ(cell(sheet.TGrid, 1, 1), QStringLiteral("$0.00"));
+
+        // Replace drywall: 320 wall square feet and 10 % waste.
+        clickScope(sheet, kDrywall, 2);
+        EXPECT_EQ(lines(), QStringList{QStringLiteral("11:2:352")});
+        EXPECT_NE(cell(sheet.TGrid, 1, 1), QStringLiteral("$0.00"));
+        EXPECT_EQ(sheet.vssItemTable->recordCount(), 1);
+        const TDBRepair *drywall = TScopeSheet::GetRowDbItem(sheet.VSS1, rowOf(sheet.VSS1, kDrywall));
+        EXPECT_EQ(drywall->Usage[2], 1);
+
+        // The digit picks too, and a used scope is taken away again.
+        typeKey(sheet, kDrywall, '4');
+        EXPECT_EQ(lines().size(), 2);
+        typeKey(sheet, kDrywall, '2');
+        EXPECT_EQ(lines(), QStringList{QStringLiteral("11:4:320")});
+        EXPECT_EQ(drywall->Usage[2], 0);
+        // "3" is no pick on a building estimate, and upper-case "U" does nothing.
+        typeKey(sheet, kDoor, '3');
+        EXPECT_EQ(lines().size(), 1);
+    });
+    EXPECT_EQ(sheetsShown, 1);
+    // The area's totals follow the sheet's line items.
+    EXPECT_GT(tree()->Data(tree()->Selected())->GetRCV(0), 0);
+}
+
+TEST_F(ScopeSheetTest, DoubleClickOnAnAreaOpensTheSheetAndAGroupIsRefused)
+{
+    openTree();
+    select("Floor 1");
+    form->findChild<QPushButton *>("BitBtn5")->click();
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("You cannot scope a group.")});
+    EXPECT_EQ(sheetsShown, 0);
+    select("Bath");
+    emit tree()->itemDoubleClicked(tree()->currentItem(), 0);
+    EXPECT_EQ(sheetsShown, 1);
+}
+
+TEST_F(ScopeSheetTest, RRAddsRemoveAndReplaceAskingACountOnce)
+{
+    answer = 2;
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        EXPECT_EQ(sheet.ScopeCellText(TScopeSheet::GetRowDbItem(sheet.VSS1, rowOf(sheet.VSS1, kDoor)), 3),
+                  QStringLiteral("½"));
+        clickScope(sheet, kDoor, 3);
+        EXPECT_EQ(lines(), (QStringList{QStringLiteral("21:1:2"), QStringLiteral("21:2:2")}));
+        EXPECT_EQ(askedQuantities, QStringList{QStringLiteral("Enter EA of (Tear Out) Door :")});
+        EXPECT_FALSE(sheet.RRSplit);
+        // With a Remove line R/R does nothing.
+        typeKey(sheet, kDoor, '2');
+        clickScope(sheet, kDoor, 3);
+        EXPECT_EQ(lines(), QStringList{QStringLiteral("21:1:2")});
+    });
+}
+
+TEST_F(ScopeSheetTest, AQuantityTheAreaCannotMeasureIsAskedAndRemembered)
+{
+    answer = 12;
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        clickScope(sheet, kTrim, 2);
+        EXPECT_EQ(askedQuantities.size(), 1);
+        EXPECT_EQ(lines(), QStringList{QStringLiteral("22:2:12")});
+        EXPECT_EQ(sheet.Remembered.Unique, kTrim);
+        EXPECT_DOUBLE_EQ(sheet.Remembered.RawUnits, 12);
+        sheet.vssItemTable->first();
+        EXPECT_DOUBLE_EQ(sheet.vssItemTable->fieldByName("Waste")->asFloat(), 0);
+    });
+}
+
+TEST_F(ScopeSheetTest, NewLineColumnsByScopeKind)
+{
+    // The claim's own modification of the drywall repair.
+    {
+        orv::db::makeEmptyCopy(claimDir, QStringLiteral("Repairs.db"), claimDir, QStringLiteral("LMT.DB"));
+        orv::db::Table lmt(claimDir, "LMT.DB");
+        lmt.open();
+        lmt.append();
+        for (const auto &[field, value] : RowValues{{"Unique", kDrywall}, {"Area", 0}, {"Scope", 4}, {"Name", "Patch and sand"},
+                                                    {"UCLabor", 1.25}, {"UCMaterial", 0.5}, {"UCEquipment", 0.0},
+                                                    {"Trade", 5}, {"SubTrade", 2}})
+            lmt.fieldByName(field)->setValue(value);
+        lmt.post();
+    }
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        clickScope(sheet, kDrywall, 2);
+        clickScope(sheet, kDrywall, 8);
+        clickScope(sheet, kDrywall, 4);
+        clickScope(sheet, kDrywall, 10);
+    });
+    struct Case {
+        int scope;
+        const char *uom;
+        double quantity, waste, material, labor;
+        int trade, dbTrade;
+        const char *name;
+        bool linked;
+    } cases[] = {
+        {2, "SF", 352, 10, 1.00, 0.80, 3, 3, "", true},
+        {8, "MC", 1, 0, 50.00, 0, 1, 1, "", true},
+        {4, "SF", 320, 0, 0.5, 1.25, 5, 1, "Patch and sand", true},
+        {10, "SF", 320, 0, 0, 0, 3, 3, "", true},
+    };
+    auto t = openClaimTable("Repairs.db");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scope);
+        ASSERT_TRUE(t->locate("Unique;Scope", {kDrywall, c.scope}));
+        EXPECT_EQ(t->fieldByName("UOM")->asString(), QLatin1String(c.uom));
+        EXPECT_DOUBLE_EQ(t->fieldByName("Quantity")->asFloat(), c.quantity);
+        EXPECT_DOUBLE_EQ(t->fieldByName("Waste")->asFloat(), c.waste);
+        EXPECT_NEAR(t->fieldByName("UCMaterial")->asFloat(), c.material, 1e-9);
+        EXPECT_NEAR(t->fieldByName("UCLabor")->asFloat(), c.labor, 1e-9);
+        EXPECT_EQ(t->fieldByName("Trade")->asInteger(), c.trade);
+        EXPECT_EQ(t->fieldByName("DBTrade")->asInteger(), c.dbTrade);
+        EXPECT_EQ(t->fieldByName("Area")->asInteger(), 11);
+        EXPECT_EQ(t->fieldByName("Estimate")->asInteger(), 1);
+        EXPECT_EQ(t->fieldByName("LinkedToDatabase")->asBoolean(), c.linked);
+        if (*c.name) {
+            EXPECT_EQ(t->fieldByName("Name")->asString(), QLatin1String(c.name));
+        }
+        EXPECT_DOUBLE_EQ(t->fieldByName("Walls")->asFloat(), 100);
+        EXPECT_DOUBLE_EQ(t->fieldByName("Height")->asFloat(), 8);
+    }
+    // Scope 10 without the override screen: the line stays as added.
+    EXPECT_TRUE(messages->texts().isEmpty());
+}
+
+TEST_F(ScopeSheetTest, NewLinesLandInDatabaseOrderUnlessStoredInUserOrder)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        clickScope(sheet, kDoor, 2);
+        clickScope(sheet, kDrywall, 2);
+        EXPECT_EQ(lines(), (QStringList{QStringLiteral("11:2:352"), QStringLiteral("21:2:1")}));
+        sheet.StoreUserOrder->trigger();
+        EXPECT_TRUE(sheet.StoreInUserOrder);
+        clickScope(sheet, kDrywall, 4);
+        EXPECT_EQ(lines().last(), QStringLiteral("11:4:320"));
+    });
+    EXPECT_TRUE(ReadUserPrefBool(QStringLiteral("VSS_DBOrderView"), false));
+}
+
+TEST_F(ScopeSheetTest, LevelsOpenAndCloseByColumnKeyAndRightButton)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        const int row = rowOf(sheet.VSS1, kDrywall);
+        sheet.VSS1->setCurrentCell(row, 0);
+        QTest::keyClick(sheet.VSS1, Qt::Key_Space);
+        EXPECT_EQ(sheet.GridLevel(), 2);
+        EXPECT_TRUE(sheet.VSS2->isVisible());
+        EXPECT_EQ(sheet.LLevel->text(), QStringLiteral("L2"));
+        EXPECT_TRUE(sheet.SpeedButton1->isVisible());
+        clickScope(sheet, kPatch, 2);
+        EXPECT_EQ(lines(), QStringList{QStringLiteral("12:2:1")});
+        QTest::mouseClick(sheet.VSS2->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        EXPECT_EQ(sheet.GridLevel(), 1);
+        EXPECT_EQ(sheet.pnL1Title->text(), QStringLiteral("LEVEL 1 ITEMS"));
+        // The level-1 row now carries the used-descendant mark.
+        EXPECT_TRUE(TScopeSheet::HasUsedDescendant(TScopeSheet::GetRowNodeIndex(sheet.VSS1, row)));
+        EXPECT_FALSE(TScopeSheet::HasUsedDescendant(TScopeSheet::GetRowNodeIndex(sheet.VSS1, rowOf(sheet.VSS1, kDoor))));
+        sheet.lbCatBox->setCurrentRow(1);
+        sheet.lbCatBoxClick();
+        EXPECT_EQ(sheet.VSS1->currentRow(), rowOf(sheet.VSS1, kDoor));
+    });
+}
+
+TEST_F(ScopeSheetTest, GlobalModeShowsNotAvailableTotalsAndARedBar)
+{
+    addItem(11, {{"Unique", kDoor}, {"Scope", 2}});
+    openTree();
+    select("Kitchen");
+    onSheet = [&](TScopeSheet &sheet) {
+        EXPECT_TRUE(sheet.GlobalMode());
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Virtual Scope Sheet - GLOBAL MODE"));
+        EXPECT_EQ(cell(sheet.TGrid, 1, 1), QStringLiteral(" N/A"));
+        EXPECT_EQ(sheet.SBPanel->palette().color(QPalette::Window), QColor(Qt::red));
+        EXPECT_FALSE(sheet.SBExpand->isEnabled());
+        // The pick opens the global edit, which belongs to the line-item screens.
+        clickScope(sheet, kDoor, 2);
+        EXPECT_EQ(messages->texts().last(), QStringLiteral("Global Edit is not available in this version."));
+        EXPECT_EQ(lines(), QStringList{QStringLiteral("21:2:0")});
+        sheet.SetDisplayMode(vmList);
+        EXPECT_EQ(sheet.DisplayMode(), vmVSS);
+    };
+    form->findChild<QPushButton *>("BitBtn10")->click();
+    EXPECT_EQ(sheetsShown, 1);
+}
+
+TEST_F(ScopeSheetTest, AMissingCostDatabaseStopsTheOpening)
+{
+    estimate->edit();
+    estimate->fieldByName("DatabaseName")->setAsString("Gone");
+    estimate->post();
+    withSheet("Kitchen", [](TScopeSheet &) {});
+    EXPECT_EQ(sheetsShown, 0);
+    ASSERT_FALSE(messages->texts().isEmpty());
+    EXPECT_TRUE(messages->texts().last().startsWith(QStringLiteral("Repair Database Not Found [Gone]")));
+}
+
+// ---- line-item editing
+
+class ScopeSheetEditTest : public ScopeSheetTest {
+protected:
+    // Picks replace drywall and runs `body` on its line in the record panel.
+    void editDrywall(std::function<void(TScopeSheet &, orv::db::Table &)> body)
+    {
+        withSheet("Kitchen", [&](TScopeSheet &sheet) {
+            clickScope(sheet, kDrywall, 2);
+            orv::db::Table &t = *sheet.vssItemTable;
+            t.first();
+            body(sheet, t);
+        });
+    }
+    static void setRow(orv::db::Table &t, RowValues values)
+    {
+        if (t.state() == orv::db::DataSetState::Browse)
+            t.edit();
+        for (const auto &[field, value] : values)
+            t.fieldByName(field)->setValue(value);
+    }
+    static double f(orv::db::Table &t, const char *name) { return t.fieldByName(name)->asFloat(); }
+};
+
+TEST_F(ScopeSheetEditTest, QuantityRule)
+{
+    editDrywall([](TScopeSheet &sheet, orv::db::Table &t) {
+        // Unchanged: nothing posted, the mold quantity still capped.
+        setRow(t, {{"RawUnits", 10.0}, {"Waste", 10.0}, {"Quantity", 11.0}, {"MQuantity", 20.0}});
+        sheet.EQuantExit();
+        EXPECT_EQ(t.state(), orv::db::DataSetState::Edit);
+        EXPECT_DOUBLE_EQ(f(t, "MQuantity"), 11);
+        EXPECT_DOUBLE_EQ(f(t, "RawUnits"), 10);
+        // Typed by hand: the typed value is the measure, without waste.
+        setRow(t, {{"Quantity", 12.34}});
+        sheet.EQuantExit();
+        EXPECT_EQ(t.state(), orv::db::DataSetState::Browse);
+        EXPECT_DOUBLE_EQ(f(t, "RawUnits"), 12.34);
+        EXPECT_DOUBLE_EQ(f(t, "Waste"), 0);
+        EXPECT_DOUBLE_EQ(f(t, "Quantity"), 12.3);
+        EXPECT_EQ(sheet.Remembered.Unique, kDrywall);
+        EXPECT_DOUBLE_EQ(sheet.Remembered.RawUnits, 12.34);
+    });
+}
+
+TEST_F(ScopeSheetEditTest, UnitCostIsSharedOutInTheOldProportions)
+{
+    struct Case {
+        double labor, material, equipment, typed;
+        double newLabor, newMaterial, newEquipment;
+        bool byExit;
+    } cases[] = {
+        {5, 10, 5, 30, 7.5, 15, 7.5, true},
+        {0, 0, 0, 30, 30, 0, 0, true},
+        // Posted by a move to another row: the before-post rule re-splits.
+        {5, 10, 5, 30, 7.5, 15, 7.5, false},
+    };
+    for (const Case &c : cases) {
+        editDrywall([&](TScopeSheet &sheet, orv::db::Table &t) {
+            setRow(t, {{"UCLabor", c.labor}, {"UCMaterial", c.material}, {"UCEquipment", c.equipment},
+                       {"UCTotal", c.labor + c.material + c.equipment}});
+            t.post();
+            setRow(t, {{"UCTotal", c.typed}});
+            sheet.EUCChange();
+            if (c.byExit)
+                sheet.EUCExit();
+            else
+                t.post();
+            EXPECT_EQ(t.state(), orv::db::DataSetState::Browse);
+            EXPECT_NEAR(f(t, "UCLabor"), c.newLabor, 1e-9);
+            EXPECT_NEAR(f(t, "UCMaterial"), c.newMaterial, 1e-9);
+            EXPECT_NEAR(f(t, "UCEquipment"), c.newEquipment, 1e-9);
+            EXPECT_FALSE(sheet.UnitCostEdited);
+            // The totals grid follows the post.
+            EXPECT_EQ(cell(sheet.TGrid, 1, 1), QStringLiteral("$%1").arg(f(t, "RCV"), 0, 'f', 2));
+        });
+        auto t = openClaimTable("Repairs.db");
+        for (t->first(); !t->eof(); t = openClaimTable("Repairs.db"))
+            t->deleteRecord();
+    }
+}
+
+TEST_F(ScopeSheetEditTest, WallsHeightAndTheirWarning)
+{
+    editDrywall([](TScopeSheet &sheet, orv::db::Table &t) {
+        t.edit();
+        sheet.EWallsChange(QStringLiteral("50.0"));
+        EXPECT_DOUBLE_EQ(f(t, "RawUnits"), 160);
+        EXPECT_DOUBLE_EQ(f(t, "DBRawUnits"), 160);
+        EXPECT_DOUBLE_EQ(f(t, "Quantity"), 176);
+        sheet.EWallsChange(QStringLiteral("abc"));
+        EXPECT_DOUBLE_EQ(f(t, "RawUnits"), 160);
+        t.fieldByName("Walls")->setValue(50.0);
+        sheet.EWallsExit();
+        EXPECT_EQ(t.state(), orv::db::DataSetState::Browse);
+        setRow(t, {{"Height", 10.0}});
+        sheet.EHeightExit();
+        EXPECT_EQ(t.state(), orv::db::DataSetState::Browse);
+    });
+    EXPECT_TRUE(messages->texts().last().startsWith(QStringLiteral("Height entry has exceeded area maximum (")));
+    EXPECT_TRUE(messages->texts().last().endsWith(QStringLiteral("Please verify calculated unit quantities before continuing.")));
+}
+
+TEST_F(ScopeSheetEditTest, WallsAndHeightBoxesFollowTheUnit)
+{
+    editDrywall([](TScopeSheet &sheet, orv::db::Table &) {
+        struct Case {
+            int code;
+            bool walls, height;
+        } cases[] = {{7, false, false}, {3, true, true}, {2, true, false}};
+        for (const Case &c : cases) {
+            sheet.SetWallsHeight(c.code);
+            EXPECT_EQ(sheet.EWalls->isEnabled(), c.walls) << c.code;
+            EXPECT_EQ(sheet.EHeight->isEnabled(), c.height) << c.code;
+        }
+        sheet.EHeightDropDown();
+        EXPECT_EQ(sheet.EHeight->count(), 4);
+        EXPECT_EQ(sheet.EHeight->itemText(0), QStringLiteral("2.0"));
+    });
+}
+
+TEST_F(ScopeSheetEditTest, MoldUnitAndDepreciation)
+{
+    editDrywall([](TScopeSheet &sheet, orv::db::Table &t) {
+        setRow(t, {{"MQuantity", 1000.0}});
+        sheet.MoldQuantExit();
+        EXPECT_DOUBLE_EQ(f(t, "MQuantity"), f(t, "Quantity"));
+        setRow(t, {{"MQuantity", 0.0}});
+        t.post();
+        sheet.cmoldquantDblClick();
+        EXPECT_DOUBLE_EQ(f(t, "MQuantity"), f(t, "Quantity"));
+        const int code = t.fieldByName("UOMCode")->asInteger();
+        setRow(t, {{"UOM", "sy"}});
+        sheet.euomExit();
+        EXPECT_EQ(t.fieldByName("UOM")->asString(), QStringLiteral("SY"));
+        EXPECT_EQ(t.fieldByName("UOMCode")->asInteger(), code);
+        setRow(t, {{"DepreciationPercent", 25.0}});
+        sheet.EDeprPercentExit();
+        EXPECT_EQ(t.state(), orv::db::DataSetState::Browse);
+        EXPECT_NEAR(f(t, "Depreciation"), f(t, "RCV") * 0.25, 0.01);
+    });
+    EXPECT_EQ(messages->texts().last(), QStringLiteral("The Mold related Quantity may not exceed the Item Quantity,\r\n"
+                                                       "it has been set equal to the Item Quantity."));
+}
+
+TEST_F(ScopeSheetEditTest, InsertInManualModeAppendsACustomEachLine)
+{
+    withSheet("Bath", [](TScopeSheet &sheet) {
+        sheet.SetDisplayMode(vmManual);
+        EXPECT_EQ(sheet.DisplayMode(), vmManual);
+        EXPECT_FALSE(sheet.MainPanel->isVisible());
+        sheet.InsertManualRow();
+        orv::db::Table &t = *sheet.vssItemTable;
+        EXPECT_EQ(t.state(), orv::db::DataSetState::Edit);
+        EXPECT_EQ(t.fieldByName("UOM")->asString(), QStringLiteral("EA"));
+        EXPECT_DOUBLE_EQ(t.fieldByName("Quantity")->asFloat(), 1);
+        EXPECT_GE(t.fieldByName("Unique")->asInteger(), kCustomItemBase);
+        EXPECT_EQ(t.fieldByName("Area")->asInteger(), 12);
+        EXPECT_FALSE(t.fieldByName("LinkedToDatabase")->asBoolean());
+    });
+}
+
+// ---- modes and preferences
+
+TEST_F(ScopeSheetTest, ModesPanelsAndPreferences)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        // Defaults of a user without preferences.
+        EXPECT_EQ(sheet.CategoryLocation(), 1);
+        EXPECT_TRUE(sheet.pnClientClient->isVisible());
+        EXPECT_FALSE(sheet.PNew->isVisible());
+        EXPECT_EQ(sheet.TopCombo->currentIndex(), 0);
+        clickScope(sheet, kDrywall, 2);
+        sheet.SetDisplayMode(vmList);
+        EXPECT_TRUE(sheet.PNew->isVisible());
+        EXPECT_FALSE(sheet.MainPanel->isVisible());
+        EXPECT_TRUE(sheet.Label_Cont->text().startsWith(QStringLiteral("Area Total:        RCV: ")));
+        EXPECT_TRUE(sheet.SBContract->font().bold());
+        sheet.SetDisplayMode(vmManual);
+        EXPECT_TRUE(sheet.pnMainBottom->isVisible());
+        EXPECT_FALSE(sheet.SBCopy->isEnabled());
+        sheet.SetDisplayMode(vmVSS);
+        EXPECT_TRUE(sheet.MainPanel->isVisible());
+
+        sheet.CategoriesCenter1->trigger();
+        sheet.CloseTotalsPane1->trigger();
+        EXPECT_FALSE(sheet.pnClientClient->isVisible());
+        EXPECT_EQ(sheet.CloseTotalsPane1->text(), QStringLiteral("Show Total Pane"));
+        sheet.TopCombo->setCurrentIndex(1);
+        sheet.TopComboChange();
+        EXPECT_EQ(sheet.ViewPanel->currentWidget(), sheet.pnScopes);
+        sheet.BottomCombo->setCurrentIndex(2);
+        sheet.BottomComboChange();
+        EXPECT_EQ(sheet.TGrid->rowCount(), 5);
+        EXPECT_TRUE(cell(sheet.TGrid, 0, 1).startsWith(QLatin1Char('$')));
+    });
+    EXPECT_EQ(ReadUserPrefString(QStringLiteral("CategoryLocation"), {}), QStringLiteral("CENTER"));
+    EXPECT_EQ(ReadUserPrefString(QStringLiteral("VSSClose_Total_Pane"), {}), QStringLiteral("0"));
+    EXPECT_EQ(ReadUserPrefString(QStringLiteral("VSSESTTopStatus"), {}), QStringLiteral("1"));
+    EXPECT_EQ(ReadUserPrefString(QStringLiteral("VSSESTBottomStatus"), {}), QStringLiteral("2"));
+    // The next sheet comes back as the user left it; a stored picture view without
+    // pictures falls back to the first view.
+    WriteUserPrefString(QStringLiteral("VSSESTTopStatus"), QStringLiteral("4"));
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        EXPECT_EQ(sheet.CategoryLocation(), 2);
+        EXPECT_FALSE(sheet.pnClientClient->isVisible());
+        EXPECT_EQ(sheet.TopCombo->currentIndex(), 0);
+        EXPECT_EQ(sheet.BottomCombo->currentIndex(), 2);
+    });
+}
+
+TEST_F(ScopeSheetTest, DragAndDropReordersOnlyInUserOrderWarningOnce)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        clickScope(sheet, kDrywall, 2);
+        clickScope(sheet, kDrywall, 4);
+        clickScope(sheet, kDoor, 2);
+        sheet.SetDisplayMode(vmList);
+        EXPECT_FALSE(sheet.PreviewGridDragDrop(2, 0));
+        EXPECT_FALSE(sheet.PreviewGridDragDrop(2, 0));
+        EXPECT_EQ(messages->texts().count(QStringLiteral("You cannot move items when viewing in\r\nScreen Order Mode.\r\n\r\n"
+                                                         "Please change to \"View Item in User Order\"\r\nto rearrange line items.")),
+                  1);
+        sheet.ViewUserOrder->trigger();
+        EXPECT_TRUE(sheet.PreviewGridDragDrop(2, 1));
+    });
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("11:2:352"), QStringLiteral("21:2:1"), QStringLiteral("11:4:320")}));
+}
+
+TEST(ScopeSheetSplits, ALoneSplitRowBecomesItsDatabaseItemAgain)
+{
+    TempDir dir;
+    orv::db::Table repairs(dir.path(), "Repairs.db");
+    MakeClaimTable(repairs, true);
+    repairs.open();
+    auto add = [&](int unique, int orig, int area, int scope) {
+        repairs.append();
+        repairs.fieldByName("Unique")->setValue(unique);
+        repairs.fieldByName("OrigUnique")->setValue(orig);
+        repairs.fieldByName("Area")->setValue(area);
+        repairs.fieldByName("Scope")->setValue(scope);
+        repairs.post();
+    };
+    add(200001, 11, 1, 2); // alone: back to 11
+    add(200002, 11, 1, 3); // two of a group: they stay
+    add(200003, 11, 1, 3);
+    add(5, 0, 1, 2);
+    repairs.close();
+    TScopeSheet::SplitCleanUp(dir.path());
+    repairs.open();
+    QStringList out;
+    for (repairs.first(); !repairs.eof(); repairs.next())
+        out << QStringLiteral("%1/%2").arg(repairs.fieldByName("Unique")->asInteger()).arg(repairs.fieldByName("OrigUnique")->asInteger());
+    out.sort();
+    EXPECT_EQ(out, (QStringList{QStringLiteral("11/0"), QStringLiteral("200002/11"), QStringLiteral("200003/11"),
+                                QStringLiteral("5/0")}));
+}
+
+} // namespace
