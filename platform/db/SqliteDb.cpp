@@ -470,29 +470,50 @@ int SqliteConnection::changes() const
 
 void SqliteConnection::begin()
 {
-    if (m_txDepth++ == 0) {
+    if (m_txDepth == 0) {
+        m_txDepth = 1;
         try {
             exec(QStringLiteral("BEGIN IMMEDIATE"));
         } catch (...) {
             m_txDepth = 0;
             throw;
         }
+        return;
     }
+    // Prepared (and kept) rather than run as text: a batch of numbered rows opens one per row.
+    prepare(QStringLiteral("SAVEPOINT orv_level%1").arg(m_txDepth)).exec();
+    ++m_txDepth;
 }
 
 void SqliteConnection::commit()
 {
-    if (m_txDepth > 0 && --m_txDepth == 0)
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        prepare(QStringLiteral("RELEASE orv_level%1").arg(m_txDepth)).exec();
+    } else if (m_txDepth == 1) {
+        m_txDepth = 0;
         exec(QStringLiteral("COMMIT"));
+    }
 }
 
 void SqliteConnection::rollback()
 {
-    if (m_txDepth > 0) {
+    if (m_txDepth == 0)
+        return;
+    // SQLite may have ended the transaction itself (a full disk, an I/O error): then
+    // there is nothing left to undo at any level.
+    if (sqlite3_get_autocommit(m_db)) {
         m_txDepth = 0;
-        if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
     }
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        const QByteArray sql = QStringLiteral("ROLLBACK TO orv_level%1; RELEASE orv_level%1").arg(m_txDepth).toUtf8();
+        if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            return;
+    }
+    m_txDepth = 0;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void SqliteConnection::raise(const QString &context) const

@@ -69,7 +69,9 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
 
-    // A short write transaction (BEGIN IMMEDIATE ... COMMIT); nested calls join the outer one.
+    // A short write transaction (BEGIN IMMEDIATE ... COMMIT). A nested call joins the outer
+    // one through a savepoint: its rollback undoes only its own work and leaves the outer
+    // transaction (for example the rows a batch wrote before a refused one) to its owner.
     void begin();
     void commit();
     void rollback();

@@ -1,5 +1,6 @@
 #include "platform/core/Errors.h"
 #include "platform/db/DbErrors.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
@@ -271,6 +272,64 @@ TEST_F(TableOpsTest, BatchAppendBetweenTablesKeepsChecksNumbersAndStopsAtARefuse
     t.fieldByName("ID")->setAsInteger(1);
     t.post();
     EXPECT_EQ(t.fieldByName("Seq")->asInteger(), 4);
+}
+
+// Record by record (a source that is not a table file) into a numbered table: a row the
+// key refuses stops the copy with the key error, the rows of the batch before it stay and
+// keep their numbers, the source stands on the refused row, and the refused row uses no
+// number.
+TEST_F(TableOpsTest, BatchAppendRecordByRecordKeepsTheRowsBeforeARefusedKey)
+{
+    TableDef numbered;
+    numbered.fields << fd("Seq", FieldType::Autoinc) << fd("ID", FieldType::Long) << fd("Name", FieldType::Alpha, 10);
+    numbered.indexes << IndexDef{QString(), {"ID"}, true, true, false, false};
+    createTable(dir.path(), "Numbered.db", numbered);
+    {
+        Table t(dir.path(), "Numbered.db");
+        t.open();
+        t.append();
+        t.fieldByName("ID")->setAsInteger(4);
+        t.post();
+    }
+
+    MemTable src;
+    src.addField("ID", FieldType::Long);
+    src.addField("Name", FieldType::Alpha, 10);
+    src.open();
+    for (int i = 1; i <= 6; ++i) {
+        src.append();
+        src.fieldByName("ID")->setAsInteger(i);
+        src.fieldByName("Name")->setAsString(QStringLiteral("N%1").arg(i));
+        src.post();
+    }
+    try {
+        batchAppend(src, dir.path(), "Numbered.db");
+        ADD_FAILURE() << "the row with ID 4 must be refused";
+    } catch (const orv::EDBEngineError &e) {
+        EXPECT_EQ(e.errorCode(), ErrKeyViolation);
+    }
+    EXPECT_EQ(src.fieldByName("ID")->asInteger(), 4);
+    EXPECT_EQ(column("Numbered.db", "ID"), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(column("Numbered.db", "Seq"), (QStringList{"2", "3", "4", "1"}));
+
+    Table t(dir.path(), "Numbered.db");
+    t.open();
+    t.append();
+    t.fieldByName("ID")->setAsInteger(9);
+    t.post();
+    EXPECT_EQ(t.fieldByName("Seq")->asInteger(), 5);
+
+    // A batch that its owner rolls back after a refused row still goes as a whole.
+    t.beginBatch();
+    t.append();
+    t.fieldByName("ID")->setAsInteger(10);
+    t.post();
+    t.append();
+    t.fieldByName("ID")->setAsInteger(1);
+    EXPECT_THROW(t.post(), orv::EDBEngineError);
+    t.cancel();
+    t.rollbackBatch();
+    EXPECT_EQ(column("Numbered.db", "ID"), (QStringList{"1", "2", "3", "4", "9"}));
 }
 
 TEST_F(TableOpsTest, PackVerifyAndRebuild)
