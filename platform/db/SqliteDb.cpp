@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 namespace orv::db {
 
@@ -17,6 +18,32 @@ constexpr int kBusyTimeoutMs = 10000;
 constexpr size_t kIdleStatements = 48;
 // The most of one table file read through a memory map (larger files read the rest as usual).
 constexpr qint64 kMappedBytes = 256LL * 1024 * 1024;
+
+// True when the folder `folder` is on a disk of this machine. Only such files are read
+// through a memory map: over a network file system the mapped pages need not follow the
+// writes of another workstation, and a file that another workstation shortens (a pack)
+// makes a read of the map a crash (SIGBUS) instead of an error. A file system not known
+// here counts as not local.
+bool onLocalDisk(const QString &folder)
+{
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // XFS
+    case 0x9123683EUL: // Btrfs
+    case 0x01021994UL: // tmpfs
+    case 0xF2F52010UL: // F2FS
+    case 0x2FC12FC1UL: // ZFS
+    case 0xCA451A4EUL: // bcachefs
+    case 0x3153464AUL: // JFS
+    case 0x794C7630UL: // overlay (a container's own disk)
+        return true;
+    default:
+        return false;
+    }
+}
 
 QHash<QString, std::weak_ptr<SqliteConnection>> &registry()
 {
@@ -333,12 +360,13 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
     // The rollback journal, not WAL: the files live in folders that several workstations
     // share over a network file system, where WAL's shared memory does not work, and WAL's
     // extra files beside a table would be caught by file masks and archives. FULL sync
-    // makes a committed post durable when it returns. Reads go through a memory map of
-    // the file: a scan in index order and the row reads after it, and every key search
-    // after a lock, then read the pages where they are instead of copying them in again.
+    // makes a committed post durable when it returns. A file on this machine's own disk is
+    // read through a memory map: a scan in index order and the row reads after it, and
+    // every key search after a lock, then read the pages where they are instead of copying
+    // them in again (SQLite maps the file anew after another process changed its size).
     // Writes still go through the journal.
     conn->exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA mmap_size=%1;")
-                   .arg(kMappedBytes));
+                   .arg(onLocalDisk(fi.absolutePath()) ? kMappedBytes : 0));
     registry().insert(key, conn);
     return conn;
 }
