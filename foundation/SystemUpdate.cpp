@@ -387,8 +387,10 @@ void TForm_Update::printGroupIndexes(const QString &folder)
 void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder, const QString &templateBase,
                                      bool masterCopy)
 {
-    // The folder is listed once for the many look-ups of its tables below.
+    // The folder is listed once for the many look-ups of its tables below, and each of its
+    // files is opened and its layout read once for the many steps on it.
     orv::db::FolderListingScope listing;
+    orv::db::KeepTableFilesOpen keepOpen;
     const auto has = [&](const char *name) { return orv::db::tableExists(folder, QLatin1String(name)); };
     const bool hadRepairs = has("Repairs.db"), hadEstimate = has("Estimate.db"), hadAreas = has("Areas.db"),
                hadRoofs = has("Roofs.db"), hadAddons = has("Addons.db"), hadForm = has("Form.db"),
@@ -470,6 +472,7 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
 void TForm_Update::UpdateRootTables(const QString &folder)
 {
     orv::db::FolderListingScope listing;
+    orv::db::KeepTableFilesOpen keepOpen;
     const auto rootUpdate = [](const char *name) -> const TableUpdate & { return updateOf(SchemaGroup::Root, name); };
     AddFields(folder, rootUpdate("MTADDS.DB"));
     claimsTableStep(folder, false);

@@ -2,12 +2,16 @@
 
 #include "platform/core/Errors.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/db/TableOps.h"
 
 #include <QFileInfo>
 #include <QHash>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+
+#include <algorithm>
 
 namespace orv::db {
 
@@ -342,8 +346,16 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
 {
     const QFileInfo fi(path);
     const QString key = fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath();
-    if (auto existing = registry().value(key).lock())
-        return existing;
+    if (auto existing = registry().value(key).lock()) {
+        if (!KeepTableFilesOpen::active())
+            return existing;
+        // A connection kept open past its tables must not outlive the file it opened.
+        if (existing->isFileAt(key)) {
+            KeepTableFilesOpen::keep(existing);
+            return existing;
+        }
+        existing->detach();
+    }
     if (!create && !fi.exists())
         throw EDBEngineError(QStringLiteral("Table does not exist: %1").arg(path), ErrTableNotFound);
     sqlite3 *db = nullptr;
@@ -367,8 +379,60 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
     // Writes still go through the journal.
     conn->exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA mmap_size=%1;")
                    .arg(onLocalDisk(fi.absolutePath()) ? kMappedBytes : 0));
+    struct stat st {};
+    if (::stat(QFile::encodeName(key).constData(), &st) == 0) {
+        conn->m_device = st.st_dev;
+        conn->m_inode = st.st_ino;
+    }
     registry().insert(key, conn);
+    KeepTableFilesOpen::keep(conn);
     return conn;
+}
+
+bool SqliteConnection::isFileAt(const QString &path) const
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
+}
+
+namespace {
+
+thread_local KeepTableFilesOpen *t_keepOpen = nullptr;
+
+} // namespace
+
+KeepTableFilesOpen::KeepTableFilesOpen() : m_outer(t_keepOpen)
+{
+    t_keepOpen = this;
+}
+
+KeepTableFilesOpen::~KeepTableFilesOpen()
+{
+    t_keepOpen = m_outer;
+}
+
+bool KeepTableFilesOpen::active()
+{
+    return t_keepOpen != nullptr;
+}
+
+void KeepTableFilesOpen::keep(const std::shared_ptr<SqliteConnection> &conn)
+{
+    if (!t_keepOpen)
+        return;
+    auto &kept = t_keepOpen->m_kept;
+    if (std::find(kept.begin(), kept.end(), conn) == kept.end())
+        kept.push_back(conn);
+}
+
+int KeepTableFilesOpen::keeping(const SqliteConnection *conn)
+{
+    int count = 0;
+    for (const KeepTableFilesOpen *k = t_keepOpen; k; k = k->m_outer)
+        for (const auto &c : k->m_kept)
+            if (c.get() == conn)
+                ++count;
+    return count;
 }
 
 std::shared_ptr<SqliteConnection> SqliteConnection::openPrivate()
@@ -407,9 +471,12 @@ bool hasConnection(const QString &path)
 int openConnectionCount()
 {
     int count = 0;
-    for (const auto &c : std::as_const(registry()))
-        if (!c.expired())
+    for (const auto &weak : std::as_const(registry())) {
+        const auto c = weak.lock();
+        // Owners besides the one just taken here and the scopes keeping it open.
+        if (c && c.use_count() - 1 - KeepTableFilesOpen::keeping(c.get()) > 0)
             ++count;
+    }
     return count;
 }
 

@@ -90,9 +90,13 @@ public:
 private:
     SqliteConnection(QString path, sqlite3 *db);
 
+    // True while `path` is still the file this connection opened (not one put in its place).
+    bool isFileAt(const QString &path) const;
+
     QString m_path;
     sqlite3 *m_db;
     int m_txDepth = 0;
+    quint64 m_device = 0, m_inode = 0;
     std::vector<std::pair<QString, sqlite3_stmt *>> m_idle;
 };
 
