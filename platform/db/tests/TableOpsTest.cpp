@@ -1,6 +1,7 @@
 #include "platform/core/Errors.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
@@ -531,6 +532,48 @@ TEST_F(TableOpsTest, TheEngineCountsTheTableFilesItHoldsOpen)
         EXPECT_EQ(openTableFileCount(), before + 2);
     }
     EXPECT_EQ(openTableFileCount(), before);
+}
+
+// Files kept open past their tables do not count as open, and a file put in the place of
+// one kept open (deleted and copied over) is read as the new file, not the old one.
+TEST_F(TableOpsTest, AFileKeptOpenThatIsReplacedIsOpenedAnew)
+{
+    fill("A.db", 1);
+    fill("B.db", 3);
+    QDir().mkpath(dir.file("other"));
+    ASSERT_TRUE(QFile::copy(dir.file("B.db"), dir.file("other/A.db")));
+    const int before = openTableFileCount();
+    KeepTableFilesOpen keep;
+    EXPECT_EQ(column("A.db", "ID"), (QStringList{"1"}));
+    EXPECT_EQ(openTableFileCount(), before);
+
+    ASSERT_TRUE(QFile::remove(dir.file("A.db")));
+    ASSERT_TRUE(QFile::copy(dir.file("other/A.db"), dir.file("A.db")));
+    EXPECT_EQ(column("A.db", "ID"), (QStringList{"1", "2", "3"}));
+    {
+        Table t(dir.path(), "A.db");
+        t.open();
+        t.append();
+        t.fieldByName("ID")->setAsInteger(4);
+        t.post();
+    }
+    EXPECT_EQ(column("A.db", "ID"), (QStringList{"1", "2", "3", "4"}));
+}
+
+// With a folder's listing kept, a name is found without regard to case, a file removed
+// since is not found, and a file added under another case is found once the listing is
+// forgotten.
+TEST_F(TableOpsTest, AKeptFolderListingFollowsTheDisk)
+{
+    fill("Items.db", 1);
+    FolderListingScope listing;
+    EXPECT_EQ(QFileInfo(tablePath(dir.path(), "ITEMS.DB")).fileName(), "Items.db");
+    EXPECT_TRUE(tableExists(dir.path(), "items"));
+    ASSERT_TRUE(QFile::rename(dir.file("Items.db"), dir.file("Moved.db")));
+    EXPECT_FALSE(tableExists(dir.path(), "ITEMS.DB"));
+    ASSERT_TRUE(QFile::copy(dir.file("Moved.db"), dir.file("NEW.DB")));
+    listing.forget();
+    EXPECT_TRUE(tableExists(dir.path(), "new.db"));
 }
 
 TEST_F(TableOpsTest, ARebuiltTableKeepsWhoMayReadIt)
