@@ -504,9 +504,10 @@ void Restructure_raw(benchmark::State &state)
     }
 }
 
-// The console output, then each case's engine time over its raw time. With repetitions
-// the median run of each side counts, so that a disk flush landing in one run of one side
-// does not decide the ratio.
+// The console output, then each case's engine time over its raw time, in wall-clock and in
+// CPU time (on a shared machine the CPU ratio is the steadier one). With repetitions the
+// median run of each side counts, so that a disk flush landing in one run of one side does
+// not decide the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
@@ -518,13 +519,15 @@ public:
                 continue;
             Times &t = m_times[r.run_name.function_name];
             t.runs.push_back(r.GetAdjustedRealTime());
+            t.cpu.push_back(r.GetAdjustedCPUTime());
             t.unit = benchmark::GetTimeUnitString(r.time_unit);
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-14s %14s %14s %8s\n", "case", "engine", "raw", "ratio");
+        std::printf("\n%-14s %14s %14s %8s %14s %14s %8s\n", "case", "engine", "raw", "ratio", "engine CPU", "raw CPU",
+                    "ratio");
         for (auto &[name, engine] : m_times) {
             const auto slash = name.rfind("/engine");
             if (slash == std::string::npos)
@@ -533,22 +536,24 @@ public:
             const auto raw = m_times.find(base + "/raw");
             if (raw == m_times.end())
                 continue;
-            const double e = engine.median(), r = raw->second.median();
-            std::printf("%-14s %11.2f %-2s %11.2f %-2s %7.2fx\n", base.c_str(), e, engine.unit, r, raw->second.unit, e / r);
+            const double e = median(engine.runs), r = median(raw->second.runs);
+            const double ec = median(engine.cpu), rc = median(raw->second.cpu);
+            std::printf("%-14s %11.2f %-2s %11.2f %-2s %7.2fx %11.2f %-2s %11.2f %-2s %7.2fx\n", base.c_str(), e, engine.unit, r,
+                        raw->second.unit, e / r, ec, engine.unit, rc, raw->second.unit, ec / rc);
         }
     }
 
 private:
     struct Times {
-        std::vector<double> runs;
+        std::vector<double> runs, cpu;
         const char *unit = "";
-        double median()
-        {
-            std::sort(runs.begin(), runs.end());
-            const size_t n = runs.size();
-            return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
-        }
     };
+    static double median(std::vector<double> &runs)
+    {
+        std::sort(runs.begin(), runs.end());
+        const size_t n = runs.size();
+        return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
+    }
     std::map<std::string, Times> m_times;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/NetLocks.h"
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
 #include "platform/db/TableOps.h"
@@ -57,6 +58,53 @@ const TableUpdate &updateOf(SchemaGroup group, const char *tableName)
     const TableUpdate *u = findTableUpdate(group, QLatin1String(tableName));
     Q_ASSERT(u);
     return *u;
+}
+
+// Gives the table of `update` in `folder` its new layout in one restructure: the fields
+// named dropped (with `drop`), the added fields appended, and the widening made (with
+// `widen`). A table already in that layout is not touched. False, having changed nothing,
+// when the table is missing or the change fails: the steps then run one by one and log
+// what fails as they always have.
+bool restructureInOnePass(const QString &folder, const TableUpdate &update, bool drop, bool widen)
+{
+    const QString name = QLatin1String(update.fileName);
+    try {
+        if (!orv::db::tableExists(folder, name))
+            return false;
+        orv::db::TableDef def = orv::db::tableDefinition(folder, name);
+        bool changed = false;
+        for (const char *dropped : drop ? update.droppedFields : std::span<const char *const>{}) {
+            const int at = def.fieldIndex(QLatin1String(dropped));
+            if (at < 0)
+                continue;
+            const QString field = def.fields[at].name;
+            def.fields.removeAt(at);
+            def.indexes.removeIf([&](const orv::db::IndexDef &index) { return index.fields.contains(field, Qt::CaseInsensitive); });
+            changed = true;
+        }
+        for (const TMyFieldType &f : update.addedFields) {
+            if (def.fieldIndex(QLatin1String(f.name)) >= 0)
+                continue;
+            orv::db::FieldDef added;
+            added.name = QLatin1String(f.name);
+            added.type = f.type;
+            added.size = f.size;
+            def.fields.append(added);
+            changed = true;
+        }
+        if (widen && update.widening) {
+            const int at = def.fieldIndex(QLatin1String(update.widening->name));
+            if (at >= 0 && def.fields[at].size < update.widening->size) {
+                def.fields[at].size = update.widening->size;
+                changed = true;
+            }
+        }
+        if (changed)
+            orv::db::restructureTable(folder, name, def);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 // The claim folders of a data root, in the order the walk takes them: the Inbox, the
@@ -226,15 +274,10 @@ void TForm_Update::AddFields(const QString &folder, const TableUpdate &update)
     if (!orv::db::tableExists(folder, name))
         return;
     const QString title = QStringLiteral("Error While Adding new item to Database (DBAddField)");
-    // A table that has every field is not opened at all: most tables on a second run.
-    try {
-        const orv::db::TableDef def = orv::db::tableDefinition(folder, name);
-        if (std::all_of(update.addedFields.begin(), update.addedFields.end(),
-                        [&](const TMyFieldType &f) { return def.fieldIndex(QLatin1String(f.name)) >= 0; }))
-            return;
-    } catch (const std::exception &) {
-        // The open below reports it.
-    }
+    // A table that has every field is not opened at all (most tables on a second run), and
+    // one that lacks some is changed without being opened as a dataset around it.
+    if (restructureInOnePass(folder, update, false, false))
+        return;
     orv::db::Table table(folder, name);
     table.setExclusive(true);
     try {
@@ -289,6 +332,11 @@ void TForm_Update::copyTemplateFiles(const QString &tableName, const QString &fo
 void TForm_Update::claimsTableStep(const QString &folder, bool claimFolder)
 {
     const TableUpdate &claims = updateOf(claimFolder ? SchemaGroup::Claim : SchemaGroup::Root, "Claims.db");
+    // The fields that are no longer used go in the same change as the new ones.
+    if (FolderOK && restructureInOnePass(folder, claims, true, false)) {
+        ResetClaimsVersion(*this, folder);
+        return;
+    }
     // The fields that are no longer used go in one change; failures are of no concern.
     if (FolderOK) {
         orv::IgnoringFailures([&] {
@@ -339,6 +387,10 @@ void TForm_Update::printGroupIndexes(const QString &folder)
 void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder, const QString &templateBase,
                                      bool masterCopy)
 {
+    // The folder is listed once for the many look-ups of its tables below, and each of its
+    // files is opened and its layout read once for the many steps on it.
+    orv::db::FolderListingScope listing;
+    orv::db::KeepTableFilesOpen keepOpen;
     const auto has = [&](const char *name) { return orv::db::tableExists(folder, QLatin1String(name)); };
     const bool hadRepairs = has("Repairs.db"), hadEstimate = has("Estimate.db"), hadAreas = has("Areas.db"),
                hadRoofs = has("Roofs.db"), hadAddons = has("Addons.db"), hadForm = has("Form.db"),
@@ -380,9 +432,12 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
         AddFields(folder, claimUpdate("Repairs.db"));
     if (hadEstimate) {
         const TableUpdate &estimate = claimUpdate("Estimate.db");
-        if (FolderOK)
-            AddFields(folder, estimate);
-        widenField(folder, estimate);
+        // The new fields and the wider field in one change.
+        if (!(FolderOK && restructureInOnePass(folder, estimate, false, true))) {
+            if (FolderOK)
+                AddFields(folder, estimate);
+            widenField(folder, estimate);
+        }
         if (FolderOK)
             UpdateClmBreakOutType(*this, folder);
     }
@@ -402,6 +457,8 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
         copyTemplateFiles(QStringLiteral("SubEst"), folder, templateBase);
     if (!hadHistory)
         copyTemplateFiles(QStringLiteral("History"), folder, templateBase);
+    if ((hadMaster && masterCopy) || !hadSubEst || !hadHistory)
+        listing.forget(); // the copies came under the template's names
     if (FolderOK)
         AddFields(folder, claimUpdate("History.db"));
     if (hadReport && FolderOK)
@@ -414,6 +471,8 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
 
 void TForm_Update::UpdateRootTables(const QString &folder)
 {
+    orv::db::FolderListingScope listing;
+    orv::db::KeepTableFilesOpen keepOpen;
     const auto rootUpdate = [](const char *name) -> const TableUpdate & { return updateOf(SchemaGroup::Root, name); };
     AddFields(folder, rootUpdate("MTADDS.DB"));
     claimsTableStep(folder, false);

@@ -476,10 +476,23 @@ void DataSet::fetchAround(int pos)
         doFetch(ids, m_cache);
 }
 
+void DataSet::keepFetched(RowId row, Record &&rec)
+{
+    m_foundRow = row;
+    m_found = std::move(rec);
+}
+
 void DataSet::loadCurrent()
 {
     m_current.clear();
-    if (m_pos >= 0) {
+    // The row that a search has just read becomes current as it was read; any other use of
+    // it is stale.
+    const RowId found = std::exchange(m_foundRow, -1);
+    if (m_pos >= 0 && found == m_currentRow && found >= 0) {
+        m_current = std::move(m_found);
+        m_found.clear();
+        m_cache.erase(found);
+    } else if (m_pos >= 0) {
         auto it = m_cache.find(m_currentRow);
         if (it == m_cache.end()) {
             fetchAround(m_pos);

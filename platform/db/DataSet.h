@@ -248,6 +248,11 @@ protected:
                                              const QVariantList &values, LocateOptions options,
                                              bool nearest);
 
+    // A storage that reads a whole row while searching for it hands the row over here, so
+    // that moving to it reads nothing more.
+    void keepFetched(RowId row, Record &&rec);
+    // The required, minimum and maximum checks of the definition; throws on the first failing field.
+    void validate(const Record &rec) const;
     // Subclasses call this when their storage changed under the dataset (reopened).
     void resetCursor();
     // The definition of the active index (empty order for natural order).
@@ -269,7 +274,6 @@ private:
     void notify(void (DataSet::*signal)());
     void buildFields();
     void applyDefaults(Record &rec) const;
-    void validate(const Record &rec) const;
     bool predicateAccepts(const Record &rec);
     void applyMasterRange();
     std::vector<RowId> selectRows();
@@ -317,6 +321,8 @@ private:
     RowId m_currentRow = -1; // survives order reloads
     std::unordered_map<RowId, Record> m_cache;
     Record m_current;        // the current row's values (browse) or the edit buffer
+    RowId m_foundRow = -1;   // the row a search read whole (see keepFetched), until the next load
+    Record m_found;
     std::vector<QVariant> m_calcValues;
     bool m_inCalc = false;
 

@@ -82,11 +82,55 @@ void Session::setNetDir(const QString &dir)
     NetLocks::instance().attach(dir, name.isEmpty() ? systemUserName() : name);
 }
 
+namespace {
+
+thread_local FolderListingScope *t_listingScope = nullptr;
+
+} // namespace
+
+FolderListingScope::FolderListingScope() : m_outer(t_listingScope)
+{
+    t_listingScope = this;
+}
+
+FolderListingScope::~FolderListingScope()
+{
+    t_listingScope = m_outer;
+}
+
+void FolderListingScope::forget()
+{
+    m_folders.clear();
+}
+
+QString FolderListingScope::find(const QString &folder, const QString &name)
+{
+    auto it = m_folders.find(folder);
+    if (it == m_folders.end()) {
+        QHash<QString, QString> names;
+        const QStringList entries =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &e : entries) {
+            const QString key = e.toCaseFolded();
+            if (!names.contains(key)) // the first of names alike in all but case, as without the list
+                names.insert(key, e);
+        }
+        it = m_folders.insert(folder, names);
+    }
+    const QString found = it->value(name.toCaseFolded());
+    if (found.isEmpty())
+        return QString();
+    const QString path = QDir(folder).filePath(found);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
 QString findEntryNoCase(const QString &folder, const QString &name)
 {
     const QString direct = QDir(folder).filePath(name);
     if (QFileInfo::exists(direct))
         return direct;
+    if (t_listingScope)
+        return t_listingScope->find(folder, name);
     const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0)

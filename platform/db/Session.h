@@ -44,4 +44,27 @@ QString tableBaseName(const QString &tableName);
 // Finds an existing file or folder `name` in `folder` without regard to case; empty when none.
 QString findEntryNoCase(const QString &folder, const QString &name);
 
+// While one lives (on this thread), the case-insensitive look-up lists each folder once
+// and answers from that list: for work that asks about the same folder's files many times
+// over (the system-file update of a claim folder). A name the list has is still checked on
+// the disk; files that the engine makes go under the name asked for, which is found
+// directly. Whoever adds files to a folder otherwise, under another case, calls forget().
+class FolderListingScope {
+public:
+    FolderListingScope();
+    ~FolderListingScope();
+    FolderListingScope(const FolderListingScope &) = delete;
+    FolderListingScope &operator=(const FolderListingScope &) = delete;
+
+    // Drops the lists read so far.
+    void forget();
+
+    // The real name of `name` in `folder`, from the folder's list (made on first use).
+    QString find(const QString &folder, const QString &name);
+
+private:
+    QHash<QString, QHash<QString, QString>> m_folders; // folder -> folded name -> name
+    FolderListingScope *m_outer;
+};
+
 } // namespace orv::db

@@ -2,11 +2,16 @@
 
 #include "platform/core/Errors.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/db/TableOps.h"
 
 #include <QFileInfo>
 #include <QHash>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
+#include <algorithm>
 
 namespace orv::db {
 
@@ -15,6 +20,34 @@ namespace {
 // How long a writer waits for another process's short transaction before failing.
 constexpr int kBusyTimeoutMs = 10000;
 constexpr size_t kIdleStatements = 48;
+// The most of one table file read through a memory map (larger files read the rest as usual).
+constexpr qint64 kMappedBytes = 256LL * 1024 * 1024;
+
+// True when the folder `folder` is on a disk of this machine. Only such files are read
+// through a memory map: over a network file system the mapped pages need not follow the
+// writes of another workstation, and a file that another workstation shortens (a pack)
+// makes a read of the map a crash (SIGBUS) instead of an error. A file system not known
+// here counts as not local.
+bool onLocalDisk(const QString &folder)
+{
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // XFS
+    case 0x9123683EUL: // Btrfs
+    case 0x01021994UL: // tmpfs
+    case 0xF2F52010UL: // F2FS
+    case 0x2FC12FC1UL: // ZFS
+    case 0xCA451A4EUL: // bcachefs
+    case 0x3153464AUL: // JFS
+    case 0x794C7630UL: // overlay (a container's own disk)
+        return true;
+    default:
+        return false;
+    }
+}
 
 QHash<QString, std::weak_ptr<SqliteConnection>> &registry()
 {
@@ -313,8 +346,16 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
 {
     const QFileInfo fi(path);
     const QString key = fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath();
-    if (auto existing = registry().value(key).lock())
-        return existing;
+    if (auto existing = registry().value(key).lock()) {
+        if (!KeepTableFilesOpen::active())
+            return existing;
+        // A connection kept open past its tables must not outlive the file it opened.
+        if (existing->isFileAt(key)) {
+            KeepTableFilesOpen::keep(existing);
+            return existing;
+        }
+        existing->detach();
+    }
     if (!create && !fi.exists())
         throw EDBEngineError(QStringLiteral("Table does not exist: %1").arg(path), ErrTableNotFound);
     sqlite3 *db = nullptr;
@@ -331,10 +372,67 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
     // The rollback journal, not WAL: the files live in folders that several workstations
     // share over a network file system, where WAL's shared memory does not work, and WAL's
     // extra files beside a table would be caught by file masks and archives. FULL sync
-    // makes a committed post durable when it returns.
-    conn->exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"));
+    // makes a committed post durable when it returns. A file on this machine's own disk is
+    // read through a memory map: a scan in index order and the row reads after it, and
+    // every key search after a lock, then read the pages where they are instead of copying
+    // them in again (SQLite maps the file anew after another process changed its size).
+    // Writes still go through the journal.
+    conn->exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA mmap_size=%1;")
+                   .arg(onLocalDisk(fi.absolutePath()) ? kMappedBytes : 0));
+    struct stat st {};
+    if (::stat(QFile::encodeName(key).constData(), &st) == 0) {
+        conn->m_device = st.st_dev;
+        conn->m_inode = st.st_ino;
+    }
     registry().insert(key, conn);
+    KeepTableFilesOpen::keep(conn);
     return conn;
+}
+
+bool SqliteConnection::isFileAt(const QString &path) const
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
+}
+
+namespace {
+
+thread_local KeepTableFilesOpen *t_keepOpen = nullptr;
+
+} // namespace
+
+KeepTableFilesOpen::KeepTableFilesOpen() : m_outer(t_keepOpen)
+{
+    t_keepOpen = this;
+}
+
+KeepTableFilesOpen::~KeepTableFilesOpen()
+{
+    t_keepOpen = m_outer;
+}
+
+bool KeepTableFilesOpen::active()
+{
+    return t_keepOpen != nullptr;
+}
+
+void KeepTableFilesOpen::keep(const std::shared_ptr<SqliteConnection> &conn)
+{
+    if (!t_keepOpen)
+        return;
+    auto &kept = t_keepOpen->m_kept;
+    if (std::find(kept.begin(), kept.end(), conn) == kept.end())
+        kept.push_back(conn);
+}
+
+int KeepTableFilesOpen::keeping(const SqliteConnection *conn)
+{
+    int count = 0;
+    for (const KeepTableFilesOpen *k = t_keepOpen; k; k = k->m_outer)
+        for (const auto &c : k->m_kept)
+            if (c.get() == conn)
+                ++count;
+    return count;
 }
 
 std::shared_ptr<SqliteConnection> SqliteConnection::openPrivate()
@@ -373,9 +471,12 @@ bool hasConnection(const QString &path)
 int openConnectionCount()
 {
     int count = 0;
-    for (const auto &c : std::as_const(registry()))
-        if (!c.expired())
+    for (const auto &weak : std::as_const(registry())) {
+        const auto c = weak.lock();
+        // Owners besides the one just taken here and the scopes keeping it open.
+        if (c && c.use_count() - 1 - KeepTableFilesOpen::keeping(c.get()) > 0)
             ++count;
+    }
     return count;
 }
 
@@ -464,29 +565,50 @@ int SqliteConnection::changes() const
 
 void SqliteConnection::begin()
 {
-    if (m_txDepth++ == 0) {
+    if (m_txDepth == 0) {
+        m_txDepth = 1;
         try {
             exec(QStringLiteral("BEGIN IMMEDIATE"));
         } catch (...) {
             m_txDepth = 0;
             throw;
         }
+        return;
     }
+    // Prepared (and kept) rather than run as text: a batch of numbered rows opens one per row.
+    prepare(QStringLiteral("SAVEPOINT orv_level%1").arg(m_txDepth)).exec();
+    ++m_txDepth;
 }
 
 void SqliteConnection::commit()
 {
-    if (m_txDepth > 0 && --m_txDepth == 0)
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        prepare(QStringLiteral("RELEASE orv_level%1").arg(m_txDepth)).exec();
+    } else if (m_txDepth == 1) {
+        m_txDepth = 0;
         exec(QStringLiteral("COMMIT"));
+    }
 }
 
 void SqliteConnection::rollback()
 {
-    if (m_txDepth > 0) {
+    if (m_txDepth == 0)
+        return;
+    // SQLite may have ended the transaction itself (a full disk, an I/O error): then
+    // there is nothing left to undo at any level.
+    if (sqlite3_get_autocommit(m_db)) {
         m_txDepth = 0;
-        if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
     }
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        const QByteArray sql = QStringLiteral("ROLLBACK TO orv_level%1; RELEASE orv_level%1").arg(m_txDepth).toUtf8();
+        if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            return;
+    }
+    m_txDepth = 0;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void SqliteConnection::raise(const QString &context) const

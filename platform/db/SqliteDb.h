@@ -69,7 +69,9 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
 
-    // A short write transaction (BEGIN IMMEDIATE ... COMMIT); nested calls join the outer one.
+    // A short write transaction (BEGIN IMMEDIATE ... COMMIT). A nested call joins the outer
+    // one through a savepoint: its rollback undoes only its own work and leaves the outer
+    // transaction (for example the rows a batch wrote before a refused one) to its owner.
     void begin();
     void commit();
     void rollback();
@@ -88,9 +90,13 @@ public:
 private:
     SqliteConnection(QString path, sqlite3 *db);
 
+    // True while `path` is still the file this connection opened (not one put in its place).
+    bool isFileAt(const QString &path) const;
+
     QString m_path;
     sqlite3 *m_db;
     int m_txDepth = 0;
+    quint64 m_device = 0, m_inode = 0;
     std::vector<std::pair<QString, sqlite3_stmt *>> m_idle;
 };
 

@@ -115,6 +115,8 @@ TableDef Table::doOpen()
 
 void Table::doClose()
 {
+    m_findSql.clear();
+    m_findShape = {};
     m_fetchOneSql.clear();
     m_fetchBlockSql.clear();
     m_insertSql.clear();
@@ -267,7 +269,6 @@ std::vector<RowId> Table::doSelect(const RowSelection &sel)
 
 void Table::doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out)
 {
-    const int nFields = m_tableDef.fields.size();
     for (size_t from = 0; from < rows.size(); from += kBlock) {
         const int n = int(std::min(rows.size() - from, size_t(kBlock)));
         // One statement shape per block size that occurs: 1 (single rows) or a full block.
@@ -282,13 +283,18 @@ void Table::doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Re
         Statement st = connection().prepare(sql);
         for (int i = 0; i < width; ++i)
             st.bind(i + 1, QVariant(qint64(rows[from + size_t(std::min(i, n - 1))])));
-        while (st.step()) {
-            Record rec(static_cast<size_t>(nFields));
-            for (int f = 0; f < nFields; ++f)
-                rec[size_t(f)] = st.column(f + 1, m_tableDef.fields[f].type);
-            out[st.columnInt(0)] = std::move(rec);
-        }
+        while (st.step())
+            out[st.columnInt(0)] = readRecord(st);
     }
+}
+
+Record Table::readRecord(const Statement &st) const
+{
+    const int nFields = m_tableDef.fields.size();
+    Record rec(static_cast<size_t>(nFields));
+    for (int f = 0; f < nFields; ++f)
+        rec[size_t(f)] = st.column(f + 1, m_tableDef.fields[f].type);
+    return rec;
 }
 
 RowId Table::doInsert(Record &values)
@@ -374,10 +380,9 @@ void Table::doDelete(RowId row)
     st.exec();
 }
 
-std::optional<RowId> Table::doFindFirst(const RowSelection &sel, const std::vector<int> &fields,
-                                        const QVariantList &values, LocateOptions options, bool nearest)
+QString Table::findSql(const RowSelection &sel, const std::vector<int> &fields, const QVariantList &values,
+                       LocateOptions options, bool nearest, QVariantList &params) const
 {
-    QVariantList params;
     QString where = whereClause(sel, params);
     QStringList terms;
     if (nearest) {
@@ -404,12 +409,55 @@ std::optional<RowId> Table::doFindFirst(const RowSelection &sel, const std::vect
     }
     if (!terms.isEmpty())
         where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + terms.join(QStringLiteral(" AND "));
-    Statement st = connection().prepare(QStringLiteral("SELECT rowid FROM %1").arg(quoteIdent(m_inner)) + where
-                                        + orderClause(sel) + QStringLiteral(" LIMIT 1"));
+    return QStringLiteral("SELECT %1 FROM %2").arg(m_selectColumns, quoteIdent(m_inner)) + where + orderClause(sel)
+           + QStringLiteral(" LIMIT 1");
+}
+
+std::optional<RowId> Table::doFindFirst(const RowSelection &sel, const std::vector<int> &fields,
+                                        const QVariantList &values, LocateOptions options, bool nearest)
+{
+    // A burst of key searches asks the same shape of question with other values: the
+    // statement's text is made once per shape (range and filter texts are not compared, so
+    // a selection with either is made anew each time).
+    FindShape shape;
+    const bool memo = !nearest && !sel.none && sel.rangeStart.isEmpty() && sel.rangeEnd.isEmpty() && !sel.filter;
+    QVariantList params;
+    if (memo) {
+        shape.order = sel.order;
+        shape.fields = fields;
+        shape.caseInsensitive = options.caseInsensitive;
+        shape.partialKey = options.partialKey;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FieldDef &d = m_tableDef.fields[fields[i]];
+            const QVariant &v = values[int(i)];
+            if (v.isNull()) {
+                shape.valueKinds.push_back(-1);
+            } else if (isTextType(d.type) && options.partialKey) {
+                const QString text = v.toString();
+                shape.valueKinds.push_back(int(text.size()));
+                params << text;
+            } else {
+                shape.valueKinds.push_back(0);
+                params << v;
+            }
+        }
+    }
+    if (!memo || !(shape == m_findShape) || m_findSql.isEmpty()) {
+        params.clear();
+        m_findSql = findSql(sel, fields, values, options, nearest, params);
+        m_findShape = memo ? std::move(shape) : FindShape{};
+        if (!memo)
+            m_findShape.valueKinds.push_back(-2); // matches no later shape
+    }
+    // The row comes with its id: moving to it then reads nothing more (one statement and
+    // one read lock per find instead of two).
+    Statement st = connection().prepare(m_findSql);
     st.bindAll(params);
-    if (st.step())
-        return st.columnInt(0);
-    return std::nullopt;
+    if (!st.step())
+        return std::nullopt;
+    const RowId row = st.columnInt(0);
+    keepFetched(row, readRecord(st));
+    return row;
 }
 
 } // namespace orv::db

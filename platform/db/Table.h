@@ -10,6 +10,7 @@
 namespace orv::db {
 
 class SqliteConnection;
+class Statement;
 
 class Table : public DataSet {
     Q_OBJECT
@@ -42,6 +43,12 @@ public:
     void commitBatch();
     void rollbackBatch();
 
+    // Appends this table's rows (from the first, in its order, with its range and filter) to
+    // the open table `target` as batchAppend does, copying stored values from file to file.
+    // Returns the number of rows appended, or -1 when this table cannot be copied that way
+    // (batchAppend then copies record by record).
+    int appendRowsTo(Table &target);
+
     // The autoincrement value that the last insert gave (also readable through the field).
     qint64 lastAutoinc() const { return m_lastAutoinc; }
 
@@ -68,6 +75,10 @@ private:
     QString tupleCompare(const std::vector<KeyPart> &parts, const QVariantList &values, bool greater,
                          QVariantList &params) const;
     void checkWritable() const;
+    QString findSql(const RowSelection &sel, const std::vector<int> &fields, const QVariantList &values,
+                    LocateOptions options, bool nearest, QVariantList &params) const;
+    // The fields of a row read by a statement whose columns are m_selectColumns.
+    Record readRecord(const Statement &st) const;
 
     QString m_databaseName;
     QString m_tableName;
@@ -78,6 +89,23 @@ private:
     QString m_selectColumns;
     // Statements that depend only on the layout, built on first use while the table is open.
     QString m_fetchOneSql, m_fetchBlockSql, m_insertSql;
+    // The last search's shape and statement text (see doFindFirst).
+    struct FindShape {
+        std::vector<KeyPart> order;
+        std::vector<int> fields;
+        std::vector<int> valueKinds; // -1 blank, 0 a value, n > 0 a partial text of n characters
+        bool caseInsensitive = false, partialKey = false;
+        bool operator==(const FindShape &o) const
+        {
+            return fields == o.fields && valueKinds == o.valueKinds && caseInsensitive == o.caseInsensitive
+                   && partialKey == o.partialKey && order.size() == o.order.size()
+                   && std::equal(order.begin(), order.end(), o.order.begin(), [](const KeyPart &a, const KeyPart &b) {
+                          return a.field == b.field && a.caseInsensitive == b.caseInsensitive && a.descending == b.descending;
+                      });
+        }
+    };
+    FindShape m_findShape;
+    QString m_findSql;
     qint64 m_lastAutoinc = 0;
     QString m_path;
     NetLocks::OpenLock m_openLock;

@@ -343,6 +343,26 @@ qint64 numberAutoincFields(std::vector<QVariant> &values, const std::vector<int>
     return number;
 }
 
+namespace {
+
+// The stored definitions read lately, by their text: the tables of every claim folder
+// share a few layouts, so most opens find theirs here instead of parsing it again.
+TableDef parsedDefinition(const QString &json)
+{
+    static QHash<QString, TableDef> known;
+    constexpr qsizetype kKnownLayouts = 256;
+    const auto it = known.constFind(json);
+    if (it != known.cend())
+        return *it;
+    TableDef def = tableDefFromJson(json);
+    if (known.size() >= kKnownLayouts)
+        known.clear();
+    known.insert(json, def);
+    return def;
+}
+
+} // namespace
+
 TableFileInfo readTableFile(SqliteConnection &conn)
 {
     TableFileInfo info;
@@ -353,7 +373,7 @@ TableFileInfo readTableFile(SqliteConnection &conn)
             if (key == QLatin1String("table"))
                 info.innerName = st.column(1).toString();
             else if (key == QLatin1String("definition"))
-                info.def = tableDefFromJson(st.column(1).toString());
+                info.def = parsedDefinition(st.column(1).toString());
         }
     } catch (const EDatabaseError &e) {
         throw EDBEngineError(QStringLiteral("Not a table file: %1 (%2)").arg(conn.path(), e.message()), ErrCorrupt);

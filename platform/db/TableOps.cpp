@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -283,10 +284,146 @@ bool deleteFilesByMask(const QString &folder, const QString &mask)
     return all;
 }
 
+namespace {
+
+// How a target field of a table-to-table copy takes its value.
+enum class CopyKind { Raw, Convert, Default, Number };
+
+struct CopyColumn {
+    int source = -1;      // the source field; -1 when the source lacks it
+    CopyKind kind = CopyKind::Default;
+    QVariant defaultValue; // converted to the target field's type
+    bool checked = false; // the target field has a required, minimum or maximum check
+};
+
+} // namespace
+
+// The source's rows copied as stored values from file to file: each value that needs no
+// conversion passes straight across, and only fields with checks are read as values. The
+// rows are read under one read lock on the source, the target is written in BulkWrite's
+// batches as before. Returns -1 (having done nothing) where only the record-by-record copy
+// applies: a source that is not a table file of its own, is being edited, or has
+// calculated fields that the target takes.
+int Table::appendRowsTo(Table &target)
+{
+    if (state() != DataSetState::Browse || !target.active() || target.m_path == m_path)
+        return -1;
+    const TableDef &tdef = target.m_tableDef;
+    std::vector<CopyColumn> columns(size_t(tdef.fields.size()));
+    for (int i = 0; i < tdef.fields.size(); ++i) {
+        const FieldDef &t = tdef.fields[i];
+        CopyColumn &c = columns[size_t(i)];
+        c.checked = t.required || !t.minValue.isNull() || !t.maxValue.isNull();
+        if (!t.defaultValue.isNull())
+            c.defaultValue = convertValue(t.defaultValue, t.type, t.size, t.name);
+        if (t.type == FieldType::Autoinc) {
+            c.kind = CopyKind::Number;
+            continue;
+        }
+        const Field *f = findField(t.name);
+        if (!f)
+            continue;
+        if (f->kind() != FieldKind::Data)
+            return -1;
+        const FieldDef &sd = m_tableDef.fields[f->slot()];
+        c.source = f->slot();
+        const bool same = sd.type == t.type && (t.type != FieldType::Alpha || t.size <= 0 || (sd.size > 0 && sd.size <= t.size));
+        c.kind = same ? CopyKind::Raw : CopyKind::Convert;
+    }
+
+    first();
+    const int count = recordCount();
+    std::vector<RowId> rows(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        rows[size_t(i)] = bookmarkAt(i).row;
+
+    SqliteConnection &src = connection();
+    SqliteConnection &dst = target.connection();
+    QStringList cols, marks;
+    for (const FieldDef &f : tdef.fields) {
+        cols << quoteIdent(f.name);
+        marks << QStringLiteral("?");
+    }
+    Statement read = src.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_selectColumns, quoteIdent(m_inner)));
+    const bool holdRead = !src.inTransaction();
+    if (holdRead)
+        src.exec(QStringLiteral("BEGIN"));
+    auto releaseRead = qScopeGuard([&] {
+        if (holdRead)
+            sqlite3_exec(src.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const bool numbers = !target.m_autoincFields.empty();
+    int done = 0;
+    size_t at = 0; // the row being copied
+    try {
+        BulkWrite bulk(target);
+        Statement write = dst.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(quoteIdent(target.m_inner), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        qint64 counter = numbers ? readAutoincCounter(dst) : 0;
+        Record checks(size_t(tdef.fields.size()));
+        for (; at < rows.size(); ++at) {
+            sqlite3_bind_int64(read.handle(), 1, rows[at]);
+            if (!read.step()) {
+                sqlite3_reset(read.handle());
+                continue; // deleted under us since the order was read
+            }
+            if (numbers)
+                ++counter;
+            for (int i = 0; i < tdef.fields.size(); ++i) {
+                const CopyColumn &c = columns[size_t(i)];
+                const FieldDef &t = tdef.fields[i];
+                const int col = c.source + 1; // the select's first column is the rowid
+                const bool blank = c.source < 0 || read.columnIsNull(col);
+                QVariant value;
+                if (c.kind == CopyKind::Number) {
+                    value = int(counter);
+                    write.bind(i + 1, value);
+                } else if (blank) {
+                    value = c.defaultValue;
+                    write.bind(i + 1, value, t.type);
+                } else if (c.kind == CopyKind::Raw) {
+                    sqlite3_bind_value(write.handle(), i + 1, sqlite3_column_value(read.handle(), col));
+                    if (c.checked)
+                        value = read.column(col, t.type);
+                } else {
+                    value = convertValue(read.column(col, m_tableDef.fields[c.source].type), t.type, t.size, t.name);
+                    write.bind(i + 1, value, t.type);
+                }
+                if (c.checked)
+                    checks[size_t(i)] = value;
+            }
+            sqlite3_reset(read.handle());
+            target.validate(checks);
+            write.exec();
+            sqlite3_reset(write.handle());
+            // The counter goes with the row, so that every batch that commits keeps it.
+            if (numbers)
+                writeAutoincCounter(dst, counter);
+            ++done;
+            bulk.rowDone();
+        }
+        bulk.commit();
+    } catch (...) {
+        sqlite3_reset(read.handle());
+        // The rows before the failing one stay appended (BulkWrite commits them); the
+        // source stands on the failing row, as a record-by-record copy would leave it.
+        if (at < rows.size())
+            gotoBookmark(Bookmark{rows[at]});
+        throw;
+    }
+    last();
+    return done;
+}
+
 int batchAppend(DataSet &source, const QString &targetDatabase, const QString &targetName)
 {
     Table target(targetDatabase, targetName);
     target.open();
+    if (auto *table = qobject_cast<Table *>(&source)) {
+        const int copied = table->appendRowsTo(target);
+        if (copied >= 0)
+            return copied;
+    }
     std::vector<std::pair<Field *, Field *>> pairs;
     for (Field *t : target.fieldList()) {
         if (t->isCalculated())
@@ -318,6 +455,15 @@ int batchAppend(DataSet &source, const QString &targetDatabase, const QString &t
     return count;
 }
 
+namespace {
+
+// A restructure that adds at least this many fields to a table of at most so many rows
+// copies the table instead of adding the columns one by one.
+constexpr int kManyAddedFields = 4;
+constexpr int kSmallTableRows = 2000;
+
+} // namespace
+
 void restructureTable(const QString &databaseName, const QString &tableName, const TableDef &def,
                       const QHash<QString, QString> &renamed)
 {
@@ -340,11 +486,25 @@ void restructureTable(const QString &databaseName, const QString &tableName, con
         source[size_t(i)] = old.fieldIndex(from);
     }
 
-    // Fields only added at the end, nothing else changed: add the columns in place.
+    // Fields only added at the end, and text fields only made wider (which no stored value
+    // notices): add the columns in place and write the new definition.
+    const auto keepsValues = [](const FieldDef &from, const FieldDef &to) {
+        return to.size == from.size
+               || ((to.type == FieldType::Alpha || to.type == FieldType::Memo) && from.size > 0 && to.size >= from.size);
+    };
     bool appendOnly = def.fields.size() >= old.fields.size();
     for (int i = 0; appendOnly && i < old.fields.size(); ++i)
         appendOnly = source[size_t(i)] == i && def.fields[i].type == old.fields[i].type
-                     && def.fields[i].size == old.fields[i].size && def.fields[i].name == old.fields[i].name;
+                     && keepsValues(old.fields[i], def.fields[i]) && def.fields[i].name == old.fields[i].name;
+
+    // Each added column rewrites and reparses the file's schema; a small table with many
+    // new fields is made anew in one pass instead, which costs less.
+    if (appendOnly && def.fields.size() - old.fields.size() >= kManyAddedFields) {
+        Statement st = conn->prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %2)")
+                                         .arg(quoteIdent(inner))
+                                         .arg(kSmallTableRows + 1));
+        appendOnly = !(st.step() && st.columnInt(0) <= kSmallTableRows);
+    }
 
     conn->begin();
     try {

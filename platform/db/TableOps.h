@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 namespace orv::db {
 
 class DataSet;
@@ -78,8 +81,34 @@ QStringList verifyTable(const QString &databaseName, const QString &tableName);
 // holds neither rows nor layout: it is removed, and the table counts as absent.
 int rebuildTable(const QString &databaseName, const QString &tableName);
 
-// The number of table files this process holds open (the engine's connections).
+// The number of table files this process holds open (the engine's connections); files
+// kept open only by a KeepTableFilesOpen do not count.
 int openTableFileCount();
+
+class SqliteConnection;
+
+// While one lives (on this thread), a table file that the engine opens stays open until
+// it ends, instead of closing with the last table on it: work that opens the same few
+// files over and over (the system-file update of a folder) then opens and reads each
+// file's layout once. It holds no lock: other workstations see the files as closed. A
+// file replaced meanwhile (deleted, copied over) is opened anew.
+class KeepTableFilesOpen {
+public:
+    KeepTableFilesOpen();
+    ~KeepTableFilesOpen();
+    KeepTableFilesOpen(const KeepTableFilesOpen &) = delete;
+    KeepTableFilesOpen &operator=(const KeepTableFilesOpen &) = delete;
+
+    // Called by the engine for each file it opens.
+    static void keep(const std::shared_ptr<SqliteConnection> &conn);
+    static bool active();
+    // How many live scopes keep `conn`.
+    static int keeping(const SqliteConnection *conn);
+
+private:
+    std::vector<std::shared_ptr<SqliteConnection>> m_kept;
+    KeepTableFilesOpen *m_outer;
+};
 
 // Writes a table in short transactions (one transaction for a table opened exclusively),
 // for loops that post many rows.

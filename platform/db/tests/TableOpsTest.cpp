@@ -1,5 +1,7 @@
 #include "platform/core/Errors.h"
 #include "platform/db/DbErrors.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
@@ -234,6 +236,103 @@ TEST_F(TableOpsTest, EmptyCopyEmptyAndBatchAppend)
     EXPECT_TRUE(column("Src.db", "ID").isEmpty());
 }
 
+// A table-to-table copy passes stored values across, but the target's numbering, defaults,
+// narrower fields and checks still apply, and a refused row stops it with the rows before
+// kept and the source standing on that row.
+TEST_F(TableOpsTest, BatchAppendBetweenTablesKeepsChecksNumbersAndStopsAtARefusedRow)
+{
+    fill("Src.db", 5);
+    TableDef checked;
+    FieldDef id = fd("ID", FieldType::Long);
+    id.maxValue = 3;
+    FieldDef note = fd("Note", FieldType::Alpha, 5);
+    note.defaultValue = QStringLiteral("new");
+    checked.fields << fd("Seq", FieldType::Autoinc) << id << fd("Name", FieldType::Alpha, 1) << fd("Cost", FieldType::Money)
+                   << note;
+    createTable(dir.path(), "Checked.db", checked);
+
+    Table src(dir.path(), "Src.db");
+    src.open();
+    try {
+        batchAppend(src, dir.path(), "Checked.db");
+        ADD_FAILURE() << "the fourth row must be refused";
+    } catch (const orv::EDatabaseError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Maximum validity check failed: ID");
+    }
+    EXPECT_EQ(src.fieldByName("ID")->asInteger(), 4);
+    EXPECT_EQ(column("Checked.db", "ID"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column("Checked.db", "Seq"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column("Checked.db", "Name"), (QStringList{"N", "N", "N"}));
+    EXPECT_EQ(column("Checked.db", "Cost"), (QStringList{"1.5", "3", "4.5"}));
+    EXPECT_EQ(column("Checked.db", "Note"), (QStringList{"new", "new", "new"}));
+
+    // The counter went on with the copied rows.
+    Table t(dir.path(), "Checked.db");
+    t.open();
+    t.append();
+    t.fieldByName("ID")->setAsInteger(1);
+    t.post();
+    EXPECT_EQ(t.fieldByName("Seq")->asInteger(), 4);
+}
+
+// Record by record (a source that is not a table file) into a numbered table: a row the
+// key refuses stops the copy with the key error, the rows of the batch before it stay and
+// keep their numbers, the source stands on the refused row, and the refused row uses no
+// number.
+TEST_F(TableOpsTest, BatchAppendRecordByRecordKeepsTheRowsBeforeARefusedKey)
+{
+    TableDef numbered;
+    numbered.fields << fd("Seq", FieldType::Autoinc) << fd("ID", FieldType::Long) << fd("Name", FieldType::Alpha, 10);
+    numbered.indexes << IndexDef{QString(), {"ID"}, true, true, false, false};
+    createTable(dir.path(), "Numbered.db", numbered);
+    {
+        Table t(dir.path(), "Numbered.db");
+        t.open();
+        t.append();
+        t.fieldByName("ID")->setAsInteger(4);
+        t.post();
+    }
+
+    MemTable src;
+    src.addField("ID", FieldType::Long);
+    src.addField("Name", FieldType::Alpha, 10);
+    src.open();
+    for (int i = 1; i <= 6; ++i) {
+        src.append();
+        src.fieldByName("ID")->setAsInteger(i);
+        src.fieldByName("Name")->setAsString(QStringLiteral("N%1").arg(i));
+        src.post();
+    }
+    try {
+        batchAppend(src, dir.path(), "Numbered.db");
+        ADD_FAILURE() << "the row with ID 4 must be refused";
+    } catch (const orv::EDBEngineError &e) {
+        EXPECT_EQ(e.errorCode(), ErrKeyViolation);
+    }
+    EXPECT_EQ(src.fieldByName("ID")->asInteger(), 4);
+    EXPECT_EQ(column("Numbered.db", "ID"), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(column("Numbered.db", "Seq"), (QStringList{"2", "3", "4", "1"}));
+
+    Table t(dir.path(), "Numbered.db");
+    t.open();
+    t.append();
+    t.fieldByName("ID")->setAsInteger(9);
+    t.post();
+    EXPECT_EQ(t.fieldByName("Seq")->asInteger(), 5);
+
+    // A batch that its owner rolls back after a refused row still goes as a whole.
+    t.beginBatch();
+    t.append();
+    t.fieldByName("ID")->setAsInteger(10);
+    t.post();
+    t.append();
+    t.fieldByName("ID")->setAsInteger(1);
+    EXPECT_THROW(t.post(), orv::EDBEngineError);
+    t.cancel();
+    t.rollbackBatch();
+    EXPECT_EQ(column("Numbered.db", "ID"), (QStringList{"1", "2", "3", "4", "9"}));
+}
+
 TEST_F(TableOpsTest, PackVerifyAndRebuild)
 {
     fill("Items.db", 20);
@@ -433,6 +532,48 @@ TEST_F(TableOpsTest, TheEngineCountsTheTableFilesItHoldsOpen)
         EXPECT_EQ(openTableFileCount(), before + 2);
     }
     EXPECT_EQ(openTableFileCount(), before);
+}
+
+// Files kept open past their tables do not count as open, and a file put in the place of
+// one kept open (deleted and copied over) is read as the new file, not the old one.
+TEST_F(TableOpsTest, AFileKeptOpenThatIsReplacedIsOpenedAnew)
+{
+    fill("A.db", 1);
+    fill("B.db", 3);
+    QDir().mkpath(dir.file("other"));
+    ASSERT_TRUE(QFile::copy(dir.file("B.db"), dir.file("other/A.db")));
+    const int before = openTableFileCount();
+    KeepTableFilesOpen keep;
+    EXPECT_EQ(column("A.db", "ID"), (QStringList{"1"}));
+    EXPECT_EQ(openTableFileCount(), before);
+
+    ASSERT_TRUE(QFile::remove(dir.file("A.db")));
+    ASSERT_TRUE(QFile::copy(dir.file("other/A.db"), dir.file("A.db")));
+    EXPECT_EQ(column("A.db", "ID"), (QStringList{"1", "2", "3"}));
+    {
+        Table t(dir.path(), "A.db");
+        t.open();
+        t.append();
+        t.fieldByName("ID")->setAsInteger(4);
+        t.post();
+    }
+    EXPECT_EQ(column("A.db", "ID"), (QStringList{"1", "2", "3", "4"}));
+}
+
+// With a folder's listing kept, a name is found without regard to case, a file removed
+// since is not found, and a file added under another case is found once the listing is
+// forgotten.
+TEST_F(TableOpsTest, AKeptFolderListingFollowsTheDisk)
+{
+    fill("Items.db", 1);
+    FolderListingScope listing;
+    EXPECT_EQ(QFileInfo(tablePath(dir.path(), "ITEMS.DB")).fileName(), "Items.db");
+    EXPECT_TRUE(tableExists(dir.path(), "items"));
+    ASSERT_TRUE(QFile::rename(dir.file("Items.db"), dir.file("Moved.db")));
+    EXPECT_FALSE(tableExists(dir.path(), "ITEMS.DB"));
+    ASSERT_TRUE(QFile::copy(dir.file("Moved.db"), dir.file("NEW.DB")));
+    listing.forget();
+    EXPECT_TRUE(tableExists(dir.path(), "new.db"));
 }
 
 TEST_F(TableOpsTest, ARebuiltTableKeepsWhoMayReadIt)
