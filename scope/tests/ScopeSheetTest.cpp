@@ -35,6 +35,7 @@
 #include <QTreeView>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1253,6 +1254,99 @@ TEST_F(ScopeSheetTest, AMissingGMTStopsTheOpening)
     EXPECT_EQ(sheetsShown, 0);
     ASSERT_FALSE(messages->texts().isEmpty());
     EXPECT_TRUE(messages->texts().last().startsWith(QStringLiteral("GMT Not Found [Gone]")));
+}
+
+
+TEST_F(ScopeSheetNoticeTest, FloodNoticesFlooringOverlapAndContentsCoverage)
+{
+    RegisteredScreens restore;
+    const QString db = QDir(root.path()).filePath(QStringLiteral("db.1"));
+    using orv::db::FieldType;
+    makeDbTable(db, "FlooringMacros.db", {{"Unique", FieldType::Long}});
+    makeDbTable(db, "FlooringReps.db", {{"MacroId", FieldType::Long}, {"RUnique", FieldType::Long}, {"RScope", FieldType::Long}});
+    {
+        TableRows groups(db, "FlooringMacros.db");
+        groups.add({{"Unique", 1}});
+        groups.add({{"Unique", 2}});
+        TableRows items(db, "FlooringReps.db");
+        items.add({{"MacroId", 1}, {"RUnique", kPatch}, {"RScope", 2}});
+        items.add({{"MacroId", 2}, {"RUnique", kDoor}, {"RScope", 2}});
+    }
+    // A contents notice is not shown when the claim covers contents.
+    {
+        TableRows notices(db, "Macro_Cat.db");
+        notices.add({{"UniqueID", 5}, {"TypeCode", 1}, {"Flood", false}, {"ININame", "ContentsOnly"}, {"MacroOrTrade", 0},
+                     {"ContCov", true}, {"NoticeID", 45}});
+        TableRows ids(db, "Macro_Reps.db");
+        ids.add({{"MacroID", 5}, {"RUnique", kDrywall}, {"RScope", 1}});
+    }
+    addRow(*openClaimTable("Coverage.db"), {{"Description", "Contents"}, {"LimitAmount", 50000.0}});
+    // Without the trade notice, which every item of trade 1 would raise.
+    {
+        orv::db::Table ids(db, "Macro_Reps.db");
+        ids.open();
+        ASSERT_TRUE(ids.locate("MacroID", {2}));
+        ids.deleteRecord();
+    }
+    registerNotices();
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        EXPECT_TRUE(sheet.Flooring);
+        EXPECT_TRUE(sheet.ContentsCoverage);
+        clickScope(sheet, kDrywall, 1);
+        EXPECT_TRUE(advisories.isEmpty());
+        // On a flood claim the flood notices speak, and flooring of another group in the
+        // area is pointed out.
+        sheet.FloodAdvisory = true;
+        clickScope(sheet, kDrywall, 4);
+        EXPECT_EQ(advisories, QList<int>{44});
+        clickScope(sheet, kDoor, 2);
+        advisories.clear();
+        sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDrywall), 0);
+        QTest::keyClick(sheet.VSS1, Qt::Key_Space);
+        keep = false;
+        clickScope(sheet, kPatch, 2);
+        EXPECT_EQ(advisories, QList<int>{7});
+        EXPECT_EQ(lines().filter(QStringLiteral("12:")).size(), 0);
+        // The line items table stays where it was.
+        EXPECT_EQ(sheet.GridLevel(), 2);
+    });
+}
+
+TEST_F(ScopeSheetTest, GridCellsShowHeadingsUsedScopesAndOfferedScopes)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        TDBRepair *drywall = TScopeSheet::GetRowDbItem(sheet.VSS1, rowOf(sheet.VSS1, kDrywall));
+        TDBRepair *trim = TScopeSheet::GetRowDbItem(sheet.VSS1, rowOf(sheet.VSS1, kTrim));
+        EXPECT_EQ(sheet.ScopeCellText(trim, 1), QStringLiteral("-"));
+        EXPECT_EQ(sheet.ScopeCellText(trim, 2), QStringLiteral("2"));
+        EXPECT_EQ(sheet.ScopeCellText(drywall, 10), QStringLiteral("0"));
+        // "ESTIMATE TRADES" before anything is priced.
+        sheet.BottomCombo->setCurrentIndex(2);
+        sheet.BottomComboChange();
+        EXPECT_EQ(cell(sheet.TGrid, 0, 0), QStringLiteral("No Items"));
+
+        auto colourAt = [&](int unique, int column) {
+            const int row = rowOf(sheet.VSS1, unique);
+            const QRect r = sheet.VSS1->visualRect(sheet.VSS1->model()->index(row, column));
+            return sheet.VSS1->viewport()->grab().toImage().pixelColor(r.topLeft() + QPoint(2, 2));
+        };
+        sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDoor), 0);
+        // A heading spans the grid in light yellow, out to the scope columns.
+        EXPECT_EQ(colourAt(1, 12), QColor(255, 255, 157));
+        sheet.AddDBItemToArea(drywall, 2, drywall->TreeIndex, 100, 0, 0, 0, false);
+        EXPECT_EQ(drywall->Usage[2], 1);
+        EXPECT_EQ(colourAt(kDrywall, 5), QColor(Qt::red));
+        sheet.AddDBItemToArea(drywall, 2, drywall->TreeIndex, 100, 0, 0, 0, false);
+        EXPECT_EQ(colourAt(kDrywall, 5), QColor(Qt::yellow));
+        // "SPEC INFO" lists the offered scopes with their prices.
+        sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDrywall), 0);
+        sheet.TopCombo->setCurrentIndex(3);
+        sheet.TopComboChange();
+        const QString spec = sheet.MContents->toPlainText();
+        EXPECT_TRUE(spec.startsWith(QStringLiteral("1. ")));
+        EXPECT_TRUE(spec.contains(QStringLiteral("2. ") + ScopeScreenLabels[2] + QStringLiteral(" - $")));
+        EXPECT_FALSE(spec.contains(QStringLiteral("5. ")));
+    });
 }
 
 } // namespace
