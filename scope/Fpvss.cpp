@@ -1,6 +1,7 @@
 #include "scope/Fpvss.h"
 
 #include "app/core/Edition.h"
+#include "controls/taDBMRO.h"
 #include "estimate/AreaTable.h"
 #include "estimate/ClaimFigures.h"
 #include "estimate/CostDbTree.h"
@@ -1394,6 +1395,13 @@ void TScopeSheet::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_F1) {
         ShowHelpTopic(m_helpTopic);
         return;
+    }
+    // The record keys of the line-item panel (paging, first and last, the arrows).
+    if (auto *panel = qobject_cast<orv::controls::TtaDBMRO *>(MRO)) {
+        int key = event->key();
+        panel->HandleFormKey(focusWidget(), key, event->modifiers());
+        if (key == 0)
+            return;
     }
     QDialog::keyPressEvent(event);
 }

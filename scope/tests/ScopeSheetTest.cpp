@@ -1349,4 +1349,21 @@ TEST_F(ScopeSheetTest, GridCellsShowHeadingsUsedScopesAndOfferedScopes)
     });
 }
 
+
+TEST_F(ScopeSheetTest, SheetKeysAndTheOutlinesDigits)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        // Enter in List mode goes back to the item grids; elsewhere it presses no button.
+        sheet.SetDisplayMode(vmList);
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        EXPECT_EQ(sheet.DisplayMode(), vmVSS);
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        EXPECT_TRUE(sheet.isVisible());
+        // A digit typed in the outline picks that scope of the grid's current item.
+        sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDrywall), 0);
+        QTest::keyClick(sheet.Outline1, '2');
+        EXPECT_EQ(lines(), QStringList{QStringLiteral("11:2:352")});
+    });
+}
+
 } // namespace
