@@ -1366,4 +1366,26 @@ TEST_F(ScopeSheetTest, SheetKeysAndTheOutlinesDigits)
     });
 }
 
+
+TEST_F(ScopeSheetTest, TheLineItemPanelMakesRoomForMoldQuantities)
+{
+    struct Case {
+        bool mold;
+        int height;
+    } cases[] = {{true, 110}, {false, 78}};
+    for (const Case &c : cases) {
+        estimate->edit();
+        estimate->fieldByName("TrackMold")->setValue(c.mold);
+        estimate->fieldByName("ClmBrkOut")->setValue(QStringLiteral("Mold remediation"));
+        estimate->post();
+        withSheet("Kitchen", [&](TScopeSheet &sheet) {
+            EXPECT_EQ(sheet.pnMainBottom->maximumHeight(), c.height) << c.mold;
+            EXPECT_EQ(sheet.MoldQuant->isEnabledTo(sheet.MRO), c.mold);
+            // Manual mode gives the panel the whole window.
+            sheet.SetDisplayMode(vmManual);
+            EXPECT_GT(sheet.pnMainBottom->maximumHeight(), 1000);
+        });
+    }
+}
+
 } // namespace
