@@ -1,6 +1,7 @@
 #include "scope/Fpvss.h"
 
 #include "app/core/Edition.h"
+#include "controls/taDBMRO.h"
 #include "estimate/AreaTable.h"
 #include "estimate/ClaimFigures.h"
 #include "estimate/CostDbTree.h"
@@ -18,6 +19,7 @@
 #include "foundation/Kvwdata.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
@@ -139,6 +141,8 @@ TScopeSheet::TScopeSheet(QWidget *owner) : QDialog(owner)
 
 TScopeSheet::~TScopeSheet()
 {
+    // The grids' scrolling and the event filter are not followed while the screen goes.
+    m_built = false;
     orv::IgnoringFailures([&] {
         for (TStringGrid *grid : {VSS3, VSS2, VSS1})
             DestroyVirtualScopeSheet(grid, false);
@@ -223,9 +227,10 @@ void TScopeSheet::buildScreen()
     LFlood->hide();
     bar->addWidget(LFlood);
     bar->addStretch();
-    for (QPushButton *b : {SBDimChecker, Graphical1, SBCustom, SBMyDb, BtnGraphic, SBMacro, SpeedButton7, SBCopy,
-                           BB_Dataware, SBPrint})
+    for (QPushButton *b : {SBDimChecker, SBCustom, SBMyDb, SBMacro, SpeedButton7, SBCopy, BB_Dataware, SBPrint})
         notAvailable(b);
+    connect(Graphical1, &QPushButton::clicked, this, [this] { Quietly([&] { Graphical1Click(); }); });
+    connect(BtnGraphic, &QPushButton::clicked, this, [this] { Quietly([&] { BtnGraphicClick(); }); });
     connect(BBDone, &QPushButton::clicked, this, &QDialog::accept);
     connect(SpeedButton14, &QPushButton::clicked, this, [this] { SetDisplayMode(vmVSS); });
     connect(SBContract, &QPushButton::clicked, this, [this] { SetDisplayMode(vmList); });
@@ -252,12 +257,8 @@ void TScopeSheet::buildScreen()
     auto *go = new QPushButton(QStringLiteral("Go"), pncategories);
     go->setObjectName(QStringLiteral("Btn_KRT_Search"));
     go->setToolTip(QStringLiteral("Search Orvane Database"));
-    connect(go, &QPushButton::clicked, this, [this] {
-        orv::Messages().messageDlg(QStringLiteral("Line Item Search is not available in this version."),
-                                   orv::MsgDlgType::Information, orv::mbOK);
-        DBShadowEdit2->clear();
-    });
-    connect(DBShadowEdit2, &QLineEdit::returnPressed, go, &QPushButton::click);
+    connect(go, &QPushButton::clicked, this, [this] { Quietly([&] { Search2Click(true); }); });
+    DBShadowEdit2->installEventFilter(this);
     auto *search = new QHBoxLayout;
     search->addWidget(DBShadowEdit2);
     search->addWidget(go);
@@ -311,8 +312,10 @@ void TScopeSheet::buildScreen()
         connect(grid, &QTableWidget::cellDoubleClicked, this, [this, grid](int row, int) {
             if (m_pressColumn <= 1 && row >= 0) {
                 const int node = GetRowNodeIndex(grid, row);
-                if (node > 0 && CostDbOutline->ChildCount(node) > 0 && m_level < 3)
+                if (node > 0 && CostDbOutline->ChildCount(node) > 0 && m_level < 3) {
                     OpenChildren(node);
+                    ScrollOutlineToCurrent();
+                }
             }
             SyncRecordPanelToGrid();
             RefreshScopeSheet(true, false);
@@ -338,8 +341,8 @@ void TScopeSheet::buildScreen()
     client->addWidget(TopCombo);
     ViewPanel = new QStackedWidget(pnMainClient);
     ViewPanel->setObjectName(QStringLiteral("ViewPanel"));
-    MoreDetail = new QListWidget(ViewPanel);
-    MoreDetail->setObjectName(QStringLiteral("L2Preview"));
+    MoreDetail = new QWidget(ViewPanel);
+    MoreDetail->setObjectName(QStringLiteral("pnMoreDetail"));
     ViewPanel->addWidget(MoreDetail);
     pnScopes = new QWidget(ViewPanel);
     pnScopes->setObjectName(QStringLiteral("pnScopes"));
@@ -467,6 +470,9 @@ void TScopeSheet::buildScreen()
     bottom->addWidget(MRO);
     outer->addWidget(pnMainBottom);
     linkRecordPanel();
+    buildOutlineParts();
+    buildPictureParts();
+    buildLayoutParts();
 }
 
 void TScopeSheet::linkRecordPanel()
@@ -580,8 +586,12 @@ void TScopeSheet::FormCreate()
         TopCombo->addItem(QStringLiteral("Orvane® GRAPHICS SEARCH"));
     }
     Remembered = ManualQuantity{};
+    PasteAll = PasteAllChoices{};
+    MacroRunning = false;
+    LoadNoticeTables();
     orv::IgnoringFailures([&] { setWindowModality(Qt::ApplicationModal); });
     orv::IgnoringFailures([&] { m_helpTopic = GetHelpTopic(QStringLiteral("VSS Screen KVW")); });
+    setProperty("HelpContext", m_helpTopic);
 }
 
 void TScopeSheet::selectFirstCategory()
@@ -756,7 +766,6 @@ void TScopeSheet::showLevel(int level)
 
 void TScopeSheet::GoUpOneLevel(bool scroll)
 {
-    (void)scroll; // the item outline is not lent to this sheet
     if (m_level == 3) {
         showLevel(2);
         QString caption;
@@ -766,6 +775,8 @@ void TScopeSheet::GoUpOneLevel(bool scroll)
     } else if (m_level == 2) {
         showLevel(1);
     }
+    if (scroll)
+        ScrollOutlineToCurrent();
     RefreshScopeSheet(true, false);
 }
 
@@ -800,18 +811,6 @@ void TScopeSheet::SpeedButton2Click()
     RefreshScopeSheet(true, false);
 }
 
-void TScopeSheet::lbCatBoxClick()
-{
-    QListWidgetItem *entry = lbCatBox->currentItem();
-    if (!entry)
-        return;
-    const int row = entry->data(Qt::UserRole).toInt();
-    if (m_level != 1)
-        SpeedButton2Click();
-    VSS1->scrollToItem(VSS1->item(row, 0), QAbstractItemView::PositionAtTop);
-    VSS1->setCurrentCell(row + 1 < VSS1->rowCount() ? row + 1 : row, 0);
-}
-
 void TScopeSheet::PickFromClick(TDBRepair *item, int scope, int treeIndex)
 {
     if (DrawerLocked || !IsBuildingEstimate || scope != 3) {
@@ -837,23 +836,31 @@ void TScopeSheet::VSS1Click(TStringGrid *grid, int row, int column)
 {
     if (row < 0 || row >= grid->rowCount())
         return;
+    m_clickRunning = true;
     Quietly([&] {
         const int node = GetRowNodeIndex(grid, row);
         TDBRepair *item = GetRowDbItem(grid, row);
         if (column <= 1) {
             RefreshScopeSheet(true, false);
+            if (!m_outlineFocus)
+                ScrollOutlineToCurrent();
         } else if (column == 2) {
             GoUpOneLevel(true);
         } else if (column == 3) {
-            if (item && CostDbOutline->ChildCount(node) > 0 && m_level < 3)
+            if (item && CostDbOutline->ChildCount(node) > 0 && m_level < 3) {
                 OpenChildren(node);
+                ScrollOutlineToCurrent();
+            }
             RefreshScopeSheet(true, false);
         } else if (column <= 13 && item) {
             PickFromClick(item, column - 3, node);
             refreshLineItems();
             RefreshScopeSheet(true, true);
+            if (!m_outlineFocus)
+                ScrollOutlineToCurrent();
         }
     });
+    m_clickRunning = false;
     m_pressColumn = 0;
     SyncRecordPanelToGrid();
 }
@@ -869,6 +876,7 @@ void TScopeSheet::VSS1KeyPress(TStringGrid *grid, QChar key)
         if (key == QLatin1Char(' ')) {
             if (CostDbOutline->ChildCount(node) > 0 && m_level < 3) {
                 OpenChildren(node);
+                ScrollOutlineToCurrent();
                 GetActiveScopeGrid()->setFocus();
             }
             RefreshScopeSheet(true, false);
@@ -903,16 +911,11 @@ void TScopeSheet::RefreshScopeSheet(bool view, bool totals)
     const TDBRepair *current = GetRowDbItem(grid, grid->currentRow());
     if (view) {
         const QString choice = TopCombo->currentText();
-        if (choice == QLatin1String("MORE DETAIL")) {
-            ViewPanel->setCurrentWidget(MoreDetail);
-            MoreDetail->clear();
-            const int node = GetRowNodeIndex(grid, grid->currentRow());
-            if (node > 0 && CostDbOutline) {
-                MoreDetail->addItem(QStringLiteral(".."));
-                for (int c = CostDbOutline->FirstChild(node); c > 0; c = CostDbOutline->NextSibling(c))
-                    MoreDetail->addItem(CostDbOutline->Text(c));
-            }
-        } else if (choice == QLatin1String("SCOPES")) {
+        if (choice == QLatin1String("MORE DETAIL"))
+            BorrowOutline();
+        else
+            GiveBackOutline();
+        if (choice == QLatin1String("SCOPES")) {
             ViewPanel->setCurrentWidget(pnScopes);
             for (int s = 1; s <= 10; ++s) {
                 QFont f = ScopeLabels[size_t(s - 1)]->font();
@@ -932,6 +935,8 @@ void TScopeSheet::RefreshScopeSheet(bool view, bool totals)
         } else if (choice == QLatin1String("SPEC INFO")) {
             ViewPanel->setCurrentWidget(MContents);
             MContents->setPlainText(current ? SpecInfoText(current) : QString());
+        } else if (choice == QStringLiteral("Orvane® GRAPHICS SEARCH") && ImgPanel) {
+            ViewPanel->setCurrentWidget(ImgPanel);
         }
     }
     if (totals)
@@ -1123,6 +1128,7 @@ void TScopeSheet::SetGlobalMode(bool global)
     SBPanel->setPalette(pal);
     if (global)
         orv::IgnoringFailures([&] { m_helpTopic = GetHelpTopic(QStringLiteral("Global_VSS_Screen_Contractor")); });
+    setProperty("HelpContext", m_helpTopic);
 }
 
 void TScopeSheet::EnableForGlobalMode(bool global)
@@ -1146,12 +1152,16 @@ void TScopeSheet::showEvent(QShowEvent *event)
 
 void TScopeSheet::FormShow()
 {
+    FP_Prog->hide();
+    DisableSystemClose(this);
     m_mode = vmVSS;
     if (m_level != 1)
         showLevel(1);
     selectFirstCategory();
     if (m_globalMode)
         pnMainBottom->setFixedHeight(1);
+    else if (IsMoldBreakout())
+        pnMainBottom->setFixedHeight(110);
     MoldQuant->setEnabled(IsMoldBreakout());
     if (IsBuildingEstimate) {
         EHeightDropDown();
@@ -1172,6 +1182,7 @@ void TScopeSheet::FormShow()
         if (Maxvss->isChecked() && !isMaximized())
             showMaximized();
     });
+    Quietly([&] { OpenPictures(); });
     m_dragWarned = false;
     lbCatBox->setFocus();
     DrawerLocked = false;
@@ -1273,6 +1284,7 @@ void TScopeSheet::ViewUserOrderClick()
 void TScopeSheet::TopComboChange()
 {
     RefreshScopeSheet(true, false);
+    ScrollOutlineToCurrent();
     WriteUserPrefString(estimateKindKey("Top"), QString::number(TopCombo->currentIndex()));
 }
 
@@ -1333,6 +1345,9 @@ void TScopeSheet::ApplyScopeSheetMode(int mode, int previous)
         MainPanel->hide();
         SBCopy->setEnabled(true);
     } else if (mode == vmManual) {
+        // The line-item panel fills the window.
+        pnMainBottom->setMinimumHeight(0);
+        pnMainBottom->setMaximumHeight(QWIDGETSIZE_MAX);
         pnMainBottom->show();
         Panel2->hide();
         PNew->hide();
@@ -1345,6 +1360,10 @@ void TScopeSheet::ApplyScopeSheetMode(int mode, int previous)
             pnMainBottom->show();
             if (m_globalMode)
                 pnMainBottom->setFixedHeight(1);
+            else if (IsMoldBreakout())
+                pnMainBottom->setFixedHeight(110);
+            else if (InstallationBrand != BrandQuenley)
+                pnMainBottom->setFixedHeight(78);
             Panel2->show();
         } else {
             Panel2->hide();
@@ -1373,6 +1392,17 @@ void TScopeSheet::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_Escape)
         return; // Done is the way out
+    if (event->key() == Qt::Key_F1) {
+        ShowHelpTopic(m_helpTopic);
+        return;
+    }
+    // The record keys of the line-item panel (paging, first and last, the arrows).
+    if (auto *panel = qobject_cast<orv::controls::TtaDBMRO *>(MRO)) {
+        int key = event->key();
+        panel->HandleFormKey(focusWidget(), key, event->modifiers());
+        if (key == 0)
+            return;
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -1403,8 +1433,47 @@ bool TScopeSheet::eventFilter(QObject *watched, QEvent *event)
         Quietly([&] { InsertManualRow(); });
         return true;
     }
+    // Enter in the search edit is a click on "Go", and goes no further.
+    if (watched == DBShadowEdit2 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Quietly([&] { Search2Click(true); });
+            return true;
+        }
+    }
+    if (watched == Outline1) {
+        if (event->type() == QEvent::FocusIn)
+            m_outlineFocus = true;
+        else if (event->type() == QEvent::FocusOut)
+            m_outlineFocus = false;
+        else if (event->type() == QEvent::KeyPress && m_outlineBorrowed) {
+            // The outline's keys are the item grids' keys.
+            const QString text = static_cast<QKeyEvent *>(event)->text();
+            if (text.size() == 1 && (text.at(0).isDigit() || text == QLatin1String(" ") || text == QLatin1String("u"))) {
+                VSS1KeyPress(GetActiveScopeGrid(), text.at(0));
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress)
+        for (size_t i = 0; i < ScopeLabels.size(); ++i)
+            if (watched == ScopeLabels[i])
+                ls1Click(int(i));
+    if (pictureEvent(watched, event))
+        return true;
     if (watched == MoldQuant && event->type() == QEvent::MouseButtonDblClick) {
         Quietly([&] { cmoldquantDblClick(); });
+        return true;
+    }
+    if (watched == pnClientClient && event->type() == QEvent::Resize)
+        pnClientClientResize();
+    if (watched == PNew && event->type() == QEvent::Resize)
+        pnMainBottomResize();
+    if (watched == PreviewGrid && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        PreviewGrid->viewport()->update();
+    if (watched == PreviewGrid->viewport() && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        PreviewGridRightClick(static_cast<QMouseEvent *>(event)->position().toPoint());
         return true;
     }
     if (watched == PreviewGrid->viewport())

@@ -8,11 +8,15 @@
 #include "estimate/EstimatingEnvironment.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QPixmap>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -28,18 +32,24 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
+class QMenu;
+class QScrollArea;
 class QTimer;
+class QTreeView;
+class TCostDbOutlineModel;
 class TDBRepair;
 class TKVWAreaTotals;
 
 namespace orv::db {
 class DataSet;
 class Field;
+class MemTable;
 class Table;
 } // namespace orv::db
 namespace orv::dataui {
 class DataGrid;
 class DataSource;
+struct GridCell;
 } // namespace orv::dataui
 
 // The display modes of the sheet.
@@ -76,7 +86,7 @@ public:
     QPushButton *SBDimChecker, *Graphical1, *SBCustom, *SBMyDb, *BBDone, *BtnGraphic, *SBMacro, *SpeedButton7, *SBCopy,
         *BB_Dataware, *SBContract, *SBExpand, *SBPrint, *SpeedButton14;
     QWidget *pncategories, *pnMainLeft, *pnMainClient, *pnClientClient, *MainPanel, *PNew, *Panel2, *pnMainBottom;
-    QListWidget *MoreDetail;
+    QWidget *MoreDetail; // the page that holds the lent outline
     QAction *Maxvss, *CloseTotalsPane1, *CategoriesLeft1, *CategoriesCenter1, *CategoriesRight1, *ViewListwheninVSSmode1,
         *StoreUserOrder, *ViewUserOrder;
 
@@ -182,7 +192,86 @@ public:
     void vssItemTableAfterInsert();
     void InsertManualRow();
 
+    // ---- outline, category list, search and item details (ScopeOutline.cpp)
+    // The cost-database outline, lent to the sheet while "MORE DETAIL" shows.
+    QTreeView *Outline1 = nullptr;
+    QMenu *PM_More_Detail = nullptr;
+    bool OutlineBorrowed() const { return m_outlineBorrowed; }
+    void BorrowOutline();
+    void GiveBackOutline();
+    void ScrollOutlineToCurrent();
+    void Outline1Click();
+    // The outline index that an outline row stands for (-1 for none).
+    int OutlineIndexAt(const QPoint &viewportPos) const;
+    // Moves the item grids to the item at `treeIndex` (opening its parents); false when it
+    // is not in the grids.
+    bool MoveGridsToItem(int treeIndex);
+    void VSS3TopLeftChanged(TStringGrid *grid);
+    void ls1Click(int label);
+    void Search2Click(bool fromGo);
+    void Graphical1Click();
+    void BtnGraphicClick();
+    void DisplaySpecInformation1Click(int treeIndex);
+    // The category list's colours of a row: text and background.
+    // Units whose typed paste quantity is kept in the database columns as well.
+    static bool KeepsTypedQuantity(int uomCode);
+    static std::pair<QColor, QColor> CategoryRowColors(bool selected, bool focused, const QPalette &palette);
+
+    // ---- notices, flooring and replacement pricing (ScopeNotices.cpp)
+    bool AuditTools = false;
+    bool ContentsCoverage = false;
+    bool Flooring = false;
+    orv::db::MemTable *Kbm_Rep_Notices = nullptr, *kbm_Rep_Ids = nullptr, *kbm_Floor_Names = nullptr,
+                      *kbm_Floor_Ids = nullptr;
+    void LoadNoticeTables();
+    void CloseNoticeTables();
+    bool CheckItemNotices(TDBRepair *item, int scope, int trade, int subtrade);
+    void ShowItemNotesNotice(TDBRepair *item, int scope);
+    // The contents pick priced from the replacement catalogue; nullopt when the catalogue
+    // has nothing for the item (the pick then goes the ordinary way).
+    std::optional<bool> PickFromReplacementCatalogue(TDBRepair *item, int scope, int treeIndex);
+    bool AddContentsReplacementItem(TDBRepair *item, int scope, int treeIndex, const struct TReplaceRequest &request,
+                                    bool notInteractive);
+    // The paste-all choices of the Paste Override dialog, kept for the rest of a paste.
+    struct PasteAllChoices {
+        bool AcceptAll = false, UseOwnPercent = false, UseDefaultHeight = false, UseSourceValues = false;
+        double DefaultPercent = 0, DefaultHeight = 0;
+    } PasteAll;
+    bool MacroRunning = false;
+
+    // ---- contents pictures (ScopePictures.cpp)
+    QWidget *ImgPanel = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    QLabel *DBImage1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QLabel *ImageHint = nullptr;
+    bool HasPictures() const { return m_pictures; }
+    void OpenPictures();
+    void ClosePictures();
+    void ComboBox1Change();
+    void DBImage1MouseMove(const QPoint &pos);
+    void Timer1Timer();
+    void DBImage1MouseUp(const QPoint &pos);
+    void ShowImageHint(const QString &text, const QPoint &pos);
+    // The region of the shown picture under a point: its CImgMap row values, or none.
+    bool RegionAt(const QPoint &pos, QString &description, int &repairUnique) const;
+
+    // ---- layout details (ScopeLayout.cpp)
+    QWidget *FP_Prog = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QAction *Override1 = nullptr;
+    void FormClose();
+    void FormResize();
+    void pnClientClientResize();
+    void pnMainBottomResize();
+    void PreviewGridCalcCellColors(const orv::dataui::GridCell &cell, QColor &text, QColor &background);
+    void PreviewGridRightClick(const QPoint &pos);
+    int HelpContext() const { return m_helpTopic; }
+
 protected:
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -213,6 +302,31 @@ private:
     int m_pressColumn = 0;
     QString m_dbFolder;
     bool m_pictures = false;
+    // Outline, grid and picture state of ScopeOutline.cpp and ScopePictures.cpp.
+    void buildOutlineParts();
+    void buildPictureParts();
+    void buildLayoutParts();
+    bool pictureEvent(QObject *watched, QEvent *event);
+    void placeInDatabaseOrder(int unique, int scope);
+    // What the Paste Override step decided for a pasted or macro item.
+    struct TPasteOverride {
+        bool skip = false, typedOther = false;
+        double proposed = 0;
+    };
+    TPasteOverride pasteOverride(TDBRepair *item, int scope, double walls, double height, double sourceAreaHeight,
+                                 bool notInteractive,
+                                 double &rowWalls, double &rowHeight, double &raw);
+    bool m_outlineBorrowed = false;
+    int m_popupTreeIndex = -1;
+    bool m_outlineFocus = false, m_clickRunning = false, m_outlineClickRunning = false, m_categoryJump = false,
+         m_categorySync = false;
+    TCostDbOutlineModel *m_outlineModel = nullptr;
+    std::unique_ptr<orv::db::Table> m_cimages, m_cimgmap;
+    QImage m_map;
+    quint32 m_mapColor = 0;
+    bool m_hintShown = false;
+    int m_pictureUnique = -1;
+    QPoint m_hoverPos;
     bool m_built = false;
     bool m_shown = false;
     bool m_dragWarned = false;
@@ -226,6 +340,38 @@ private:
 
 extern TScopeSheet *ScopeSheet;
 
+// What the item details viewer is asked to show.
+struct TSpecViewRequest {
+    TDBRepair *item = nullptr;
+    int scope = 0;                 // 0: no scope chosen
+    bool showScopeButtons = true;  // false: the pictures fill a sizeable window
+    bool showSourcePanel = false;  // source, make and model of a contents item
+};
+// One offer of the replacement catalogue, and what the chooser of a contents item is given.
+struct TReplaceOffer {
+    QString sourcename, itemname, manufacturer, manpartno, category;
+    double price = 0;
+};
+struct TReplaceRequest {
+    int unique = 0, level = 0, scope = 0;
+    QString caption;
+    double minval = 0, maxval = 0, avgval = 0;
+    std::vector<TReplaceOffer> offers; // by price
+};
+// The Paste Override dialog of a pasted or macro item, and what the user chose in it.
+struct TPasteOverrideRequest {
+    TDBRepair *item = nullptr;
+    int scope = 0;
+    double walls = 0, height = 0, areaHeight = 0, proposedRaw = 0;
+    bool macro = false; // captioned "Macro", with the macro text of the source-values box
+};
+struct TPasteOverrideAnswer {
+    bool skip = false;
+    double itemHeight = 0, percent = 0, raw = 0;
+    bool acceptAll = false, areaPercent = false, affectedWallHeight = false, useSourceValues = false;
+    double defaultPercent = 0, defaultHeight = 0;
+};
+
 // The screens of other parts of the system that the sheet opens; each is registered by
 // its own part. While one is unregistered its command says it is not available.
 struct TScopeSheetScreens {
@@ -235,5 +381,16 @@ struct TScopeSheetScreens {
     std::function<void(QWidget *owner, int focusEdit, const QString &captionSuffix)> overrideForm;
     // The flood advisory for a flood id: true when the user chose to add the item.
     std::function<bool(QWidget *owner, int floodId)> floodInfo;
+    // An audit notice: true for "Ignore Advisory", false for "Delete Item"; with `showOK`
+    // a single OK. `alwaysShow` carries the box "Always Show this Message in this claim".
+    std::function<bool(QWidget *owner, int advisoryId, bool showOK, bool &alwaysShow)> auditMessage;
+    // The line-item search: true on OK with the chosen item's level and outline index.
+    std::function<bool(QWidget *owner, const QString &firstField, int &level, int &treeIndex)> lineItemSearch;
+    // The item details viewer.
+    std::function<void(QWidget *owner, const TSpecViewRequest &request)> specViewer;
+    // The replacement chooser of a contents item: true on OK with the chosen offer.
+    std::function<bool(QWidget *owner, const TReplaceRequest &request, TReplaceOffer &chosen)> replaceChooser;
+    // The Paste Override dialog; without it a pasted item keeps the heights it came with.
+    std::function<void(QWidget *owner, const TPasteOverrideRequest &request, TPasteOverrideAnswer &answer)> pasteOverride;
 };
 TScopeSheetScreens &ScopeSheetScreens();

@@ -27,7 +27,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 using orv::db::Field;
 
@@ -147,7 +149,9 @@ bool TScopeSheet::PickDBItemScope(int scope, TDBRepair *item, int treeIndex)
         } else if (!FloodAdvisoryCheck(item, scope)) {
             return false;
         }
-        result = AddDBItemToArea(item, scope, treeIndex, 100, 0, 0, 0, false);
+        const std::optional<bool> replaced =
+            IsBuildingEstimate ? std::nullopt : PickFromReplacementCatalogue(item, scope, treeIndex);
+        result = replaced ? *replaced : AddDBItemToArea(item, scope, treeIndex, 100, 0, 0, 0, false);
         m_lastScope = scope;
     } else if (item->Usage[size_t(scope)] == 1) {
         DeleteDBItem(item, scope);
@@ -160,6 +164,84 @@ bool TScopeSheet::PickDBItemScope(int scope, TDBRepair *item, int treeIndex)
                 QStringLiteral("(highlight each item and right click to Delete)."),
             orv::MsgDlgType::Information, orv::mbOK);
     }
+    return result;
+}
+
+bool TScopeSheet::KeepsTypedQuantity(int uomCode)
+{
+    static const std::set<int> codes = {5,  7,  8,  9,  12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 25, 26, 27, 28, 29,
+                                        30, 32, 34, 36, 37, 38, 39, 40, 41, 42, 43, 44, 51, 59, 64};
+    return codes.count(uomCode) > 0;
+}
+
+TScopeSheet::TPasteOverride TScopeSheet::pasteOverride(TDBRepair *item, int scope, double walls, double height,
+                                                       double sourceAreaHeight, bool notInteractive, double &rowWalls, double &rowHeight, double &raw)
+{
+    TPasteOverride result;
+    if (height == 0)
+        return result;
+    TAreaTable *areas = CurrentAreaTable();
+    const int uomCode = item->UOM;
+    const double given = raw;
+    const double targetHeight = areaHeight();
+    // The raw quantity is measured again with the walls and height now chosen.
+    auto propose = [&] {
+        if (scope != 8) {
+            const double q = areas ? RoundPlaces(areas->GetQuantity(uomCode, rowWalls, rowHeight), 3) : 0;
+            if (q > 1)
+                raw = q;
+        } else if (raw == 0) {
+            raw = 1;
+        }
+    };
+    auto acceptAll = [&] {
+        rowHeight = PasteAll.UseDefaultHeight ? PasteAll.DefaultHeight : std::min(targetHeight, height);
+        rowWalls = PasteAll.UseOwnPercent ? walls : PasteAll.DefaultPercent;
+    };
+    // An item no higher than the area keeps its own height.
+    if (height <= targetHeight)
+        rowHeight = height;
+    const auto &dialog = ScopeSheetScreens().pasteOverride;
+    if (notInteractive || PasteAll.UseSourceValues) {
+        rowHeight = height;
+        rowWalls = walls;
+    } else if (PasteAll.AcceptAll) {
+        acceptAll();
+    } else if (dialog) {
+        TPasteOverrideRequest request{item, scope, rowWalls, rowHeight, sourceAreaHeight, 0, MacroRunning};
+        propose();
+        request.proposedRaw = raw;
+        raw = given;
+        TPasteOverrideAnswer answer;
+        answer.itemHeight = rowHeight;
+        answer.percent = rowWalls;
+        answer.raw = request.proposedRaw;
+        dialog(this, request, answer);
+        result.skip = answer.skip;
+        if (InHeightUOMs(uomCode))
+            rowHeight = answer.itemHeight;
+        if (InWallsUOMs(uomCode))
+            rowWalls = answer.percent;
+        if (answer.acceptAll) {
+            PasteAll.AcceptAll = true;
+            PasteAll.UseOwnPercent = !answer.areaPercent;
+            if (answer.areaPercent)
+                PasteAll.DefaultPercent = answer.defaultPercent;
+            PasteAll.UseDefaultHeight = answer.affectedWallHeight;
+            PasteAll.DefaultHeight = answer.defaultHeight;
+            acceptAll();
+        } else if (answer.useSourceValues) {
+            PasteAll.UseSourceValues = true;
+            rowHeight = std::min(targetHeight, height);
+            rowWalls = walls;
+        } else {
+            raw = answer.raw;
+            result.proposed = request.proposedRaw;
+            result.typedOther = std::abs(answer.raw - request.proposedRaw) >= 0.001;
+            return result;
+        }
+    }
+    propose();
     return result;
 }
 
@@ -177,6 +259,12 @@ bool TScopeSheet::AddDBItemToArea(TDBRepair *item, int scope, int treeIndex, dou
         const int s = item->HasScope(2) ? 2 : 9;
         trade = dbTrade = item->GetTrade(s);
         subtrade = dbSubtrade = item->GetSubtrade(s);
+    }
+    if (CheckItemNotices(item, scope, trade, subtrade)) {
+        // The notice of an R/R pick spoke for both lines: the Replace line is dropped too.
+        if (RRSplit)
+            ContinuePick = false;
+        return false;
     }
     AbortIfFailed(SafeAppend(t, kMsgId));
     // A failure before the new row is posted leaves neither the row nor its mark.
@@ -261,21 +349,7 @@ bool TScopeSheet::AddDBItemToArea(TDBRepair *item, int scope, int treeIndex, dou
     double rowWalls = walls;
     double rowHeight = areaHeight();
     double r = rawUnits;
-    if (height != 0) {
-        if (height <= sourceAreaHeight)
-            rowHeight = height;
-        if (notInteractive) {
-            rowHeight = height;
-            rowWalls = walls;
-        }
-        if (scope != 8) {
-            const double q = areas ? RoundPlaces(areas->GetQuantity(uomCode, rowWalls, rowHeight), 3) : 0;
-            if (q > 1)
-                r = q;
-        } else if (r == 0) {
-            r = 1;
-        }
-    }
+    const TPasteOverride paste = pasteOverride(item, scope, walls, height, sourceAreaHeight, notInteractive, rowWalls, rowHeight, r);
     set(t, "Walls", rowWalls);
     set(t, "Height", rowHeight);
 
@@ -296,6 +370,11 @@ bool TScopeSheet::AddDBItemToArea(TDBRepair *item, int scope, int treeIndex, dou
         set(t, "DBRawUnits", raw);
         set(t, "DBQuantity", RoundPlaces(raw * f, 1));
         set(t, "Quantity", RoundPlaces(raw * f, 1));
+        // A quantity typed over the proposed one: the database columns keep the measure.
+        if (paste.typedOther && !KeepsTypedQuantity(uomCode)) {
+            set(t, "DBRawUnits", paste.proposed);
+            set(t, "DBQuantity", RoundPlaces(paste.proposed * f, 1));
+        }
     }
 
     // The claim's own modifications of the item.
@@ -390,46 +469,56 @@ bool TScopeSheet::AddDBItemToArea(TDBRepair *item, int scope, int treeIndex, dou
     }
     if (notInteractive)
         return true;
-    // Database order: the new line lands between its neighbours on the screen order.
-    if (!StoreInUserOrder) {
-        const QString index = t->indexName();
-        const int unique = item->Unique;
-        struct Restore {
-            orv::db::Table *t;
-            QString index;
-            ~Restore()
-            {
-                orv::IgnoringFailures([&] {
-                    t->setFiltered(false);
-                    t->setFilter(QString());
-                    t->setIndexName(index);
-                });
-            }
-        } restore{t, index};
-        t->setFilter(QStringLiteral("Area = ") + QString::number(areaId()));
-        t->setFiltered(true);
-        AbortIfFailed(SafeSetIndex(t, QStringLiteral("ScreenOrder"), kMsgId));
-        if (t->locate(QStringLiteral("Unique;Scope"), {unique, scope})) {
-            const orv::db::Bookmark mine = t->bookmark();
-            double before = 0;
-            t->prior();
-            if (!t->bof())
-                before = num(t, "OrderPicked");
-            t->gotoBookmark(mine);
-            double after = 0;
-            t->next();
-            if (!t->eof())
-                after = num(t, "OrderPicked");
-            else
-                after = GetNextHighest();
-            t->gotoBookmark(mine);
-            AbortIfFailed(SafeEdit(t, kMsgId));
-            set(t, "OrderPicked", (before + after) / 2);
-            SafePostOrAbort(t, kMsgId);
-        }
-    }
+    if (!StoreInUserOrder)
+        placeInDatabaseOrder(item->Unique, scope);
     RefreshScopeSheet(true, true);
+    if (scope == 2 || scope == 9)
+        ShowItemNotesNotice(item, scope);
+    if (paste.skip) {
+        DeleteDBItem(item, scope);
+        return false;
+    }
     return true;
+}
+
+// The new line lands between its neighbours on the screen order.
+void TScopeSheet::placeInDatabaseOrder(int unique, int scope)
+{
+    orv::db::Table *t = RepairsTable;
+    const QString index = t->indexName();
+    struct Restore {
+        orv::db::Table *t;
+        QString index;
+        ~Restore()
+        {
+            orv::IgnoringFailures([&] {
+                t->setFiltered(false);
+                t->setFilter(QString());
+                t->setIndexName(index);
+            });
+        }
+    } restore{t, index};
+    t->setFilter(QStringLiteral("Area = ") + QString::number(areaId()));
+    t->setFiltered(true);
+    AbortIfFailed(SafeSetIndex(t, QStringLiteral("ScreenOrder"), kMsgId));
+    if (t->locate(QStringLiteral("Unique;Scope"), {unique, scope})) {
+        const orv::db::Bookmark mine = t->bookmark();
+        double before = 0;
+        t->prior();
+        if (!t->bof())
+            before = num(t, "OrderPicked");
+        t->gotoBookmark(mine);
+        double after = 0;
+        t->next();
+        if (!t->eof())
+            after = num(t, "OrderPicked");
+        else
+            after = GetNextHighest();
+        t->gotoBookmark(mine);
+        AbortIfFailed(SafeEdit(t, kMsgId));
+        set(t, "OrderPicked", (before + after) / 2);
+        SafePostOrAbort(t, kMsgId);
+    }
 }
 
 void TScopeSheet::DeleteDBItem(TDBRepair *item, int scope)

@@ -25,6 +25,7 @@
 #include "printing/ALEPrint.h"
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
+#include "app/main/ScopeSheetNotices.h"
 #include "scope/PFScope.h"
 #include "settlement/FloodAdvisories.h"
 
@@ -62,6 +63,7 @@ int StartProgram()
     RegisterEstimatePrintItem();
     RegisterALEPrintItem();
     RegisterScopeDocumentForms();
+    RegisterScopeSheetNotices();
     RegisterClaimDocumentForms();
     RegisterMultiDelete();
     RegisterClaimPrintItems();

@@ -5,6 +5,7 @@
 #include "areas/tests/AreaFixture.h"
 
 #include "app/core/tests/TestEdition.h"
+#include "areas/MTCom1.h"
 #include "areas/MTQuant.h"
 #include "controls/ModalRunner.h"
 #include "printing/Mtprtq.h"
@@ -13,16 +14,28 @@
 #include "estimate/tests/EstimateTestTables.h"
 #include "foundation/CommonData.h"
 #include "foundation/Kvwdata.h"
+#include "foundation/MakeDataRoot.h"
 #include "foundation/UserPrefs.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,6 +64,8 @@ protected:
     orv::ScopedMessageRecorder messages;
     orv::controls::ModalRunner previousRunner;
     std::function<void(TScopeSheet &)> onSheet;
+    // Answers the other dialogs a sheet opens (cancelled when unset).
+    std::function<int(QDialog &)> onDialog;
     QStringList askedQuantities;
     double answer = 3;
     int sheetsShown = 0;
@@ -118,6 +133,8 @@ protected:
                 quantity->tnedit1->setText(QString::number(answer));
                 return int(orv::mrOk);
             }
+            if (onDialog)
+                return onDialog(d);
             return int(orv::mrCancel);
         });
     }
@@ -664,6 +681,711 @@ TEST(ScopeSheetSplits, ALoneSplitRowBecomesItsDatabaseItemAgain)
     out.sort();
     EXPECT_EQ(out, (QStringList{QStringLiteral("11/0"), QStringLiteral("200002/11"), QStringLiteral("200003/11"),
                                 QStringLiteral("5/0")}));
+}
+
+// ---- outline, category list, search, item details
+
+// Restores the registered screens of other parts when a test has set some.
+struct RegisteredScreens {
+    TScopeSheetScreens saved = ScopeSheetScreens();
+    ~RegisteredScreens() { ScopeSheetScreens() = saved; }
+};
+
+int treeIndexOf(int unique)
+{
+    for (int i = 2; CostDbOutline && i <= CostDbOutline->ItemCount(); ++i)
+        if (CostDbOutline->Repair(i) && CostDbOutline->Repair(i)->Unique == unique)
+            return i;
+    return -1;
+}
+
+// Makes a table of the cost database's folder with the given fields.
+void makeDbTable(const QString &folder, const char *name,
+                 std::initializer_list<std::pair<const char *, orv::db::FieldType>> fields)
+{
+    orv::db::TableDef def;
+    for (const auto &[field, type] : fields) {
+        orv::db::FieldDef f;
+        f.name = QLatin1String(field);
+        f.type = type;
+        f.size = type == orv::db::FieldType::Alpha ? 60 : 0;
+        def.fields.append(f);
+    }
+    orv::db::createTable(folder, QLatin1String(name), def);
+}
+
+TEST_F(ScopeSheetTest, MoreDetailOutlineFollowsTheGridsAndLeadsThem)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        // "MORE DETAIL" is the first view: the outline is lent to the sheet, fully open.
+        ASSERT_TRUE(sheet.OutlineBorrowed());
+        EXPECT_TRUE(sheet.Outline1->isVisible());
+        QAbstractItemModel *model = sheet.Outline1->model();
+        EXPECT_EQ(model->rowCount(), 1);
+        const QModelIndex root = model->index(0, 0);
+        EXPECT_EQ(model->rowCount(root), 5);
+
+        // A click on a grid row brings the outline to its item.
+        sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDoor), 0);
+        sheet.VSS1Click(sheet.VSS1, rowOf(sheet.VSS1, kDoor), 0);
+        EXPECT_EQ(int(sheet.Outline1->currentIndex().internalId()), treeIndexOf(kDoor));
+
+        // A click on a level-2 item of the outline opens its level in the grids.
+        const QModelIndexList patch =
+            model->match(root, Qt::DisplayRole, QStringLiteral("Drywall Patch"), 1, Qt::MatchRecursive | Qt::MatchExactly);
+        ASSERT_EQ(patch.size(), 1);
+        sheet.Outline1->scrollTo(patch.first());
+        QFocusEvent focus(QEvent::FocusIn);
+        QApplication::sendEvent(sheet.Outline1, &focus);
+        QTest::mouseClick(sheet.Outline1->viewport(), Qt::LeftButton, {}, sheet.Outline1->visualRect(patch.first()).center());
+        EXPECT_EQ(sheet.GridLevel(), 2);
+        EXPECT_EQ(sheet.VSS2->currentRow(), rowOf(sheet.VSS2, kPatch));
+        EXPECT_NE(sheet.pnL1Title->text(), QStringLiteral("LEVEL 1 ITEMS"));
+        EXPECT_EQ(int(sheet.Outline1->currentIndex().internalId()), treeIndexOf(kPatch));
+        // Going up keeps the outline in step.
+        sheet.SpeedButton1Click();
+        EXPECT_EQ(int(sheet.Outline1->currentIndex().internalId()), treeIndexOf(kDrywall));
+
+        // Another view gives the outline back.
+        sheet.TopCombo->setCurrentIndex(1);
+        sheet.TopComboChange();
+        EXPECT_FALSE(sheet.OutlineBorrowed());
+        EXPECT_FALSE(sheet.Outline1->isVisible());
+        sheet.TopCombo->setCurrentIndex(0);
+        sheet.TopComboChange();
+        EXPECT_TRUE(sheet.OutlineBorrowed());
+        // Closing gives it back too.
+        sheet.hide();
+        EXPECT_FALSE(sheet.OutlineBorrowed());
+    });
+}
+
+TEST_F(ScopeSheetTest, ScrollingTheLevelOneGridSelectsItsCategoryWithoutJumping)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        sheet.VSS1->setFixedHeight(sheet.VSS1->verticalHeader()->defaultSectionSize() * 2 + 2 * sheet.VSS1->frameWidth());
+        QApplication::processEvents();
+        ASSERT_GT(sheet.VSS1->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(sheet.lbCatBox->currentRow(), 0);
+        // The top row is now the "DOORS" heading: its category is chosen, the current row
+        // comes into view and the grid stays where the user scrolled it.
+        sheet.VSS1->verticalScrollBar()->setValue(2);
+        EXPECT_EQ(sheet.lbCatBox->currentRow(), 1);
+        EXPECT_EQ(sheet.VSS1->verticalScrollBar()->value(), 2);
+        EXPECT_EQ(sheet.VSS1->currentRow(), 2);
+        sheet.VSS1->verticalScrollBar()->setValue(1);
+        EXPECT_EQ(sheet.lbCatBox->currentRow(), 0);
+        // A category jump puts its heading on top and the row below it current.
+        sheet.lbCatBox->setCurrentRow(1);
+        sheet.lbCatBoxClick();
+        EXPECT_EQ(sheet.VSS1->verticalScrollBar()->value(), 2);
+        EXPECT_EQ(sheet.VSS1->currentRow(), rowOf(sheet.VSS1, kDoor));
+    });
+}
+
+TEST_F(ScopeSheetTest, CategoryListAndScopeLabelsAreDrawnInTheirColours)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        sheet.lbCatBox->clearSelection();
+        const QImage list = sheet.lbCatBox->viewport()->grab().toImage();
+        const QRect first = sheet.lbCatBox->visualItemRect(sheet.lbCatBox->item(0));
+        EXPECT_EQ(list.pixelColor(first.left() + 1, first.top() + 2), QColor(0xFF, 0xFF, 0x9D));
+        EXPECT_EQ(list.pixelColor(first.left() + 1, first.bottom()), QColor(Qt::black));
+        const QPalette pal = QApplication::palette();
+        EXPECT_EQ(TScopeSheet::CategoryRowColors(true, false, pal).second, QColor(0x80, 0x80, 0x00));
+        EXPECT_EQ(TScopeSheet::CategoryRowColors(true, true, pal).second, pal.color(QPalette::Highlight));
+
+        sheet.TopCombo->setCurrentIndex(1);
+        sheet.TopComboChange();
+        QLabel *ls3 = sheet.findChild<QLabel *>("ls3");
+        QTest::mouseClick(ls3, Qt::LeftButton);
+        EXPECT_EQ(ls3->palette().color(QPalette::Window), pal.color(QPalette::Highlight));
+        EXPECT_EQ(sheet.findChild<QLabel *>("ls0")->palette().color(QPalette::Window), pal.color(QPalette::Base));
+    });
+}
+
+TEST_F(ScopeSheetTest, SearchMovesTheGridsToTheChosenItem)
+{
+    RegisteredScreens restore;
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        QLineEdit *edit = sheet.findChild<QLineEdit *>("DBShadowEdit2");
+        QPushButton *go = sheet.findChild<QPushButton *>("Btn_KRT_Search");
+        edit->setText(QStringLiteral("patch"));
+        go->click();
+        EXPECT_EQ(messages->texts().last(), QStringLiteral("Line Item Search is not available in this version."));
+        EXPECT_TRUE(edit->text().isEmpty());
+
+        QString firstField;
+        ScopeSheetScreens().lineItemSearch = [&](QWidget *, const QString &first, int &level, int &treeIndex) {
+            firstField = first;
+            level = 2;
+            treeIndex = treeIndexOf(kPatch);
+            return true;
+        };
+        edit->setText(QStringLiteral("patch"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(firstField, QStringLiteral("patch"));
+        EXPECT_TRUE(edit->text().isEmpty());
+        EXPECT_EQ(sheet.GridLevel(), 2);
+        EXPECT_TRUE(sheet.VSS2->isVisible());
+        EXPECT_EQ(sheet.VSS2->currentRow(), rowOf(sheet.VSS2, kPatch));
+        EXPECT_TRUE(sheet.pnL1Title->text().contains(QStringLiteral("Drywall")));
+    });
+}
+
+TEST_F(ScopeSheetTest, ItemDetailsShowTheCurrentItemOfEachMode)
+{
+    RegisteredScreens restore;
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDrywall), 0);
+        sheet.Graphical1->click();
+        EXPECT_EQ(messages->texts().last(), sheet.Graphical1->text() + QStringLiteral(" is not available in this version."));
+
+        std::vector<TSpecViewRequest> shown;
+        ScopeSheetScreens().specViewer = [&](QWidget *, const TSpecViewRequest &request) { shown.push_back(request); };
+        sheet.Graphical1->click();
+        clickScope(sheet, kDoor, 2);
+        sheet.SetDisplayMode(vmList);
+        sheet.VssItemTable2->first();
+        sheet.BtnGraphicClick();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].item->Unique, kDrywall);
+        EXPECT_EQ(shown[0].scope, 3);
+        EXPECT_TRUE(shown[0].showScopeButtons);
+        EXPECT_FALSE(shown[0].showSourcePanel);
+        EXPECT_EQ(shown[1].item->Unique, kDoor);
+        EXPECT_EQ(shown[1].scope, 2);
+        EXPECT_FALSE(shown[1].showScopeButtons);
+        // The outline's popup: nothing for the root.
+        sheet.DisplaySpecInformation1Click(1);
+        EXPECT_EQ(shown.size(), 2u);
+        sheet.DisplaySpecInformation1Click(treeIndexOf(kPatch));
+        EXPECT_EQ(shown.back().item->Unique, kPatch);
+    });
+}
+
+// ---- notices
+
+class ScopeSheetNoticeTest : public ScopeSheetTest {
+protected:
+    QList<int> advisories;
+    bool keep = true;
+    void SetUp() override
+    {
+        ScopeSheetTest::SetUp();
+        const QString db = QDir(root.path()).filePath(QStringLiteral("db.1"));
+        using orv::db::FieldType;
+        makeDbTable(db, "Macro_Cat.db",
+                    {{"UniqueID", FieldType::Long}, {"TypeCode", FieldType::Long}, {"Flood", FieldType::Logical},
+                     {"ININame", FieldType::Alpha}, {"MacroOrTrade", FieldType::Long}, {"ContCov", FieldType::Logical},
+                     {"NoticeID", FieldType::Long}, {"ShowOK", FieldType::Logical}, {"Notice", FieldType::Memo}});
+        makeDbTable(db, "Macro_Reps.db", {{"MacroID", FieldType::Long}, {"RUnique", FieldType::Long}, {"RScope", FieldType::Long}});
+        {
+            TableRows notices(db, "Macro_Cat.db");
+            notices.add({{"UniqueID", 1}, {"TypeCode", 1}, {"Flood", false}, {"ININame", "DrywallNotice"}, {"MacroOrTrade", 0},
+                         {"NoticeID", 41}});
+            notices.add({{"UniqueID", 2}, {"TypeCode", 1}, {"Flood", false}, {"ININame", "DoorTrade"}, {"MacroOrTrade", 1},
+                         {"NoticeID", 42}});
+            notices.add({{"UniqueID", 3}, {"TypeCode", 2}, {"Flood", false}, {"ININame", "Other"}, {"MacroOrTrade", 0},
+                         {"NoticeID", 43}});
+            notices.add({{"UniqueID", 4}, {"TypeCode", 1}, {"Flood", true}, {"ININame", "FloodOnly"}, {"MacroOrTrade", 0},
+                         {"NoticeID", 44}});
+            notices.add({{"UniqueID", 999}, {"TypeCode", 0}, {"ININame", "TrimNotes"}, {"Notice", "Measure the trim twice."}});
+        }
+        {
+            TableRows ids(db, "Macro_Reps.db");
+            ids.add({{"MacroID", 1}, {"RUnique", kDrywall}, {"RScope", 2}});
+            // The door's trade and subtrade.
+            ids.add({{"MacroID", 2}, {"RUnique", 1}, {"RScope", 1}});
+            ids.add({{"MacroID", 3}, {"RUnique", kDrywall}, {"RScope", 4}});
+            ids.add({{"MacroID", 4}, {"RUnique", kDrywall}, {"RScope", 4}});
+            ids.add({{"MacroID", 999}, {"RUnique", kTrim}, {"RScope", 2}});
+        }
+    }
+    void registerNotices()
+    {
+        ScopeSheetScreens().auditMessage = [this](QWidget *, int id, bool, bool &) {
+            advisories << id;
+            return keep;
+        };
+    }
+};
+
+TEST_F(ScopeSheetNoticeTest, ANoticeMayDropThePickedItem)
+{
+    RegisteredScreens restore;
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        EXPECT_TRUE(sheet.AuditTools);
+        // Unregistered: nothing is shown and the item is added.
+        clickScope(sheet, kDrywall, 2);
+        EXPECT_EQ(lines().size(), 1);
+        typeKey(sheet, kDrywall, '2');
+        registerNotices();
+        keep = false;
+        clickScope(sheet, kDrywall, 2);
+        EXPECT_EQ(advisories, QList<int>{41});
+        EXPECT_TRUE(lines().isEmpty());
+        EXPECT_EQ(TScopeSheet::GetRowDbItem(sheet.VSS1, rowOf(sheet.VSS1, kDrywall))->Usage[2], 0);
+        keep = true;
+        clickScope(sheet, kDrywall, 2);
+        EXPECT_EQ(lines(), QStringList{QStringLiteral("11:2:352")});
+        // Notices of another type, and flood notices on a claim without a flood policy,
+        // say nothing; a trade notice speaks for every item scope of its trade.
+        clickScope(sheet, kDrywall, 4);
+        EXPECT_EQ(advisories, (QList<int>{41, 41, 42}));
+        clickScope(sheet, kDoor, 2);
+        EXPECT_EQ(advisories, (QList<int>{41, 41, 42, 42}));
+    });
+}
+
+TEST_F(ScopeSheetNoticeTest, ADroppedRemoveOfAnRRPickDropsItsReplaceToo)
+{
+    RegisteredScreens restore;
+    registerNotices();
+    keep = false;
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        clickScope(sheet, kDoor, 3);
+        EXPECT_EQ(advisories, QList<int>{42});
+        EXPECT_TRUE(lines().isEmpty());
+        EXPECT_FALSE(sheet.RRSplit);
+    });
+}
+
+TEST_F(ScopeSheetNoticeTest, ItemNotesOfAReplaceLineAreShownOnItsNotes)
+{
+    answer = 10;
+    QString caption, label;
+    bool boxChecked = false;
+    onDialog = [&](QDialog &d) {
+        auto &notes = dynamic_cast<TMTCom1 &>(d);
+        caption = notes.windowTitle();
+        label = notes.Label1->text();
+        boxChecked = notes.CheckBox1->isChecked();
+        return int(orv::mrCancel);
+    };
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        clickScope(sheet, kTrim, 2);
+        EXPECT_EQ(lines(), QStringList{QStringLiteral("22:2:10")});
+        // The sheet closes its notice tables with itself.
+        sheet.hide();
+        EXPECT_FALSE(sheet.Kbm_Rep_Notices->active());
+    });
+    EXPECT_EQ(caption, QStringLiteral("Item Notes"));
+    EXPECT_EQ(label, QStringLiteral("Measure the trim twice."));
+    EXPECT_TRUE(boxChecked);
+}
+
+// ---- paste with heights
+
+TEST_F(ScopeSheetTest, PastedItemsTakeTheirHeightsAsThePasteChoicesSay)
+{
+    RegisteredScreens restore;
+    struct Case {
+        const char *what;
+        bool notInteractive;
+        double walls, height;
+        bool acceptAll;        // the paste-all choices: default percent 75, own height
+        bool dialog;           // the Paste Override dialog answers
+        TPasteOverrideAnswer answer;
+        bool added;
+        double rowWalls, rowHeight;
+        double raw, dbRaw; // -1: the measured quantity
+    };
+    TPasteOverrideAnswer typed;
+    typed.raw = 100;
+    typed.percent = 100;
+    typed.itemHeight = 8;
+    TPasteOverrideAnswer skip = typed;
+    skip.skip = true;
+    TPasteOverrideAnswer all;
+    all.acceptAll = true;
+    all.areaPercent = true;
+    all.defaultPercent = 25;
+    all.affectedWallHeight = true;
+    all.defaultHeight = 4;
+    const Case cases[] = {
+        {"handheld import", true, 50, 6, false, false, {}, true, 50, 6, -1, -1},
+        {"lower than the area", false, 100, 6, false, false, {}, true, 100, 6, -1, -1},
+        {"higher than the area", false, 100, 10, false, false, {}, true, 100, 8, 320, 320},
+        {"accept all", false, 100, 10, true, false, {}, true, 75, 8, -1, -1},
+        {"typed quantity", false, 100, 8, false, true, typed, true, 100, 8, 100, 320},
+        {"skip", false, 100, 8, false, true, skip, false, 0, 0, 0, 0},
+        {"accept all chosen", false, 100, 8, false, true, all, true, 25, 4, -1, -1},
+    };
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        TDBRepair *drywall = TScopeSheet::GetRowDbItem(sheet.VSS1, rowOf(sheet.VSS1, kDrywall));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            sheet.PasteAll = {};
+            sheet.PasteAll.AcceptAll = c.acceptAll;
+            sheet.PasteAll.DefaultPercent = 75;
+            TPasteOverrideRequest asked;
+            ScopeSheetScreens().pasteOverride = nullptr;
+            if (c.dialog)
+                ScopeSheetScreens().pasteOverride = [&](QWidget *, const TPasteOverrideRequest &request,
+                                                        TPasteOverrideAnswer &answer) {
+                    asked = request;
+                    answer = c.answer;
+                };
+            const bool added = sheet.AddDBItemToArea(drywall, 2, drywall->TreeIndex, c.walls, c.height, 9, 0, c.notInteractive);
+            EXPECT_EQ(added, c.added || c.notInteractive);
+            auto t = openClaimTable("Repairs.db");
+            if (!c.added) {
+                EXPECT_TRUE(lines().isEmpty());
+                continue;
+            }
+            ASSERT_TRUE(t->locate("Unique;Scope", {kDrywall, 2}));
+            EXPECT_DOUBLE_EQ(t->fieldByName("Walls")->asFloat(), c.rowWalls);
+            EXPECT_DOUBLE_EQ(t->fieldByName("Height")->asFloat(), c.rowHeight);
+            const double measured = CurrentAreaTable()->GetQuantity(drywall->UOM, c.rowWalls, c.rowHeight);
+            EXPECT_NEAR(t->fieldByName("RawUnits")->asFloat(), c.raw < 0 ? measured : c.raw, 1e-3);
+            EXPECT_NEAR(t->fieldByName("DBRawUnits")->asFloat(), c.dbRaw < 0 ? measured : c.dbRaw, 1e-3);
+            if (c.dialog) {
+                EXPECT_DOUBLE_EQ(asked.areaHeight, 9);
+                EXPECT_NEAR(asked.proposedRaw, 320, 1e-3);
+            }
+            drywall->Usage[2] = 1;
+            drywall->UsageTotal = std::max(1, drywall->UsageTotal);
+            sheet.DeleteDBItem(drywall, 2);
+            EXPECT_TRUE(lines().isEmpty());
+        }
+        EXPECT_TRUE(sheet.PasteAll.AcceptAll);
+        EXPECT_DOUBLE_EQ(sheet.PasteAll.DefaultHeight, 4);
+    });
+}
+
+// ---- contents: replacement catalogue and inventory classifications
+
+class ScopeSheetContentsTest : public ScopeSheetTest {
+protected:
+    void SetUp() override
+    {
+        ScopeSheetTest::SetUp();
+        estimate->edit();
+        estimate->fieldByName("EstimateType")->setValue(9);
+        estimate->fieldByName("OrigEstType")->setValue(9);
+        estimate->post();
+        const QString db = QDir(root.path()).filePath(QStringLiteral("db.1"));
+        using orv::db::FieldType;
+        makeDbTable(db, "replace.db",
+                    {{"manlink", FieldType::Long}, {"sourcelink", FieldType::Long}, {"itemname", FieldType::Alpha},
+                     {"price", FieldType::Number}, {"manpartno", FieldType::Alpha}, {"category", FieldType::Alpha},
+                     {"KRTL1", FieldType::Long}, {"KRTL2", FieldType::Long}});
+        makeDbTable(db, "mans.db", {{"manlink", FieldType::Long}, {"manufacturer", FieldType::Alpha}});
+        makeDbTable(db, "sources.db", {{"sourcelink", FieldType::Long}, {"sourcename", FieldType::Alpha}});
+        TableRows(db, "mans.db").add({{"manlink", 1}, {"manufacturer", "Acme"}});
+        TableRows(db, "sources.db").add({{"sourcelink", 1}, {"sourcename", "Hardware Store"}});
+        TableRows offers(db, "replace.db");
+        offers.add({{"manlink", 1}, {"sourcelink", 1}, {"itemname", "Oak door"}, {"price", 180.0}, {"manpartno", "OD-1"},
+                    {"category", "Doors"}, {"KRTL1", kDoor}});
+        offers.add({{"manlink", 1}, {"sourcelink", 1}, {"itemname", "Pine door"}, {"price", 120.0}, {"manpartno", "PD-1"},
+                    {"category", "Doors"}, {"KRTL1", kDoor}});
+    }
+};
+
+TEST_F(ScopeSheetContentsTest, AContentsPickIsPricedFromTheReplacementCatalogue)
+{
+    RegisteredScreens restore;
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        EXPECT_TRUE(sheet.ReplaceDbAvailable);
+        // Unregistered: the ordinary way.
+        clickScope(sheet, kDoor, 2);
+        EXPECT_EQ(lines().size(), 1);
+        typeKey(sheet, kDoor, '2');
+        EXPECT_TRUE(lines().isEmpty());
+
+        TReplaceRequest seen;
+        bool choose = false;
+        ScopeSheetScreens().replaceChooser = [&](QWidget *, const TReplaceRequest &request, TReplaceOffer &chosen) {
+            seen = request;
+            if (choose)
+                chosen = request.offers.front();
+            return choose;
+        };
+        clickScope(sheet, kDoor, 2);
+        EXPECT_TRUE(lines().isEmpty());
+        EXPECT_EQ(TScopeSheet::GetRowDbItem(sheet.VSS1, rowOf(sheet.VSS1, kDoor))->Usage[2], 0);
+        ASSERT_EQ(seen.offers.size(), 2u);
+        EXPECT_EQ(seen.offers.front().itemname, QStringLiteral("Pine door"));
+        EXPECT_DOUBLE_EQ(seen.minval, 120);
+        EXPECT_DOUBLE_EQ(seen.maxval, 180);
+        EXPECT_DOUBLE_EQ(seen.avgval, 150);
+        EXPECT_TRUE(seen.caption.startsWith(QStringLiteral("Choose Item For [ ")));
+
+        choose = true;
+        clickScope(sheet, kDoor, 2);
+        auto t = openClaimTable("Repairs.db");
+        ASSERT_TRUE(t->locate("Unique;Scope", {kDoor, 2}));
+        EXPECT_DOUBLE_EQ(t->fieldByName("UCMaterial")->asFloat(), 120);
+        EXPECT_EQ(t->fieldByName("Make")->asString(), QStringLiteral("Acme"));
+        EXPECT_EQ(t->fieldByName("Model")->asString(), QStringLiteral("PD-1"));
+        EXPECT_EQ(t->fieldByName("Notes")->asString(), QStringLiteral("Pine door (Hardware Store category: Doors)"));
+        EXPECT_TRUE(t->fieldByName("PrintTextSpec")->asBoolean());
+        // Scopes above 3 other than the custom scope are never priced from the catalogue.
+        seen = {};
+        clickScope(sheet, kDrywall, 4);
+        EXPECT_TRUE(seen.offers.empty());
+
+        // A contents estimate's totals list classifications.
+        ASSERT_EQ(sheet.BottomCombo->count(), 3);
+        EXPECT_EQ(sheet.BottomCombo->itemText(2), QStringLiteral("INVENTORY CLASSIFICATIONS"));
+        sheet.BottomCombo->setCurrentIndex(2);
+        sheet.BottomComboChange();
+        EXPECT_TRUE(cell(sheet.TGrid, 0, 1).startsWith(QLatin1Char('$')));
+    });
+}
+
+// ---- pictures
+
+TEST_F(ScopeSheetTest, APicturePartNamesItsItemAndLeadsToIt)
+{
+    const QString db = QDir(root.path()).filePath(QStringLiteral("db.1"));
+    using orv::db::FieldType;
+    makeDbTable(db, "CImages.DB",
+                {{"UniqueID", FieldType::Long}, {"Description", FieldType::Alpha}, {"Image", FieldType::Binary},
+                 {"ImgWidth", FieldType::Long}, {"ImgHeight", FieldType::Long}, {"ImageMap", FieldType::Binary},
+                 {"ImgMapWidth", FieldType::Long}, {"ImgMapHeight", FieldType::Long}});
+    makeDbTable(db, "CImgMap.DB",
+                {{"ImageUID", FieldType::Long}, {"Color", FieldType::Long}, {"Description", FieldType::Alpha},
+                 {"RepairUID", FieldType::Alpha}});
+    auto png = [](const QImage &image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QImage map(300, 200, QImage::Format_RGB32);
+    map.fill(Qt::blue);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 150; ++x)
+            map.setPixelColor(x, y, Qt::red);
+    TableRows(db, "CImages.DB").add({{"UniqueID", 5}, {"Description", "Kitchen"}, {"Image", png(picture)}, {"ImgWidth", 300},
+                                     {"ImgHeight", 200}, {"ImageMap", png(map)}, {"ImgMapWidth", 300}, {"ImgMapHeight", 200}});
+    {
+        TableRows regions(db, "CImgMap.DB");
+        regions.add({{"ImageUID", 5}, {"Color", 0x0000FF}, {"Description", "Door"}, {"RepairUID", QString::number(kDoor)}});
+        // Two regions of one colour name nothing.
+        regions.add({{"ImageUID", 5}, {"Color", 0xFF0000}, {"Description", "Wall"}, {"RepairUID", "11"}});
+        regions.add({{"ImageUID", 5}, {"Color", 0xFF0000}, {"Description", "Window"}, {"RepairUID", "12"}});
+    }
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        if (!orv::db::tableExists(db, "dbsearch.db")) {
+            makeDbTable(db, "dbsearch.db", {{"Description", FieldType::Alpha}, {"Unique", FieldType::Long},
+                                             {"lti", FieldType::Long}, {"lvl", FieldType::Long}});
+            TableRows(db, "dbsearch.db").add({{"Description", "Door"}, {"Unique", kDoor}, {"lti", treeIndexOf(kDoor)}, {"lvl", 1}});
+        }
+        ASSERT_EQ(sheet.TopCombo->count(), 5);
+        sheet.TopCombo->setCurrentIndex(4);
+        sheet.TopComboChange();
+        EXPECT_EQ(sheet.ViewPanel->currentWidget(), sheet.ImgPanel);
+        EXPECT_EQ(sheet.ComboBox1->currentText(), QStringLiteral("Kitchen"));
+        EXPECT_EQ(sheet.DBImage1->size(), QSize(300, 200));
+
+        sheet.DBImage1MouseMove(QPoint(20, 20));
+        EXPECT_TRUE(sheet.Timer1->isActive());
+        EXPECT_EQ(sheet.Timer1->interval(), 500);
+        sheet.Timer1Timer();
+        ASSERT_NE(sheet.ImageHint, nullptr);
+        EXPECT_TRUE(sheet.ImageHint->isVisible());
+        EXPECT_EQ(sheet.ImageHint->text(), QStringLiteral("Door"));
+        // The next move takes the hint's flag away; on the wall nothing is named.
+        sheet.DBImage1MouseMove(QPoint(200, 20));
+        sheet.DBImage1MouseMove(QPoint(200, 20));
+        sheet.Timer1Timer();
+        EXPECT_FALSE(sheet.ImageHint->isVisible());
+
+        sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDrywall), 0);
+        sheet.DBImage1MouseUp(QPoint(20, 20));
+        EXPECT_EQ(sheet.VSS1->currentRow(), rowOf(sheet.VSS1, kDoor));
+        sheet.hide();
+    });
+}
+
+// ---- preview list, layout and the opening's errors
+
+TEST_F(ScopeSheetTest, PreviewListColoursAndPopup)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        clickScope(sheet, kDrywall, 2);
+        clickScope(sheet, kDoor, 2);
+        sheet.SetDisplayMode(vmList);
+        struct Case {
+            int row;
+            bool selected;
+            QColor background;
+        } cases[] = {{0, false, Qt::yellow}, {1, false, Qt::white}, {1, true, Qt::darkBlue}};
+        for (const Case &c : cases) {
+            orv::dataui::GridCell cell;
+            cell.row = c.row;
+            cell.selected = c.selected;
+            QColor text = Qt::darkBlue, background = Qt::darkBlue;
+            sheet.PreviewGridCalcCellColors(cell, text, background);
+            EXPECT_EQ(background, c.background) << c.row << c.selected;
+        }
+        orv::dataui::DataGridModel *rows = sheet.PreviewGrid->gridModel();
+        rows->clearSelection();
+        sheet.PreviewGrid->setCurrentIndex(sheet.PreviewGrid->model()->index(0, 0));
+        sheet.PreviewGridRightClick(QPoint(5, 5));
+        EXPECT_TRUE(sheet.Override1->isEnabled());
+        EXPECT_EQ(rows->selectedCount(), 1);
+        sheet.PopupMenu2->hide();
+        rows->selectRow(1);
+        sheet.PreviewGridRightClick(QPoint(5, 5));
+        EXPECT_FALSE(sheet.Override1->isEnabled());
+        sheet.PopupMenu2->hide();
+        sheet.Override1->setEnabled(true);
+        sheet.Override1->trigger();
+        EXPECT_EQ(messages->texts().last(), QStringLiteral("Override is not available in this version."));
+
+        sheet.resize(900, 600);
+        EXPECT_EQ(sheet.FP_Prog->width(), sheet.width() - 8);
+    });
+}
+
+TEST_F(ScopeSheetTest, AMissingGMTStopsTheOpening)
+{
+    estimate->edit();
+    estimate->fieldByName("GMTName")->setAsString("Gone");
+    estimate->post();
+    withSheet("Kitchen", [](TScopeSheet &) {});
+    EXPECT_EQ(sheetsShown, 0);
+    ASSERT_FALSE(messages->texts().isEmpty());
+    EXPECT_TRUE(messages->texts().last().startsWith(QStringLiteral("GMT Not Found [Gone]")));
+}
+
+
+TEST_F(ScopeSheetNoticeTest, FloodNoticesFlooringOverlapAndContentsCoverage)
+{
+    RegisteredScreens restore;
+    const QString db = QDir(root.path()).filePath(QStringLiteral("db.1"));
+    using orv::db::FieldType;
+    makeDbTable(db, "FlooringMacros.db", {{"Unique", FieldType::Long}});
+    makeDbTable(db, "FlooringReps.db", {{"MacroId", FieldType::Long}, {"RUnique", FieldType::Long}, {"RScope", FieldType::Long}});
+    {
+        TableRows groups(db, "FlooringMacros.db");
+        groups.add({{"Unique", 1}});
+        groups.add({{"Unique", 2}});
+        TableRows items(db, "FlooringReps.db");
+        items.add({{"MacroId", 1}, {"RUnique", kPatch}, {"RScope", 2}});
+        items.add({{"MacroId", 2}, {"RUnique", kDoor}, {"RScope", 2}});
+    }
+    // A contents notice is not shown when the claim covers contents.
+    {
+        TableRows notices(db, "Macro_Cat.db");
+        notices.add({{"UniqueID", 5}, {"TypeCode", 1}, {"Flood", false}, {"ININame", "ContentsOnly"}, {"MacroOrTrade", 0},
+                     {"ContCov", true}, {"NoticeID", 45}});
+        TableRows ids(db, "Macro_Reps.db");
+        ids.add({{"MacroID", 5}, {"RUnique", kDrywall}, {"RScope", 1}});
+    }
+    addRow(*openClaimTable("Coverage.db"), {{"Description", "Contents"}, {"LimitAmount", 50000.0}});
+    // Without the trade notice, which every item of trade 1 would raise.
+    {
+        orv::db::Table ids(db, "Macro_Reps.db");
+        ids.open();
+        ASSERT_TRUE(ids.locate("MacroID", {2}));
+        ids.deleteRecord();
+    }
+    registerNotices();
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        EXPECT_TRUE(sheet.Flooring);
+        EXPECT_TRUE(sheet.ContentsCoverage);
+        clickScope(sheet, kDrywall, 1);
+        EXPECT_TRUE(advisories.isEmpty());
+        // On a flood claim the flood notices speak, and flooring of another group in the
+        // area is pointed out.
+        sheet.FloodAdvisory = true;
+        clickScope(sheet, kDrywall, 4);
+        EXPECT_EQ(advisories, QList<int>{44});
+        clickScope(sheet, kDoor, 2);
+        advisories.clear();
+        sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDrywall), 0);
+        QTest::keyClick(sheet.VSS1, Qt::Key_Space);
+        keep = false;
+        clickScope(sheet, kPatch, 2);
+        EXPECT_EQ(advisories, QList<int>{7});
+        EXPECT_EQ(lines().filter(QStringLiteral("12:")).size(), 0);
+        // The line items table stays where it was.
+        EXPECT_EQ(sheet.GridLevel(), 2);
+    });
+}
+
+TEST_F(ScopeSheetTest, GridCellsShowHeadingsUsedScopesAndOfferedScopes)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        TDBRepair *drywall = TScopeSheet::GetRowDbItem(sheet.VSS1, rowOf(sheet.VSS1, kDrywall));
+        TDBRepair *trim = TScopeSheet::GetRowDbItem(sheet.VSS1, rowOf(sheet.VSS1, kTrim));
+        EXPECT_EQ(sheet.ScopeCellText(trim, 1), QStringLiteral("-"));
+        EXPECT_EQ(sheet.ScopeCellText(trim, 2), QStringLiteral("2"));
+        EXPECT_EQ(sheet.ScopeCellText(drywall, 10), QStringLiteral("0"));
+        // "ESTIMATE TRADES" before anything is priced.
+        sheet.BottomCombo->setCurrentIndex(2);
+        sheet.BottomComboChange();
+        EXPECT_EQ(cell(sheet.TGrid, 0, 0), QStringLiteral("No Items"));
+
+        auto colourAt = [&](int unique, int column) {
+            const int row = rowOf(sheet.VSS1, unique);
+            const QRect r = sheet.VSS1->visualRect(sheet.VSS1->model()->index(row, column));
+            return sheet.VSS1->viewport()->grab().toImage().pixelColor(r.topLeft() + QPoint(2, 2));
+        };
+        sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDoor), 0);
+        // A heading spans the grid in light yellow, out to the scope columns.
+        EXPECT_EQ(colourAt(1, 12), QColor(255, 255, 157));
+        sheet.AddDBItemToArea(drywall, 2, drywall->TreeIndex, 100, 0, 0, 0, false);
+        EXPECT_EQ(drywall->Usage[2], 1);
+        EXPECT_EQ(colourAt(kDrywall, 5), QColor(Qt::red));
+        sheet.AddDBItemToArea(drywall, 2, drywall->TreeIndex, 100, 0, 0, 0, false);
+        EXPECT_EQ(colourAt(kDrywall, 5), QColor(Qt::yellow));
+        // "SPEC INFO" lists the offered scopes with their prices.
+        sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDrywall), 0);
+        sheet.TopCombo->setCurrentIndex(3);
+        sheet.TopComboChange();
+        const QString spec = sheet.MContents->toPlainText();
+        EXPECT_TRUE(spec.startsWith(QStringLiteral("1. ")));
+        EXPECT_TRUE(spec.contains(QStringLiteral("2. ") + ScopeScreenLabels[2] + QStringLiteral(" - $")));
+        EXPECT_FALSE(spec.contains(QStringLiteral("5. ")));
+    });
+}
+
+
+TEST_F(ScopeSheetTest, SheetKeysAndTheOutlinesDigits)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        // Enter in List mode goes back to the item grids; elsewhere it presses no button.
+        sheet.SetDisplayMode(vmList);
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        EXPECT_EQ(sheet.DisplayMode(), vmVSS);
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        EXPECT_TRUE(sheet.isVisible());
+        // A digit typed in the outline picks that scope of the grid's current item.
+        sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDrywall), 0);
+        QTest::keyClick(sheet.Outline1, '2');
+        EXPECT_EQ(lines(), QStringList{QStringLiteral("11:2:352")});
+    });
+}
+
+
+TEST_F(ScopeSheetTest, TheLineItemPanelMakesRoomForMoldQuantities)
+{
+    struct Case {
+        bool mold;
+        int height;
+    } cases[] = {{true, 110}, {false, 78}};
+    for (const Case &c : cases) {
+        estimate->edit();
+        estimate->fieldByName("TrackMold")->setValue(c.mold);
+        estimate->fieldByName("ClmBrkOut")->setValue(QStringLiteral("Mold remediation"));
+        estimate->post();
+        withSheet("Kitchen", [&](TScopeSheet &sheet) {
+            EXPECT_EQ(sheet.pnMainBottom->maximumHeight(), c.height) << c.mold;
+            EXPECT_EQ(sheet.MoldQuant->isEnabledTo(sheet.MRO), c.mold);
+            // Manual mode gives the panel the whole window.
+            sheet.SetDisplayMode(vmManual);
+            EXPECT_GT(sheet.pnMainBottom->maximumHeight(), 1000);
+        });
+    }
 }
 
 } // namespace

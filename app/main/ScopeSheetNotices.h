@@ -1,0 +1,4 @@
+#pragma once
+// The claim advisories that the scope sheet shows while an item is picked: the audit
+// notices of the cost database and the flood advisory.
+void RegisterScopeSheetNotices();
