@@ -67,14 +67,6 @@ void pairRow(ReportCanvas &r, const QString &label, const QString &value)
     r.newLine();
 }
 
-QString claimText(const char *field)
-{
-    if (!FolderTable || !FolderTable->active())
-        return QString();
-    const orv::db::Field *f = FolderTable->findField(QLatin1String(field));
-    return f ? f->asString() : QString();
-}
-
 } // namespace
 
 bool TSOLPrintLayout::selectKind(int kind)
@@ -162,14 +154,14 @@ void TSOLPrintLayout::PrintBody(ReportCanvas &r)
     r.restoreTabs(kPairTabs);
     boldTab(r, QStringLiteral("Policy Type:"));
     HeaderJustPrinted = false;
-    r.printTab(claimText("typeofpolicy"));
+    r.printTab(ClaimFieldText("typeofpolicy"));
     r.newLine();
-    const QString number = claimText("policyNumber");
+    const QString number = ClaimFieldText("policyNumber");
     if (!number.isEmpty())
         pairRow(r, QStringLiteral("Policy Number:"), number);
-    const QString from = claimText("policyfrom");
+    const QString from = ClaimFieldText("policyfrom");
     if (!from.isEmpty())
-        pairRow(r, QStringLiteral("Policy Term:"), from + QStringLiteral(" to ") + claimText("policyto"));
+        pairRow(r, QStringLiteral("Policy Term:"), from + QStringLiteral(" to ") + ClaimFieldText("policyto"));
     for (int kind : {solBuilding, solAPS, solContents}) {
         SectionHeading.clear();
         PrintCoverageSection(r, kind);
@@ -282,6 +274,37 @@ void TSOLPrintLayout::depreciationSplit(ReportCanvas &r)
     figureRow(r, QString(), QStringLiteral("Non-recoverable:"), moneyText("Non"));
 }
 
+// The estimate block of a coverage section and of the recap: from the R.C.V. down to the
+// amount now payable, and the split of the depreciation where replacement cost is paid.
+void TSOLPrintLayout::lossBlock(ReportCanvas &r, const QString &first, bool recap)
+{
+    r.restoreTabs(kFigureTabs);
+    figureRow(r, first, QStringLiteral("R.C.V.:"), moneyText("Rcv"));
+    figureRow(r, QString(), isYes() ? QStringLiteral("**Depreciation:") : QStringLiteral("Depreciation:"),
+              moneyText("Dep"));
+    figureRow(r, QString(), QStringLiteral("A.C.V.:"), moneyText("Acv"));
+    if (money("Salvage") > 0)
+        figureRow(r, QString(), QStringLiteral("Less Salvage:"), moneyText("Salvage"));
+    figureRow(r, QString(), QStringLiteral("Less Deductible:"), moneyText("CoverageDeductible"));
+    if (money("Remprot") > 0)
+        figureRow(r, QString(), QStringLiteral("Non-Deductible Items:"), moneyText("Remprot"));
+    figureRow(r, QString(), QStringLiteral("Claim Payable:"), moneyText("Payable"));
+    if (money("Excess") > 0)
+        figureRow(r, QString(), QStringLiteral("Excess Over Limit:"), moneyText("Excess"));
+    advanceRows(r, recap);
+    depreciationSplit(r);
+}
+
+// The estimate or recap comments that close a section.
+void TSOLPrintLayout::closingComments(ReportCanvas &r, const QString &caption)
+{
+    r.restoreTabs(kPairTabs);
+    if (m_sol->fieldByName(QStringLiteral("ENotes"))->asString().isEmpty())
+        return;
+    r.newLine();
+    commentsBlock(r, "ENotes", caption);
+}
+
 // ---------------------------------------------------------------- sections
 
 void TSOLPrintLayout::PrintCoverageSection(ReportCanvas &r, int kind)
@@ -313,27 +336,8 @@ void TSOLPrintLayout::PrintCoverageSection(ReportCanvas &r, int kind)
 
     if (estimateBlockLines(r, true) >= r.linesLeft())
         newPage(r);
-    r.restoreTabs(kFigureTabs);
-    figureRow(r, QStringLiteral("Estimate of Loss:"), QStringLiteral("R.C.V.:"), moneyText("Rcv"));
-    figureRow(r, QString(), isYes() ? QStringLiteral("**Depreciation:") : QStringLiteral("Depreciation:"),
-              moneyText("Dep"));
-    figureRow(r, QString(), QStringLiteral("A.C.V.:"), moneyText("Acv"));
-    if (money("Salvage") > 0)
-        figureRow(r, QString(), QStringLiteral("Less Salvage:"), moneyText("Salvage"));
-    figureRow(r, QString(), QStringLiteral("Less Deductible:"), moneyText("CoverageDeductible"));
-    if (money("Remprot") > 0)
-        figureRow(r, QString(), QStringLiteral("Non-Deductible Items:"), moneyText("Remprot"));
-    figureRow(r, QString(), QStringLiteral("Claim Payable:"), moneyText("Payable"));
-    if (money("Excess") > 0)
-        figureRow(r, QString(), QStringLiteral("Excess Over Limit:"), moneyText("Excess"));
-    advanceRows(r, false);
-    depreciationSplit(r);
-
-    r.restoreTabs(kPairTabs);
-    if (!m_sol->fieldByName(QStringLiteral("ENotes"))->asString().isEmpty()) {
-        r.newLine();
-        commentsBlock(r, "ENotes", QStringLiteral("Estimate Comments:"));
-    }
+    lossBlock(r, QStringLiteral("Estimate of Loss:"), false);
+    closingComments(r, QStringLiteral("Estimate Comments:"));
 }
 
 void TSOLPrintLayout::PrintAleSection(ReportCanvas &r)
@@ -368,12 +372,7 @@ void TSOLPrintLayout::PrintAleSection(ReportCanvas &r)
     if (money("Excess") > 0)
         figureRow(r, QString(), QStringLiteral("Excess Over Limit:"), moneyText("Excess"));
     advanceRows(r, false);
-
-    r.restoreTabs(kPairTabs);
-    if (!notes.isEmpty()) {
-        r.newLine();
-        commentsBlock(r, "ENotes", QStringLiteral("Estimate Comments:"));
-    }
+    closingComments(r, QStringLiteral("Estimate Comments:"));
 }
 
 void TSOLPrintLayout::PrintRecapSection(ReportCanvas &r)
@@ -391,25 +390,6 @@ void TSOLPrintLayout::PrintRecapSection(ReportCanvas &r)
     r.newLine();
     HeaderJustPrinted = false;
 
-    r.restoreTabs(kFigureTabs);
-    figureRow(r, QString(), QStringLiteral("R.C.V.:"), moneyText("Rcv"));
-    figureRow(r, QString(), isYes() ? QStringLiteral("**Depreciation:") : QStringLiteral("Depreciation:"),
-              moneyText("Dep"));
-    figureRow(r, QString(), QStringLiteral("A.C.V.:"), moneyText("Acv"));
-    if (money("Salvage") > 0)
-        figureRow(r, QString(), QStringLiteral("Less Salvage:"), moneyText("Salvage"));
-    figureRow(r, QString(), QStringLiteral("Less Deductible:"), moneyText("CoverageDeductible"));
-    if (money("Remprot") > 0)
-        figureRow(r, QString(), QStringLiteral("Non-Deductible Items:"), moneyText("Remprot"));
-    figureRow(r, QString(), QStringLiteral("Claim Payable:"), moneyText("Payable"));
-    if (money("Excess") > 0)
-        figureRow(r, QString(), QStringLiteral("Excess Over Limit:"), moneyText("Excess"));
-    advanceRows(r, true);
-    depreciationSplit(r);
-
-    r.restoreTabs(kPairTabs);
-    if (!m_sol->fieldByName(QStringLiteral("ENotes"))->asString().isEmpty()) {
-        r.newLine();
-        commentsBlock(r, "ENotes", QStringLiteral("Recap Comments:"));
-    }
+    lossBlock(r, QString(), true);
+    closingComments(r, QStringLiteral("Recap Comments:"));
 }

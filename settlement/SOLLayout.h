@@ -52,6 +52,8 @@ private:
     int estimateBlockLines(orv::report::ReportCanvas &report, bool withReplacement) const;
     void advanceRows(orv::report::ReportCanvas &report, bool recap);
     void depreciationSplit(orv::report::ReportCanvas &report);
+    void lossBlock(orv::report::ReportCanvas &report, const QString &first, bool recap);
+    void closingComments(orv::report::ReportCanvas &report, const QString &caption);
     QString moneyText(const char *field) const;
     double money(const char *field) const;
     bool isYes() const;

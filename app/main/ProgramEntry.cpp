@@ -25,6 +25,7 @@
 #include "printing/ALEPrint.h"
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
+#include "reports/ActLogPrint.h"
 #include "scope/PFScope.h"
 #include "settlement/FloodAdvisories.h"
 
@@ -65,6 +66,7 @@ int StartProgram()
     RegisterClaimDocumentForms();
     RegisterMultiDelete();
     RegisterClaimPrintItems();
+    RegisterPracticePrintItems();
     RegisterClaimSetupChoice();
     RegisterLossInformationPage();
     // The printed page header names the brand and shows the company logo, which live above

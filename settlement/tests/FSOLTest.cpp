@@ -1,5 +1,9 @@
 #include "settlement/FSOL.h"
 
+#include "claims/LossInf.h"
+#include "controls/ModalRunner.h"
+#include "settlement/SOLPrint.h"
+
 #include "estimate/tests/EstimateTestTables.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/ProductHooks.h"
@@ -240,6 +244,33 @@ TEST_F(FSOLTest, ClosingPostsAndClosesTheTables)
     EXPECT_FALSE(form->SOLTbl->active());
     EXPECT_FALSE(form->CoverageTable->active());
     EXPECT_FALSE(EstimateTable->active());
+}
+
+// The loss information page's "SOL" opens the generator modally; the print manager's
+// type 14 is the statement.
+TEST_F(FSOLTest, TheLossInformationPageAndThePrintManagerReachTheStatement)
+{
+    RegisterStatementOfLoss();
+    QString shown;
+    const auto previous = orv::controls::SetModalRunner([&shown](QDialog &d) {
+        shown = d.objectName() + QLatin1Char(' ') + d.windowTitle();
+        d.accept();
+        return d.result();
+    });
+    QLabel bar;
+    {
+        std::unique_ptr<TForm_LossInf> page(TForm_LossInf::CreateInPanel(nullptr, &bar, QStringLiteral("F-1"), claimDir));
+        page->findChild<QPushButton *>(QStringLiteral("SOLBtn"))->click();
+        page->FormClose();
+    }
+    EXPECT_EQ(shown, QStringLiteral("FSOL Statement of Loss Generator"));
+    EXPECT_EQ(solRow(2).Kind, 2);
+    TSourceIdent ident{ptStatementOfLoss, -1};
+    std::unique_ptr<TForm_ORVPrint> item = CreatePrintItem(&ident);
+    EXPECT_NE(dynamic_cast<TForm_SOLPrint *>(item.get()), nullptr);
+    orv::controls::SetModalRunner(previous);
+    SetLossInformationServices({});
+    UnregisterPrintItemClass(ptStatementOfLoss);
 }
 
 } // namespace
