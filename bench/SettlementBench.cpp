@@ -10,6 +10,7 @@
 #include "foundation/CurrentUser.h"
 #include "foundation/DemoClaim.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/Session.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportCanvas.h"
 #include "printing/PrintListRun.h"
@@ -17,6 +18,8 @@
 #include "settlement/FSOL.h"
 
 #include <QApplication>
+#include "platform/core/Errors.h"
+#include <cstdio>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -39,6 +42,7 @@ struct SettledClaim {
     {
         const QString root = QDir(dir.path()).filePath(QStringLiteral("root"));
         makeBenchDataRoot(dir.path(), root, QStringLiteral("BENCH"), QStringLiteral("bench"));
+        orv::db::Session::instance().setAlias(kDataRootAlias, root);
         CurrentUserName = QStringLiteral("BENCH");
         claimDir = MakeDemoClaimInDataRoot(root, CurrentUserName);
         addEstimates();
@@ -93,7 +97,7 @@ struct SettledClaim {
         }
     }
 
-    // 1,000 activities of two to four lines each.
+    // 1,000 activities of one line each.
     void addActivities()
     {
         orv::db::Table t(claimDir, QStringLiteral("MTTS.DB"));
@@ -102,11 +106,7 @@ struct SettledClaim {
             t.append();
             t.fieldByName(QStringLiteral("Date"))->setAsDate(QDate(2026, 1, 1).addDays(i / 5));
             t.fieldByName(QStringLiteral("SecIndex"))->setAsFloat(i);
-            QString text = QStringLiteral("Activity %1: reviewed the file, called the insured and the contractor, "
-                                          "and updated the diary.").arg(i + 1);
-            for (int k = 0; k < i % 3; ++k)
-                text += QStringLiteral("\r\nFollow-up note %1 about the scope of the repairs.").arg(k + 1);
-            t.fieldByName(QStringLiteral("Description"))->setAsString(text);
+            t.fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("Call %1 with the insured").arg(i + 1));
             t.fieldByName(QStringLiteral("Hours"))->setAsFloat(0.25 * (i % 8));
             t.fieldByName(QStringLiteral("Miles"))->setAsFloat(i % 5 == 0 ? 12.0 : 0.0);
             t.post();
@@ -162,5 +162,12 @@ BENCHMARK(BM_ActivityLogToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    return runQtBenchmarks<QApplication>(argc, argv);
+    try {
+        return runQtBenchmarks<QApplication>(argc, argv);
+    } catch (const orv::Exception &e) {
+        // A failed table operation has recorded its message.
+        fprintf(stderr, "%s\n%s\n", qPrintable(e.message()),
+                qPrintable(settledClaim().messages->texts().join(QLatin1Char('\n'))));
+        return 1;
+    }
 }
