@@ -146,6 +146,8 @@ void TFSOL::buildScreen()
     QFont bold = HeadingLabel->font();
     bold.setBold(true);
     HeadingLabel->setFont(bold);
+    HeadingLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    HeadingLabel->setMinimumHeight(26);
     outer->addWidget(HeadingLabel);
 
     auto *grid = new QGridLayout;
@@ -207,6 +209,7 @@ void TFSOL::buildScreen()
             date->setObjectName(name("DBAdvanceD", n));
             date->SetDataSource(DS_SOL);
             date->SetDataField(name("AdvanceD", n));
+            date->setMinimumWidth(120);
             grid->addWidget(date, line, 5);
         }
         ++line;
@@ -442,6 +445,8 @@ void TFSOL::ShowCoverageLayout(bool ale)
     for (const char *w : {"OnLabel1", "OnLabel2", "DBAdvanceD1", "DBAdvanceD2"})
         control(w)->setVisible(true);
     control("SpeedButton2")->setVisible(false);
+    // The split of the depreciation is shown where the tab asks for it (after the layout).
+    setVisibleAll({"Rec", "Non"}, false);
     offered("Advance1")->setVisible(false);
     offered("PayableNow")->setVisible(false);
     SpeedButton11->setEnabled(true);

@@ -140,6 +140,7 @@ TEST_F(FSOLTest, TheTabsLayouts)
     for (const char *hidden : {"DBCoverageAmount", "SpeedButton3", "DBPayableNow", "DBAdvanceD1", "OnLabel1"})
         EXPECT_FALSE(shown(hidden)) << hidden;
     EXPECT_TRUE(shown("EstPayableNow"));
+    EXPECT_FALSE(shown("CapRec")); // no row holds "YES"
 
     tab(0);
     EXPECT_EQ(text("CapRcv"), QStringLiteral("Estimate RCV:"));
@@ -159,6 +160,7 @@ TEST_F(FSOLTest, CopyButtonsAndCopyAllStoreTheShownFigures)
     EXPECT_EQ(text("EstDep"), QStringLiteral("$1,500.00"));
     EXPECT_TRUE(shown("DBRec"));
     EXPECT_TRUE(shown("SpeedButton10"));
+    EXPECT_FALSE(shown("EstRec")); // the estimate's split is copied, not shown
 
     click("SpeedButton3");
     EXPECT_DOUBLE_EQ(solRow(2).CoverageAmount, 100000);
@@ -178,6 +180,10 @@ TEST_F(FSOLTest, CopyButtonsAndCopyAllStoreTheShownFigures)
     EXPECT_DOUBLE_EQ(row.Remprot, 40);
     EXPECT_DOUBLE_EQ(row.Payable, 8040);
     EXPECT_EQ(solRow(100).Replacement, QStringLiteral("YES"));
+    tab(4);
+    EXPECT_TRUE(shown("CapRec"));
+    EXPECT_EQ(text("EstRec"), QStringLiteral("$1,000.00"));
+    EXPECT_EQ(text("EstReplacement"), QStringLiteral("YES"));
 
     // The A.L.E. payments go into the first advance.
     tab(3);
