@@ -377,11 +377,16 @@ void TForm_InvoicePrint::PrintClaimBoxes(ReportCanvas &r)
 
 // ---------------------------------------------------------------- the items
 
-void TForm_InvoicePrint::itemCells(ReportCanvas &r)
+void TForm_InvoicePrint::itemCells(ReportCanvas &r, bool filler)
 {
     const double u = m_width;
     r.clearTabs();
-    if (m_net) {
+    if (m_net && filler) {
+        r.setTab(r.leftMargin(), Justify::Right, u / 4 - 0.5, kCellMargin, BoxLeft);
+        r.setTab(ReportCanvas::kAfterPrevious, Justify::Center, u / 2 + 0.2, kCellMargin, BoxLeft | BoxRight);
+        r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, u / 8 + 0.15, kCellMargin, BoxRight);
+        r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, u / 8 + 0.15, kCellMargin, BoxRight);
+    } else if (m_net) {
         const double money = (u / 4 - 0.2) / 2 + 0.25;
         r.setTab(r.leftMargin(), Justify::Right, u / 4 - 0.5, kCellMargin, BoxLeft);
         r.setTab(ReportCanvas::kAfterPrevious, Justify::Left, u / 2, kCellMargin, BoxLeft);
@@ -390,7 +395,7 @@ void TForm_InvoicePrint::itemCells(ReportCanvas &r)
         r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, money, kCellMargin, BoxRight);
     } else {
         r.setTab(r.leftMargin(), Justify::Right, u / 4, kCellMargin, BoxLeft);
-        r.setTab(ReportCanvas::kAfterPrevious, Justify::Left, u / 2, kCellMargin, BoxLeft);
+        r.setTab(ReportCanvas::kAfterPrevious, filler ? Justify::Center : Justify::Left, u / 2, kCellMargin, BoxLeft);
         r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 0.2, kCellMargin, BoxRight);
         r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, u / 4 - 0.4, kCellMargin, BoxNone);
         r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 0.2, kCellMargin, BoxRight);
@@ -411,7 +416,7 @@ void TForm_InvoicePrint::PrintSpacerRow(ReportCanvas &r)
 void TForm_InvoicePrint::itemLine(ReportCanvas &r, bool spacer, const QString &label, const QString &description,
                                   const QString &amount, const QString &net)
 {
-    itemCells(r);
+    itemCells(r, false);
     if (spacer)
         PrintSpacerRow(r);
     r.newLine();
@@ -521,19 +526,7 @@ void TForm_InvoicePrint::PrintMiscItems(ReportCanvas &r)
 void TForm_InvoicePrint::PrintInvoiceTotals(ReportCanvas &r)
 {
     const double u = m_width;
-    r.clearTabs();
-    if (m_net) {
-        r.setTab(r.leftMargin(), Justify::Right, u / 4 - 0.5, kCellMargin, BoxLeft);
-        r.setTab(ReportCanvas::kAfterPrevious, Justify::Center, u / 2 + 0.2, kCellMargin, BoxLeft | BoxRight);
-        r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, u / 8 + 0.15, kCellMargin, BoxRight);
-        r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, u / 8 + 0.15, kCellMargin, BoxRight);
-    } else {
-        r.setTab(r.leftMargin(), Justify::Right, u / 4, kCellMargin, BoxLeft);
-        r.setTab(ReportCanvas::kAfterPrevious, Justify::Center, u / 2, kCellMargin, BoxLeft);
-        r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 0.2, kCellMargin, BoxRight);
-        r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, u / 4 - 0.4, kCellMargin, BoxNone);
-        r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 0.2, kCellMargin, BoxRight);
-    }
+    itemCells(r, true);
     const bool notes = Table_MTInv->fieldByName(QStringLiteral("Include in Notes"))->asBoolean();
     const double limit = r.pageHeight() - r.bottomMargin() - (notes ? 1.8 : 0.3) - (m_net ? 0.4 : 0);
     do {

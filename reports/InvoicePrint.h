@@ -53,7 +53,8 @@ private:
     void PrintSpacerRow(orv::report::ReportCanvas &report);
 
     void titleLine(orv::report::ReportCanvas &report);
-    void itemCells(orv::report::ReportCanvas &report);
+    // The cells of an item line, or of the filler lines that run the columns down the page.
+    void itemCells(orv::report::ReportCanvas &report, bool filler);
     void itemLine(orv::report::ReportCanvas &report, bool spacer, const QString &label, const QString &description,
                   const QString &amount, const QString &net);
     double shown(const QLineEdit *edit) const;
