@@ -208,6 +208,22 @@ TEST_F(PracticePrintItems, ADescriptionLongerThanAPageGoesOnOverTheNextPages)
     EXPECT_TRUE(out.last().contains(QStringLiteral("Grand Totals")));
 }
 
+// The totals box needs 2.1 inches above the bottom margin; a log that ends lower sends it
+// to a page of its own.
+TEST_F(PracticePrintItems, TotalsThatDoNotFitGoToTheNextPage)
+{
+    for (int i = 0; i < 21; ++i)
+        addActivity(QDate(2024, 3, 1).addDays(i), QStringLiteral("Visit %1").arg(i + 1), {{"Hours", 1.0}});
+    const QStringList out = print<TForm_ActLogPrint>(ptActivityLog);
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_TRUE(out[0].contains(QStringLiteral("Visit 21")));
+    EXPECT_TRUE(out[0].contains(QStringLiteral("Total On Next Page")));
+    EXPECT_FALSE(out[0].contains(QStringLiteral("Grand Totals")));
+    EXPECT_TRUE(out[1].contains(QStringLiteral("Grand Totals")));
+    EXPECT_TRUE(out[1].contains(QStringLiteral("page 2")));
+    EXPECT_FALSE(out[1].contains(QStringLiteral("Visit")));
+}
+
 TEST_F(PracticePrintItems, OptionsRoundTripAndAMissingKeyIsOff)
 {
     TForm_ActLogPrint item;
@@ -277,7 +293,8 @@ TEST_F(PracticePrintItems, FeeScheduleWithoutNetAndMiscellaneousLines)
 {
     setInvoice({{"TandE Boolean", false}, {"Schedule Sub Total", 750.0}, {"Schedule Name", QStringLiteral("Tier 2")},
                 {"Schedule Cost", 800.0}, {"Misc Desc1", QStringLiteral("Courier")}, {"Misc1", 0.0},
-                {"Misc2", 50.0}, {"Comment", QStringLiteral("Thank you")}, {"Include in Notes", true},
+                {"Misc2", 50.0}, {"Comment", QStringLiteral("Thank you\r\n2\r\n3\r\n4\r\nline five\r\nline six")},
+                {"Include in Notes", true},
                 {"Claim Amount", 12000.0}});
     const QString out = print<TForm_InvoicePrint>(ptInvoice).join('\n');
     for (const char *text : {"Fee Based on Tier 2", "$750.00", "Misc:    ", "Courier", "$50.00", "$800.00",
@@ -285,6 +302,9 @@ TEST_F(PracticePrintItems, FeeScheduleWithoutNetAndMiscellaneousLines)
         EXPECT_TRUE(out.contains(QLatin1String(text))) << text;
     EXPECT_FALSE(out.contains(QStringLiteral("NET")));
     EXPECT_EQ(out.count(QStringLiteral("Misc:")), 2);
+    // The comment box holds five lines.
+    EXPECT_TRUE(out.contains(QStringLiteral("line five")));
+    EXPECT_FALSE(out.contains(QStringLiteral("line six")));
 }
 
 TEST_F(PracticePrintItems, PartiesByRoleAndOwner)
