@@ -180,6 +180,7 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
                            {"NewSTMethod", 1},
                            {"SalesTaxRate", 6.0},
                            {"ApplyCoverage", type == 2},
+                           {"UseOnForms", true},
                            {"Coverage", 1},
                            {"TrackMold", mold},
                            {"ClmBrkOut", mold ? QStringLiteral("Mold") : QString()}});
@@ -197,6 +198,20 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
         phoneBook.add({{"AdjCompany", true}, {"Company", QStringLiteral("Sample Adjusting Services")}});
         phoneBook.add({{"Adjuster", true}, {"First Name", QStringLiteral("Pat")},
                        {"Last Name", QStringLiteral("Example")}});
+        // The activity log and the invoice that the practice screens keep, for their printouts.
+        TableRows activities(claimFolder, "MTTS.DB");
+        activities.add({{"Date", QDate(2026, 3, 14)}, {"SecIndex", 1.0},
+                        {"Description", QStringLiteral("Received the assignment; called the insured.")},
+                        {"Hours", 0.5}, {"Phone", 2.5}});
+        activities.add({{"Date", QDate(2026, 3, 16)}, {"SecIndex", 2.0},
+                        {"Description", QStringLiteral("Inspected the dwelling and the garage; took photographs.")},
+                        {"Comments", QStringLiteral("Insured present; roof access by ladder.")},
+                        {"Hours", 3.0}, {"Miles", 42.0}, {"Photos", 24.0}});
+        TableRows invoice(claimFolder, "MTINV.DB");
+        invoice.add({{"Hourly", 65.0}, {"Mileage", 0.55}, {"Photo", 1.5}, {"Total Hours", 3.5}, {"Total Miles", 42.0},
+                     {"Total Photos", 24.0}, {"Total Phone Bill", 2.5}, {"Time and Expense Cost", 289.1},
+                     {"TandE Boolean", true}, {"Include in Notes", false}, {"From", QStringLiteral("Adjusting Company")},
+                     {"To", QStringLiteral("Carrier / Client")}});
         TableRows diags(claimFolder, "Diags.db");
         diags.add({{"UniqueTransaction", 1}, {"Description", QStringLiteral("Floor Plan")}});
         TableRows trades(claimFolder, "Trades.db");

@@ -167,6 +167,11 @@ std::vector<Row> headerRows(const QString &dateText)
 
 } // namespace
 
+QString ClaimFieldText(const char *field)
+{
+    return claimText(field);
+}
+
 void SetReportHeaderServices(const ReportHeaderServices &services)
 {
     g_services = services;

@@ -31,6 +31,9 @@ void SetReportHeaderServices(const ReportHeaderServices &services);
 // is at the home of the new margins. `dateText` is printed as the date of the report.
 void PrintReportHeader(orv::report::ReportCanvas &report, const QString &dateText);
 void PrintReportHeaderEx(orv::report::ReportCanvas &report, int unused, const QString &dateText);
+// The current claim row's (FolderTable) field as printed: a date as "MM/DD/YYYY"; empty
+// without an open claims table or such a field.
+QString ClaimFieldText(const char *field);
 // Draws the footer below the bottom margin line.
 void PrintReportFooter(orv::report::ReportCanvas &report, const QString &rightText, const QString &leftText);
 // Sets each margin that is not 0, raising a value below the printer's unprintable border

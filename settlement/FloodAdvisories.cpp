@@ -1,6 +1,7 @@
 #include "settlement/FloodAdvisories.h"
 
 #include "settlement/AuditMsg_Form.h"
+#include "settlement/FSOL.h"
 
 #include "app/core/DocumentForms.h"
 #include "controls/ModalRunner.h"
@@ -143,4 +144,5 @@ void RegisterSettlementServices()
     ClaimViewServices services = GetClaimViewServices();
     services.checkFlood1stTime = &CheckFlood1stTime;
     SetClaimViewServices(services);
+    RegisterStatementOfLoss();
 }

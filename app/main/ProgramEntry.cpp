@@ -26,6 +26,7 @@
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
 #include "app/main/ScopeSheetNotices.h"
+#include "reports/ActLogPrint.h"
 #include "scope/PFScope.h"
 #include "settlement/FloodAdvisories.h"
 
@@ -67,6 +68,7 @@ int StartProgram()
     RegisterClaimDocumentForms();
     RegisterMultiDelete();
     RegisterClaimPrintItems();
+    RegisterPracticePrintItems();
     RegisterClaimSetupChoice();
     RegisterLossInformationPage();
     // The printed page header names the brand and shows the company logo, which live above
