@@ -75,12 +75,16 @@ void drawDocument(QPainter &painter, QTextDocument *document, const QRectF &visi
 
 int PageCount(const RichDocument &document)
 {
+    // An editor lays the body out at its own width: pages come from the page again.
+    const_cast<RichDocument &>(document).setPage(document.page());
     return std::max(1, document.body()->pageCount());
 }
 
 orv::report::Picture RenderPage(const RichDocument &document, int index)
 {
     const PageSetup &page = document.page();
+    if (document.body()->pageSize().height() <= 0)
+        const_cast<RichDocument &>(document).setPage(page);
     const QSizeF paper(page.paperWidth / 1440.0, page.paperHeight / 1440.0);
     orv::report::PictureRecorder recorder(paper, kPrintDpi);
     {

@@ -16,7 +16,7 @@ namespace orv::richtext {
 
 class RichDocument;
 
-// The number of pages the body fills (at least 1).
+// The number of pages the body fills (at least 1); lays the body out for the page.
 int PageCount(const RichDocument &document);
 // Page `index` (from 0) as a picture of the paper's size.
 orv::report::Picture RenderPage(const RichDocument &document, int index);

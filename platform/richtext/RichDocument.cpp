@@ -239,8 +239,8 @@ bool RichDocument::insertPicture(QTextCursor &cursor, const QByteArray &bytes, P
     document->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
     format.setName(name);
-    format.setWidth(pixels.width());
-    format.setHeight(pixels.height());
+    format.setWidth(std::max(1.0, twipsToPixels(sizeTwips.width())));
+    format.setHeight(std::max(1.0, twipsToPixels(sizeTwips.height())));
     format.setProperty(kPictureData, bytes);
     format.setProperty(kPictureKind, int(kind));
     cursor.insertImage(format);
