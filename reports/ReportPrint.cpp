@@ -4,7 +4,6 @@
 #include "app/core/DocumentForms.h"
 #include "claims/ClaimScreenSupport.h"
 #include "foundation/DataRoot.h"
-#include "foundation/ClaimFiles.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
@@ -19,7 +18,6 @@
 #include "reports/StandardReportHeader.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -38,21 +36,6 @@ bool rowLocked(orv::db::DataSet *row)
 {
     orv::db::Field *f = row->findField(QStringLiteral("Locked"));
     return f && f->asBoolean();
-}
-
-// The INI text goes through a temporary file, read and written by the program's one INI
-// reader.
-QString tempIni(const QByteArray &text)
-{
-    const QString file = MakeTempFileName();
-    if (file.isEmpty())
-        throw orv::EFileError(QStringLiteral("No temporary file could be made for the print options."));
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size()) {
-        QFile::remove(file);
-        throw orv::EFileError(QStringLiteral("The print options could not be written to a temporary file."));
-    }
-    return file;
 }
 
 } // namespace
@@ -75,28 +58,17 @@ TForm_ReportPrint::~TForm_ReportPrint() { EndPrint(); }
 
 void TForm_ReportPrint::SaveOptions(orv::db::Field &field)
 {
-    const QString file = tempIni({});
-    {
-        orv::IniFile ini(file);
-        ini.writeString(kSection, kKey, CB_PrintDefs->isChecked() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-    }
-    QFile in(file);
-    const bool read = in.open(QIODevice::ReadOnly);
-    const QByteArray text = read ? in.readAll() : QByteArray();
-    in.close();
-    QFile::remove(file);
-    if (!read)
-        throw orv::EFileError(QStringLiteral("The print options could not be read back from a temporary file."));
-    field.setAsBytes(text);
+    const bool on = CB_PrintDefs->isChecked();
+    field.setAsBytes(WriteOptionsIniText(
+        [on](orv::IniFile &ini) { ini.writeString(kSection, kKey, on ? QStringLiteral("TRUE") : QStringLiteral("FALSE")); }));
 }
 
 void TForm_ReportPrint::LoadOptions(orv::db::Field &field)
 {
-    const QString file = tempIni(field.asBytes());
-    const QString value = orv::IniFile(file).readString(kSection, kKey, QStringLiteral("FALSE"));
-    QFile::remove(file);
     // Only the exact "TRUE" checks the box.
-    CB_PrintDefs->setChecked(value == QLatin1String("TRUE"));
+    ReadOptionsIniText(field.asBytes(), [this](const orv::IniFile &ini) {
+        CB_PrintDefs->setChecked(ini.readString(kSection, kKey, QStringLiteral("FALSE")) == QLatin1String("TRUE"));
+    });
 }
 
 void TForm_ReportPrint::BeginPrint()

@@ -515,3 +515,29 @@ void ShowAddTemplateGroup(QWidget *parent)
     TAddTemplateGroupDlg dialog(parent);
     orv::controls::ShowModal(dialog);
 }
+
+void AddSampleReportTemplate(const QString &dataRoot)
+{
+    Table templates(dataRoot, QStringLiteral("RPTTMPL2.DB"));
+    templates.open();
+    const QString name = QStringLiteral("Sample Letter");
+    if (templates.findKey({kUserTemplatesGroup, name}))
+        return;
+    // Written as RTF text: the set-up program has no fonts to lay a document out with.
+    const auto field = [](const char *code, const char *shown) {
+        return QByteArray("{\\field{\\*\\fldinst{ MERGEFIELD ") + code + " \\\\* MERGEFORMAT }}{\\fldrslt{{\\f0\\fs22 [[" + shown +
+               "]]}}}}";
+    };
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil Arial;}}\n"
+                           "\\paperw12240\\paperh15840\\margl1080\\margr1080\\margt2520\\margb1440\n\\sectd\n"
+                           "\\pard {\\f0\\fs22 Re: our file }" +
+                           field("FileNumber", "Our File Number") + "{\\f0\\fs22 , policy }" + field("PolicyNumber", "Policy Number") +
+                           "\\par\n\\pard \\par\n\\pard {\\f0\\fs22 We have inspected the loss of }" +
+                           field("LossDate", "Date of Loss") + "{\\f0\\fs22  and enclose our estimate.}}\n";
+    templates.append();
+    templates.fieldByName(QStringLiteral("TemplateGroupIndex"))->setAsInteger(kUserTemplatesGroup);
+    templates.fieldByName(QStringLiteral("TemplateName"))->setAsString(name);
+    templates.fieldByName(QStringLiteral("Contents"))->setAsBytes(rtf);
+    templates.fieldByName(QStringLiteral("ORVANE Standard Header"))->setAsBoolean(true);
+    templates.post();
+}

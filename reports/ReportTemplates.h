@@ -163,6 +163,10 @@ private:
     orv::dataui::DataSource *m_source = nullptr;
 };
 
+// Adds the sample letter template of a new data root to "User Templates" (unless a
+// template of that name is there): a letter with the claim's file, policy and loss date.
+void AddSampleReportTemplate(const QString &dataRoot);
+
 // Shows "Report Template Group Maintenance" (Maintain > "Template Reports Groups...").
 void ShowTemplateGroups(QWidget *parent = nullptr);
 // Shows "Add Template Group".

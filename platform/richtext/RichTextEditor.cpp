@@ -3,6 +3,7 @@
 #include "platform/richtext/RichDocument.h"
 
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTextDocument>
 
 namespace orv::richtext {
@@ -60,6 +61,19 @@ void RichTextEditor::mousePressEvent(QMouseEvent *event)
         return;
     }
     QTextEdit::mousePressEvent(event);
+}
+
+void RichTextEditor::insertFromMimeData(const QMimeData *source)
+{
+    const int caret = textCursor().selectionStart();
+    QTextEdit::insertFromMimeData(source);
+    restorePictureResources(document());
+    // Put back once the paste has settled, as the editor moves the caret after it.
+    QTimer::singleShot(0, this, [this, caret] {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(std::min(caret, document()->characterCount() - 1));
+        setTextCursor(cursor);
+    });
 }
 
 } // namespace orv::richtext

@@ -32,6 +32,9 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // A paste keeps the caret where it was before the paste, and pictures pasted from
+    // another document get their shown image.
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     RichDocument *m_document = nullptr;

@@ -135,4 +135,16 @@ TEST_F(ReportTemplates, AddTemplateGroupChecksTheName)
     EXPECT_TRUE(groups.findKey({QStringLiteral("Claims Letters")}));
 }
 
+TEST_F(ReportTemplates, TheSampleTemplateIsAddedOnceWithItsFields)
+{
+    AddSampleReportTemplate(root);
+    AddSampleReportTemplate(root);
+    EXPECT_EQ(templatesOf(kUserTemplatesGroup), QStringList{QStringLiteral("Sample Letter")});
+    ASSERT_TRUE(templates.findKey({kUserTemplatesGroup, QStringLiteral("Sample Letter")}));
+    orv::richtext::RichDocument doc;
+    ASSERT_TRUE(orv::richtext::ReadRtf(templates.fieldByName(QStringLiteral("Contents"))->asBytes(), doc));
+    EXPECT_EQ(doc.mergeFields().size(), 3);
+    EXPECT_EQ(doc.page().marginTop, 2520);
+}
+
 } // namespace
