@@ -43,10 +43,12 @@ const QByteArray &largeReport()
         for (int section = 0; section < 20; ++section) {
             c.insertText(QStringLiteral("Section %1").arg(section + 1), bold);
             c.insertBlock();
-            for (int p = 0; p < 14; ++p) {
+            for (int p = 0; p < 22; ++p) {
                 c.insertText(QStringLiteral("The insured reported water damage to the kitchen and the hall. Our inspection on "
                                             "the date of the visit found stained drywall, swollen base cabinets and lifted "
-                                            "vinyl flooring. Moisture readings were taken in every room. "),
+                                            "vinyl flooring. Moisture readings were taken in every room, and the affected "
+                                            "materials were photographed and measured before the drying equipment was set. "
+                                            "The contractor's scope agrees with ours except for the cabinet toe kicks. "),
                              plain);
                 if (fields < 300) {
                     RichDocument::insertMergeField(c, QStringLiteral("FIELD%1").arg(fields % 40), QStringLiteral("[[Field %1]]").arg(fields));

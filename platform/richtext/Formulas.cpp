@@ -263,8 +263,11 @@ int RecalculateTables(QTextDocument *document, bool money)
         }
     };
     walk(document->rootFrame());
+    QTextCursor block(document);
+    block.beginEditBlock();
     for (QTextTable *table : tables)
         worked += recalculateTable(table, money);
+    block.endEditBlock();
     return worked;
 }
 

@@ -71,6 +71,9 @@ QList<MergeFieldRun> collectFields(QTextDocument *document)
 int mergeDocument(QTextDocument *document, const RichDocument::MergeResolver &resolve)
 {
     const QList<MergeFieldRun> runs = collectFields(document);
+    // One edit block: the layout follows once, and the merge is one undo step.
+    QTextCursor block(document);
+    block.beginEditBlock();
     // From the end, so that the positions of the earlier fields stay good.
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
         const QString text = resolve ? resolve(it->name, it->text) : it->text;
@@ -87,11 +90,14 @@ int mergeDocument(QTextDocument *document, const RichDocument::MergeResolver &re
         // An empty value would lose the field: it keeps one space.
         cursor.insertText(text.isEmpty() ? QStringLiteral(" ") : text, format);
     }
+    block.endEditBlock();
     return int(runs.size());
 }
 
 void colourFields(QTextDocument *document, const QColor &colour)
 {
+    QTextCursor block(document);
+    block.beginEditBlock();
     for (const MergeFieldRun &run : collectFields(document)) {
         if (!run.automatic)
             continue;
@@ -102,6 +108,7 @@ void colourFields(QTextDocument *document, const QColor &colour)
         format.setForeground(colour);
         cursor.mergeCharFormat(format);
     }
+    block.endEditBlock();
 }
 
 } // namespace

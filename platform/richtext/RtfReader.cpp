@@ -1172,10 +1172,23 @@ bool ReadRtf(const QByteArray &rtf, RichDocument &document, QString *error, RtfP
             *error = QStringLiteral("it is too large");
         return false;
     }
-    Reader reader(rtf, document);
-    const bool ok = reader.run(error, pageWords);
+    // One edit block per document: the layout follows once at the end, not after every
+    // paragraph, and nothing goes on the undo stack.
+    std::vector<QTextCursor> blocks;
     for (QTextDocument *d : {document.body(), document.header(), document.footer()}) {
-        d->clearUndoRedoStacks();
+        d->setUndoRedoEnabled(false);
+        blocks.emplace_back(d);
+        blocks.back().beginEditBlock();
+    }
+    bool ok = false;
+    {
+        Reader reader(rtf, document);
+        ok = reader.run(error, pageWords);
+    }
+    for (QTextCursor &c : blocks)
+        c.endEditBlock();
+    for (QTextDocument *d : {document.body(), document.header(), document.footer()}) {
+        d->setUndoRedoEnabled(true);
         d->setModified(false);
     }
     return ok;
