@@ -228,7 +228,7 @@ TReportForm02::TReportForm02(QWidget *owner, QTreeWidget *outline, const QString
     ReportNameDBEdit->setText(rowString(m_report.get(), "Description"));
     InsHeaderBox->setChecked(rowBool(m_report.get(), "ORVANE Standard Header"));
     LockedBox->setChecked(isLocked());
-    applyLockedLook(isLocked());
+    applyLockedLook(isLocked() || m_unreadable);
     setWindowTitle(ReportNameDBEdit->text());
     connect(ReportNameDBEdit, &QLineEdit::textChanged, this, &TReportForm02::DescriptionChange);
     connect(InsHeaderBox, &QCheckBox::clicked, this, &TReportForm02::InsHeaderClick);
@@ -240,7 +240,7 @@ TReportForm02::~TReportForm02()
     m_loading = true;
     if (m_found && m_report->active()) {
         RunGuarded([&] {
-            if (!isLocked() && m_report->state() == orv::db::DataSetState::Edit)
+            if (!isLocked() && !m_unreadable && m_report->state() == orv::db::DataSetState::Edit)
                 m_report->fieldByName(QStringLiteral("Report"))->setAsBytes(WriteRtf(m_document));
             SafePost(m_report.get(), kMsgId);
         });
@@ -373,7 +373,20 @@ void TReportForm02::buildScreen()
 
 void TReportForm02::loadDocument()
 {
-    LoadReportDocument(m_report.get(), isLocked(), m_document);
+    try {
+        LoadReportDocument(m_report.get(), isLocked(), m_document);
+        m_unreadable = false;
+    } catch (const orv::EFileError &) {
+        // A stored document that cannot be read is shown empty and read-only and is never
+        // written over, so that nothing of it is lost.
+        m_unreadable = true;
+        m_document.clear();
+        DBWP1->setRichDocument(&m_document);
+        DBWP1->setLocked(true);
+        ToolPanel->setEnabled(false);
+        WPToolBar->setEnabled(false);
+        throw;
+    }
     DBWP1->setRichDocument(&m_document);
 }
 
@@ -383,7 +396,7 @@ void TReportForm02::storeDocument()
         return;
     if (m_report->state() != orv::db::DataSetState::Edit)
         AbortIfFailed(SafeEdit(m_report.get(), kMsgId));
-    if (!isLocked())
+    if (!isLocked() && !m_unreadable)
         m_report->fieldByName(QStringLiteral("Report"))->setAsBytes(WriteRtf(m_document));
     SafePostOrAbort(m_report.get(), kMsgId);
     AbortIfFailed(SafeEdit(m_report.get(), kMsgId));
@@ -447,8 +460,12 @@ void TReportForm02::applyLockedLook(bool locked)
 
 void TReportForm02::LockedClick(bool checked)
 {
-    if (!m_found || m_settingLocked)
+    if (!m_found || m_settingLocked || m_unreadable) {
+        m_settingLocked = true;
+        LockedBox->setChecked(isLocked());
+        m_settingLocked = false;
         return;
+    }
     RunGuarded([&] {
         if (checked) {
             if (!m_loading) {
@@ -493,7 +510,7 @@ void TReportForm02::StoreLockedCopy()
 
 void TReportForm02::PrintDocument()
 {
-    if (!m_found)
+    if (!m_found || m_unreadable)
         return;
     RunGuarded([&] {
         if (InsHeaderBox->isChecked()) {

@@ -77,6 +77,7 @@ public:
     int ClaimID = 0;
 
     bool found() const { return m_found; }
+    bool unreadable() const { return m_unreadable; }
     orv::db::Table *reportTable() const { return m_report.get(); }
     orv::richtext::RichDocument &document() { return m_document; }
 
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<orv::db::Table> m_report;
     orv::richtext::RichDocument m_document;
     bool m_found = false;
+    bool m_unreadable = false; // the stored document could not be read
     bool m_loading = true;
     bool m_formulaHintShown = false;
     bool m_settingLocked = false;

@@ -8,6 +8,8 @@
 #include "platform/richtext/RichTextEditor.h"
 #include "printing/Mtprtq.h"
 #include "reports/ReportTemplates.h"
+#include "app/core/ClaimCommandServices.h"
+#include "app/core/DocumentForms.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -216,6 +218,44 @@ TEST_F(ReportScreens, InsertGraphicRefusesOtherKinds)
     messages->pushFileName(QDir(folder).filePath(QStringLiteral("picture.png")));
     form->InsertGraphicClick();
     EXPECT_TRUE(messages->texts().last().startsWith(QStringLiteral("The Orvane Reporting system only supports")));
+}
+
+// A damaged stored report: its reason is shown, the screen is read-only, and the stored
+// bytes stay as they were.
+TEST_F(ReportScreens, ADamagedReportIsShownReadOnlyAndNeverWrittenOver)
+{
+    const QByteArray damaged = "{\\rtf1\\ansi {\\b cut off";
+    addReport(1, damaged);
+    {
+        auto form = openForm(1);
+        EXPECT_EQ(messages->texts().last(), QStringLiteral("The report \"Report 1\" cannot be read: it ends before its last group is closed."));
+        EXPECT_TRUE(form->unreadable());
+        EXPECT_TRUE(form->DBWP1->isReadOnly());
+        form->PrintDocument();
+        EXPECT_EQ(prints, 0);
+    }
+    reports.open();
+    EXPECT_EQ(reportField(1, "Report"), damaged);
+}
+
+TEST_F(ReportScreens, TheProgramFindsTheScreenThePrintItemAndTheLock)
+{
+    RegisterReportScreens();
+    EXPECT_TRUE(IsDocumentFormRegistered(QStringLiteral("TReportForm02")));
+    addReport(1, letter());
+    reports.close();
+    TSourceIdent ident;
+    ident.Type = ptReport;
+    ident.RecordID = 1;
+    auto item = CreatePrintItem(&ident);
+    EXPECT_NE(dynamic_cast<TForm_ReportPrint *>(item.get()), nullptr);
+    ASSERT_TRUE(bool(GetClaimCommandServices().lockReport));
+    GetClaimCommandServices().lockReport(folder, 1);
+    reports.open();
+    EXPECT_EQ(plainText(reportField(1, "LockedReport")), QStringLiteral("File F-100 closed."));
+    RegisterDocumentForm(QStringLiteral("TReportForm02"), {});
+    UnregisterPrintItemClass(ptReport);
+    SetClaimCommandServices({});
 }
 
 // ---------------------------------------------------------------- print item and lock
