@@ -321,6 +321,7 @@ void InsertTable(QWidget *parent, RichTextEditor *editor, const PageSetup &page)
     f.setColumnWidthConstraints(widths);
     QTextCursor cursor = editor->textCursor();
     QTextTable *table = cursor.insertTable(rows->value(), columns->value(), f);
+    editor->setTextCursor(cursor); // the caret goes into the first cell
     // Thin lines round every cell, as a new table shows them.
     for (int r = 0; r < table->rows(); ++r)
         for (int c = 0; c < table->columns(); ++c) {
@@ -358,7 +359,9 @@ void FindText(QWidget *parent, RichTextEditor *editor, bool replace)
     const QTextDocument::FindFlags flags = matchCase->isChecked() ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
     QTextDocument *doc = editor->document();
     QTextCursor from = editor->textCursor();
-    if (replace && from.hasSelection() && from.selectedText().compare(what->text(), matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+    if (replace && all->isChecked())
+        from.movePosition(QTextCursor::Start); // every match of the document
+    else if (replace && from.hasSelection() && from.selectedText().compare(what->text(), matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
         from.setPosition(from.selectionStart());
     int replaced = 0;
     QTextCursor edit(doc);
