@@ -706,12 +706,7 @@ void TForm_EstimatePrint::PrepareOptions()
 
 QByteArray TForm_EstimatePrint::OptionsIniText()
 {
-    const QString file = MakeTempFileName();
-    if (file.isEmpty())
-        throw orv::EFileError(QStringLiteral("No temporary file could be made for the print options."));
-    QByteArray text;
-    try {
-        orv::IniFile ini(file);
+    return WriteOptionsIniText([this](orv::IniFile &ini) {
         auto write = [&ini](const char *key, const QString &value) {
             ini.writeString(kSection, QLatin1String(key), value);
         };
@@ -758,31 +753,12 @@ QByteArray TForm_EstimatePrint::OptionsIniText()
         write("CBRemProt", flag(CBRemprot->isChecked()));
         write("CBGMT", flag(CBGMT->isChecked()));
         write("EGMT", EGMT->currentIndex() < 0 ? QString() : EGMT->currentText());
-        QFile in(file);
-        if (in.open(QIODevice::ReadOnly))
-            text = in.readAll();
-    } catch (...) {
-        QFile::remove(file);
-        throw;
-    }
-    QFile::remove(file);
-    return text;
+    });
 }
 
 void TForm_EstimatePrint::LoadOptionsIniText(const QByteArray &text)
 {
-    const QString file = MakeTempFileName();
-    if (file.isEmpty())
-        throw orv::EFileError(QStringLiteral("No temporary file could be made for the print options."));
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size()) {
-            QFile::remove(file);
-            throw orv::EFileError(QStringLiteral("The print options could not be written to a temporary file."));
-        }
-    }
-    try {
-        const orv::IniFile ini(file);
+    ReadOptionsIniText(text, [this](const orv::IniFile &ini) {
         auto on = [&ini](const char *key, const char *def) {
             return ini.readString(kSection, QLatin1String(key), QLatin1String(def)) == QLatin1String("1");
         };
@@ -842,11 +818,7 @@ void TForm_EstimatePrint::LoadOptionsIniText(const QByteArray &text)
         CBGMT->setChecked(on("CBGMT", "0"));
         const int gmt = EGMT->findText(ini.readString(kSection, QStringLiteral("EGMT"), QString()));
         EGMT->setCurrentIndex(gmt >= 0 ? gmt : (EGMT->count() > 0 ? 0 : -1));
-    } catch (...) {
-        QFile::remove(file);
-        throw;
-    }
-    QFile::remove(file);
+    });
 }
 
 void TForm_EstimatePrint::SaveOptions(orv::db::Field &field)

@@ -1,5 +1,11 @@
 #include "printing/ORVPrint.h"
 
+#include "foundation/ClaimFiles.h"
+#include "platform/core/Errors.h"
+#include "platform/core/IniFile.h"
+
+#include <QFile>
+
 #include <map>
 
 TForm_ORVPrint::TForm_ORVPrint(QWidget *parent) : QWidget(parent)
@@ -94,4 +100,42 @@ std::unique_ptr<TForm_ORVPrint> CreatePrintItem(const TSourceIdent *ident)
         registered->prepare(*item);
     item->PrintType = ident->Type;
     return item;
+}
+
+namespace {
+
+// A temporary file holding `text`, removed when the guard ends.
+struct TempOptionsFile {
+    QString name;
+    explicit TempOptionsFile(const QByteArray &text) : name(MakeTempFileName())
+    {
+        if (name.isEmpty())
+            throw orv::EFileError(QStringLiteral("No temporary file could be made for the print options."));
+        QFile out(name);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size()) {
+            QFile::remove(name);
+            throw orv::EFileError(QStringLiteral("The print options could not be written to a temporary file."));
+        }
+    }
+    ~TempOptionsFile() { QFile::remove(name); }
+};
+
+} // namespace
+
+QByteArray WriteOptionsIniText(const std::function<void(orv::IniFile &)> &write)
+{
+    TempOptionsFile file({});
+    {
+        orv::IniFile ini(file.name);
+        write(ini);
+    }
+    QFile in(file.name);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+void ReadOptionsIniText(const QByteArray &text, const std::function<void(const orv::IniFile &)> &read)
+{
+    TempOptionsFile file(text);
+    const orv::IniFile ini(file.name);
+    read(ini);
 }

@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 
+namespace orv {
+class IniFile;
+}
 namespace orv::db {
 class Field;
 }
@@ -68,6 +71,12 @@ public:
     virtual void PrintHeader(orv::report::ReportCanvas &report);
     virtual void NewPage(orv::report::ReportCanvas &report);
 };
+
+// Print options as INI text: the text passes through a temporary file for the program's
+// INI reader and writer, which is removed afterwards. Raise orv::EFileError when no
+// temporary file can be made or written.
+QByteArray WriteOptionsIniText(const std::function<void(orv::IniFile &)> &write);
+void ReadOptionsIniText(const QByteArray &text, const std::function<void(const orv::IniFile &)> &read);
 
 // An item whose class lives in a subsystem that is not linked here yet, or not built yet:
 // it keeps its identity and prints nothing until the subsystem registers its class.

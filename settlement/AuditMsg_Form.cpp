@@ -5,12 +5,15 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/richtext/Rtf.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 
 QPixmap AdvisoryPicture()
@@ -21,6 +24,23 @@ QPixmap AdvisoryPicture()
         return picture;
     picture.load(QStringLiteral(":/ProgInfo/Advisory_BMP.png"));
     return picture;
+}
+
+void ShowAdvisoryText(QTextEdit *view, const QString &text)
+{
+    // An advisory kept as RTF is shown with its formats; one that cannot be read, or plain
+    // text, as its characters.
+    if (text.trimmed().startsWith(QLatin1String("{\\rtf"))) {
+        orv::richtext::RichDocument advisory;
+        if (orv::richtext::ReadRtf(text.toLatin1(), advisory)) {
+            view->clear();
+            QTextCursor cursor(view->document());
+            cursor.insertFragment(QTextDocumentFragment(advisory.body()));
+            orv::richtext::restorePictureResources(view->document());
+            return;
+        }
+    }
+    view->setPlainText(text);
 }
 
 TFrm_AuditMessage::TFrm_AuditMessage(QWidget *owner) : QDialog(owner)
@@ -93,8 +113,8 @@ void TFrm_AuditMessage::LocateAdvisory(int id)
 
 void TFrm_AuditMessage::showCurrentAdvisory()
 {
-    // Rich text is shown as its plain characters until the rich-text reader reads it.
-    DBWPRichText1->setPlainText(m_table->isEmpty() ? QString() : m_table->fieldByName(QStringLiteral("Advisory"))->asString());
+    const QString text = m_table->isEmpty() ? QString() : m_table->fieldByName(QStringLiteral("Advisory"))->asString();
+    ShowAdvisoryText(DBWPRichText1, text);
 }
 
 void TFrm_AuditMessage::showEvent(QShowEvent *event)

@@ -50,3 +50,5 @@ private:
 // The advisory picture: the data root's GRAPHICS/Advisory.png when present, else the
 // program's own.
 QPixmap AdvisoryPicture();
+// Shows an advisory text: RTF with its formats, anything else as plain text.
+void ShowAdvisoryText(QTextEdit *view, const QString &text);

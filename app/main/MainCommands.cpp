@@ -26,6 +26,7 @@
 #include "platform/db/TableOps.h"
 #include "printing/GPrint.h"
 #include "pricing/GmtRoutines.h"
+#include "reports/ReportTemplates.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1093,7 +1094,7 @@ void TMainForm::MaintainDiagramLibrary1Click() { ReportUnbuiltCommand("MaintainD
 void TMainForm::DiaryGroups1Click() { ReportUnbuiltCommand("DiaryGroups1"); }
 void TMainForm::FeeSchedules1Click() { ReportUnbuiltCommand("FeeSchedules1"); }
 void TMainForm::Reports1Click() { ReportUnbuiltCommand("Reports2"); }
-void TMainForm::TemplateGroups1Click() { ReportUnbuiltCommand("TemplateGroups1"); }
+void TMainForm::TemplateGroups1Click() { ShowTemplateGroups(this); }
 void TMainForm::mnu_Form_TemplatesClick() { CreateFormsTemplate(); }
 void TMainForm::mnu_PhotoCommentsClick() { EditPhotoComments(); }
 void TMainForm::EditDepreciationtables1Click() { ReportUnbuiltCommand("EditDepreciationtables1"); }

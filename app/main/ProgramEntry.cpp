@@ -15,6 +15,7 @@
 #include "claims/LossInf.h"
 #include "claims/MultiDelete.h"
 #include "claims/NewCab.h"
+#include "reports/ReportForm02.h"
 #include "estimate/ClaimFigures.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CommonData.h"
@@ -71,6 +72,7 @@ int StartProgram()
     RegisterPracticePrintItems();
     RegisterClaimSetupChoice();
     RegisterLossInformationPage();
+    RegisterReportScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

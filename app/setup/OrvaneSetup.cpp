@@ -21,6 +21,7 @@
 #include "app/setup/StandardTips.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DemoClaim.h"
+#include "reports/ReportTemplates.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/PasswordScrambler.h"
 #include "foundation/UserPasswords.h"
@@ -246,6 +247,7 @@ int main(int argc, char *argv[])
         FillReportFieldCatalogue(folder);
         WriteStandardAdvisories(folder);
         WriteStandardTips(folder);
+        AddSampleReportTemplate(folder);
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }
