@@ -71,7 +71,7 @@ QString UnsafeEntryNameReason(const QString &name)
 
 // ---- writing ----
 
-ZipWriter::ZipWriter(const QString &archivePath) : m_path(archivePath) {}
+ZipWriter::ZipWriter(const QString &archivePath, EntryNames names) : m_path(archivePath), m_names(names) {}
 
 ZipWriter::~ZipWriter() = default;
 
@@ -118,11 +118,11 @@ void ZipWriter::Commit(const Progress &progress)
         failWith(libzipError(code));
     QSet<QString> names;
     for (const auto &[source, name] : m_files) {
-        if (!UnsafeEntryNameReason(name).isEmpty() || isFolderName(name) || names.contains(name.toUpper())) {
+        if (!UnsafeEntryNameReason(name).isEmpty() || isFolderName(name) || names.contains(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).toUpper())) {
             zip_discard(za);
             failWith(QStringLiteral("the name \"%1\" cannot be stored").arg(name));
         }
-        names.insert(name.toUpper());
+        names.insert(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).toUpper());
         // The file must be readable now; libzip reads it only when the archive is written.
         if (::access(native(source).constData(), R_OK) != 0) {
             zip_discard(za);
@@ -156,7 +156,7 @@ void ZipWriter::Commit(const Progress &progress)
 
     // Read back: every file there, under its name, with its data intact.
     try {
-        ZipReader check(temp);
+        ZipReader check(temp, m_names);
         if (check.Entries().size() != m_files.size())
             failWith(QStringLiteral("the archive is incomplete"));
         for (int i = 0; i < m_files.size(); ++i)

@@ -41,10 +41,16 @@ struct Entry {
 // Progress of a long step: percent 0..100 and the file being worked on.
 using Progress = std::function<void(int percent, const QString &fileName)>;
 
+// Archives that keep several folders of files (one per claim, say) may hold one file
+// name in several folders: `FileNamesPerFolder` checks only that no two entries have one
+// full name without regard to case and separator; the caller checks each group of
+// entries that it extracts into one folder (see DuplicateFileName).
+enum class EntryNames { UniqueFileNames, FileNamesPerFolder };
+
 class ZipWriter {
 public:
     // Nothing is written until Commit.
-    explicit ZipWriter(const QString &archivePath);
+    explicit ZipWriter(const QString &archivePath, EntryNames names = EntryNames::UniqueFileNames);
     ~ZipWriter();
     ZipWriter(const ZipWriter &) = delete;
     ZipWriter &operator=(const ZipWriter &) = delete;
@@ -58,6 +64,7 @@ public:
 
 private:
     QString m_path;
+    EntryNames m_names;
     QList<std::pair<QString, QString>> m_files; // source, entry name
 };
 
@@ -66,11 +73,7 @@ public:
     // Opens the archive and checks its directory and entry names; throws EZipError
     // naming the archive when it is damaged or refused.
     explicit ZipReader(const QString &archivePath);
-    // Archives that keep several folders of files (one per claim, say) may hold one file
-    // name in several folders: `FileNamesPerFolder` checks only that no two entries have
-    // one full name without regard to case and separator; the caller checks each group of
-    // entries that it extracts into one folder (see DuplicateFileName).
-    enum class Names { UniqueFileNames, FileNamesPerFolder };
+    using Names = EntryNames;
     ZipReader(const QString &archivePath, Names names);
     ~ZipReader();
     ZipReader(const ZipReader &) = delete;
