@@ -361,8 +361,10 @@ void TArcDialog::archiveClaims()
     EArcNameExit();
     const ControlsOff off{SpeedButton1, CancelBtn, HelpBtn, EArcName, OKBtn};
     const QString name = EArcName->text();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        m_keepOpen = true;
         return inform(QStringLiteral("You First Need To Set The Archive File Name"));
+    }
     const QFileInfo info(name);
     if (info.exists() || info.isSymLink()) {
         if (!ask(QStringLiteral("Overwrite Existing Archive (Contents WILL BE LOST!!)"))) {

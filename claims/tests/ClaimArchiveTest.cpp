@@ -12,7 +12,9 @@
 #include "platform/zip/tests/ZipTestSupport.h"
 
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 using orv::db::Table;
@@ -456,4 +458,44 @@ TEST_F(ClaimArchiveTest, AFailedArchiveLeavesTheOldOneAndAMissingFolderIsRefused
     rec->clear();
     archiveSelected(dir.file("nowhere/a.KVZ"));
     EXPECT_EQ(rec->texts(), QStringList{"Path Not Found [" + dir.file("nowhere") + "], Select Another Name"});
+}
+
+TEST_F(ClaimArchiveTest, EachModeShowsItsControlsAndTheMailReaderLoadsTheAttachmentAtOnce)
+{
+    grid->gridModel()->selectRow(0);
+    grid->gridModel()->selectRow(2);
+    {
+        TArcDialog dialog(nullptr, grid.get(), true);
+        EXPECT_EQ(dialog.windowTitle(), "Archive");
+        EXPECT_EQ(dialog.OKBtn->text(), "Archive");
+        EXPECT_EQ(dialog.LFiles->text(), "Files To Archive");
+        EXPECT_FALSE(dialog.FileList->isEnabled());
+        ASSERT_EQ(dialog.FileList->count(), 2);
+        EXPECT_EQ(dialog.FileList->item(1)->text(), "F-3");
+        EXPECT_TRUE(dialog.ArcGrid->isHidden());
+        // Any other extension becomes the archive's once the name box is left.
+        dialog.EArcName->setText(dir.file("a.zip"));
+        dialog.EArcNameExit();
+        EXPECT_EQ(dialog.EArcName->text(), dir.file("a.KVZ"));
+    }
+    archiveSelected(archive);
+    {
+        TArcDialog dialog(nullptr, nullptr, false);
+        EXPECT_EQ(dialog.windowTitle(), "Unarchive");
+        EXPECT_FALSE(dialog.OKBtn->isEnabled());
+        EXPECT_FALSE(dialog.PrtListBtn->isEnabled());
+        EXPECT_TRUE(dialog.ArcGrid->isHidden());
+        EXPECT_EQ(dialog.ArcGrid->toolTip(), "Select file or files for unarching.\rUse Ctrl-Left Click to select multiple files");
+        dialog.EArcName->setText(archive);
+        EXPECT_TRUE(dialog.OKBtn->isEnabled());
+        EXPECT_FALSE(dialog.ArcGrid->isHidden());
+        EXPECT_EQ(dialog.ArcGrid->gridModel()->rowCount(), 2);
+    }
+    std::unique_ptr<TArcDialog> reader(TArcDialog::CreateForMailReader(nullptr, "Eclaim.kvz", archive));
+    EXPECT_TRUE(reader->SpeedButton1->isHidden());
+    EXPECT_EQ(reader->LArcName->text(), "Archive Name");
+    EXPECT_EQ(reader->EArcNameShow->text(), "Eclaim.kvz");
+    EXPECT_TRUE(reader->EArcName->isHidden());
+    EXPECT_EQ(reader->CatalogueName(), "arcs1.db");
+    EXPECT_TRUE(reader->OKBtn->isEnabled());
 }
