@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -113,6 +114,16 @@ struct Claims {
         QDir().mkpath(out);
         return out;
     }
+    qint64 inboxBytes() const
+    {
+        qint64 bytes = 0;
+        QDirIterator it(ResolvePath(root, QStringLiteral("Inbox")), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            bytes += it.fileInfo().size();
+        }
+        return bytes;
+    }
     void emptyInbox() const
     {
         const QString inbox = ResolvePath(root, QStringLiteral("Inbox"));
@@ -120,6 +131,13 @@ struct Claims {
             QDir(QDir(inbox).filePath(sub)).removeRecursively();
     }
 };
+
+orv::RecordingMessageService *recorder = nullptr;
+
+QStringList recorded()
+{
+    return recorder ? recorder->texts() : QStringList();
+}
 
 std::unique_ptr<Claims> made;
 
@@ -172,6 +190,13 @@ void BM_RestoreClaimOfPhotos(benchmark::State &state)
         dialog.EArcName->setText(c.bigArchive);
         dialog.SelectAllBtnClick();
         dialog.OKBtnClick();
+        state.PauseTiming();
+        if (c.inboxBytes() < qint64(kPhotos) * kPhotoBytes) {
+            static std::string why;
+            why = ("the claim was not restored: " + recorded().join(QLatin1Char('|'))).toStdString();
+            state.SkipWithError(why.c_str());
+        }
+        state.ResumeTiming();
     }
     c.emptyInbox();
 }
@@ -205,6 +230,7 @@ BENCHMARK(BM_Archive100Claims)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     orv::ScopedMessageRecorder messages;
+    recorder = &*messages;
     return runQtBenchmarks<QApplication>(argc, argv, [] {
         FolderTable = nullptr;
         made.reset();

@@ -8,6 +8,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -43,6 +44,28 @@ std::unique_ptr<QTemporaryDir> makeScratch()
     if (!dir->isValid())
         throw orv::EFileError(QStringLiteral("Could not make a work folder in ") + base);
     return dir;
+}
+
+// Copies a table as its file when nothing writes it meanwhile, and answers whether it did.
+// The claim's lock keeps other programs out of the claim's tables; a table with no
+// rollback journal beside it that stays unchanged while it is copied is then a consistent
+// snapshot. Anything else is left to the engine's copy, which also rolls back a change
+// that was cut short.
+bool copyQuietTable(const QFileInfo &source, const QString &target)
+{
+    const QString journal = source.filePath() + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal))
+        return false;
+    const QDateTime modified = source.lastModified();
+    const qint64 size = source.size();
+    if (!QFile::copy(source.filePath(), target))
+        return false;
+    const QFileInfo after(source.filePath());
+    if (QFileInfo::exists(journal) || after.lastModified() != modified || after.size() != size) {
+        QFile::remove(target);
+        return false;
+    }
+    return true;
 }
 
 // The entry's name with "/" for every "\", for comparing names.
@@ -131,11 +154,13 @@ void TClaimArchiveWriter::AddClaim(orv::db::DataSet *claimRow)
         const QString target = QDir(copyDir).filePath(relative);
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             throw orv::EFileError(QStringLiteral("Could not make the folder ") + QFileInfo(target).absolutePath());
-        if (isTableFile(source.fileName()))
-            orv::db::copyTable(source.absolutePath(), source.fileName(), QFileInfo(target).absolutePath(),
-                               source.fileName());
-        else if (!QFile::copy(source.filePath(), target))
+        if (isTableFile(source.fileName())) {
+            if (!copyQuietTable(source, target))
+                orv::db::copyTable(source.absolutePath(), source.fileName(), QFileInfo(target).absolutePath(),
+                                   source.fileName());
+        } else if (!QFile::copy(source.filePath(), target)) {
             throw orv::EFileError(QStringLiteral("%1 cannot be read").arg(QDir::toNativeSeparators(source.filePath())));
+        }
         d->writer.AddFile(target, prefix + QLatin1Char('/') + relative);
     }
 

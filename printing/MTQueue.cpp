@@ -31,7 +31,7 @@
 #include <QListWidget>
 #include <QPageSetupDialog>
 #include <QPrinter>
-#include <QShowEvent>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,11 +87,15 @@ bool BuildSelfViewingPrintout(const QString &printFile, QString &programFile)
     }
     programFile = ChangeFileExt(printFile, QStringLiteral(".exe"));
     CopyFileOrRaise(previewer, programFile);
+    int step = 0;
     try {
-        orv::report::AppendPrintout(programFile, payload);
+        orv::report::AppendPrintout(programFile, payload, &step);
     } catch (const orv::Exception &e) {
         QFile::remove(programFile);
-        throw orv::EFileError(QStringLiteral("Error appending printout to ZEVAvoz\n") + e.message());
+        const char *what = step == 1   ? "Error opening ZEVAvoz to append printout"
+                           : step == 2 ? "Error appending printout to ZEVAvoz"
+                                       : "Error updating ZEVAvoz with appended printout";
+        throw orv::EFileError(QLatin1String(what) + QStringLiteral("\n") + e.message());
     }
     QFile::setPermissions(programFile, QFile::permissions(programFile) | QFile::ExeOwner | QFile::ExeGroup
                                            | QFile::ExeOther);
@@ -602,6 +606,13 @@ void TForm_MTQueue::SB_ALDoneClick()
             m_source->setDataSet(m_queue.get());
     }
     accept();
+}
+
+void TForm_MTQueue::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (QueuePreviewLoaded)
+        PreviewPane->preview()->zoomPageWidth();
 }
 
 void TForm_MTQueue::SB_HelpClick()

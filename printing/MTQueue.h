@@ -87,6 +87,9 @@ public slots:
     void SB_ALDoneClick();
     void SB_HelpClick();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void build();
     void UpdateQueueButtons();

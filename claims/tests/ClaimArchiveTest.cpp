@@ -192,8 +192,13 @@ TEST_F(ClaimArchiveTest, AClaimHeldElsewhereIsSkippedAndTheOthersGoIn)
 
 TEST_F(ClaimArchiveTest, RestoringGivesNewInboxClaimsWithTheSameRowsAndTwiceGivesTwo)
 {
-    // One claim's history table is of an older version that did not have it.
+    // One claim's tables are of an older version: no history table, and an estimate table
+    // without its newest column.
     ASSERT_TRUE(orv::db::deleteFilesByMask(claimDirs[2], "History.*"));
+    orv::db::TableDef older = orv::db::tableDefinition(claimDirs[2], "ESTIMATE.DB");
+    older.fields.removeAt(older.fieldIndex("DTIDiff"));
+    orv::db::restructureTable(claimDirs[2], "ESTIMATE.DB", older);
+    ASSERT_EQ(orv::db::tableDefinition(claimDirs[2], "ESTIMATE.DB").fieldIndex("DTIDiff"), -1);
     selectAll();
     archiveSelected(archive);
     ASSERT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
@@ -214,6 +219,7 @@ TEST_F(ClaimArchiveTest, RestoringGivesNewInboxClaimsWithTheSameRowsAndTwiceGive
         EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/p%1.jpg").arg(n)));
         EXPECT_FALSE(QFileInfo::exists(folder + "/LockOut.txt"));
         EXPECT_TRUE(orv::db::tableExists(folder, "History.db"));
+        EXPECT_GE(orv::db::tableDefinition(folder, "ESTIMATE.DB").fieldIndex("DTIDiff"), 0);
         if (n != 1)
             continue; // only the first claim keeps a copy of its row
         // The claim's own row and the list's row carry the new identity and version.

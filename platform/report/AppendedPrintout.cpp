@@ -74,19 +74,26 @@ QByteArray ReadPrintoutPayload(const QByteArray &payload)
     return out;
 }
 
-void AppendPrintout(const QString &programFile, const QByteArray &payload)
+void AppendPrintout(const QString &programFile, const QByteArray &payload, int *failedStep)
 {
+    auto fail = [failedStep](int step, const QString &text) {
+        if (failedStep)
+            *failedStep = step;
+        throw EFileError(text);
+    };
     QFile file(programFile);
     if (!file.open(QIODevice::Append))
-        throw EFileError(file.errorString());
+        fail(1, file.errorString());
     QByteArray trailer(8, '\0');
     qToLittleEndian<quint64>(quint64(payload.size()), trailer.data());
     trailer += kMarker;
-    if (file.write(payload) != payload.size() || file.write(trailer) != trailer.size() || !file.flush())
-        throw EFileError(file.errorString());
+    if (file.write(payload) != payload.size() || file.write(trailer) != trailer.size())
+        fail(2, file.errorString());
+    if (!file.flush())
+        fail(3, file.errorString());
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw EFileError(file.errorString());
+        fail(3, file.errorString());
 }
 
 std::optional<QByteArray> ReadAppendedPrintout(const QString &programFile)

@@ -20,8 +20,9 @@ QByteArray MakePrintoutPayload(const QByteArray &printFile);
 QByteArray ReadPrintoutPayload(const QByteArray &payload);
 
 // Appends the payload and the trailer to `programFile`. Throws EFileError with the
-// system's error text when the file cannot be opened or written.
-void AppendPrintout(const QString &programFile, const QByteArray &payload);
+// system's error text when the file cannot be opened or written; `failedStep` (when
+// given) then tells which step failed: 1 opening, 2 writing, 3 completing the file.
+void AppendPrintout(const QString &programFile, const QByteArray &payload, int *failedStep = nullptr);
 // The print file appended to `programFile`; nothing when it carries none. Throws
 // EFileError when a printout is there but damaged, or the file cannot be read.
 std::optional<QByteArray> ReadAppendedPrintout(const QString &programFile);

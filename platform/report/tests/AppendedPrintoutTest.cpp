@@ -81,7 +81,9 @@ TEST(AppendedPrintout, AnAppendedPrintoutIsFoundAgainAndAPlainProgramHasNone)
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, printFile);
 
-    EXPECT_THROW(AppendPrintout(dir.filePath("no/such/file"), "x"), orv::EFileError);
+    int step = 0;
+    EXPECT_THROW(AppendPrintout(dir.filePath("no/such/file"), "x", &step), orv::EFileError);
+    EXPECT_EQ(step, 1); // the copy could not be opened
 }
 
 TEST(AppendedPrintout, DamagedPrintoutsAreRefused)
