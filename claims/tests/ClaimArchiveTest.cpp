@@ -322,28 +322,52 @@ TEST_F(ClaimArchiveTest, ALinkEntryIsRefused)
     EXPECT_TRUE(rec->texts()[0].contains("link")) << rec->texts()[0].toStdString();
 }
 
-TEST_F(ClaimArchiveTest, ABadCrcMakesTheClaimCorruptedAndLeavesNothingBehind)
+namespace {
+
+// How the first claim's memo is damaged in an archive rewritten by the zip program:
+// stored with one byte changed (its CRC fails), or compressed with its data garbled (it
+// cannot be unpacked whole).
+struct Damage {
+    const char *label;
+    bool stored;
+};
+
+class DamagedEntryTest : public ClaimArchiveTest, public ::testing::WithParamInterface<Damage> {};
+
+} // namespace
+
+TEST_P(DamagedEntryTest, MakesItsClaimCorruptedAndLeavesNothingOfItBehind)
 {
-    const QByteArray marker = "MARKER-DATA-0123456789-MARKER";
+    const QByteArray marker = QByteArray("MARKER-DATA-0123456789-MARKER").repeated(GetParam().stored ? 1 : 200);
     orv::test::writeFile(claimDirs[0] + "/memo.txt", marker);
     orv::test::writeFile(claimDirs[1] + "/memo.txt", marker);
     grid->gridModel()->selectRow(0);
     grid->gridModel()->selectRow(1);
     archiveSelected(archive);
-    // Rewritten uncompressed so that the stored bytes can be changed.
     const QString work = dir.file("rezip");
     QDir().mkpath(work);
     ASSERT_EQ(runProgram("unzip", {"-q", archive}, work), 0);
-    const QString stored = dir.file("out/stored.KVZ");
-    ASSERT_EQ(runProgram("zip", {"-q", "-r", "-0", stored, "."}, work), 0);
-    QByteArray bytes = orv::test::readFile(stored);
-    const qsizetype at = bytes.indexOf(marker, bytes.indexOf("C1.KVW/memo.txt")); // the first claim's memo
-    ASSERT_GT(at, 0);
-    bytes[at + 3] = 'x';
-    orv::test::writeFile(stored, bytes);
-    const QList<QVariant> before{inboxFolders().size(), inboxRows().size()};
+    const QString damaged = dir.file("out/damaged.KVZ");
+    QStringList args{"-q", "-r"};
+    if (GetParam().stored)
+        args << "-0";
+    ASSERT_EQ(runProgram("zip", args + QStringList{damaged, "."}, work), 0);
+    QByteArray bytes = orv::test::readFile(damaged);
+    // The first claim's memo: its local header, then its name, extra field and data.
+    const qsizetype name = bytes.indexOf("C1.KVW/memo.txt");
+    ASSERT_GT(name, 30);
+    const qsizetype header = bytes.lastIndexOf("PK\x03\x04", name);
+    ASSERT_GE(header, 0);
+    const auto u16 = [&](qsizetype at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
+    const qsizetype data = header + 30 + u16(header + 26) + u16(header + 28);
+    if (GetParam().stored)
+        bytes[data + 3] = 'x';
+    else
+        for (int i = 2; i < 10; ++i)
+            bytes[data + i] = char(0xff);
+    orv::test::writeFile(damaged, bytes);
 
-    restoreAll(stored);
+    restoreAll(damaged);
     EXPECT_EQ(rec->texts(), QStringList{"F-1 is corrupted in archive."});
     QStringList numbers;
     for (const QString &row : inboxRows())
@@ -351,6 +375,10 @@ TEST_F(ClaimArchiveTest, ABadCrcMakesTheClaimCorruptedAndLeavesNothingBehind)
     EXPECT_EQ(numbers, QStringList{"F-2"});
     EXPECT_EQ(inboxFolders().size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Entries, DamagedEntryTest,
+                         ::testing::Values(Damage{"BadCrc", true}, Damage{"GarbledData", false}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(ClaimArchiveTest, ADamagedPhotoTableIsNamedAndReplacedAndTheClaimRestored)
 {
