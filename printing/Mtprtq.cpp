@@ -154,14 +154,46 @@ int TDBReportSystem::RunReport()
     return 2;
 }
 
+void TDBReportSystem::ExecuteFileForUser(const QString &userName, int userId, std::shared_ptr<const PageStore> pages)
+{
+    m_filePages = std::move(pages);
+    struct Release {
+        TDBReportSystem &system;
+        ~Release() { system.m_filePages.reset(); }
+    } release{*this};
+    if (!GetAliasDir(QLatin1String(kDataRootAlias)).isEmpty()) {
+        ExecuteForUser(userName, userId);
+        return;
+    }
+    // The previewer program started on its own has no data root, and so no queue.
+    m_userName = userName;
+    m_userId = userId;
+    OutputDest = DefaultDest;
+    OutputFileName.clear();
+    Renderer = nullptr;
+    m_queueChosen = false;
+    if (AllowSetup && setupDialog && !setupDialog(*this))
+        return;
+    if (m_queueChosen) {
+        orv::Messages().messageDlg(QStringLiteral("Print Queue is not available in this version."),
+                                   orv::MsgDlgType::Information, orv::mbOK);
+        return;
+    }
+    produce();
+}
+
+PageStore TDBReportSystem::generate()
+{
+    if (m_filePages)
+        return *m_filePages;
+    GenerationStatus status(Report, StatusFormat);
+    Report.execute();
+    return Report.takePageStore();
+}
+
 void TDBReportSystem::PrintToBlob()
 {
-    PageStore store;
-    {
-        GenerationStatus status(Report, StatusFormat);
-        Report.execute();
-        store = Report.takePageStore();
-    }
+    const PageStore store = generate();
     DataSource->fieldByName(BLOBDataField)->setAsBytes(orv::report::printFileData(store));
     if (Field *job = DataSource->findField(JobDataField); job && orv::db::isTextType(job->dataType()))
         job->setAsString(job->size() > 0 ? OutputFileName.left(job->size()) : OutputFileName);
@@ -169,12 +201,7 @@ void TDBReportSystem::PrintToBlob()
 
 void TDBReportSystem::produce()
 {
-    auto store = std::make_shared<PageStore>();
-    {
-        GenerationStatus status(Report, StatusFormat);
-        Report.execute();
-        *store = Report.takePageStore();
-    }
+    auto store = std::make_shared<PageStore>(generate());
     switch (OutputDest) {
     case TReportDest::Preview:
         if (showPreview) {

@@ -80,6 +80,9 @@ public:
     // Runs the report for the user: a queued report becomes a posted row of Queue.db in
     // the data root with the date, the time and the user's id.
     void ExecuteForUser(const QString &userName, int userId);
+    // The file printer: the set-up, then the pages of a saved report (in place of the
+    // report's own events) to the chosen output, the queue included.
+    void ExecuteFileForUser(const QString &userName, int userId, std::shared_ptr<const orv::report::PageStore> pages);
     // Set-up and output; 1 when the report went to the queue, 2 otherwise.
     int RunReport();
     // Renders the report into the BLOB field of the data source's current row.
@@ -98,10 +101,12 @@ public:
 
 private:
     void produce();
+    orv::report::PageStore generate();
 
     QString m_userName;
     int m_userId = -1;
     bool m_queueChosen = false;
+    std::shared_ptr<const orv::report::PageStore> m_filePages;
 };
 
 // Joins two saved report files: FileC gets the pages of FileA followed by those of FileB,

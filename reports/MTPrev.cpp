@@ -4,6 +4,8 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/report/PrintFile.h"
+#include "printing/Mtprtq.h"
+#include "foundation/CurrentUser.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -19,6 +21,12 @@ TForm_MTPrev::TForm_MTPrev(QWidget *parent) : orv::report::ReportPreviewWindow(p
         if (auto *b = findChild<QToolButton *>(QLatin1String(name)))
             b->hide();
 
+    // Printing goes through the report system's output choice, with the opened file as
+    // the file printer's file.
+    if (auto *print = findChild<QToolButton *>(QStringLiteral("SBPrint"))) {
+        print->disconnect(this);
+        connect(print, &QToolButton::clicked, this, &TForm_MTPrev::SBPrintClick);
+    }
     SpeedButton1 = addButton(QStringLiteral("SpeedButton1"), QStringLiteral("Open"), QStringLiteral("Open File"));
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm_MTPrev::SpeedButton1Click);
     connect(addButton(QStringLiteral("SB_ALDone"), QStringLiteral("Done"), QStringLiteral("Accept Changes and Close")),
@@ -54,7 +62,8 @@ bool TForm_MTPrev::OpenFile(const QString &fileName)
     Label_FileName->setText(QStringLiteral("File Name : ") + QFileInfo(fileName).absoluteFilePath());
     // Handing the preview the new pages lets go of the previous file.
     setPages(std::move(pages));
-    setJobName(QFileInfo(fileName).completeBaseName());
+    m_jobName = QFileInfo(fileName).completeBaseName();
+    setJobName(m_jobName);
     PreviewLoaded = true;
     return true;
 }
@@ -75,6 +84,25 @@ void TForm_MTPrev::SpeedButton1Click()
         return;
     }
     OpenFile(fileName);
+}
+
+void TForm_MTPrev::SBPrintClick()
+{
+    if (!preview()->pages() || preview()->pageCount() == 0)
+        return;
+    try {
+        TDBReportSystem system;
+        system.TitleSetup = QStringLiteral("Output Options");
+        system.DefaultName = m_jobName;
+        system.JobTitle = m_jobName;
+        if (outputChoice)
+            system.setupDialog = outputChoice;
+        system.ExecuteFileForUser(CurrentUserName, CurrentUserID,
+                                  std::make_shared<const orv::report::PageStore>(*preview()->pages()));
+    } catch (const orv::Exception &e) {
+        if (!e.isSilent())
+            orv::Messages().showException(e.message());
+    }
 }
 
 void TForm_MTPrev::SB_HelpClick()

@@ -5,7 +5,10 @@
 
 #include "platform/report/ReportPreviewWindow.h"
 
+#include <functional>
+
 class QLabel;
+class TDBReportSystem;
 class QToolButton;
 
 class TForm_MTPrev : public orv::report::ReportPreviewWindow {
@@ -23,8 +26,13 @@ public:
     // The mail reader's use: no "Open" command.
     void HideOpenButton();
 
+    // The output choice of Print; the report system's "Output Options" dialog unless
+    // replaced (tests answer it here).
+    std::function<bool(TDBReportSystem &)> outputChoice;
+
 public slots:
     void SpeedButton1Click();
+    void SBPrintClick();
     void SB_HelpClick();
 
 protected:
@@ -35,4 +43,5 @@ private:
 
     QLabel *Label_FileName = nullptr;
     QToolButton *SpeedButton1 = nullptr;
+    QString m_jobName = QStringLiteral("ReportPrinter Report");
 };

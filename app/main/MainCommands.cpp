@@ -25,6 +25,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "printing/GPrint.h"
+#include "printing/MTQueue.h"
 #include "pricing/GmtRoutines.h"
 #include "reports/ReportTemplates.h"
 
@@ -935,7 +936,7 @@ void TMainForm::ToolMenu11Click()
 
 void TMainForm::ORVANEPreviewer1Click()
 {
-    const QString previewer = ResolvePath(ProgramDir(), QStringLiteral("ZEVAvoz.exe"));
+    const QString previewer = PreviewerProgramPath();
     if (!QFileInfo(previewer).isFile() || !QProcess::startDetached(previewer, {}))
         orv::Messages().messageDlg(QStringLiteral("The previewer program could not be started:\n")
                                        + QDir::toNativeSeparators(previewer),
@@ -1071,7 +1072,7 @@ void TMainForm::PrintBuildingEstimate1Click() { printEstimateKind(*this, 2); }
 void TMainForm::PrintAPSEstimate1Click() { printEstimateKind(*this, 8); }
 void TMainForm::PrintContentsEstimate1Click() { printEstimateKind(*this, 9); }
 void TMainForm::PrintAL1Click() { printEstimateKind(*this, 10); }
-void TMainForm::PrintQueue1Click() { ReportUnbuiltCommand("PrintQueue1"); }
+void TMainForm::PrintQueue1Click() { TForm_MTQueue::ShowQueue(this); }
 void TMainForm::MenuItem4Click()
 {
     if (!IsUserDrawerTab()) {

@@ -8,6 +8,7 @@
 #include "app/main/MainForm.h"
 #include "app/main/SingleInstance.h"
 #include "app/main/gOnMessage.h"
+#include "claims/Arcdlg.h"
 #include "claims/ClaimDialogs.h"
 #include "claims/ClaimDocumentForms.h"
 #include "claims/ClaimHistory.h"
@@ -73,6 +74,7 @@ int StartProgram()
     RegisterClaimSetupChoice();
     RegisterLossInformationPage();
     RegisterReportScreens();
+    RegisterClaimArchive();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

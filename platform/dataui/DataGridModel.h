@@ -29,6 +29,16 @@ struct GridColumn {
     bool checkBox = false;        // a Logical field shown (and edited) as a check box
 };
 
+// A column of a field with a title and a width in characters.
+inline GridColumn makeColumn(const QString &fieldName, const QString &title, int width)
+{
+    GridColumn column;
+    column.fieldName = fieldName;
+    column.title = title;
+    column.width = width;
+    return column;
+}
+
 // What a screen saves of a grid: the columns in their order, with their widths.
 struct GridColumnLayout {
     QString fieldName;

@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <exception>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,7 +71,7 @@ QString UnsafeEntryNameReason(const QString &name)
 
 // ---- writing ----
 
-ZipWriter::ZipWriter(const QString &archivePath) : m_path(archivePath) {}
+ZipWriter::ZipWriter(const QString &archivePath, EntryNames names) : m_path(archivePath), m_names(names) {}
 
 ZipWriter::~ZipWriter() = default;
 
@@ -117,11 +118,11 @@ void ZipWriter::Commit(const Progress &progress)
         failWith(libzipError(code));
     QSet<QString> names;
     for (const auto &[source, name] : m_files) {
-        if (!UnsafeEntryNameReason(name).isEmpty() || isFolderName(name) || names.contains(name.toUpper())) {
+        if (!UnsafeEntryNameReason(name).isEmpty() || isFolderName(name) || names.contains(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).toUpper())) {
             zip_discard(za);
             failWith(QStringLiteral("the name \"%1\" cannot be stored").arg(name));
         }
-        names.insert(name.toUpper());
+        names.insert(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).toUpper());
         // The file must be readable now; libzip reads it only when the archive is written.
         if (::access(native(source).constData(), R_OK) != 0) {
             zip_discard(za);
@@ -155,7 +156,7 @@ void ZipWriter::Commit(const Progress &progress)
 
     // Read back: every file there, under its name, with its data intact.
     try {
-        ZipReader check(temp);
+        ZipReader check(temp, m_names);
         if (check.Entries().size() != m_files.size())
             failWith(QStringLiteral("the archive is incomplete"));
         for (int i = 0; i < m_files.size(); ++i)
@@ -185,7 +186,10 @@ void ZipReader::fail(const QString &reason) const
     throw EZipError(QStringLiteral("The archive %1 cannot be used: %2").arg(m_path, reason));
 }
 
-ZipReader::ZipReader(const QString &archivePath) : m_path(archivePath), m_handle(std::make_unique<Handle>())
+ZipReader::ZipReader(const QString &archivePath) : ZipReader(archivePath, Names::UniqueFileNames) {}
+
+ZipReader::ZipReader(const QString &archivePath, Names names) :
+    m_path(archivePath), m_handle(std::make_unique<Handle>())
 {
     int code = 0;
     m_handle->za = zip_open(native(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -221,9 +225,12 @@ ZipReader::ZipReader(const QString &archivePath) : m_path(archivePath), m_handle
         entry.name = name;
         entry.fileName = fileNameOf(name);
         entry.size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
-        if (fileNames.contains(entry.fileName.toUpper()))
+        const QString key = names == Names::UniqueFileNames
+                                ? entry.fileName.toUpper()
+                                : QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).toUpper();
+        if (fileNames.contains(key))
             fail(QStringLiteral("two entries land on the file name \"%1\"").arg(entry.fileName));
-        fileNames.insert(entry.fileName.toUpper());
+        fileNames.insert(key);
         m_entries.append(entry);
     }
 }
@@ -240,8 +247,11 @@ void ZipReader::read(const Entry &entry, const std::function<void(const char *, 
     for (;;) {
         const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
         if (got < 0) {
+            const bool badCrc = zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC;
             const QString reason = QString::fromLocal8Bit(zip_file_strerror(file));
             zip_fclose(file);
+            if (badCrc && total == entry.size)
+                throw EZipCrcError(QStringLiteral("The archive %1 cannot be used: \"%2\": %3").arg(m_path, entry.name, reason));
             fail(QStringLiteral("\"%1\": %2").arg(entry.name, reason));
         }
         if (got == 0)
@@ -255,6 +265,8 @@ void ZipReader::read(const Entry &entry, const std::function<void(const char *, 
         }
     }
     const int closed = zip_fclose(file);
+    if (closed == ZIP_ER_CRC && total == entry.size)
+        throw EZipCrcError(QStringLiteral("The archive %1 cannot be used: \"%2\": %3").arg(m_path, entry.name, libzipError(closed)));
     if (closed != 0)
         fail(QStringLiteral("\"%1\": %2").arg(entry.name, libzipError(closed)));
     if (total != entry.size)
@@ -265,6 +277,45 @@ void ZipReader::Test() const
 {
     for (const Entry &entry : m_entries)
         read(entry, [](const char *, qint64) {});
+}
+
+void ZipReader::ExtractFile(const Entry &entry, const QString &target, bool keepOnBadCrc) const
+{
+    const int fd = ::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    QString writeFailure;
+    bool badCrc = false;
+    std::exception_ptr failure;
+    try {
+        read(entry, [&](const char *data, qint64 size) {
+            while (size > 0) {
+                const ssize_t put = ::write(fd, data, static_cast<size_t>(size));
+                if (put < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+                }
+                data += put;
+                size -= put;
+            }
+        });
+    } catch (const EZipCrcError &) {
+        badCrc = true;
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (::close(fd) != 0 && !failure) {
+        writeFailure = QString::fromLocal8Bit(std::strerror(errno));
+        badCrc = false;
+    }
+    if ((failure || !writeFailure.isEmpty()) && !(badCrc && keepOnBadCrc))
+        ::unlink(native(target).constData());
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!writeFailure.isEmpty())
+        fail(QStringLiteral("%1: %2").arg(target, writeFailure));
 }
 
 void ZipReader::ExtractTo(const QString &folder, const std::function<bool(const Entry &)> &which,
@@ -278,33 +329,22 @@ void ZipReader::ExtractTo(const QString &folder, const std::function<bool(const 
         const Entry &entry = chosen.at(i);
         if (progress)
             progress(i * 100 / chosen.size(), entry.fileName);
-        const QString target = QDir(folder).filePath(entry.fileName);
-        const int fd = ::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0)
-            fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-        try {
-            read(entry, [&](const char *data, qint64 size) {
-                while (size > 0) {
-                    const ssize_t put = ::write(fd, data, static_cast<size_t>(size));
-                    if (put < 0) {
-                        if (errno == EINTR)
-                            continue;
-                        fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-                    }
-                    data += put;
-                    size -= put;
-                }
-            });
-            if (::close(fd) != 0)
-                fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-        } catch (...) {
-            ::close(fd);
-            ::unlink(native(target).constData());
-            throw;
-        }
+        ExtractFile(entry, QDir(folder).filePath(entry.fileName));
     }
     if (progress && !chosen.isEmpty())
         progress(100, chosen.last().fileName);
+}
+
+QString DuplicateFileName(const QList<Entry> &entries)
+{
+    QSet<QString> seen;
+    for (const Entry &entry : entries) {
+        const QString key = entry.fileName.toUpper();
+        if (seen.contains(key))
+            return entry.fileName;
+        seen.insert(key);
+    }
+    return {};
 }
 
 } // namespace orv::zip

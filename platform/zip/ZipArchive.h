@@ -24,6 +24,12 @@ public:
     using EFileError::EFileError;
 };
 
+// An entry whose data did not match its stored CRC.
+class EZipCrcError : public EZipError {
+public:
+    using EZipError::EZipError;
+};
+
 // One file of an archive.
 struct Entry {
     int index = -1;     // libzip's index
@@ -35,10 +41,16 @@ struct Entry {
 // Progress of a long step: percent 0..100 and the file being worked on.
 using Progress = std::function<void(int percent, const QString &fileName)>;
 
+// Archives that keep several folders of files (one per claim, say) may hold one file
+// name in several folders: `FileNamesPerFolder` checks only that no two entries have one
+// full name without regard to case and separator; the caller checks each group of
+// entries that it extracts into one folder (see DuplicateFileName).
+enum class EntryNames { UniqueFileNames, FileNamesPerFolder };
+
 class ZipWriter {
 public:
     // Nothing is written until Commit.
-    explicit ZipWriter(const QString &archivePath);
+    explicit ZipWriter(const QString &archivePath, EntryNames names = EntryNames::UniqueFileNames);
     ~ZipWriter();
     ZipWriter(const ZipWriter &) = delete;
     ZipWriter &operator=(const ZipWriter &) = delete;
@@ -52,6 +64,7 @@ public:
 
 private:
     QString m_path;
+    EntryNames m_names;
     QList<std::pair<QString, QString>> m_files; // source, entry name
 };
 
@@ -60,6 +73,8 @@ public:
     // Opens the archive and checks its directory and entry names; throws EZipError
     // naming the archive when it is damaged or refused.
     explicit ZipReader(const QString &archivePath);
+    using Names = EntryNames;
+    ZipReader(const QString &archivePath, Names names);
     ~ZipReader();
     ZipReader(const ZipReader &) = delete;
     ZipReader &operator=(const ZipReader &) = delete;
@@ -75,6 +90,11 @@ public:
     // their own and move the files only when all are sound.
     void ExtractTo(const QString &folder, const std::function<bool(const Entry &)> &which = {},
                    const Progress &progress = {}) const;
+    // Writes one entry as the new file `target` (never following a link). A failure
+    // throws EZipError (EZipCrcError for a CRC mismatch) and removes the file, except that
+    // with `keepOnBadCrc` a file whose data was complete but whose CRC did not match is
+    // kept, and EZipCrcError is thrown all the same.
+    void ExtractFile(const Entry &entry, const QString &target, bool keepOnBadCrc = false) const;
     // Reads every file and checks its CRC; throws EZipError at the first failure.
     void Test() const;
 
@@ -91,5 +111,8 @@ private:
 // Why an entry name is refused; empty when it is safe. (For the tests and for callers
 // that list archives.)
 QString UnsafeEntryNameReason(const QString &name);
+// The first file name that two of the entries share without regard to case; empty when
+// there is none.
+QString DuplicateFileName(const QList<Entry> &entries);
 
 } // namespace orv::zip

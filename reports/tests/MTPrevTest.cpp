@@ -4,7 +4,9 @@
 #include "platform/report/PrintFile.h"
 #include "platform/report/tests/ReportTestUtil.h"
 #include "platform/testsupport/TestSupport.h"
+#include "printing/Mtprtq.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -92,3 +94,27 @@ TEST_F(MTPrevTest, TheMailReadersUseHasNoOpenCommand)
 }
 
 } // namespace
+
+TEST_F(MTPrevTest, PrintGoesThroughTheOutputOptionsWithTheOpenedFile)
+{
+    TForm_MTPrev form;
+    ASSERT_TRUE(form.OpenFile(saved("Three.KVP", 3)));
+    QStringList titles;
+    const QString out = dir.file("printed.KVP");
+    form.outputChoice = [&](TDBReportSystem &system) {
+        titles << system.TitleSetup;
+        system.OutputDest = TReportDest::File;
+        system.OutputFileName = out;
+        return true;
+    };
+    child<QToolButton>(form, "SBPrint")->click();
+    EXPECT_EQ(titles, QStringList{"Output Options"});
+    EXPECT_EQ(orv::report::loadPrintFile(out).pageCount(), 3);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('|').toStdString();
+
+    // Cancelled: nothing is printed.
+    QFile::remove(out);
+    form.outputChoice = [](TDBReportSystem &) { return false; };
+    child<QToolButton>(form, "SBPrint")->click();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}

@@ -4,6 +4,7 @@
 #include "app/core/DocumentForms.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
+#include "claims/Arcdlg.h"
 #include "claims/ClaimHistory.h"
 #include "claims/MultiDelete.h"
 #include "controls/ModalRunner.h"
@@ -806,6 +807,18 @@ TEST_F(ClaimCommandsTest, ArchiveHandsTheSelectionOrTheCurrentClaimToTheArchiveD
     EXPECT_EQ(modes, (std::vector<int>{1, 0}));
     EXPECT_EQ(selectedWhenShown, 1);
     EXPECT_EQ(form->ClaimGrid->gridModel()->selectedCount(), 0);
+    EXPECT_EQ(currentClaim(), 3);
+}
+
+TEST_F(ClaimCommandsTest, TheClaimArchiveDialogOpensForBothCommands)
+{
+    start();
+    goToClaim(3);
+    RegisterClaimArchive();
+    dialogsRun.clear();
+    fire("ArchiveClaim1");
+    fire("UnarcClaim1");
+    EXPECT_EQ(dialogsRun, (QStringList{"ArcDialog", "ArcDialog"}));
     EXPECT_EQ(currentClaim(), 3);
 }
 

@@ -522,7 +522,6 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
     const UnbuiltCase cases[] = {
         {"AddressBook1", "Contacts is not available in this version."},
         {"SBContacts", "Maintain Contact Book is not available in this version."},
-        {"PrintQueue1", "Print Queue is not available in this version."},
         {"Reports2", "Template Reports is not available in this version."},
         {"SBReports", "Maintain Template Reports is not available in this version."},
         {"EditLineItems1", "Edit Line Items is not available in this version."},
@@ -533,6 +532,11 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
         fire(c.command);
         EXPECT_EQ(rec->texts(), QStringList({QString::fromUtf8(c.message)})) << c.command;
     }
+    // The print queue opens on the user's queue.
+    rec->clear();
+    fire("PrintQueue1");
+    EXPECT_TRUE(dialogsRun.contains("Form_MTQueue"));
+    EXPECT_TRUE(rec->texts().isEmpty());
     // Called without a command, a handler names its own item.
     rec->clear();
     form->ArchiveClaim1Click();

@@ -207,3 +207,32 @@ TEST(ZipEntryNames, SafeNamesPass)
     for (const char *name : {"id.db", "GMT.0/items.db", "a..b.db", "..a", "folder/"})
         EXPECT_TRUE(UnsafeEntryNameReason(name).isEmpty()) << name;
 }
+
+TEST_F(ZipTest, FolderArchivesMayRepeatAFileNameInOtherFoldersOnly)
+{
+    craftArchive(path("two.zip"), {{"A/1.kvw/Claims.db", "a"}, {"B\\2.kvw\\CLAIMS.DB", "b"}});
+    EXPECT_THROW(ZipReader(path("two.zip")), EZipError);
+    ZipReader reader(path("two.zip"), ZipReader::Names::FileNamesPerFolder);
+    ASSERT_EQ(reader.Entries().size(), 2);
+    EXPECT_EQ(DuplicateFileName(reader.Entries()), QStringLiteral("CLAIMS.DB"));
+    EXPECT_TRUE(DuplicateFileName({reader.Entries().first()}).isEmpty());
+
+    // One full name twice, with either separator and in any case, is still refused.
+    craftArchive(path("same.zip"), {{"A/1.kvw/Claims.db", "a"}, {"a\\1.KVW\\claims.db", "b"}});
+    EXPECT_THROW(ZipReader(path("same.zip"), ZipReader::Names::FileNamesPerFolder), EZipError);
+}
+
+TEST_F(ZipTest, ABadCrcIsReportedAsSuchAndTheFileKeptOnlyWhenAsked)
+{
+    const QByteArray marker = "MARKER-DATA-0123456789-MARKER";
+    craftArchive(path("good.zip"), {{"image.db", marker}});
+    QByteArray bad = readFile(path("good.zip"));
+    bad[bad.indexOf(marker) + 3] = 'x';
+    writeFile(path("crc.zip"), bad);
+    ZipReader reader(path("crc.zip"));
+    const Entry entry = reader.Entries().first();
+    EXPECT_THROW(reader.ExtractFile(entry, path("out/dropped.db")), EZipCrcError);
+    EXPECT_FALSE(QFile::exists(path("out/dropped.db")));
+    EXPECT_THROW(reader.ExtractFile(entry, path("out/kept.db"), true), EZipCrcError);
+    EXPECT_EQ(readFile(path("out/kept.db")).size(), marker.size());
+}
