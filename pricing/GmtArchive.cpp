@@ -161,7 +161,9 @@ void UnarchiveGMTInto(const QString &archive, const QString &targetDir, const or
             continue;
         QStringList problems;
         try {
-            problems = orv::db::verifyTable(scratch.Path(), e.fileName);
+            // The entry's CRC already vouched for its bytes; the check is for a table that
+            // was damaged before it was packed.
+            problems = orv::db::verifyTable(scratch.Path(), e.fileName, orv::db::VerifyDepth::Structure);
         } catch (const orv::Exception &ex) {
             problems << ex.message();
         }

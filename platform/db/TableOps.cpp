@@ -622,7 +622,7 @@ void packTable(const QString &databaseName, const QString &tableName)
     conn->exec(QStringLiteral("VACUUM"));
 }
 
-QStringList verifyTable(const QString &databaseName, const QString &tableName)
+QStringList verifyTable(const QString &databaseName, const QString &tableName, VerifyDepth depth)
 {
     QStringList problems;
     const QString path = existingPath(databaseName, tableName);
@@ -631,7 +631,8 @@ QStringList verifyTable(const QString &databaseName, const QString &tableName)
     try {
         auto conn = SqliteConnection::open(path);
         {
-            Statement st = conn->prepare(QStringLiteral("PRAGMA integrity_check"));
+            Statement st = conn->prepare(depth == VerifyDepth::Full ? QStringLiteral("PRAGMA integrity_check")
+                                                                    : QStringLiteral("PRAGMA quick_check"));
             while (st.step()) {
                 const QString line = st.column(0).toString();
                 if (line != QLatin1String("ok"))

@@ -74,8 +74,14 @@ void setIndexesAndChecks(const QString &databaseName, const QString &tableName, 
 
 // Compacts the file, dropping the space of deleted rows.
 void packTable(const QString &databaseName, const QString &tableName);
+// How far a table check goes. `Full` also compares every index with the rows it indexes;
+// `Structure` checks every page and tree and the stored definition, which is enough for a
+// file whose bytes a checksum already vouched for (an unpacked archive entry) and takes
+// about a third of the time on a large table.
+enum class VerifyDepth { Full, Structure };
 // Problems found in the table file; empty when it is sound.
-QStringList verifyTable(const QString &databaseName, const QString &tableName);
+QStringList verifyTable(const QString &databaseName, const QString &tableName,
+                        VerifyDepth depth = VerifyDepth::Full);
 // Makes the table anew from its definition with every row that can still be read.
 // Returns the number of rows that could not be read. A file whose making was cut short
 // holds neither rows nor layout: it is removed, and the table counts as absent.

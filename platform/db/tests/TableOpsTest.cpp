@@ -2,6 +2,7 @@
 #include "platform/db/DbErrors.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqliteDb.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
@@ -355,6 +356,26 @@ TEST_F(TableOpsTest, PackVerifyAndRebuild)
     orv::test::writeFile(dir.file("Broken.db"), QByteArray(4096, 'x'));
     EXPECT_FALSE(verifyTable(dir.path(), "Broken.db").isEmpty());
     EXPECT_THROW(rebuildTable(dir.path(), "Broken.db"), orv::EDatabaseError);
+}
+
+TEST_F(TableOpsTest, BothCheckDepthsFindADamagedPage)
+{
+    fill("Items.db", 2000);
+    EXPECT_TRUE(verifyTable(dir.path(), "Items.db", VerifyDepth::Structure).isEmpty());
+    releaseConnections(dir.file("Items.db"));
+    QFile f(dir.file("Items.db"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(100);
+    int pageSize = (uchar(header[16]) << 8) | uchar(header[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    ASSERT_GT(f.size(), qint64(pageSize) * 4);
+    // The page header of a page in the middle of the rows: its kind becomes nonsense.
+    f.seek(qint64(pageSize) * (f.size() / pageSize / 2));
+    f.write(QByteArray(8, char(0xEE)));
+    f.close();
+    for (VerifyDepth depth : {VerifyDepth::Full, VerifyDepth::Structure})
+        EXPECT_FALSE(verifyTable(dir.path(), "Items.db", depth).isEmpty()) << int(depth);
 }
 
 TEST_F(TableOpsTest, BulkWriteCommitsInBatches)
