@@ -6,10 +6,8 @@
 #include "foundation/HigherServices.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
-#include "platform/db/TableOps.h"
 
 #include <cmath>
-#include <optional>
 
 const std::array<QString, kUOMCount> UOMNames = {
     "LF", "SY", "SF", "SF", "SF", "CY", "SQ", "EA", "LF", "SF", // 0..9
@@ -203,17 +201,7 @@ void TAreaTable::MarkAreaItems(orv::db::Table *repairs)
         items.setIndexName(QStringLiteral("UserOrder"));
         AbortIfFailed(SafeOpen(&items, kMsgId));
         items.setRange({areaId}, {areaId});
-        {
-            // The tree indexes that a changed cost database moved are written back in
-            // short batches, not one transaction per line item.
-            orv::db::BulkWrite batch(items);
-            for (items.first(); !items.eof(); items.next()) {
-                if (isLineItemOfDatabase(items.fieldByName(QStringLiteral("Unique"))->asInteger()))
-                    AddScopeToTree(&items);
-                batch.rowDone();
-            }
-            batch.commit();
-        }
+        AddScopesToTree(&items, [](int unique, const orv::db::Record &) { return isLineItemOfDatabase(unique); });
         AbortIfFailed(SafeClose(&items, kMsgId));
     }
     repairs->setProperty("Tag", areaId);
@@ -236,18 +224,10 @@ void TAreaTable::UnmarkAreaItems(orv::db::Table *repairs)
 void TAreaTable::MarkEstimateItems(orv::db::DataSet *repairs, int estimateId)
 {
     MarkedDbItems.clear();
-    std::optional<orv::db::BulkWrite> batch;
-    if (auto *table = dynamic_cast<orv::db::Table *>(repairs))
-        batch.emplace(*table);
-    for (repairs->first(); !repairs->eof(); repairs->next()) {
-        if (repairs->fieldByName(QStringLiteral("Estimate"))->asInteger() == estimateId &&
-            isLineItemOfDatabase(repairs->fieldByName(QStringLiteral("Unique"))->asInteger()))
-            AddScopeToTree(repairs);
-        if (batch)
-            batch->rowDone();
-    }
-    if (batch)
-        batch->commit();
+    const int estimateAt = repairs->fieldByName(QStringLiteral("Estimate"))->index();
+    AddScopesToTree(repairs, [&](int unique, const orv::db::Record &row) {
+        return row[size_t(estimateAt)].toInt() == estimateId && isLineItemOfDatabase(unique);
+    });
 }
 
 void TAreaTable::ClearMarkedItems()

@@ -670,6 +670,46 @@ void AddScopeToTree(orv::db::DataSet *lineItems)
     }
 }
 
+void AddScopesToTree(orv::db::DataSet *lineItems, const std::function<bool(int unique, const orv::db::Record &row)> &take)
+{
+    const auto at = [&](const char *name) { return lineItems->fieldByName(QLatin1String(name))->index(); };
+    const int uniqueAt = at("Unique"), origUniqueAt = at("OrigUnique"), scopeAt = at("Scope"), treeAt = at("LastTreeIndex");
+    std::vector<std::pair<int, int>> moved; // position in the selection, tree index
+    const int count = lineItems->recordCount();
+    for (int from = 0; from < count; from += kReadBlock) {
+        const std::vector<orv::db::Record> rows = lineItems->recordsAt(from, kReadBlock);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const orv::db::Record &row = rows[i];
+            const int unique = row[size_t(uniqueAt)].toInt();
+            if (!take(unique, row))
+                continue;
+            const int cached = row[size_t(treeAt)].toInt();
+            int treeIndex = cached;
+            TDBRepair *node = FindDBRepair(unique, row[size_t(origUniqueAt)].toInt(), treeIndex);
+            if (treeIndex != cached)
+                moved.emplace_back(from + int(i), treeIndex);
+            MarkDbItemScope(node, row[size_t(scopeAt)].toInt());
+        }
+        if (rows.empty())
+            break;
+    }
+    if (moved.empty())
+        return;
+    std::optional<orv::db::BulkWrite> batch;
+    if (auto *table = dynamic_cast<orv::db::Table *>(lineItems))
+        batch.emplace(*table);
+    for (const auto &[position, treeIndex] : moved) {
+        lineItems->setRecNo(position + 1);
+        AbortIfFailed(SafeEdit(lineItems, kMsgMark));
+        lineItems->fieldByName(QStringLiteral("LastTreeIndex"))->setAsInteger(treeIndex);
+        AbortIfFailed(SafePost(lineItems, kMsgMark));
+        if (batch)
+            batch->rowDone();
+    }
+    if (batch)
+        batch->commit();
+}
+
 void MarkDbItemScope(TDBRepair *node, int scope)
 {
     if (!node || scope < 1 || scope > kAnyScope)

@@ -6,8 +6,10 @@
 // the GMT's Items.db and Crews.db. A search index (dbsearch.db) is rebuilt beside the
 // database when it is missing or older than Reps.db.
 #include <QString>
+#include <QVariant>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +17,7 @@
 namespace orv::db {
 class DataSet;
 class Table;
+using Record = std::vector<QVariant>;
 } // namespace orv::db
 
 // Line-item numbers: below this a cost-database item, from it up to kSplitItemBase a custom
@@ -171,6 +174,10 @@ TDBRepair *FindDBRepair(int unique, int origUnique, int &treeIndex);
 // Marks the item and scope of the current line item of `lineItems`; writes a corrected
 // LastTreeIndex back to the row (message id 4081; a failure aborts silently).
 void AddScopeToTree(orv::db::DataSet *lineItems);
+// The same for every row of the present selection of `lineItems` that `take` accepts
+// (given the row's Unique and the row): the rows are read in blocks and the corrected
+// tree indexes written back in short batches. The current row is left undefined.
+void AddScopesToTree(orv::db::DataSet *lineItems, const std::function<bool(int unique, const orv::db::Record &row)> &take);
 void MarkDbItemScope(TDBRepair *node, int scope);
 void UnmarkDbItemScope(TDBRepair *node, int scope);
 
