@@ -6,6 +6,7 @@
 #include "foundation/HigherServices.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
+#include "platform/db/Query.h"
 
 #include <cmath>
 
@@ -197,12 +198,22 @@ void TAreaTable::MarkAreaItems(orv::db::Table *repairs)
     MarkedDbItems.clear();
     const int areaId = fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
     {
-        orv::db::Table items(repairs->databaseName(), repairs->tableName());
-        items.setIndexName(QStringLiteral("UserOrder"));
-        AbortIfFailed(SafeOpen(&items, kMsgId));
-        items.setRange({areaId}, {areaId});
-        AddScopesToTree(&items, [](int unique, const orv::db::Record &) { return isLineItemOfDatabase(unique); });
-        AbortIfFailed(SafeClose(&items, kMsgId));
+        // The few fields the marks need, of the area's rows in user order.
+        orv::db::Query rows(repairs->databaseName(),
+                            QStringLiteral("SELECT \"Unique\", OrigUnique, Scope, LastTreeIndex, Area FROM \"") +
+                                repairs->tableName() +
+                                QStringLiteral("\" WHERE Area = :area ORDER BY Area, OrderPicked, Scope, \"Unique\""));
+        rows.setParam(QStringLiteral("area"), areaId);
+        AbortIfFailed(SafeOpen(&rows, kMsgId));
+        const std::vector<TMovedTreeIndex> moved =
+            AddScopesToTree(&rows, [](int unique, const orv::db::Record &) { return isLineItemOfDatabase(unique); });
+        AbortIfFailed(SafeClose(&rows, kMsgId));
+        if (!moved.empty()) {
+            orv::db::Table items(repairs->databaseName(), repairs->tableName());
+            AbortIfFailed(SafeOpen(&items, kMsgId));
+            WriteTreeIndexes(&items, moved);
+            AbortIfFailed(SafeClose(&items, kMsgId));
+        }
     }
     repairs->setProperty("Tag", areaId);
     AbortIfFailed(SafeClose(m_roofs, kMsgId));
@@ -225,9 +236,9 @@ void TAreaTable::MarkEstimateItems(orv::db::DataSet *repairs, int estimateId)
 {
     MarkedDbItems.clear();
     const int estimateAt = repairs->fieldByName(QStringLiteral("Estimate"))->index();
-    AddScopesToTree(repairs, [&](int unique, const orv::db::Record &row) {
-        return row[size_t(estimateAt)].toInt() == estimateId && isLineItemOfDatabase(unique);
-    });
+    WriteTreeIndexes(repairs, AddScopesToTree(repairs, [&](int unique, const orv::db::Record &row) {
+                         return row[size_t(estimateAt)].toInt() == estimateId && isLineItemOfDatabase(unique);
+                     }));
 }
 
 void TAreaTable::ClearMarkedItems()

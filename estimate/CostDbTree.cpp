@@ -670,39 +670,47 @@ void AddScopeToTree(orv::db::DataSet *lineItems)
     }
 }
 
-void AddScopesToTree(orv::db::DataSet *lineItems, const std::function<bool(int unique, const orv::db::Record &row)> &take)
+std::vector<TMovedTreeIndex> AddScopesToTree(orv::db::DataSet *lineItems,
+                                             const std::function<bool(int unique, const orv::db::Record &row)> &take)
 {
-    const auto at = [&](const char *name) { return lineItems->fieldByName(QLatin1String(name))->index(); };
-    const int uniqueAt = at("Unique"), origUniqueAt = at("OrigUnique"), scopeAt = at("Scope"), treeAt = at("LastTreeIndex");
-    std::vector<std::pair<int, int>> moved; // position in the selection, tree index
+    const auto at = [&](const char *name) { return size_t(lineItems->fieldByName(QLatin1String(name))->index()); };
+    const size_t uniqueAt = at("Unique"), origUniqueAt = at("OrigUnique"), scopeAt = at("Scope"),
+                 treeAt = at("LastTreeIndex"), areaAt = at("Area");
+    std::vector<TMovedTreeIndex> moved;
     const int count = lineItems->recordCount();
     for (int from = 0; from < count; from += kReadBlock) {
         const std::vector<orv::db::Record> rows = lineItems->recordsAt(from, kReadBlock);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const orv::db::Record &row = rows[i];
-            const int unique = row[size_t(uniqueAt)].toInt();
+        for (const orv::db::Record &row : rows) {
+            const int unique = row[uniqueAt].toInt();
             if (!take(unique, row))
                 continue;
-            const int cached = row[size_t(treeAt)].toInt();
+            const int cached = row[treeAt].toInt();
             int treeIndex = cached;
-            TDBRepair *node = FindDBRepair(unique, row[size_t(origUniqueAt)].toInt(), treeIndex);
+            TDBRepair *node = FindDBRepair(unique, row[origUniqueAt].toInt(), treeIndex);
+            const int scope = row[scopeAt].toInt();
             if (treeIndex != cached)
-                moved.emplace_back(from + int(i), treeIndex);
-            MarkDbItemScope(node, row[size_t(scopeAt)].toInt());
+                moved.push_back({unique, row[areaAt].toInt(), scope, treeIndex});
+            MarkDbItemScope(node, scope);
         }
         if (rows.empty())
             break;
     }
+    return moved;
+}
+
+void WriteTreeIndexes(orv::db::DataSet *lineItems, const std::vector<TMovedTreeIndex> &moved)
+{
     if (moved.empty())
         return;
     std::optional<orv::db::BulkWrite> batch;
     if (auto *table = dynamic_cast<orv::db::Table *>(lineItems))
         batch.emplace(*table);
-    for (const auto &[position, treeIndex] : moved) {
-        lineItems->setRecNo(position + 1);
-        AbortIfFailed(SafeEdit(lineItems, kMsgMark));
-        lineItems->fieldByName(QStringLiteral("LastTreeIndex"))->setAsInteger(treeIndex);
-        AbortIfFailed(SafePost(lineItems, kMsgMark));
+    for (const TMovedTreeIndex &m : moved) {
+        if (lineItems->locate(QStringLiteral("Unique;Area;Scope"), {m.unique, m.area, m.scope})) {
+            AbortIfFailed(SafeEdit(lineItems, kMsgMark));
+            lineItems->fieldByName(QStringLiteral("LastTreeIndex"))->setAsInteger(m.treeIndex);
+            AbortIfFailed(SafePost(lineItems, kMsgMark));
+        }
         if (batch)
             batch->rowDone();
     }

@@ -175,9 +175,16 @@ TDBRepair *FindDBRepair(int unique, int origUnique, int &treeIndex);
 // LastTreeIndex back to the row (message id 4081; a failure aborts silently).
 void AddScopeToTree(orv::db::DataSet *lineItems);
 // The same for every row of the present selection of `lineItems` that `take` accepts
-// (given the row's Unique and the row): the rows are read in blocks and the corrected
-// tree indexes written back in short batches. The current row is left undefined.
-void AddScopesToTree(orv::db::DataSet *lineItems, const std::function<bool(int unique, const orv::db::Record &row)> &take);
+// (given the row's Unique and the row), read in blocks; the rows whose cached tree index
+// is wrong are given back, to be written by WriteTreeIndexes.
+struct TMovedTreeIndex {
+    int unique, area, scope, treeIndex;
+};
+std::vector<TMovedTreeIndex> AddScopesToTree(orv::db::DataSet *lineItems,
+                                             const std::function<bool(int unique, const orv::db::Record &row)> &take);
+// Writes corrected tree indexes into the line items (found by Unique, Area and Scope), in
+// short batches (message id 4081; a failure aborts silently).
+void WriteTreeIndexes(orv::db::DataSet *lineItems, const std::vector<TMovedTreeIndex> &moved);
 void MarkDbItemScope(TDBRepair *node, int scope);
 void UnmarkDbItemScope(TDBRepair *node, int scope);
 

@@ -179,6 +179,19 @@ void SumEstimateTradeTotals(double &rcv, double &rec, double &non, double &acv, 
     SumTradeTotals(rcv, rec, non, acv, excludedOnly, trades, trade, CurrentEstimate);
 }
 
+namespace {
+
+// The row that RetotalEstimate keeps in edit through its steps, to post it once.
+orv::db::Table *g_heldRow = nullptr;
+
+void postRetotalled(orv::db::Table *rowTable, int msgId)
+{
+    if (rowTable != g_heldRow)
+        AbortIfFailed(SafePost(rowTable, msgId));
+}
+
+} // namespace
+
 void RetotalOP(orv::db::Table *rowTable, const TKVWTotals *totals)
 {
     orv::db::Table trades(rowTable->databaseName(), QStringLiteral("Trades.db"));
@@ -207,7 +220,7 @@ void RetotalOP(orv::db::Table *rowTable, const TKVWTotals *totals)
             basis += readSet(row, QStringLiteral("O"));
         percentOfBasis(row, QStringLiteral("P"), opBasis, apart, settings.num("P_Percent") / 100, basis);
     }
-    AbortIfFailed(SafePost(rowTable, kOPMsgId));
+    postRetotalled(rowTable, kOPMsgId);
 }
 
 void RetotalAddons(orv::db::Table *rowTable, int moldMode)
@@ -254,7 +267,7 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
     writeSet(row, QStringLiteral("ADD"), all);
     writeSet(row, QStringLiteral("ADDT"), taxable);
     writeSet(row, QStringLiteral("ADDN"), nonTaxable);
-    AbortIfFailed(SafePost(rowTable, kAddonsMsgId));
+    postRetotalled(rowTable, kAddonsMsgId);
 }
 
 void RetotalRemovalProtection()
@@ -268,7 +281,7 @@ void RetotalRemovalProtection()
     for (addons.first(); !addons.eof(); addons.next())
         sum += rcv->asFloat();
     Row(EstimateTable).set("RemovalProtection", sum);
-    AbortIfFailed(SafePost(EstimateTable, kAddonsMsgId));
+    postRetotalled(EstimateTable, kAddonsMsgId);
 }
 
 void RetotalSalesTax(orv::db::Table *rowTable, int moldMode)
@@ -313,7 +326,7 @@ void RetotalSalesTax(orv::db::Table *rowTable, int moldMode)
     } else {
         writeSet(row, st, {});
     }
-    AbortIfFailed(SafePost(rowTable, kAddonsMsgId));
+    postRetotalled(rowTable, kAddonsMsgId);
 }
 
 namespace {
@@ -366,10 +379,22 @@ void RetotalEstimate()
     if (!EstimateTable || !EstimateTable->active())
         return;
     const EstimateTotals totals;
-    RetotalOP(EstimateTable, totals.get());
-    RetotalAddons(EstimateTable, 0);
-    RetotalRemovalProtection();
-    RetotalSalesTax(EstimateTable, 0);
+    // The steps change the estimate row one after the other: it is written once, after
+    // the last (and, when a step fails, with what the steps before it changed).
+    g_heldRow = EstimateTable;
+    try {
+        RetotalOP(EstimateTable, totals.get());
+        RetotalAddons(EstimateTable, 0);
+        RetotalRemovalProtection();
+        RetotalSalesTax(EstimateTable, 0);
+    } catch (...) {
+        g_heldRow = nullptr;
+        if (IsInEditMode(EstimateTable))
+            SafePost(EstimateTable, kAddonsMsgId);
+        throw;
+    }
+    g_heldRow = nullptr;
+    AbortIfFailed(SafePost(EstimateTable, kAddonsMsgId));
     StoreClaimBreakoutTotals();
 }
 
