@@ -12,8 +12,8 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
-
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -238,6 +238,8 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
 
     Money4 all, taxable, nonTaxable;
     const Row addon(&addons);
+    // The changed add-on rows are written together.
+    std::optional<orv::db::BulkWrite> batch;
     for (addons.first(); !addons.eof(); addons.next()) {
         double amount = 0, depreciation = 0;
         if (addon.flag("IsVariableCost")) {
@@ -248,6 +250,8 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
             // Only a changed amount is written: an add-on row that another workstation
             // holds must not stop every retotal.
             if (moldMode == 0 && (addon.num("RCV") != amount || addon.num("Depreciation") != 0)) {
+                if (!batch)
+                    batch.emplace(addons);
                 AbortIfFailed(SafeEdit(&addons, kAddonsMsgId));
                 addon.set("RCV", amount);
                 addon.set("Depreciation", 0);
@@ -264,6 +268,8 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
         all += m;
         (addon.flag("IsTaxable") ? taxable : nonTaxable) += m;
     }
+    if (batch)
+        batch->commit();
     writeSet(row, QStringLiteral("ADD"), all);
     writeSet(row, QStringLiteral("ADDT"), taxable);
     writeSet(row, QStringLiteral("ADDN"), nonTaxable);
