@@ -130,6 +130,7 @@ void TScopeSheet::buildRecordPanels()
     // The bottom area's layout sizes the grid; the grid does not size itself.
     MRO->SetAutoHeight(false);
     MRO->SetAutoWidth(false);
+    MRO->SetAutoTitleHeight(false);
     MRO->SetReadOnly(false);
     MRO->SetOptions(orv::controls::dgEditing | orv::controls::dgConfirmDelete | orv::controls::dgCancelOnExit);
     bottom->addWidget(MRO);
@@ -198,12 +199,12 @@ void TScopeSheet::buildRecordPanels()
     EDep = edit(BuildingMRO, "EDep", 584, 2, 70);
     EACV = edit(BuildingMRO, "EACV", 656, 2, 76);
     SpeedButton6 = button(BuildingMRO, "SpeedButton6", "Override", 736, 1);
-    label(BuildingMRO, "Area %:", 2, 26, 40);
+    label(BuildingMRO, "Area %:", 0, 26, 48);
     EWalls = new QComboBox(BuildingMRO);
     EWalls->setObjectName(QStringLiteral("EWalls"));
     EWalls->setEditable(true);
     EWalls->addItems({QStringLiteral("100.0"), QStringLiteral("75.0"), QStringLiteral("50.0"), QStringLiteral("25.0")});
-    place(EWalls, 44, 26, 54);
+    place(EWalls, 50, 26, 48);
     label(BuildingMRO, "Height:", 434, 26, 44);
     EHeight = new QComboBox(BuildingMRO);
     EHeight->setObjectName(QStringLiteral("EHeight"));
@@ -259,11 +260,11 @@ void TScopeSheet::buildRecordPanels()
     };
     BuildingTitle = title("BuildingTitle", {{"Quantity", {2, 0, 62, 0}}, {"Unit", {66, 0, 32, 0}},
                                             {"Estimate Item Description", {100, 0, 330, 0}}, {"Unit Cost", {434, 0, 70, 0}},
-                                            {"RCV", {506, 0, 76, 0}}, {"Depreciation", {584, 0, 70, 0}}, {"ACV", {656, 0, 76, 0}}});
+                                            {"RCV", {506, 0, 76, 0}}, {"Depreciation", {584, 0, 72, 0}}, {"ACV", {656, 0, 76, 0}}});
     ContentsTitle = title("ContentsTitle", {{"Qty", {2, 0, 52, 0}}, {"Unit", {56, 0, 32, 0}},
                                             {"Inventory Item Description", {90, 0, 300, 0}}, {"Age", {394, 0, 40, 0}},
                                             {"Unit Cost", {436, 0, 70, 0}}, {"RCV", {508, 0, 76, 0}},
-                                            {"Depreciation", {586, 0, 70, 0}}, {"ACV", {658, 0, 76, 0}}});
+                                            {"Depreciation", {586, 0, 72, 0}}, {"ACV", {658, 0, 76, 0}}});
     for (QLabel *l : {LCondition, LConditionC})
         l->setVisible(QuenleyBrand);
     for (QComboBox *c : {dbcbCondition, dbcbConditionC})
