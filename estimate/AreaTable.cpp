@@ -6,6 +6,7 @@
 #include "foundation/HigherServices.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
+#include "platform/db/Query.h"
 
 #include <cmath>
 
@@ -197,15 +198,22 @@ void TAreaTable::MarkAreaItems(orv::db::Table *repairs)
     MarkedDbItems.clear();
     const int areaId = fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
     {
-        orv::db::Table items(repairs->databaseName(), repairs->tableName());
-        items.setIndexName(QStringLiteral("UserOrder"));
-        AbortIfFailed(SafeOpen(&items, kMsgId));
-        items.setRange({areaId}, {areaId});
-        for (items.first(); !items.eof(); items.next()) {
-            if (isLineItemOfDatabase(items.fieldByName(QStringLiteral("Unique"))->asInteger()))
-                AddScopeToTree(&items);
+        // The few fields the marks need, of the area's rows in user order.
+        orv::db::Query rows(repairs->databaseName(),
+                            QStringLiteral("SELECT \"Unique\", OrigUnique, Scope, LastTreeIndex, Area FROM \"") +
+                                repairs->tableName() +
+                                QStringLiteral("\" WHERE Area = :area ORDER BY Area, OrderPicked, Scope, \"Unique\""));
+        rows.setParam(QStringLiteral("area"), areaId);
+        AbortIfFailed(SafeOpen(&rows, kMsgId));
+        const std::vector<TMovedTreeIndex> moved =
+            AddScopesToTree(&rows, [](int unique, const orv::db::Record &) { return isLineItemOfDatabase(unique); });
+        AbortIfFailed(SafeClose(&rows, kMsgId));
+        if (!moved.empty()) {
+            orv::db::Table items(repairs->databaseName(), repairs->tableName());
+            AbortIfFailed(SafeOpen(&items, kMsgId));
+            WriteTreeIndexes(&items, moved);
+            AbortIfFailed(SafeClose(&items, kMsgId));
         }
-        AbortIfFailed(SafeClose(&items, kMsgId));
     }
     repairs->setProperty("Tag", areaId);
     AbortIfFailed(SafeClose(m_roofs, kMsgId));
@@ -227,11 +235,10 @@ void TAreaTable::UnmarkAreaItems(orv::db::Table *repairs)
 void TAreaTable::MarkEstimateItems(orv::db::DataSet *repairs, int estimateId)
 {
     MarkedDbItems.clear();
-    for (repairs->first(); !repairs->eof(); repairs->next()) {
-        if (repairs->fieldByName(QStringLiteral("Estimate"))->asInteger() == estimateId &&
-            isLineItemOfDatabase(repairs->fieldByName(QStringLiteral("Unique"))->asInteger()))
-            AddScopeToTree(repairs);
-    }
+    const int estimateAt = repairs->fieldByName(QStringLiteral("Estimate"))->index();
+    WriteTreeIndexes(repairs, AddScopesToTree(repairs, [&](int unique, const orv::db::Record &row) {
+                         return row[size_t(estimateAt)].toInt() == estimateId && isLineItemOfDatabase(unique);
+                     }));
 }
 
 void TAreaTable::ClearMarkedItems()

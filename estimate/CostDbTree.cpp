@@ -670,6 +670,54 @@ void AddScopeToTree(orv::db::DataSet *lineItems)
     }
 }
 
+std::vector<TMovedTreeIndex> AddScopesToTree(orv::db::DataSet *lineItems,
+                                             const std::function<bool(int unique, const orv::db::Record &row)> &take)
+{
+    const auto at = [&](const char *name) { return size_t(lineItems->fieldByName(QLatin1String(name))->index()); };
+    const size_t uniqueAt = at("Unique"), origUniqueAt = at("OrigUnique"), scopeAt = at("Scope"),
+                 treeAt = at("LastTreeIndex"), areaAt = at("Area");
+    std::vector<TMovedTreeIndex> moved;
+    const int count = lineItems->recordCount();
+    for (int from = 0; from < count; from += kReadBlock) {
+        const std::vector<orv::db::Record> rows = lineItems->recordsAt(from, kReadBlock);
+        for (const orv::db::Record &row : rows) {
+            const int unique = row[uniqueAt].toInt();
+            if (!take(unique, row))
+                continue;
+            const int cached = row[treeAt].toInt();
+            int treeIndex = cached;
+            TDBRepair *node = FindDBRepair(unique, row[origUniqueAt].toInt(), treeIndex);
+            const int scope = row[scopeAt].toInt();
+            if (treeIndex != cached)
+                moved.push_back({unique, row[areaAt].toInt(), scope, treeIndex});
+            MarkDbItemScope(node, scope);
+        }
+        if (rows.empty())
+            break;
+    }
+    return moved;
+}
+
+void WriteTreeIndexes(orv::db::DataSet *lineItems, const std::vector<TMovedTreeIndex> &moved)
+{
+    if (moved.empty())
+        return;
+    std::optional<orv::db::BulkWrite> batch;
+    if (auto *table = dynamic_cast<orv::db::Table *>(lineItems))
+        batch.emplace(*table);
+    for (const TMovedTreeIndex &m : moved) {
+        if (lineItems->locate(QStringLiteral("Unique;Area;Scope"), {m.unique, m.area, m.scope})) {
+            AbortIfFailed(SafeEdit(lineItems, kMsgMark));
+            lineItems->fieldByName(QStringLiteral("LastTreeIndex"))->setAsInteger(m.treeIndex);
+            AbortIfFailed(SafePost(lineItems, kMsgMark));
+        }
+        if (batch)
+            batch->rowDone();
+    }
+    if (batch)
+        batch->commit();
+}
+
 void MarkDbItemScope(TDBRepair *node, int scope)
 {
     if (!node || scope < 1 || scope > kAnyScope)

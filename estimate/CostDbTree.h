@@ -6,8 +6,10 @@
 // the GMT's Items.db and Crews.db. A search index (dbsearch.db) is rebuilt beside the
 // database when it is missing or older than Reps.db.
 #include <QString>
+#include <QVariant>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +17,7 @@
 namespace orv::db {
 class DataSet;
 class Table;
+using Record = std::vector<QVariant>;
 } // namespace orv::db
 
 // Line-item numbers: below this a cost-database item, from it up to kSplitItemBase a custom
@@ -171,6 +174,17 @@ TDBRepair *FindDBRepair(int unique, int origUnique, int &treeIndex);
 // Marks the item and scope of the current line item of `lineItems`; writes a corrected
 // LastTreeIndex back to the row (message id 4081; a failure aborts silently).
 void AddScopeToTree(orv::db::DataSet *lineItems);
+// The same for every row of the present selection of `lineItems` that `take` accepts
+// (given the row's Unique and the row), read in blocks; the rows whose cached tree index
+// is wrong are given back, to be written by WriteTreeIndexes.
+struct TMovedTreeIndex {
+    int unique, area, scope, treeIndex;
+};
+std::vector<TMovedTreeIndex> AddScopesToTree(orv::db::DataSet *lineItems,
+                                             const std::function<bool(int unique, const orv::db::Record &row)> &take);
+// Writes corrected tree indexes into the line items (found by Unique, Area and Scope), in
+// short batches (message id 4081; a failure aborts silently).
+void WriteTreeIndexes(orv::db::DataSet *lineItems, const std::vector<TMovedTreeIndex> &moved);
 void MarkDbItemScope(TDBRepair *node, int scope);
 void UnmarkDbItemScope(TDBRepair *node, int scope);
 

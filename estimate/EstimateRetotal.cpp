@@ -12,8 +12,8 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
-
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -179,6 +179,19 @@ void SumEstimateTradeTotals(double &rcv, double &rec, double &non, double &acv, 
     SumTradeTotals(rcv, rec, non, acv, excludedOnly, trades, trade, CurrentEstimate);
 }
 
+namespace {
+
+// The row that RetotalEstimate keeps in edit through its steps, to post it once.
+orv::db::Table *g_heldRow = nullptr;
+
+void postRetotalled(orv::db::Table *rowTable, int msgId)
+{
+    if (rowTable != g_heldRow)
+        AbortIfFailed(SafePost(rowTable, msgId));
+}
+
+} // namespace
+
 void RetotalOP(orv::db::Table *rowTable, const TKVWTotals *totals)
 {
     orv::db::Table trades(rowTable->databaseName(), QStringLiteral("Trades.db"));
@@ -207,7 +220,7 @@ void RetotalOP(orv::db::Table *rowTable, const TKVWTotals *totals)
             basis += readSet(row, QStringLiteral("O"));
         percentOfBasis(row, QStringLiteral("P"), opBasis, apart, settings.num("P_Percent") / 100, basis);
     }
-    AbortIfFailed(SafePost(rowTable, kOPMsgId));
+    postRetotalled(rowTable, kOPMsgId);
 }
 
 void RetotalAddons(orv::db::Table *rowTable, int moldMode)
@@ -225,6 +238,8 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
 
     Money4 all, taxable, nonTaxable;
     const Row addon(&addons);
+    // The changed add-on rows are written together.
+    std::optional<orv::db::BulkWrite> batch;
     for (addons.first(); !addons.eof(); addons.next()) {
         double amount = 0, depreciation = 0;
         if (addon.flag("IsVariableCost")) {
@@ -235,6 +250,8 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
             // Only a changed amount is written: an add-on row that another workstation
             // holds must not stop every retotal.
             if (moldMode == 0 && (addon.num("RCV") != amount || addon.num("Depreciation") != 0)) {
+                if (!batch)
+                    batch.emplace(addons);
                 AbortIfFailed(SafeEdit(&addons, kAddonsMsgId));
                 addon.set("RCV", amount);
                 addon.set("Depreciation", 0);
@@ -251,10 +268,12 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
         all += m;
         (addon.flag("IsTaxable") ? taxable : nonTaxable) += m;
     }
+    if (batch)
+        batch->commit();
     writeSet(row, QStringLiteral("ADD"), all);
     writeSet(row, QStringLiteral("ADDT"), taxable);
     writeSet(row, QStringLiteral("ADDN"), nonTaxable);
-    AbortIfFailed(SafePost(rowTable, kAddonsMsgId));
+    postRetotalled(rowTable, kAddonsMsgId);
 }
 
 void RetotalRemovalProtection()
@@ -268,7 +287,7 @@ void RetotalRemovalProtection()
     for (addons.first(); !addons.eof(); addons.next())
         sum += rcv->asFloat();
     Row(EstimateTable).set("RemovalProtection", sum);
-    AbortIfFailed(SafePost(EstimateTable, kAddonsMsgId));
+    postRetotalled(EstimateTable, kAddonsMsgId);
 }
 
 void RetotalSalesTax(orv::db::Table *rowTable, int moldMode)
@@ -313,7 +332,7 @@ void RetotalSalesTax(orv::db::Table *rowTable, int moldMode)
     } else {
         writeSet(row, st, {});
     }
-    AbortIfFailed(SafePost(rowTable, kAddonsMsgId));
+    postRetotalled(rowTable, kAddonsMsgId);
 }
 
 namespace {
@@ -366,10 +385,22 @@ void RetotalEstimate()
     if (!EstimateTable || !EstimateTable->active())
         return;
     const EstimateTotals totals;
-    RetotalOP(EstimateTable, totals.get());
-    RetotalAddons(EstimateTable, 0);
-    RetotalRemovalProtection();
-    RetotalSalesTax(EstimateTable, 0);
+    // The steps change the estimate row one after the other: it is written once, after
+    // the last (and, when a step fails, with what the steps before it changed).
+    g_heldRow = EstimateTable;
+    try {
+        RetotalOP(EstimateTable, totals.get());
+        RetotalAddons(EstimateTable, 0);
+        RetotalRemovalProtection();
+        RetotalSalesTax(EstimateTable, 0);
+    } catch (...) {
+        g_heldRow = nullptr;
+        if (IsInEditMode(EstimateTable))
+            SafePost(EstimateTable, kAddonsMsgId);
+        throw;
+    }
+    g_heldRow = nullptr;
+    AbortIfFailed(SafePost(EstimateTable, kAddonsMsgId));
     StoreClaimBreakoutTotals();
 }
 

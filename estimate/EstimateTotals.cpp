@@ -8,6 +8,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
@@ -214,6 +215,13 @@ double TKVWBaseTotals::GetACV(int kind) const
 }
 
 // ------------------------------------------------------------------ TKVWTotals
+
+// The fields LineItemFields reads.
+const char *const kTotalsFields[] = {"Mat_RCV", "Lab_RCV", "Equip_RCV", "Mat_DEP", "Lab_DEP", "Equip_DEP", "STAmount",
+                                     "STRDep", "STNRDep", "STACV", "MMat_RCV", "MLab_RCV", "MEquip_RCV", "MMat_DEP",
+                                     "MLab_DEP", "MEquip_DEP", "MSTAmount", "MSTRDep", "MSTNRDep", "MSTACV",
+                                     "Recoverable", "Payment", "Salvage", "Hours", "isDTI", "Quantity", "MSRP",
+                                     "UCMaterial", "Trade", "Subtrade", "name"};
 
 TKVWTotals::LineItemFields::LineItemFields(orv::db::DataSet *lineItems)
 {
@@ -433,14 +441,29 @@ double TKVWNonMoldTotals::GetACV(int kind) const
 bool TKVWAreaTotals::Load(const QString &claimFolder)
 {
     try {
-        bool failed = false;
-        const std::unique_ptr<orv::db::Table> repairs = openLineItems(claimFolder, failed);
-        if (!repairs)
+        if (!orv::db::tableExists(claimFolder, QStringLiteral("repairs.db")))
             return true;
-        if (failed)
+        // Only the fields the totals read, of the area's rows in user order: a small part
+        // of each line item, read in one go.
+        const orv::db::TableDef layout = orv::db::tableDefinition(claimFolder, QStringLiteral("repairs.db"));
+        QStringList columns;
+        for (const char *name : kTotalsFields)
+            if (const int at = layout.fieldIndex(QLatin1String(name)); at >= 0)
+                columns << layout.fields.at(at).name;
+        orv::db::Query rows(claimFolder, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                                             QStringLiteral(" FROM \"repairs.db\" WHERE Area = :area"
+                                                            " ORDER BY Area, OrderPicked, Scope, \"Unique\""));
+        rows.setParam(QStringLiteral("area"), AreaID);
+        if (SafeOpen(&rows, kMsgId))
             return false;
-        SafeCloseScope closing(repairs.get());
-        return LoadFromRepairs(repairs.get());
+        SafeCloseScope closing(&rows);
+        const LineItemFields fields(&rows);
+        Clear();
+        if (MoldMode != mmAll && MoldMode != mmMold)
+            return true;
+        for (rows.first(); !rows.eof(); rows.next())
+            addLineItem(fields, MoldMode == mmMold);
+        return true;
     } catch (...) {
         return false;
     }

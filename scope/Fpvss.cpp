@@ -432,42 +432,7 @@ void TScopeSheet::buildScreen()
     // Record panel of the current line item.
     pnMainBottom = new QWidget(this);
     pnMainBottom->setObjectName(QStringLiteral("pnMainBottom"));
-    auto *bottom = new QVBoxLayout(pnMainBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    MRO = new QWidget(pnMainBottom);
-    MRO->setObjectName(QStringLiteral("MRO"));
-    auto *mro = new QGridLayout(MRO);
-    mro->setContentsMargins(2, 2, 2, 2);
-    int column = 0;
-    auto edit = [&](const char *name, const char *caption, int width) {
-        auto *e = new QLineEdit(MRO);
-        e->setObjectName(QLatin1String(name));
-        if (width)
-            e->setMaximumWidth(width);
-        mro->addWidget(new QLabel(QLatin1String(caption), MRO), 0, column);
-        mro->addWidget(e, 1, column++);
-        return e;
-    };
-    auto combo = [&](const char *name, const char *caption) {
-        auto *c = new QComboBox(MRO);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        c->setMaximumWidth(80);
-        mro->addWidget(new QLabel(QLatin1String(caption), MRO), 0, column);
-        mro->addWidget(c, 1, column++);
-        return c;
-    };
-    EQuant = edit("EQuant", "Quantity", 80);
-    euom = edit("euom", "Unit", 40);
-    EName = edit("DBEdit2", "Estimate Item Description", 0);
-    EUC = edit("EUC", "Unit Cost", 80);
-    EWalls = combo("EWalls", "% Affected");
-    EHeight = combo("EHeight", "Height");
-    EDeprPercent = edit("EDeprPercent", "Depr. %", 60);
-    ecage = edit("ecage", "Age", 50);
-    MoldQuant = edit("MoldQuant", "Mold Qty", 60);
-    EWalls->addItems({QStringLiteral("100.0"), QStringLiteral("75.0"), QStringLiteral("50.0"), QStringLiteral("25.0")});
-    bottom->addWidget(MRO);
+    buildRecordPanels();
     outer->addWidget(pnMainBottom);
     linkRecordPanel();
     buildOutlineParts();
@@ -478,31 +443,7 @@ void TScopeSheet::buildScreen()
 void TScopeSheet::linkRecordPanel()
 {
     using namespace orv::dataui;
-    auto exit = [this](FieldLink *link, void (TScopeSheet::*handler)()) {
-        connect(link, &FieldLink::exited, this, [this, handler] { Quietly([&] { (this->*handler)(); }); });
-    };
-    exit(linkLineEdit(EQuant, DSVSSItem, QStringLiteral("Quantity")), &TScopeSheet::EQuantExit);
-    exit(linkLineEdit(euom, DSVSSItem, QStringLiteral("UOM")), &TScopeSheet::euomExit);
-    linkLineEdit(EName, DSVSSItem, QStringLiteral("Name"));
-    FieldLink *uc = linkLineEdit(EUC, DSVSSItem, QStringLiteral("UCTotal"));
-    exit(uc, &TScopeSheet::EUCExit);
-    connect(EUC, &QLineEdit::textEdited, this, [this] { EUCChange(); });
-    FieldLink *walls = linkComboBox(EWalls, DSVSSItem, QStringLiteral("Walls"));
-    exit(walls, &TScopeSheet::EWallsExit);
-    connect(EWalls, &QComboBox::currentTextChanged, this, [this, walls](const QString &text) {
-        if (!walls->showing())
-            Quietly([&] { EWallsChange(text); });
-    });
-    FieldLink *height = linkComboBox(EHeight, DSVSSItem, QStringLiteral("Height"));
-    exit(height, &TScopeSheet::EHeightExit);
-    connect(EHeight, &QComboBox::currentTextChanged, this, [this, height](const QString &text) {
-        if (!height->showing())
-            Quietly([&] { EHeightChange(text); });
-    });
-    exit(linkLineEdit(EDeprPercent, DSVSSItem, QStringLiteral("DepreciationPercent")), &TScopeSheet::EDeprPercentExit);
-    exit(linkLineEdit(ecage, DSVSSItem, QStringLiteral("Age")), &TScopeSheet::ecageExit);
-    exit(linkLineEdit(MoldQuant, DSVSSItem, QStringLiteral("MQuantity")), &TScopeSheet::MoldQuantExit);
-    MoldQuant->installEventFilter(this);
+    linkRecordPanels();
 
     connect(DSVSSItem, &DataSource::dataChange, this, [this](orv::db::Field *field) {
         MarkOverriddenFields();
@@ -943,13 +884,7 @@ void TScopeSheet::RefreshScopeSheet(bool view, bool totals)
         fillTotalsGrid();
     BtnGraphic->setEnabled(current && current->GSpecID > 1);
     SBExpand->setEnabled(!m_globalMode);
-    const bool rows = vssItemTable->active() && !vssItemTable->isEmpty();
-    MRO->setVisible(rows);
-    MRO->setEnabled(rows);
-    if (rows && FirstRow) {
-        FirstRow = false;
-        EQuant->setFocus();
-    }
+    BindRecordPanel(vssItemTable->active() && !vssItemTable->isEmpty());
     ShowAreaTotalsLabel();
 }
 
@@ -1160,9 +1095,7 @@ void TScopeSheet::FormShow()
     selectFirstCategory();
     if (m_globalMode)
         pnMainBottom->setFixedHeight(1);
-    else if (IsMoldBreakout())
-        pnMainBottom->setFixedHeight(110);
-    MoldQuant->setEnabled(IsMoldBreakout());
+    ShowRecordPanels();
     if (IsBuildingEstimate) {
         EHeightDropDown();
     } else {
@@ -1329,9 +1262,13 @@ void TScopeSheet::SetDisplayMode(int mode)
 
 void TScopeSheet::FocusQuantityLater()
 {
-    QLineEdit *target = IsBuildingEstimate ? EQuant : EName;
+    QApplication::processEvents();
+    QWidget *target = QuantityFocusEdit();
     target->setFocus();
-    target->selectAll();
+    if (auto *edit = qobject_cast<QLineEdit *>(target))
+        edit->selectAll();
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(target))
+        memo->selectAll();
 }
 
 void TScopeSheet::ApplyScopeSheetMode(int mode, int previous)
@@ -1376,6 +1313,7 @@ void TScopeSheet::ApplyScopeSheetMode(int mode, int previous)
     if (!IsBuildingEstimate)
         for (QPushButton *b : {SpeedButton7, SBCopy, SBMacro})
             b->setEnabled(false);
+    LayRecordPanels(mode);
 }
 
 // ---- keys
@@ -1721,48 +1659,6 @@ void TScopeSheet::SetWallsHeight(int uomCode)
     apply(EHeight, InHeightUOMs(uomCode));
 }
 
-void TScopeSheet::MarkOverriddenFields()
-{
-    for (QLineEdit *e : {EQuant, EDeprPercent, EUC})
-        e->setStyleSheet(QString());
-    orv::db::Table *t = vssItemTable;
-    if (!t->active() || t->isEmpty())
-        return;
-    orv::IgnoringFailures([&] {
-        if (IsCustomLineItem(t))
-            return;
-        const QString red = QStringLiteral("color: red");
-        if (IsQuantityOverridden(t))
-            EQuant->setStyleSheet(red);
-        if (IsDepreciationOverridden(t))
-            EDeprPercent->setStyleSheet(red);
-        if (IsUnitCostOverridden(t))
-            EUC->setStyleSheet(red);
-    });
-}
-
-void TScopeSheet::MRORowChanged()
-{
-    orv::db::Table *t = vssItemTable;
-    if (!t->active() || t->isEmpty())
-        return;
-    bool paid = false, dti = false;
-    orv::IgnoringFailures([&] {
-        if (const Field *f = t->findField(QStringLiteral("ItemPaid")))
-            paid = f->asBoolean();
-        if (const Field *f = t->findField(QStringLiteral("isDTI")))
-            dti = f->asBoolean();
-    });
-    if (IsBuildingEstimate)
-        return;
-    // A paid contents item stays as paid; a Dataware item keeps its priced description, unit and cost.
-    for (QLineEdit *e : {EName, EQuant, euom, ecage, EUC, EDeprPercent})
-        e->setReadOnly(paid);
-    if (!paid && dti)
-        for (QLineEdit *e : {EName, euom, EUC})
-            e->setReadOnly(true);
-}
-
 void TScopeSheet::vssItemTableAfterInsert()
 {
     orv::db::Table *t = vssItemTable;
@@ -1793,10 +1689,9 @@ void TScopeSheet::vssItemTableAfterInsert()
     for (const char *name : {"RawUnits", "DBRawUnits", "Quantity"})
         set(t, name, 1.0);
     TotalLineItem(t, true);
-    if (IsBuildingEstimate)
-        EQuant->setFocus();
-    else if (EName->isVisible() && EName->isEnabled())
-        EName->setFocus();
+    QWidget *focus = QuantityFocusEdit();
+    if (focus->isVisible() && focus->isEnabled())
+        focus->setFocus();
 }
 
 void TScopeSheet::InsertManualRow()

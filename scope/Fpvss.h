@@ -20,6 +20,7 @@
 
 class QAction;
 class QComboBox;
+class QFrame;
 class QEvent;
 class QHBoxLayout;
 class QModelIndex;
@@ -51,6 +52,11 @@ class DataGrid;
 class DataSource;
 struct GridCell;
 } // namespace orv::dataui
+namespace orv::controls {
+class TDBShadowEdit;
+class TDBShadowMemo;
+class TtaDBMRO;
+} // namespace orv::controls
 
 // The display modes of the sheet.
 enum TVssMode : int { vmVSS = 0, vmList = 1, vmManual = 2 };
@@ -74,9 +80,9 @@ public:
     QPlainTextEdit *MContents;
     QTableWidget *TGrid;
     QWidget *SBPanel;
-    // The record panel of the current line item (building and contents edits).
-    QWidget *MRO;
-    QLineEdit *EName, *EQuant, *EUC, *EDeprPercent, *euom, *MoldQuant;
+    // The line-item panel grid and the building panel's edits (ScopePanel.cpp).
+    orv::controls::TtaDBMRO *MRO;
+    QLineEdit *EQuant, *EUC, *EDeprPercent, *euom, *MoldQuant;
     QComboBox *EWalls, *EHeight;
     QLabel *LAreaTotal;
     orv::dataui::DataGrid *PreviewGrid;
@@ -269,6 +275,31 @@ public:
     void PreviewGridRightClick(const QPoint &pos);
     int HelpContext() const { return m_helpTopic; }
 
+    // ---- the record panels of the line-item panel grid (ScopePanel.cpp)
+    QFrame *BuildingMRO, *ContentsMRO, *BuildingTitle, *ContentsTitle;
+    orv::controls::TDBShadowMemo *Erep, *ENotes, *ECrep, *ecnotes;
+    QLineEdit *ERCV, *EDep, *EACV, *DBEdit1;
+    QLineEdit *ecquant, *ecuom, *ecuc, *ecrcv, *ecdep, *ecacv, *ecdepp, *EST, *cmoldquant, *DBEdit3;
+    orv::controls::TDBShadowEdit *ecmake, *ecmodel, *DBShadowEdit1;
+    QComboBox *dbcbCondition, *dbcbConditionC;
+    QLabel *LBreakOut, *LBreakOutC, *LCondition, *LConditionC;
+    QPushButton *SpeedButton6, *Btn_CntOver, *Btn_CntSplit;
+    // The installation is of the Quenley brand (read when the sheet is created).
+    bool QuenleyBrand = false;
+    // The panel of the open estimate's kind (building or contents).
+    QFrame *ShownRecordPanel() const;
+    // The edit a new or first row puts the focus into: the quantity of a building row
+    // (and of a contents row for the Quenley brand), else the contents description.
+    QWidget *QuantityFocusEdit() const;
+    // Mold tracking, break-out captions and the shown panel, when the sheet is shown.
+    void ShowRecordPanels();
+    // The panel grid and its panel for a display mode (titles in Manual mode, heights).
+    void LayRecordPanels(int mode);
+    // Binds the panel grid to the line items, or detaches and hides it without rows.
+    void BindRecordPanel(bool rows);
+    void Btn_CntSplitClick();
+    void SpeedButton6Click();
+
 protected:
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -289,6 +320,8 @@ private:
     void showLevel(int level);
     void fillTotalsGrid();
     void linkRecordPanel();
+    void buildRecordPanels();
+    void linkRecordPanels();
     void postRow();
     void reSplitUnitCost(orv::db::DataSet *row);
     double areaHeight() const;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -298,7 +300,17 @@ TEST_F(CostDbTreeTest, MarkingTheItemsOfAnAreaOrEstimate)
     orv::test::openClaimTable(areas, dir.path(), "Areas.db");
     appendRow(areas, {{"UniqueTransaction", 1}});
 
+    const auto cachedIndexes = [&repairs] {
+        std::map<int, int> cached;
+        repairs.refresh();
+        for (repairs.first(); !repairs.eof(); repairs.next())
+            cached[repairs.fieldByName(QStringLiteral("Unique"))->asInteger()] =
+                repairs.fieldByName(QStringLiteral("LastTreeIndex"))->asInteger();
+        return cached;
+    };
     areas.MarkAreaItems(&repairs);
+    // The area's lines of the database get their tree indexes written back; the rest stay.
+    EXPECT_EQ(cachedIndexes(), (std::map<int, int>{{512, 10}, {1200, 0}, {100005, 0}, {200001, node(1101)->TreeIndex}}));
     ASSERT_EQ(MarkedDbItems.size(), 2u);
     EXPECT_EQ(MarkedDbItems[0], node(512));
     EXPECT_EQ(MarkedDbItems[1], node(1101));
@@ -316,6 +328,7 @@ TEST_F(CostDbTreeTest, MarkingTheItemsOfAnAreaOrEstimate)
     areas.MarkEstimateItems(&repairs, 2);
     ASSERT_EQ(MarkedDbItems.size(), 1u);
     EXPECT_EQ(MarkedDbItems[0], node(1200));
+    EXPECT_EQ(cachedIndexes()[1200], node(1200)->TreeIndex);
     areas.ClearMarkedItems();
     EXPECT_EQ(node(1200)->UsageTotal, 0);
 }

@@ -6,6 +6,9 @@
 
 #include "app/core/tests/TestEdition.h"
 #include "areas/MTCom1.h"
+#include "app/core/Edition.h"
+#include "controls/DBShadow.h"
+#include "controls/taDBMRO.h"
 #include "areas/MTQuant.h"
 #include "controls/ModalRunner.h"
 #include "printing/Mtprtq.h"
@@ -33,9 +36,10 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
+#include <QFrame>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -585,6 +589,189 @@ TEST_F(ScopeSheetEditTest, InsertInManualModeAppendsACustomEachLine)
         EXPECT_EQ(t.fieldByName("Area")->asInteger(), 12);
         EXPECT_FALSE(t.fieldByName("LinkedToDatabase")->asBoolean());
     });
+}
+
+// ---- the line-item panel grid
+
+TEST_F(ScopeSheetEditTest, TheBuildingPanelEditsTheCurrentLineInThePanelGrid)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        QApplication::setActiveWindow(&sheet);
+        // Without line items the grid is detached and hidden.
+        EXPECT_FALSE(sheet.MRO->isVisible());
+        EXPECT_EQ(sheet.MRO->DataSource(), nullptr);
+        clickScope(sheet, kDrywall, 2);
+        clickScope(sheet, kDoor, 2);
+        EXPECT_TRUE(sheet.MRO->isVisible());
+        EXPECT_EQ(sheet.MRO->DataSource(), sheet.DSVSSItem);
+        EXPECT_EQ(sheet.MRO->RecordPanel(), sheet.BuildingMRO);
+        EXPECT_TRUE(sheet.BuildingMRO->isVisible());
+        EXPECT_FALSE(sheet.ContentsMRO->isVisible());
+        EXPECT_FALSE(sheet.dbcbCondition->isVisible());
+        EXPECT_EQ(sheet.pnMainBottom->height(), 78);
+        EXPECT_FALSE(sheet.MoldQuant->isEnabled());
+
+        // A quantity typed into the panel: leaving the edit runs the quantity rule.
+        orv::db::Table &t = *sheet.vssItemTable;
+        t.first();
+        auto *quantity = sheet.findChild<QLineEdit *>("EQuant");
+        ASSERT_TRUE(quantity);
+        EXPECT_EQ(quantity->text().toDouble(), 352);
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, "12.34");
+        sheet.BBDone->setFocus();
+        EXPECT_EQ(t.state(), orv::db::DataSetState::Browse);
+        EXPECT_DOUBLE_EQ(f(t, "RawUnits"), 12.34);
+        EXPECT_DOUBLE_EQ(f(t, "Quantity"), 12.3);
+
+        // The record keys of the panel move through the lines.
+        const int first = t.fieldByName("Unique")->asInteger();
+        quantity->setFocus();
+        QTest::keyClick(quantity, Qt::Key_Down);
+        EXPECT_NE(t.fieldByName("Unique")->asInteger(), first);
+        QTest::keyClick(quantity, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(t.fieldByName("Unique")->asInteger(), first);
+
+        // Manual mode heads the rows with the building titles; VSS mode shows none.
+        sheet.SetDisplayMode(vmManual);
+        EXPECT_EQ(sheet.MRO->TitlePanel(), sheet.BuildingTitle);
+        EXPECT_TRUE(sheet.MRO->Options() & orv::controls::dgTitles);
+        EXPECT_TRUE(sheet.MRO->KeyOptions() & orv::controls::dgAllowInsert);
+        EXPECT_EQ(sheet.BuildingMRO->frameShape(), QFrame::Box);
+        sheet.SetDisplayMode(vmVSS);
+        EXPECT_EQ(sheet.MRO->TitlePanel(), nullptr);
+        EXPECT_FALSE(sheet.MRO->Options() & orv::controls::dgTitles);
+        EXPECT_FALSE(sheet.MRO->KeyOptions() & orv::controls::dgAllowInsert);
+        EXPECT_EQ(sheet.BuildingMRO->frameShape(), QFrame::NoFrame);
+
+        sheet.SpeedButton6->click();
+        EXPECT_EQ(messages->texts().last(), QStringLiteral("Override is not available in this version."));
+    });
+}
+
+TEST_F(ScopeSheetEditTest, MoldTrackingShowsTheBreakOutRow)
+{
+    estimate->edit();
+    estimate->fieldByName("TrackMold")->setValue(true);
+    estimate->fieldByName("ClmBrkOut")->setAsString("Mold remediation");
+    estimate->post();
+    editDrywall([](TScopeSheet &sheet, orv::db::Table &) {
+        EXPECT_EQ(sheet.pnMainBottom->height(), 110);
+        EXPECT_EQ(sheet.BuildingMRO->height(), 105);
+        EXPECT_EQ(sheet.LBreakOut->text(), QStringLiteral("Mold rem:"));
+        EXPECT_TRUE(sheet.MoldQuant->isEnabled());
+        EXPECT_TRUE(sheet.MoldQuant->isVisible());
+    });
+}
+
+// A contents estimate whose kitchen holds database, custom, paid and Dataware lines.
+class ScopeContentsPanelTest : public ScopeSheetEditTest {
+protected:
+    void SetUp() override
+    {
+        ScopeSheetEditTest::SetUp();
+        estimate->edit();
+        estimate->fieldByName("OrigEstType")->setValue(9);
+        estimate->fieldByName("EstimateType")->setValue(9);
+        estimate->post();
+    }
+    void TearDown() override
+    {
+        InstallationBrand = 0;
+        ScopeSheetEditTest::TearDown();
+    }
+    // The kitchen's line with `unique`, made current in the panel grid.
+    static void goTo(TScopeSheet &sheet, int unique)
+    {
+        ASSERT_TRUE(sheet.vssItemTable->locate(QStringLiteral("Unique"), {unique}));
+    }
+    static bool editable(QWidget *edit)
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(edit))
+            return !line->isReadOnly();
+        return !static_cast<QPlainTextEdit *>(edit)->isReadOnly();
+    }
+};
+
+TEST_F(ScopeContentsPanelTest, PaidDatawareCustomAndSplitRulesFollowTheRow)
+{
+    constexpr int kCustom = kCustomItemBase + 5;
+    addItem(11, {{"Unique", kDoor}, {"LinkedToDatabase", true}, {"UOMCode", 7}, {"OrderPicked", 1}});
+    addItem(11, {{"Unique", kDrywall}, {"LinkedToDatabase", true}, {"UOMCode", 3}, {"OrderPicked", 2}});
+    addItem(11, {{"Unique", kPatch}, {"LinkedToDatabase", true}, {"UOMCode", 33}, {"OrderPicked", 3}, {"ItemPaid", true}});
+    addItem(11, {{"Unique", kTrim}, {"LinkedToDatabase", true}, {"UOMCode", 33}, {"OrderPicked", 4}, {"isDTI", true}});
+    addItem(11, {{"Unique", kCustom}, {"LinkedToDatabase", false}, {"UOMCode", 7}, {"OrderPicked", 5}});
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        EXPECT_EQ(sheet.MRO->RecordPanel(), sheet.ContentsMRO);
+        EXPECT_TRUE(sheet.ContentsMRO->isVisible());
+        EXPECT_FALSE(sheet.BuildingMRO->isVisible());
+        // Without mold tracking the contents mold edit and its unit are hidden.
+        EXPECT_FALSE(sheet.cmoldquant->isVisible());
+        EXPECT_EQ(sheet.QuantityFocusEdit(), sheet.ECrep);
+        const QList<QWidget *> all = {sheet.ECrep, sheet.ecquant, sheet.ecuom, sheet.ecage, sheet.ecuc, sheet.ecnotes,
+                                      sheet.EST, sheet.ecdepp, sheet.ecmake, sheet.ecmodel, sheet.DBShadowEdit1};
+        const QList<QWidget *> priced = {sheet.ECrep, sheet.ecuom, sheet.ecuc, sheet.ecmake, sheet.ecmodel};
+        struct Case {
+            int unique;
+            bool split;
+            const char *what;
+        } cases[] = {
+            {kDoor, true, "each"}, {kDrywall, false, "wall area"}, {kPatch, false, "paid"},
+            {kTrim, true, "Dataware"}, {kCustom, false, "custom"},
+        };
+        for (const Case &c : cases) {
+            goTo(sheet, c.unique);
+            EXPECT_EQ(sheet.Btn_CntSplit->isEnabled(), c.split) << c.what;
+            for (QWidget *e : all) {
+                const bool expected = c.unique == kPatch ? false : c.unique == kTrim ? !priced.contains(e) : true;
+                EXPECT_EQ(editable(e), expected) << c.what << " " << e->objectName().toStdString();
+            }
+        }
+        // Moving from the paid line to another makes the edits editable again.
+        goTo(sheet, kPatch);
+        goTo(sheet, kDoor);
+        EXPECT_TRUE(editable(sheet.ECrep));
+        sheet.Btn_CntSplit->click();
+        EXPECT_EQ(messages->texts().last(), QStringLiteral("Split is not available in this version."));
+    });
+}
+
+TEST_F(ScopeContentsPanelTest, TheQuenleyBrandFocusesTheContentsQuantityAndShowsTheCondition)
+{
+    InstallationBrand = BrandQuenley;
+    addItem(11, {{"Unique", kDoor}, {"LinkedToDatabase", true}, {"UOMCode", 7}, {"OrderPicked", 1}});
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        EXPECT_TRUE(sheet.dbcbConditionC->isVisible());
+        EXPECT_TRUE(sheet.LConditionC->isVisible());
+        EXPECT_EQ(sheet.QuantityFocusEdit(), sheet.ecquant);
+        // The contents rule makes the unpaid row's unit editable after the brand's rule.
+        EXPECT_TRUE(editable(sheet.ecuom));
+        // The condition combo writes the line's condition.
+        sheet.dbcbConditionC->setCurrentIndex(6);
+        emit sheet.dbcbConditionC->activated(6);
+        sheet.vssItemTable->post();
+        EXPECT_EQ(sheet.vssItemTable->fieldByName("Condition")->asString(), QStringLiteral("7"));
+    });
+}
+
+TEST_F(ScopeSheetEditTest, TheQuenleyBrandLetsOnlyACustomLineChangeItsUnit)
+{
+    InstallationBrand = BrandQuenley;
+    constexpr int kCustom = kCustomItemBase + 5;
+    addItem(11, {{"Unique", kDoor}, {"LinkedToDatabase", true}, {"UOMCode", 7}, {"OrderPicked", 1}});
+    addItem(11, {{"Unique", kCustom}, {"LinkedToDatabase", false}, {"UOMCode", 7}, {"OrderPicked", 2}});
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        EXPECT_TRUE(sheet.dbcbCondition->isVisible());
+        EXPECT_EQ(sheet.QuantityFocusEdit(), sheet.EQuant);
+        ASSERT_TRUE(sheet.vssItemTable->locate(QStringLiteral("Unique"), {kDoor}));
+        EXPECT_TRUE(sheet.euom->isReadOnly());
+        ASSERT_TRUE(sheet.vssItemTable->locate(QStringLiteral("Unique"), {kCustom}));
+        EXPECT_FALSE(sheet.euom->isReadOnly());
+        // The split is a contents command only.
+        EXPECT_FALSE(sheet.Btn_CntSplit->isEnabled());
+    });
+    InstallationBrand = 0;
 }
 
 // ---- modes and preferences
