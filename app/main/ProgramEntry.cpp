@@ -17,6 +17,7 @@
 #include "claims/NewCab.h"
 #include "estimate/ClaimFigures.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "estimate/screens/EstimateSettingsScreens.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
@@ -67,6 +68,7 @@ int StartProgram()
     RegisterClaimPrintItems();
     RegisterClaimSetupChoice();
     RegisterLossInformationPage();
+    RegisterEstimateSettingsScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

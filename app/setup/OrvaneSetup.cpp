@@ -19,6 +19,7 @@
 #include "app/core/Edition.h"
 #include "app/setup/StandardAdvisories.h"
 #include "app/setup/StandardTips.h"
+#include "app/setup/StandardBreakouts.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DemoClaim.h"
 #include "foundation/MakeDataRoot.h"
@@ -246,6 +247,7 @@ int main(int argc, char *argv[])
         FillReportFieldCatalogue(folder);
         WriteStandardAdvisories(folder);
         WriteStandardTips(folder);
+        WriteStandardBreakouts(folder);
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }
