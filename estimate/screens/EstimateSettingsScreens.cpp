@@ -22,7 +22,7 @@ void RegisterEstimateSettingsScreens()
 
 void EditDepreciationTables(QWidget *owner)
 {
-    if (!PickEstimateDatabase())
+    if (!PickEstimateDatabase() || !DBRegistry || !DBRegistry->DatabaseSelected)
         return;
     ClearLoadedDb();
     std::unique_ptr<TFGlobalDepEdit> editor(TFGlobalDepEdit::CreateForDatabase(owner, DBRegistry->GetDatabaseDir()));
