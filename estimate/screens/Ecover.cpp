@@ -118,6 +118,8 @@ TECoverForm::TECoverForm(QWidget *owner, QTreeWidget *claimOutline)
     m_estimateSource = new DataSource(this);
     m_estimateSource->setObjectName(QStringLiteral("EstimateSource"));
     m_claimSource = new DataSource(this);
+    m_coverageSource = new DataSource(this);
+    m_contractor = IsContractorEdition();
     build();
     VelixBtn->setVisible(est("OrigEstType")->asInteger() == etBuilding);
     IsFlood = IsFloodPolicy();
@@ -131,6 +133,11 @@ TECoverForm::TECoverForm(QWidget *owner, QTreeWidget *claimOutline)
         LBurden->hide();
     }
     GBContents->setVisible(m_contents);
+    if (m_contractor) {
+        for (QWidget *w : std::initializer_list<QWidget *>{LUppRCV, EUppRCV, LUppACV, EUppACV, CBCov, Coveragelookup,
+                                                           CBUseOnForms, CBRcc, CBForceRcc})
+            w->hide();
+    }
     m_estimateSource->setDataSet(EstimateTable);
     m_claimSource->setDataSet(FolderTable);
     // 5.
@@ -368,6 +375,27 @@ void TECoverForm::build()
     CBForceRcc = checkBox("CBForceRcc", "Force Qualify RCC", "ForceRcc");
     for (QWidget *w : std::initializer_list<QWidget *>{CBCov, Coveragelookup, CBUseOnForms, CBRcc, CBForceRcc})
         cov->addWidget(w);
+    auto *terms = new QGridLayout;
+    LCoverage = new QLabel(QStringLiteral("Coverage:"), this);
+    named(LCoverage, "LCoverage");
+    LDeductible = new QLabel(QStringLiteral("Deductible:"), this);
+    named(LDeductible, "LDeductible");
+    ECoverageLimit = new QLineEdit(this);
+    named(ECoverageLimit, "ECoverageLimit");
+    orv::dataui::linkLineEdit(ECoverageLimit, m_coverageSource, QStringLiteral("LimitAmount"));
+    ECoverageDeductible = new QLineEdit(this);
+    named(ECoverageDeductible, "ECoverageDeductible");
+    orv::dataui::linkLineEdit(ECoverageDeductible, m_coverageSource, QStringLiteral("DeductibleAmount"));
+    LNoCoverage = new QLabel(this);
+    named(LNoCoverage, "LNoCoverage");
+    terms->addWidget(LCoverage, 0, 0);
+    terms->addWidget(ECoverageLimit, 0, 1);
+    terms->addWidget(LDeductible, 1, 0);
+    terms->addWidget(ECoverageDeductible, 1, 1);
+    terms->addWidget(LNoCoverage, 2, 0, 1, 2);
+    cov->addLayout(terms);
+    for (QWidget *w : std::initializer_list<QWidget *>{LCoverage, LDeductible, ECoverageLimit, ECoverageDeductible, LNoCoverage})
+        w->hide();
     right->addWidget(GBCoverage);
 
     GBContents = new QGroupBox(this);
@@ -376,12 +404,17 @@ void TECoverForm::build()
     EUppRCV = lineEdit("EUppRCV", "EstUppRCV", false);
     EUppACV = lineEdit("EUppACV", "EstUppACV", false);
     EDefaultST = lineEdit("EDefaultST", "DefaultST", false);
-    contents->addWidget(new QLabel(QStringLiteral("Inventory RCV"), GBContents), 0, 0);
-    contents->addWidget(EUppRCV, 0, 1);
-    contents->addWidget(new QLabel(QStringLiteral("Inventory ACV"), GBContents), 1, 0);
-    contents->addWidget(EUppACV, 1, 1);
-    contents->addWidget(new QLabel(QStringLiteral("Default Sales Tax %:"), GBContents), 2, 0);
-    contents->addWidget(EDefaultST, 2, 1);
+    LUppRCV = new QLabel(QStringLiteral("Inventory RCV"), GBContents);
+    LUppACV = new QLabel(QStringLiteral("Inventory ACV"), GBContents);
+    auto *defaultST = new QLabel(QStringLiteral("Default Sales Tax %:"), GBContents);
+    // The contractor edition shows the default tax alone, at the top of the box.
+    const int taxRow = IsContractorEdition() ? 0 : 2;
+    contents->addWidget(defaultST, taxRow, 0);
+    contents->addWidget(EDefaultST, taxRow, 1);
+    contents->addWidget(LUppRCV, taxRow == 0 ? 1 : 0, 0);
+    contents->addWidget(EUppRCV, taxRow == 0 ? 1 : 0, 1);
+    contents->addWidget(LUppACV, taxRow == 0 ? 2 : 1, 0);
+    contents->addWidget(EUppACV, taxRow == 0 ? 2 : 1, 1);
     right->addWidget(GBContents);
 
     GBBreakOut = new QGroupBox(QStringLiteral("Estimate Break Out Feature"), this);
@@ -450,7 +483,10 @@ void TECoverForm::FormShow()
     // 2.
     ShowDepreciationSummary();
     ArrangeDatabaseBox();
-    CBCov->show();
+    if (m_contractor)
+        showContractorCoverage();
+    else
+        CBCov->show();
     ShowGMTHints();
     if (!est("LFBasis")->asString().isEmpty())
         ELFBasis->setToolTip(est("LFBasis")->asString());
@@ -459,12 +495,30 @@ void TECoverForm::FormShow()
     if (DetailsOpenedByMouse)
         EName->setFocus();
     // 4. and 5.
+    if (m_contractor)
+        return;
     enableCoverageControls();
     if (m_contents) {
         CBRcc->setEnabled(false);
         CBForceRcc->setText(QStringLiteral("Insured Has RC Policy for Contents"));
         if (IsFlood)
             CBForceRcc->setEnabled(false);
+    }
+}
+
+void TECoverForm::showContractorCoverage()
+{
+    // The inventory's own coverage terms are changed here rather than chosen.
+    m_coverage->setFiltered(false);
+    if (m_coverage->findKey({est("Coverage")->asInteger()})) {
+        AbortIfFailed(SafeEdit(m_coverage.get(), kMsgEdit));
+        m_coverageSource->setDataSet(m_coverage.get());
+        for (QWidget *w : std::initializer_list<QWidget *>{LCoverage, LDeductible, ECoverageLimit, ECoverageDeductible})
+            w->show();
+        LNoCoverage->hide();
+    } else {
+        LNoCoverage->setText(QStringLiteral("\r\n\r\nNo Coverage Information\r\nTied To This Inventory"));
+        LNoCoverage->show();
     }
 }
 
@@ -781,7 +835,10 @@ void TECoverForm::FormClose()
     // 1.
     AbortIfFailed(SafePost(EstimateTable, kMsgClosePost));
     // 2.
-    if (m_coverage && est("ApplyCoverage")->asBoolean()) {
+    if (m_contractor) {
+        if (m_coverage)
+            AbortIfFailed(SafePost(m_coverage.get(), kMsgEdit));
+    } else if (m_coverage && est("ApplyCoverage")->asBoolean()) {
         m_coverage->setFiltered(false);
         if (m_coverage->findKey({est("Coverage")->asInteger()})) {
             AbortIfFailed(SafeEdit(m_coverage.get(), kMsgEdit));

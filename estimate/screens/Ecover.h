@@ -65,6 +65,10 @@ public:
     QPushButton *SBRisk, *SBDepTable, *SBDatabase, *SBLocation, *SpeedButton1, *VelixBtn, *BitBtn1;
     QGroupBox *GBDatabase, *GBLocation, *GBDepreciation, *GBRisk, *GBCoverage, *GBContents, *GBBreakOut, *GBNotes;
     QLabel *LName, *LNotes;
+    // The contractor edition's coverage terms of the inventory, edited here.
+    QLabel *LCoverage, *LDeductible, *LNoCoverage;
+    QLineEdit *ECoverageLimit, *ECoverageDeductible;
+    QLabel *LUppRCV, *LUppACV;
 
     orv::db::Table *CoverageTable() const { return m_coverage.get(); }
     orv::db::MemTable *BreakoutTable() const { return m_breakouts.get(); }
@@ -96,6 +100,7 @@ protected:
 private:
     void build();
     void enableCoverageControls();
+    void showContractorCoverage();
     bool askSupplement(const QString &what, const QString &question);
     int estimateId() const;
     QString claimFolder() const;
@@ -105,6 +110,7 @@ private:
     QTreeWidget *m_outline;
     orv::dataui::DataSource *m_estimateSource;
     orv::dataui::DataSource *m_claimSource;
+    orv::dataui::DataSource *m_coverageSource;
     std::unique_ptr<orv::db::Table> m_coverage;
     std::unique_ptr<orv::db::MemTable> m_breakouts;
     orv::dataui::LookupComboLink *m_coverageLink = nullptr;
@@ -114,6 +120,7 @@ private:
     bool m_closed = false;
     bool m_destroying = false;
     bool m_contents = false;
+    bool m_contractor = false;
 };
 
 // The XML export dialog of the cover page's "XML" button, registered by the exchange

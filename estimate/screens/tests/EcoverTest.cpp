@@ -454,4 +454,33 @@ TEST_F(CoverPage, RiskOpensTheRiskScreenOverTheRow)
     EXPECT_EQ(EstimateTable->state(), orv::db::DataSetState::Edit);
 }
 
+TEST_F(CoverPage, TheContractorEditionEditsTheInventorysCoverageTerms)
+{
+    contractor = true;
+    const int id = addCoverage(true);
+    openEstimate({{"UniqueTransaction", 1}, {"EstimateType", 9}, {"OrigEstType", 9}, {"ApplyCoverage", true},
+                  {"Coverage", id}});
+    openPage();
+    for (QWidget *w : std::initializer_list<QWidget *>{page->CBCov, page->Coveragelookup, page->CBUseOnForms, page->CBRcc,
+                                                       page->CBForceRcc, page->EUppRCV, page->EUppACV})
+        EXPECT_FALSE(w->isVisibleTo(page.get())) << w->objectName().toStdString();
+    EXPECT_TRUE(page->EDefaultST->isVisibleTo(page.get()));
+    ASSERT_TRUE(page->ECoverageLimit->isVisibleTo(page.get()));
+    EXPECT_EQ(page->LCoverage->text(), "Coverage:");
+    page->CoverageTable()->fieldByName(QStringLiteral("LimitAmount"))->setAsFloat(42000);
+    page->FormClose();
+    orv::db::Table c(claimDir, QStringLiteral("Coverage.db"));
+    c.open();
+    ASSERT_TRUE(c.findKey({id}));
+    EXPECT_EQ(c.fieldByName(QStringLiteral("LimitAmount"))->asFloat(), 42000);
+    EXPECT_FALSE(c.fieldByName(QStringLiteral("InUse"))->asBoolean()); // not held again
+    page.reset();
+
+    editRow(*EstimateTable, {{"Coverage", id + 50}});
+    openPage();
+    EXPECT_TRUE(page->LNoCoverage->isVisibleTo(page.get()));
+    EXPECT_EQ(page->LNoCoverage->text(), "\r\n\r\nNo Coverage Information\r\nTied To This Inventory");
+    page->FormClose();
+}
+
 } // namespace
