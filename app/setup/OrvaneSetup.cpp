@@ -248,6 +248,8 @@ int main(int argc, char *argv[])
         WriteStandardAdvisories(folder);
         WriteStandardTips(folder);
         WriteStandardBreakouts(folder);
+        if (root.demoCostDatabase)
+            WriteSamplePolicy(folder);
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }
