@@ -391,4 +391,19 @@ TEST_F(GlobalDepEdit, NewCopyRenameDeleteAndMethodChange)
     EXPECT_EQ(editor->result(), orv::mrOk);
 }
 
+TEST_F(GlobalDepEdit, AContentsDatabaseHasNoMaterialsOnlySwitch)
+{
+    DBRegistry->Select(QStringLiteral("ORVANE Personal Property"), QStringLiteral("Contents Std"));
+    ASSERT_EQ(DBRegistry->SelectedKind, "CONTENTS");
+    editor.reset(TFGlobalDepEdit::CreateForDatabase(nullptr, DBRegistry->GetDatabaseDir()));
+    EXPECT_FALSE(editor->CBMatOnly->isVisibleTo(editor.get()));
+    messages->pushInput(QStringLiteral("Contents table"));
+    editor->SBNewClick();
+    editor->FormClose();
+    orv::db::Table t(DBRegistry->GetDatabaseDir(), QStringLiteral("DepTable.db"));
+    t.open();
+    ASSERT_EQ(t.recordCount(), 1);
+    EXPECT_FALSE(t.fieldByName(QStringLiteral("MaterialOnly"))->asBoolean());
+}
+
 } // namespace

@@ -483,4 +483,15 @@ TEST_F(CoverPage, TheContractorEditionEditsTheInventorysCoverageTerms)
     page->FormClose();
 }
 
+TEST_F(CoverPage, TheDatabaseNamesGetAHintOnlyWhenTheyDoNotFit)
+{
+    open({{"GMTName", QStringLiteral("Standard")}});
+    page->resize(900, 700);
+    page->EDB->setFixedWidth(60);
+    page->EGMT->setFixedWidth(400);
+    page->ShowGMTHints();
+    EXPECT_EQ(page->EDB->toolTip(), "ORVANE Commercial/Residential");
+    EXPECT_EQ(page->EGMT->toolTip(), "");
+}
+
 } // namespace
