@@ -252,7 +252,7 @@ void TDepRulesEditor::TradeLUChange()
     }
 }
 
-void TDepRulesEditor::DeleteOwnerRules()
+void TDepRulesEditor::DeleteOwnerRules(int msgId)
 {
     const QString oldFilter = DepTbl->filter();
     const bool wasFiltered = DepTbl->filtered();
@@ -263,7 +263,7 @@ void TDepRulesEditor::DeleteOwnerRules()
         orv::db::BulkWrite batch(*DepTbl, 200);
         DepTbl->first();
         while (!DepTbl->isEmpty()) {
-            AbortIfFailed(SafeDelete(DepTbl, kMsgId));
+            AbortIfFailed(SafeDelete(DepTbl, msgId));
             batch.rowDone();
         }
         batch.commit();

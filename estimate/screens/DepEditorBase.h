@@ -93,7 +93,7 @@ protected:
     void FilterScopeCursors();
     void RefreshGridCursors();
     // Deletes the owner's rules through DepTbl (kept filtered as it was).
-    void DeleteOwnerRules();
+    void DeleteOwnerRules(int msgId = 999);
     // The trade chosen in TradeLU; -1 when none.
     int CurrentTrade() const;
     // The values warning of a changed percent.

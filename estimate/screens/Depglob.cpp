@@ -302,19 +302,7 @@ void TFGlobalDepEdit::SBDeleteClick()
                                    orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) != orv::mrYes)
         return;
     SaveCurrentDepTable();
-    const int id = DepTables->fieldByName(QStringLiteral("TableID"))->asInteger();
-    DepTbl->setFilter(QStringLiteral("TableID = ") + QString::number(id));
-    DepTbl->setFiltered(true);
-    {
-        orv::db::BulkWrite batch(*DepTbl, 200);
-        DepTbl->first();
-        while (!DepTbl->isEmpty()) {
-            AbortIfFailed(SafeDelete(DepTbl, 2132));
-            batch.rowDone();
-        }
-        batch.commit();
-    }
-    DepTbl->setFiltered(false);
+    DeleteOwnerRules(2132);
     AbortIfFailed(SafeDelete(DepTables, 2133));
     Loading = true;
     CurrentTableID = -1;
