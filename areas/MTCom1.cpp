@@ -153,7 +153,11 @@ void TMTCom1::done(int result)
 
 void TMTCom1::Btn_SpellNotesClick()
 {
-    QPlainTextEdit *box = Memo1->isVisibleTo(this) ? Memo1 : DBMemo1;
+    SpellCheckMemo(this, Memo1->isVisibleTo(this) ? Memo1 : DBMemo1);
+}
+
+void SpellCheckMemo(QWidget *owner, QPlainTextEdit *box)
+{
     orv::spell::SpellOptions options;
     options.mainDictionary = QStringLiteral("ENGLISH");
     const QString folder = GetAliasDir(QLatin1String(kDataRootAlias)) + QStringLiteral("/editor");
@@ -163,7 +167,7 @@ void TMTCom1::Btn_SpellNotesClick()
     options.completeMessage = true;
     QString text = box->toPlainText();
     const QString before = text;
-    orv::spell::SpellCheckText(this, text, options);
+    orv::spell::SpellCheckText(owner, text, options);
     if (text != before)
         box->setPlainText(text);
 }

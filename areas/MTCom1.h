@@ -60,3 +60,7 @@ extern TMTCom1 *MTCom1;
 
 // The most characters the edit box takes.
 inline constexpr int kCommentMaxLength = 450;
+
+// Spell-checks a memo from its start with the user's word list of the data root's
+// "editor" folder, putting the changes back into the memo.
+void SpellCheckMemo(QWidget *owner, QPlainTextEdit *box);

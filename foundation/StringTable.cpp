@@ -16,6 +16,31 @@ constexpr Entry kStrings[] = {
     {912, "Autoincs.db"},
     {999, "General Database Exception"},
 
+    // Message ids of the coverage worksheet's safe operations.
+    {2004, "Coverage:FormClose:Post CoverageTable"},
+    {2005, "Coverage:FormClose:Close CoverageTable"},
+
+    // Message ids of the depreciation table library editor's safe operations.
+    {2103, "Depglob:Create:Open TblDeps"},
+    {2118, "Depglob:FormClose:Close TblDeps"},
+    {2122, "Depglob:LBTablesClick:Edit TblDeps"},
+    {2127, "Depglob:SpeedButton4Click:Append TblDeps"},
+    {2128, "Depglob:SpeedButton4Click:Post TblDeps"},
+    {2132, "Depglob:SpeedButton5Click:Delete TblDetails"},
+    {2133, "Depglob:SaveCurrentDepTable:Delete TblDeps"},
+    {2138, "Depglob:SpeedButton5Click:Append TblDeps"},
+    {2139, "Depglob:SpeedButton5Click:Post TblDeps"},
+    {2140, "Depglob:SpeedButton5Click:Open Addr"},
+    {2141, "Depglob:SpeedButton5Click:Append Addr"},
+    {2142, "Depglob:SpeedButton5Click:Post Addr"},
+    {2143, "Depglob:SpeedButton5Click:Close Addr"},
+
+    // Message ids of the estimate's depreciation rules editor.
+    {2202, "Deplocal:Create:Open TblLineItem"},
+    {2203, "Deplocal:Create:Close TblLineItem"},
+    {2209, "Deplocal:SetFactors:Edit EstimateTable"},
+    {2210, "Deplocal:SetFactors:Post EstimateTable"},
+
     // Message ids of the area component entry's safe operations.
     {2420, "Dims:SBExitClick:Post RoofTable"},
     {2422, "Dims:UpdateOutline:Append  RoofTable"},
@@ -31,6 +56,13 @@ constexpr Entry kStrings[] = {
     {2443, "Dims:SBPgramClick:Post RoofTable"},
     {2445, "Dims:RListClick:Post RoofTable"},
     {2446, "Dims:RListClick:Edit RoofTable"},
+
+    // Message ids of the estimate cover page.
+    {2801, "ECover:TECoverForm.Create:Edit EstimateTable"},
+    {2802, "ECover:TECoverForm.Create:Open CoverageTable"},
+    {2805, "ECover:ECoverForm.FormClose:Post EstimateTable"},
+    {2806, "ECover:ECoverForm.FormClose:Close CoverageTable"},
+    {2811, "ECover:SpeedButton2Click:Edit EstimateTable"},
 
     // Operation texts of the safe dataset operations; each begins with a line feed.
     {4042, "\nOpen Table Name : "},

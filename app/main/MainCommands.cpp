@@ -9,6 +9,7 @@
 #include "claims/NewCab.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "estimate/screens/EstimateSettingsScreens.h"
 #include "controls/ModalRunner.h"
 #include "foundation/Counters.h"
 #include "foundation/CurrentUser.h"
@@ -1098,7 +1099,7 @@ void TMainForm::Reports1Click() { ReportUnbuiltCommand("Reports2"); }
 void TMainForm::TemplateGroups1Click() { ShowTemplateGroups(this); }
 void TMainForm::mnu_Form_TemplatesClick() { CreateFormsTemplate(); }
 void TMainForm::mnu_PhotoCommentsClick() { EditPhotoComments(); }
-void TMainForm::EditDepreciationtables1Click() { ReportUnbuiltCommand("EditDepreciationtables1"); }
+void TMainForm::EditDepreciationtables1Click() { EditDepreciationTables(this); }
 void TMainForm::AddModificationTable1Click() { AddModificationTable(); }
 void TMainForm::EditGMT1Click() { ReportUnbuiltCommand("EditGMT1"); }
 void TMainForm::DeleteGMT1Click() { DeleteCurrentGMT(); }

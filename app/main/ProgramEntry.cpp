@@ -19,6 +19,7 @@
 #include "reports/ReportForm02.h"
 #include "estimate/ClaimFigures.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "estimate/screens/EstimateSettingsScreens.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
@@ -75,6 +76,7 @@ int StartProgram()
     RegisterLossInformationPage();
     RegisterReportScreens();
     RegisterClaimArchive();
+    RegisterEstimateSettingsScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

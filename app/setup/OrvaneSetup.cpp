@@ -19,6 +19,7 @@
 #include "app/core/Edition.h"
 #include "app/setup/StandardAdvisories.h"
 #include "app/setup/StandardTips.h"
+#include "app/setup/StandardBreakouts.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DemoClaim.h"
 #include "reports/ReportTemplates.h"
@@ -248,6 +249,9 @@ int main(int argc, char *argv[])
         WriteStandardAdvisories(folder);
         WriteStandardTips(folder);
         AddSampleReportTemplate(folder);
+        WriteStandardBreakouts(folder);
+        if (root.demoCostDatabase)
+            WriteSamplePolicy(folder);
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }

@@ -7,6 +7,8 @@
 #include "claims/LossInf.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimateTotals.h"
+#include "estimate/screens/Ecover.h"
+#include "estimate/screens/EstimateSettingsScreens.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/DemoClaim.h"
 #include "foundation/OutlineRoutines.h"
@@ -564,6 +566,27 @@ TEST_F(ClaimView, TheScopeOfDamagePageShowsTheEstimatesAreaTree)
     EXPECT_EQ(scope->Tree()->Text(1), QStringLiteral("Kitchen"));
     EXPECT_EQ(scope->findChild<QLabel *>(QStringLiteral("EstimateAmount0"))->text(), QStringLiteral("125.00"));
     RegisterDocumentForm(QStringLiteral("TPFScope"), {});
+}
+
+TEST_F(ClaimView, AnEstimateNodeOpensItsCoverPage)
+{
+    RegisterEstimateSettingsScreens();
+    for (const char *table : {"ESTIMATE.DB", "AREAS.DB", "REPAIRS.DB", "ROOFS.DB", "TRADES.DB", "ADDONS.DB", "COVERAGE.DB",
+                              "DEPS.DB"})
+        orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
+    appendRow(claimDir, QStringLiteral("Estimate.db"),
+              {{"UniqueTransaction", 1002}, {"EstimateType", 2}, {"OrigEstType", 2}, {"Description", "Building"}});
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *building = section("BUILDING ESTIMATE");
+    ASSERT_NE(building, nullptr);
+    ASSERT_EQ(building->childCount(), 1);
+    form->ODetails->setCurrentItem(building->child(0));
+    ASSERT_TRUE(opens("TECoverForm")) << shownDocument().toStdString();
+    auto *cover = qobject_cast<TECoverForm *>(form->ShownDocument());
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(cover->EName->text(), "Building");
+    RegisterDocumentForm(QStringLiteral("TECoverForm"), {});
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "foundation/OrvaneReportForm.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/tests/DataRootFixture.h"
+#include "pricing/Dbpick.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
@@ -20,6 +21,7 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -700,6 +702,29 @@ TEST_F(MainCommandsTest, TheGmtCommandsReachTheirScreens)
     fire("DeleteGMT1");
     EXPECT_TRUE(rec->texts().isEmpty());
     EXPECT_TRUE(dialogsRun.contains(QStringLiteral("DBPickForm")));
+}
+
+TEST_F(MainCommandsTest, DepreciationTablesEditsTheChosenDatabasesLibrary)
+{
+    MakeDemoCostDatabase(root);
+    start();
+    scripts[QStringLiteral("DBPickForm")] = [](QDialog &d) { d.reject(); };
+    fire("EditDepreciationtables1");
+    EXPECT_FALSE(dialogsRun.contains(QStringLiteral("TFGlobalDepEdit")));
+    scripts[QStringLiteral("DBPickForm")] = [](QDialog &d) {
+        auto &pick = static_cast<TDBPickForm &>(d);
+        pick.CBDB->setCurrentIndex(pick.CBDB->findText(QLatin1String(kDemoCostDbName)));
+        pick.CBDBChange();
+        d.accept();
+    };
+    QString shownFor;
+    scripts[QStringLiteral("TFGlobalDepEdit")] = [&shownFor](QDialog &d) {
+        shownFor = d.windowTitle();
+        d.accept();
+    };
+    fire("EditDepreciationtables1");
+    EXPECT_EQ(shownFor, "Depreciation Table Editor");
+    EXPECT_FALSE(rec->texts().contains(QStringLiteral("Depreciation Tables... is not available in this version.")));
 }
 
 } // namespace

@@ -119,6 +119,21 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     EXPECT_GE(order, 5);
     tips.close();
 
+    // The claim breakout name of the cover page and a catalogue policy for the coverage worksheet.
+    {
+        QFile breakouts(ResolvePath(root, "ClmBrkOut.kbm"));
+        ASSERT_TRUE(breakouts.open(QIODevice::ReadOnly));
+        const QByteArray text = breakouts.readAll();
+        EXPECT_TRUE(text.contains("\"Mold\"")) << text.toStdString();
+        orv::db::Table policies(root, "policies.db");
+        policies.open();
+        ASSERT_EQ(policies.recordCount(), 1);
+        EXPECT_EQ(policies.fieldByName("PolicyName")->asString(), "Homeowners (sample)");
+        orv::db::Table covs(root, "covs.db");
+        covs.open();
+        EXPECT_EQ(covs.recordCount(), 3);
+    }
+
     const SetupRun second = runSetup({"--root", root, "--user", "Other", "--password", "x", "--program-dir", program});
     EXPECT_NE(second.exitCode, 0);
     EXPECT_TRUE(second.err.contains("already holds a data root")) << second.err.toStdString();
