@@ -178,6 +178,23 @@ void TScopeSheet::buildScreen()
     ViewListwheninVSSmode1 = action("ViewListwheninVSSmode1", "View List when in VSS mode", true);
     StoreUserOrder = action("StoreUserOrder", "Store Items in User Order", true);
     ViewUserOrder = action("ViewUserOrder", "View Items in User Order", true);
+    // Search and Tools menus.
+    QMenu *searchMenu = menuBar->addMenu(QStringLiteral("&Search"));
+    searchMenu->setObjectName(QStringLiteral("Search1"));
+    Search2 = searchMenu->addAction(QStringLiteral("Line Item Search"));
+    Search2->setObjectName(QStringLiteral("Search2"));
+    Dataware1 = searchMenu->addAction(QStringLiteral("Dataware Replacement Cost Contents Database"));
+    Dataware1->setObjectName(QStringLiteral("Dataware1"));
+    Menu_WebMall = searchMenu->addAction(QStringLiteral("Quenley ZezEzuv"));
+    Menu_WebMall->setObjectName(QStringLiteral("Menu_WebMall"));
+    Menu_WebMall->setVisible(false);
+    QMenu *tools = menuBar->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    miImportExcel = tools->addAction(QStringLiteral("Import Excel File"));
+    miImportExcel->setObjectName(QStringLiteral("miImportExcel"));
+    connect(Search2, &QAction::triggered, this, [this] { Quietly([&] { Search2Click(false); }); });
+    for (QAction *a : {Dataware1, Menu_WebMall, miImportExcel})
+        connect(a, &QAction::triggered, this, [a] { SayNotAvailable(a->text()); });
     outer->setMenuBar(menuBar);
     connect(Maxvss, &QAction::triggered, this, [this] { MaxvssClick(); });
     connect(CloseTotalsPane1, &QAction::triggered, this, [this] { CloseTotalsPane1Click(); });
@@ -203,10 +220,7 @@ void TScopeSheet::buildScreen()
         return b;
     };
     auto notAvailable = [this](QPushButton *b) {
-        connect(b, &QPushButton::clicked, this, [this, b] {
-            orv::Messages().messageDlg(b->text().remove(QLatin1Char('&')) + QStringLiteral(" is not available in this version."),
-                                       orv::MsgDlgType::Information, orv::mbOK);
-        });
+        connect(b, &QPushButton::clicked, this, [b] { SayNotAvailable(b->text()); });
     };
     SBDimChecker = button("SBDimChecker", "Dim Chk", nullptr);
     Graphical1 = button("Graphical1", "Details", "Display the Item's Written Details");
@@ -1096,6 +1110,7 @@ void TScopeSheet::FormShow()
     if (m_globalMode)
         pnMainBottom->setFixedHeight(1);
     ShowRecordPanels();
+    SetPreviewNameCaption(!IsBuildingEstimate);
     if (IsBuildingEstimate) {
         EHeightDropDown();
     } else {
@@ -1116,6 +1131,8 @@ void TScopeSheet::FormShow()
             showMaximized();
     });
     Quietly([&] { OpenPictures(); });
+    Menu_WebMall->setVisible(!IsBuildingEstimate && InstallationBrand == BrandQuenley);
+    miImportExcel->setVisible(true);
     m_dragWarned = false;
     lbCatBox->setFocus();
     DrawerLocked = false;
@@ -1412,6 +1429,13 @@ bool TScopeSheet::eventFilter(QObject *watched, QEvent *event)
     if (watched == PreviewGrid->viewport() && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         PreviewGridRightClick(static_cast<QMouseEvent *>(event)->position().toPoint());
+        return true;
+    }
+    // A double-click on a row overrides it rather than editing the cell.
+    if (watched == PreviewGrid->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (PreviewGrid->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y()) >= 0)
+            Override1Click();
         return true;
     }
     if (watched == PreviewGrid->viewport())

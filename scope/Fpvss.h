@@ -266,7 +266,16 @@ public:
     // ---- layout details (ScopeLayout.cpp)
     QWidget *FP_Prog = nullptr;
     QMenu *PopupMenu2 = nullptr;
-    QAction *Override1 = nullptr;
+    QAction *Override1 = nullptr, *Delete2 = nullptr;
+    // The Search and Tools menus.
+    QAction *Search2 = nullptr, *Dataware1 = nullptr, *Menu_WebMall = nullptr, *miImportExcel = nullptr;
+    // Overrides the preview list's current row (popup "Override", double-click).
+    void Override1Click();
+    // The preview grid's `Name` column caption: "Contents Item Description" on a contents
+    // estimate, else "Repair Item Detail".
+    void SetPreviewNameCaption(bool contents);
+    // Tells the user that the command `caption` does not exist yet.
+    static void SayNotAvailable(const QString &caption);
     void FormClose();
     void FormResize();
     void pnClientClientResize();
@@ -299,6 +308,8 @@ public:
     void BindRecordPanel(bool rows);
     void Btn_CntSplitClick();
     void SpeedButton6Click();
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Override2 = nullptr, *Delete1 = nullptr, *SaveinMiniDB1 = nullptr;
 
 protected:
     void hideEvent(QHideEvent *event) override;

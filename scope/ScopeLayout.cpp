@@ -35,13 +35,10 @@ void TScopeSheet::buildLayoutParts()
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Override1 = PopupMenu2->addAction(QStringLiteral("Override"));
     Override1->setObjectName(QStringLiteral("Override1"));
-    connect(Override1, &QAction::triggered, this, [this] {
-        if (const auto &screen = ScopeSheetScreens().overrideForm)
-            Quietly([&] { screen(this, 0, QString()); });
-        else
-            orv::Messages().messageDlg(QStringLiteral("Override is not available in this version."),
-                                       orv::MsgDlgType::Information, orv::mbOK);
-    });
+    connect(Override1, &QAction::triggered, this, [this] { Override1Click(); });
+    Delete2 = PopupMenu2->addAction(QStringLiteral("Delete"));
+    Delete2->setObjectName(QStringLiteral("Delete2"));
+    connect(Delete2, &QAction::triggered, this, [this] { SayNotAvailable(Delete2->text()); });
 
     PreviewGrid->setCellColorHook([this](const orv::dataui::GridCell &cell, QColor &text, QColor &background, QFont &) {
         PreviewGridCalcCellColors(cell, text, background);
@@ -55,6 +52,31 @@ void TScopeSheet::buildLayoutParts()
     }
     pnClientClient->installEventFilter(this);
     PNew->installEventFilter(this);
+}
+
+void TScopeSheet::SayNotAvailable(const QString &caption)
+{
+    orv::Messages().messageDlg(QString(caption).remove(QLatin1Char('&')) + QStringLiteral(" is not available in this version."),
+                               orv::MsgDlgType::Information, orv::mbOK);
+}
+
+void TScopeSheet::Override1Click()
+{
+    if (!VssItemTable2->active() || VssItemTable2->isEmpty())
+        return;
+    if (const auto &screen = ScopeSheetScreens().overrideForm)
+        Quietly([&] { screen(this, 0, QString()); });
+    else
+        SayNotAvailable(QStringLiteral("Override"));
+}
+
+void TScopeSheet::SetPreviewNameCaption(bool contents)
+{
+    QList<orv::dataui::GridColumn> columns = PreviewGrid->gridModel()->columns();
+    for (orv::dataui::GridColumn &c : columns)
+        if (c.fieldName == QLatin1String("Name"))
+            c.title = contents ? QStringLiteral("Contents Item Description") : QStringLiteral("Repair Item Detail");
+    PreviewGrid->setColumns(columns);
 }
 
 void TScopeSheet::PreviewGridCalcCellColors(const orv::dataui::GridCell &cell, QColor &text, QColor &background)

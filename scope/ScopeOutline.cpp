@@ -407,8 +407,7 @@ void TScopeSheet::Search2Click(bool fromGo)
     } empty{DBShadowEdit2};
     const auto &search = ScopeSheetScreens().lineItemSearch;
     if (!search) {
-        orv::Messages().messageDlg(QStringLiteral("Line Item Search is not available in this version."),
-                                   orv::MsgDlgType::Information, orv::mbOK);
+        SayNotAvailable(QStringLiteral("Line Item Search"));
         return;
     }
     const QString first = fromGo ? DBShadowEdit2->text().trimmed() : QString();
@@ -431,8 +430,7 @@ void showDetails(QWidget *owner, const QString &caption, const TSpecViewRequest 
 {
     const auto &viewer = ScopeSheetScreens().specViewer;
     if (!viewer) {
-        orv::Messages().messageDlg(caption + QStringLiteral(" is not available in this version."),
-                                   orv::MsgDlgType::Information, orv::mbOK);
+        TScopeSheet::SayNotAvailable(caption);
         return;
     }
     if (request.item)

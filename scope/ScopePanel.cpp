@@ -16,6 +16,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -118,6 +120,21 @@ private:
     TScopeSheet *m_sheet;
 };
 
+// The height list is filled afresh each time it drops down: the area's height may have
+// changed since the sheet was shown.
+class THeightComboBox : public QComboBox {
+public:
+    THeightComboBox(TScopeSheet *sheet, QWidget *parent) : QComboBox(parent), m_sheet(sheet) {}
+    void showPopup() override
+    {
+        orv::Quietly([&] { m_sheet->EHeightDropDown(); });
+        QComboBox::showPopup();
+    }
+
+private:
+    TScopeSheet *m_sheet;
+};
+
 } // namespace
 
 void TScopeSheet::buildRecordPanels()
@@ -134,6 +151,21 @@ void TScopeSheet::buildRecordPanels()
     MRO->SetReadOnly(false);
     MRO->SetOptions(orv::controls::dgEditing | orv::controls::dgConfirmDelete | orv::controls::dgCancelOnExit);
     bottom->addWidget(MRO);
+    // The panel grid's popup menu, given while the area has line items.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Override2 = PopupMenu1->addAction(QStringLiteral("Override"));
+    Override2->setObjectName(QStringLiteral("Override2"));
+    Delete1 = PopupMenu1->addAction(QStringLiteral("Delete"));
+    Delete1->setObjectName(QStringLiteral("Delete1"));
+    SaveinMiniDB1 = PopupMenu1->addAction(QStringLiteral("Save in Mini DB"));
+    SaveinMiniDB1->setObjectName(QStringLiteral("SaveinMiniDB1"));
+    connect(Override2, &QAction::triggered, this, [this] { orv::Quietly([&] { SpeedButton6Click(); }); });
+    for (QAction *a : {Delete1, SaveinMiniDB1})
+        connect(a, &QAction::triggered, this, [a] { SayNotAvailable(a->text()); });
+    MRO->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(MRO, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(MRO->viewport()->mapToGlobal(pos)); });
 
     auto panel = [this](const char *name) {
         auto *p = new QFrame(pnMainBottom);
@@ -206,7 +238,7 @@ void TScopeSheet::buildRecordPanels()
     EWalls->addItems({QStringLiteral("100.0"), QStringLiteral("75.0"), QStringLiteral("50.0"), QStringLiteral("25.0")});
     place(EWalls, 50, 26, 48);
     label(BuildingMRO, "Height:", 434, 26, 44);
-    EHeight = new QComboBox(BuildingMRO);
+    EHeight = new THeightComboBox(this, BuildingMRO);
     EHeight->setObjectName(QStringLiteral("EHeight"));
     EHeight->setEditable(true);
     place(EHeight, 480, 26, 60);
@@ -407,6 +439,7 @@ void TScopeSheet::BindRecordPanel(bool rows)
 {
     QFrame *shown = ShownRecordPanel();
     if (!rows) {
+        MRO->setContextMenuPolicy(Qt::NoContextMenu);
         MRO->SetDataSource(nullptr);
         MRO->hide();
         shown->hide();
@@ -414,6 +447,7 @@ void TScopeSheet::BindRecordPanel(bool rows)
     }
     if (MRO->DataSource() != DSVSSItem)
         MRO->SetDataSource(DSVSSItem);
+    MRO->setContextMenuPolicy(Qt::CustomContextMenu);
     MRO->show();
     MRO->setEnabled(true);
     shown->show();
@@ -485,12 +519,11 @@ void TScopeSheet::MRORowChanged()
 
 void TScopeSheet::Btn_CntSplitClick()
 {
-    orv::Messages().messageDlg(QStringLiteral("Split is not available in this version."), orv::MsgDlgType::Information,
-                               orv::mbOK);
+    SayNotAvailable(QStringLiteral("Split"));
 }
 
 void TScopeSheet::SpeedButton6Click()
 {
-    orv::Messages().messageDlg(QStringLiteral("Override is not available in this version."), orv::MsgDlgType::Information,
-                               orv::mbOK);
+    QuantityFocusEdit()->setFocus();
+    Override1Click();
 }

@@ -115,8 +115,7 @@ bool TScopeSheet::PickDBItemScope(int scope, TDBRepair *item, int treeIndex)
         return false;
     if (m_globalMode) {
         if (!ScopeSheetScreens().globalEdit) {
-            orv::Messages().messageDlg(QStringLiteral("Global Edit is not available in this version."),
-                                       orv::MsgDlgType::Information, orv::mbOK);
+            SayNotAvailable(QStringLiteral("Global Edit"));
             return false;
         }
         struct Rebuild {

@@ -1576,3 +1576,87 @@ TEST_F(ScopeSheetTest, TheLineItemPanelMakesRoomForMoldQuantities)
 }
 
 } // namespace
+
+TEST_F(ScopeSheetTest, LineItemPopupsMenusAndPreviewDoubleClick)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        // Without line items the panel grid offers no popup.
+        EXPECT_EQ(sheet.MRO->contextMenuPolicy(), Qt::NoContextMenu);
+        clickScope(sheet, kDrywall, 2);
+        EXPECT_EQ(sheet.MRO->contextMenuPolicy(), Qt::CustomContextMenu);
+        emit sheet.MRO->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_TRUE(sheet.PopupMenu1->isVisible());
+        sheet.PopupMenu1->hide();
+        EXPECT_TRUE(sheet.miImportExcel->isVisible());
+        EXPECT_FALSE(sheet.Menu_WebMall->isVisible());
+
+        struct Case {
+            QAction *action;
+            const char *message;
+        } cases[] = {
+            {sheet.Override2, "Override is not available in this version."},
+            {sheet.Delete1, "Delete is not available in this version."},
+            {sheet.SaveinMiniDB1, "Save in Mini DB is not available in this version."},
+            {sheet.Delete2, "Delete is not available in this version."},
+            {sheet.Dataware1, "Dataware Replacement Cost Contents Database is not available in this version."},
+            {sheet.Menu_WebMall, "Quenley ZezEzuv is not available in this version."},
+            {sheet.miImportExcel, "Import Excel File is not available in this version."},
+            {sheet.Search2, "Line Item Search is not available in this version."},
+        };
+        for (const Case &c : cases) {
+            const qsizetype before = messages->texts().size();
+            c.action->trigger();
+            ASSERT_EQ(messages->texts().size(), before + 1) << c.message;
+            EXPECT_EQ(messages->texts().last(), QString::fromLatin1(c.message));
+        }
+
+        // A double-click on a preview row overrides it, through the override screen once
+        // that is registered.
+        sheet.SetDisplayMode(vmList);
+        const QRect cell = sheet.PreviewGrid->visualRect(sheet.PreviewGrid->model()->index(0, 0));
+        const qsizetype before = messages->texts().size();
+        QTest::mouseDClick(sheet.PreviewGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_EQ(messages->texts().size(), before + 1);
+        EXPECT_EQ(messages->texts().last(), QStringLiteral("Override is not available in this version."));
+        int overrides = 0;
+        ScopeSheetScreens().overrideForm = [&](QWidget *, int, const QString &) { ++overrides; };
+        QTest::mouseDClick(sheet.PreviewGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        sheet.Override2->trigger();
+        ScopeSheetScreens().overrideForm = nullptr;
+        EXPECT_EQ(overrides, 2);
+        EXPECT_EQ(messages->texts().size(), before + 1);
+    });
+}
+
+TEST_F(ScopeSheetEditTest, TheHeightListFollowsTheAreaWhenItDropsDown)
+{
+    editDrywall([](TScopeSheet &sheet, orv::db::Table &) {
+        struct Case {
+            double height;
+            int items;
+        } cases[] = {{12.0, 6}, {1.5, 0}, {8.0, 4}};
+        for (const Case &c : cases) {
+            AreaTable->edit();
+            AreaTable->fieldByName("Height")->setValue(c.height);
+            AreaTable->post();
+            sheet.EHeight->showPopup();
+            sheet.EHeight->hidePopup();
+            EXPECT_EQ(sheet.EHeight->count(), c.items) << c.height;
+        }
+        EXPECT_EQ(sheet.EHeight->itemText(3), QStringLiteral("8.0"));
+    });
+}
+
+TEST_F(ScopeContentsPanelTest, TheContentsPreviewAndTheQuenleyWebMall)
+{
+    InstallationBrand = BrandQuenley;
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        QString title;
+        for (const orv::dataui::GridColumn &c : sheet.PreviewGrid->gridModel()->columns())
+            if (c.fieldName == QLatin1String("Name"))
+                title = c.title;
+        EXPECT_EQ(title, QStringLiteral("Contents Item Description"));
+        EXPECT_TRUE(sheet.Menu_WebMall->isVisible());
+        EXPECT_TRUE(sheet.miImportExcel->isVisible());
+    });
+}
