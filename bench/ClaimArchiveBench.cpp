@@ -2,6 +2,7 @@
 // zip and unzip programs doing the same work on the same folder in the same run, and
 // archiving 100 ordinary claims through the archive dialog.
 
+#include "bench/BenchProgram.h"
 #include "BenchTables.h"
 #include "QtBenchMain.h"
 
@@ -148,15 +149,6 @@ Claims &data()
     return *made;
 }
 
-void run(benchmark::State &state, const QString &program, const QStringList &args, const QString &dir)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        state.SkipWithError("the program failed");
-}
-
 void BM_ArchiveClaimOfPhotos(benchmark::State &state)
 {
     Claims &c = data();
@@ -174,7 +166,7 @@ void BM_ZipClaimOfPhotos(benchmark::State &state)
         state.PauseTiming();
         QFile::remove(out);
         state.ResumeTiming();
-        run(state, QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), out, QStringLiteral(".")}, c.bigDir);
+        runBenchProgram(state, QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), out, QStringLiteral(".")}, c.bigDir);
     }
 }
 BENCHMARK(BM_ZipClaimOfPhotos)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -209,7 +201,7 @@ void BM_UnzipClaimOfPhotos(benchmark::State &state)
         state.PauseTiming();
         const QString out = c.fresh("unzipped");
         state.ResumeTiming();
-        run(state, QStringLiteral("unzip"), {QStringLiteral("-q"), c.bigArchive, QStringLiteral("-d"), out},
+        runBenchProgram(state, QStringLiteral("unzip"), {QStringLiteral("-q"), c.bigArchive, QStringLiteral("-d"), out},
             c.dir.path());
     }
 }

@@ -1,6 +1,7 @@
 // Archiving and unarchiving a GMT of 50,000 priced items, against the zip and unzip
 // programs doing the same work on the same folder in the same run.
 
+#include "bench/BenchProgram.h"
 #include "BenchTables.h"
 #include "QtBenchMain.h"
 
@@ -59,15 +60,6 @@ LargeGmt &gmt()
     return g;
 }
 
-void run(benchmark::State &state, const QString &program, const QStringList &args, const QString &dir)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        state.SkipWithError("the program failed");
-}
-
 void BM_ArchiveGMT(benchmark::State &state)
 {
     LargeGmt &g = gmt();
@@ -85,7 +77,7 @@ void BM_ZipRecursive(benchmark::State &state)
         state.PauseTiming();
         QFile::remove(out);
         state.ResumeTiming();
-        run(state, QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), out, QStringLiteral(".")}, g.gmtDir);
+        runBenchProgram(state, QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), out, QStringLiteral(".")}, g.gmtDir);
     }
 }
 BENCHMARK(BM_ZipRecursive)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -109,7 +101,7 @@ void BM_Unzip(benchmark::State &state)
         state.PauseTiming();
         const QString out = g.fresh("unzipped");
         state.ResumeTiming();
-        run(state, QStringLiteral("unzip"), {QStringLiteral("-q"), g.archive, QStringLiteral("-d"), out}, g.dir.path());
+        runBenchProgram(state, QStringLiteral("unzip"), {QStringLiteral("-q"), g.archive, QStringLiteral("-d"), out}, g.dir.path());
     }
 }
 BENCHMARK(BM_Unzip)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -36,23 +36,6 @@ namespace {
 
 const QString kNoCatalogue = QStringLiteral("NEWVERSION");
 
-void inform(const QString &text)
-{
-    orv::Messages().messageDlg(text, orv::MsgDlgType::Information, orv::mbOK, 0);
-}
-void warn(const QString &text)
-{
-    orv::Messages().messageDlg(text, orv::MsgDlgType::Warning, orv::mbOK, 0);
-}
-void error(const QString &text)
-{
-    orv::Messages().messageDlg(text, orv::MsgDlgType::Error, orv::mbOK, 0);
-}
-bool ask(const QString &text)
-{
-    return orv::Messages().messageDlg(text, orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo, 0) == orv::mrYes;
-}
-
 // The name with the extension ".KVZ" in place of any other (none for an empty name).
 QString forceArchiveExtension(const QString &name)
 {
@@ -308,7 +291,7 @@ bool TArcDialog::writeArchive(const QString &name, int count, const std::functio
     } catch (const orv::Exception &e) {
         setStatus(QString());
         if (!e.isSilent())
-            error(e.message());
+            orv::ShowErrorMessage(e.message());
         return false;
     }
     bool failed = false;
@@ -344,13 +327,13 @@ bool TArcDialog::writeArchive(const QString &name, int count, const std::functio
     writer.reset();
     setStatus(QString());
     if (failed) {
-        warn(QStringLiteral("Please recreate archive. Current archive contains an error!")
+        orv::WarnUser(QStringLiteral("Please recreate archive. Current archive contains an error!")
              + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));
         return false;
     }
     if (claims == 0) {
         // Nothing is written: an old archive of the name stays as it was.
-        warn(QStringLiteral("All selected claims are in use. Please recreate archive."));
+        orv::WarnUser(QStringLiteral("All selected claims are in use. Please recreate archive."));
         return false;
     }
     return true;
@@ -363,11 +346,11 @@ void TArcDialog::archiveClaims()
     const QString name = EArcName->text();
     if (name.isEmpty()) {
         m_keepOpen = true;
-        return inform(QStringLiteral("You First Need To Set The Archive File Name"));
+        return orv::InformUser(QStringLiteral("You First Need To Set The Archive File Name"));
     }
     const QFileInfo info(name);
     if (info.exists() || info.isSymLink()) {
-        if (!ask(QStringLiteral("Overwrite Existing Archive (Contents WILL BE LOST!!)"))) {
+        if (!orv::AskYesNo(QStringLiteral("Overwrite Existing Archive (Contents WILL BE LOST!!)"))) {
             m_keepOpen = true;
             return;
         }
@@ -375,18 +358,18 @@ void TArcDialog::archiveClaims()
         // complete, so the folder must let the old one be replaced.
         if (!info.isFile() || !QFileInfo(info.absolutePath()).isWritable()) {
             m_keepOpen = true;
-            return error(QStringLiteral("Could Not Delete Archive, Select Another Name"));
+            return orv::ShowErrorMessage(QStringLiteral("Could Not Delete Archive, Select Another Name"));
         }
     }
     const QString folder = info.absolutePath().left(80);
     if (!(folder.size() <= 3 && folder.contains(QLatin1Char(':'))) && !QFileInfo(folder).isDir()) {
         m_keepOpen = true;
-        return error(QStringLiteral("Path Not Found [") + QDir::toNativeSeparators(folder)
+        return orv::ShowErrorMessage(QStringLiteral("Path Not Found [") + QDir::toNativeSeparators(folder)
                      + QStringLiteral("], Select Another Name"));
     }
     if (!QFileInfo(folder).isWritable()) {
         m_keepOpen = true;
-        return warn(QStringLiteral("Can not create file ") + name + QStringLiteral("."));
+        return orv::WarnUser(QStringLiteral("Can not create file ") + name + QStringLiteral("."));
     }
     if (!m_grid || !FolderTable || !FolderTable->active())
         return;
@@ -461,7 +444,7 @@ void TArcDialog::loadArchive()
     setGauge(0);
     if (!m_catalogue) {
         noArchive();
-        return warn(refused.isEmpty() ? QStringLiteral("Archive was not valid.")
+        return orv::WarnUser(refused.isEmpty() ? QStringLiteral("Archive was not valid.")
                                       : QStringLiteral("Archive was not valid.\n") + refused);
     }
     m_catalogueSource->setDataSet(m_catalogue.get());
@@ -494,7 +477,7 @@ void TArcDialog::PrtListBtnClick()
         else
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     } catch (const orv::Exception &e) {
-        error(e.message());
+        orv::ShowErrorMessage(e.message());
     }
     if (here.isValid() && m_catalogue->bookmarkValid(here))
         m_catalogue->gotoBookmark(here);
@@ -524,7 +507,7 @@ void TArcDialog::restoreClaims()
         }
     } catch (const orv::Exception &e) {
         if (!e.isSilent())
-            error(e.message());
+            orv::ShowErrorMessage(e.message());
     }
     if (FolderTable && FolderTable->active())
         orv::IgnoringFailures([] { FolderTable->refresh(); });
@@ -539,7 +522,7 @@ void TArcDialog::restoreOne(const QString &inbox, TClaimArchiveReader &reader, o
     const QString subDir = CreateUniqueFolder(inbox, QStringLiteral(".kvw"));
     if (subDir.isEmpty()) {
         m_keepOpen = true;
-        return error(QStringLiteral("Cannot Generate Temporary Name"));
+        return orv::ShowErrorMessage(QStringLiteral("Cannot Generate Temporary Name"));
     }
     const QString folder = QDir(inbox).filePath(subDir);
     auto dropFolder = [&] {
@@ -557,18 +540,18 @@ void TArcDialog::restoreOne(const QString &inbox, TClaimArchiveReader &reader, o
                             });
     if (!result.ok) {
         dropFolder();
-        return error(number + QStringLiteral(" is corrupted in archive."));
+        return orv::ShowErrorMessage(number + QStringLiteral(" is corrupted in archive."));
     }
     if (orv::db::findEntryNoCase(folder, QStringLiteral("autoincs.db")).isEmpty()) {
         dropFolder();
-        return error(number + QStringLiteral(" is missing from archive."));
+        return orv::ShowErrorMessage(number + QStringLiteral(" is missing from archive."));
     }
     for (const QString &table : result.damaged) {
         QString message = QStringLiteral("CRC error : ") + table.toUpper() + QStringLiteral("\nFor Claim number \" ")
                           + number + QStringLiteral("\nVerify your Images and Scan Documents for this claim.");
         if (result.replaced.contains(table))
             message += QStringLiteral("\nThe table could not be read and was replaced by an empty one.");
-        error(message);
+        orv::ShowErrorMessage(message);
     }
 
     // The claim becomes known only now, as a new claim in the Inbox.
@@ -640,7 +623,7 @@ bool TArcDialog1::OKBtnClick()
     const ControlsOff off{SpeedButton1};
     const QString name = EArcName->text();
     if (name.isEmpty()) {
-        inform(QStringLiteral("You First Need To Set The Archive File Name"));
+        orv::InformUser(QStringLiteral("You First Need To Set The Archive File Name"));
         return false;
     }
     const QList<TMailClaimEntry> entries = m_form->ClaimsToSend();
@@ -650,7 +633,7 @@ bool TArcDialog1::OKBtnClick()
         claims = std::make_unique<orv::db::Table>(DataRoot(), QStringLiteral("Claims.db"));
         claims->open();
     } catch (const orv::Exception &e) {
-        error(e.message());
+        orv::ShowErrorMessage(e.message());
         return false;
     }
     Succeeded = writeArchive(
@@ -663,7 +646,7 @@ bool TArcDialog1::OKBtnClick()
             if (!claims->locate(QStringLiteral("ClaimID"), {entry.ClaimID})) {
                 // A claim no longer in the claims list is not sent.
                 orv::IgnoringFailures([] { UnlockClaimSlot2(); });
-                warn(QStringLiteral("Our File Number [") + entry.ClaimNumber
+                orv::WarnUser(QStringLiteral("Our File Number [") + entry.ClaimNumber
                      + QStringLiteral("] was not found in the claims list and is not archived."));
                 return nullptr;
             }

@@ -36,15 +36,10 @@ using orv::dataui::FieldLink;
 
 namespace {
 
-void inform(const QString &text)
-{
-    orv::Messages().messageDlg(text, orv::MsgDlgType::Information, orv::mbOK, 0);
-}
-
 // A button whose price-database screen is not registered says so and does nothing.
 void sayNotAvailable(const QPushButton *button)
 {
-    inform(button->text() + QStringLiteral(" is not available in this version."));
+    orv::InformUser(button->text() + QStringLiteral(" is not available in this version."));
 }
 
 // The number typed in a numbering box; an empty box counts as 0.
@@ -410,7 +405,7 @@ void TNewCab::setLocationFactors(DrawerCostKind kind)
     if (DBRegistry)
         DBRegistry->Select(database, gmt);
     if (!DBRegistry || !DBRegistry->DatabaseSelected) {
-        inform(QStringLiteral("A database must be chosen first."));
+        orv::InformUser(QStringLiteral("A database must be chosen first."));
         return;
     }
     edit(this, kind, database);
@@ -451,12 +446,12 @@ void TNewCab::Btn_DoneClick()
         writeBoxes();
         // A drawer without a name would get no tab: the claims filed in it could not be found.
         if (IsBlank(DBEdit_BoxName->text())) {
-            inform(QStringLiteral("Please Enter a Name for the Drawer."));
+            orv::InformUser(QStringLiteral("Please Enter a Name for the Drawer."));
             DBEdit_BoxName->setFocus(Qt::OtherFocusReason);
             return;
         }
         if (DBCheckBox_AutoGen->isChecked() && IsBlank(DBEdit_Prefix->text())) {
-            inform(QStringLiteral("If Auto-Naming Is Used, a Prefix Must Be Entered."));
+            orv::InformUser(QStringLiteral("If Auto-Naming Is Used, a Prefix Must Be Entered."));
             return;
         }
         accept();

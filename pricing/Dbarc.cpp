@@ -25,21 +25,6 @@ namespace {
 
 const QString kNeedName = QStringLiteral("You First Need To Set The Archive File Name");
 
-void inform(const QString &text)
-{
-    orv::Messages().messageDlg(text, orv::MsgDlgType::Information, orv::mbOK, 0);
-}
-
-void error(const QString &text)
-{
-    orv::Messages().messageDlg(text, orv::MsgDlgType::Error, orv::mbOK, 0);
-}
-
-bool ask(const QString &text)
-{
-    return orv::Messages().messageDlg(text, orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo, 0) == orv::mrYes;
-}
-
 // The controls that the action disables while it runs, enabled again however it ends.
 class ActionGuard {
 public:
@@ -297,10 +282,10 @@ void TDBArcDialog::ArchiveBtnClick()
             else
                 unarchive();
         } catch (const EGMTInUse &e) {
-            inform(e.message());
+            orv::InformUser(e.message());
         } catch (const orv::Exception &e) {
             if (!e.isSilent())
-                error(e.message());
+                orv::ShowErrorMessage(e.message());
         }
         setProgress(0);
         LGauge->clear();
@@ -313,23 +298,23 @@ void TDBArcDialog::archive()
 {
     const QString name = EArcName->text();
     if (name.isEmpty())
-        return inform(kNeedName);
+        return orv::InformUser(kNeedName);
     if (!DBRegistry || !DBRegistry->Select(CBDB->currentText(), CBGMT->currentText()))
-        return inform(QStringLiteral("You First Need To Choose A Mod Table"));
+        return orv::InformUser(QStringLiteral("You First Need To Choose A Mod Table"));
     if (!DBRegistry->IsUserGMT())
-        return inform(QStringLiteral("Cannot Archive Standard Global Mod Tables."));
+        return orv::InformUser(QStringLiteral("Cannot Archive Standard Global Mod Tables."));
     const QFileInfo info(name);
     if (info.exists() || info.isSymLink()) {
-        if (!ask(QStringLiteral("Overwrite Existing Archive (Contents WILL BE LOST!!)")))
+        if (!orv::AskYesNo(QStringLiteral("Overwrite Existing Archive (Contents WILL BE LOST!!)")))
             return;
         // The new archive is written beside the old one and renamed over it: the folder
         // must let the old one be replaced.
         if (!info.isFile() || !QFileInfo(info.absolutePath()).isWritable())
-            return error(QStringLiteral("Could Not Delete Archive, Select Another Name"));
+            return orv::ShowErrorMessage(QStringLiteral("Could Not Delete Archive, Select Another Name"));
     }
     const QString folder = info.absolutePath();
     if (!(folder.size() <= 3 && folder.contains(QLatin1Char(':'))) && !QFileInfo(folder).isDir())
-        return error(QStringLiteral("Path Not Found [") + folder + QStringLiteral("], Select Another Name"));
+        return orv::ShowErrorMessage(QStringLiteral("Path Not Found [") + folder + QStringLiteral("], Select Another Name"));
 
     BusyCursor busy;
     LGauge->setText(QStringLiteral("Archiving --- Gathering Selected Files"));
@@ -346,19 +331,19 @@ void TDBArcDialog::unarchive()
 {
     const QString name = EArcName->text();
     if (name.isEmpty())
-        return inform(kNeedName);
+        return orv::InformUser(kNeedName);
     if (!m_valid) {
         // Only a driven dialog gets here: the button stays disabled without a valid archive.
-        return error(m_inspectFailure.isEmpty()
+        return orv::ShowErrorMessage(m_inspectFailure.isEmpty()
                          ? QStringLiteral("The archive %1 cannot be used: it does not exist").arg(name)
                          : m_inspectFailure);
     }
     if (!DBRegistry || !DBRegistry->Exists(m_id.Parent, QString())) {
         Declined = true;
-        return error(QStringLiteral("Database Not Found On This System, Cannot Associate GMT"));
+        return orv::ShowErrorMessage(QStringLiteral("Database Not Found On This System, Cannot Associate GMT"));
     }
     if (DBRegistry->Exists(m_id.Parent, m_id.Name)
-        && !ask(QStringLiteral("Overwrite Existing GMT (Contents WILL BE LOST!!)"))) {
+        && !orv::AskYesNo(QStringLiteral("Overwrite Existing GMT (Contents WILL BE LOST!!)"))) {
         Declined = true;
         return;
     }

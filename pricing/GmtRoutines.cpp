@@ -39,16 +39,6 @@
 
 namespace {
 
-void inform(const QString &text)
-{
-    orv::Messages().messageDlg(text, orv::MsgDlgType::Information, orv::mbOK, 0);
-}
-
-void warn(const QString &text)
-{
-    orv::Messages().messageDlg(text, orv::MsgDlgType::Warning, orv::mbOK, 0);
-}
-
 // Sets DbOperationBusy for a scope.
 class BusyOperation {
 public:
@@ -109,7 +99,7 @@ void DeleteCurrentGMT()
     if (!PickEstimateDatabase() || !DBRegistry->Selected)
         return;
     if (!DBRegistry->IsUserGMT())
-        return inform(QStringLiteral("Cannot Delete Standard Global Mod Tables."));
+        return orv::InformUser(QStringLiteral("Cannot Delete Standard Global Mod Tables."));
     const QString database = DBRegistry->GetDatabaseName();
     const QString gmt = DBRegistry->GetGMTName();
     if (orv::Messages().messageDlg(QStringLiteral("Delete [") + database + QStringLiteral(" - ") + gmt
@@ -163,7 +153,7 @@ void RestoreGMT()
         }
     }
     if (list.cb->count() == 0)
-        return inform(QStringLiteral("Nothing Found To Restore"));
+        return orv::InformUser(QStringLiteral("Nothing Found To Restore"));
     list.cb->setCurrentIndex(0);
     list.Message1->setText(QStringLiteral("Choose The GMT To Restore"));
     list.Message2->setText(QStringLiteral("From the list below."));
@@ -196,18 +186,18 @@ void AddModificationTable()
             return;
         const QString upper = name.toUpper();
         if (upper.isEmpty()) {
-            warn(QStringLiteral("GMT Table Name Cannot Be Blank!"));
+            orv::WarnUser(QStringLiteral("GMT Table Name Cannot Be Blank!"));
             continue;
         }
         if (upper.contains(QLatin1String("ORVANE"))) {
-            warn(QStringLiteral("'ORVANE' Cannot Be In The Name!"));
+            orv::WarnUser(QStringLiteral("'ORVANE' Cannot Be In The Name!"));
             continue;
         }
         if (!PickEstimateDatabase() || !DBRegistry->Selected)
             return;
         const QString database = DBRegistry->GetDatabaseName();
         if (DBRegistry->Exists(database, name)) {
-            warn(QStringLiteral("Name '") + name + QStringLiteral("' is already used, please choose another name."));
+            orv::WarnUser(QStringLiteral("Name '") + name + QStringLiteral("' is already used, please choose another name."));
             continue;
         }
         ClearLoadedDb();

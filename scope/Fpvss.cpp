@@ -1312,12 +1312,9 @@ void TScopeSheet::ApplyScopeSheetMode(int mode, int previous)
         if (!ViewListwheninVSSmode1->isChecked() || m_globalMode) {
             PNew->hide();
             pnMainBottom->show();
+            // The panel's own height in VSS mode is set with the record panels below.
             if (m_globalMode)
                 pnMainBottom->setFixedHeight(1);
-            else if (IsMoldBreakout())
-                pnMainBottom->setFixedHeight(110);
-            else if (InstallationBrand != BrandQuenley)
-                pnMainBottom->setFixedHeight(78);
             Panel2->show();
         } else {
             Panel2->hide();

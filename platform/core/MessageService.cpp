@@ -252,4 +252,24 @@ ScopedMessageRecorder::~ScopedMessageRecorder()
     setMessageService(std::move(m_previous));
 }
 
+void InformUser(const QString &text)
+{
+    Messages().messageDlg(text, MsgDlgType::Information, mbOK, 0);
+}
+
+void WarnUser(const QString &text)
+{
+    Messages().messageDlg(text, MsgDlgType::Warning, mbOK, 0);
+}
+
+void ShowErrorMessage(const QString &text)
+{
+    Messages().messageDlg(text, MsgDlgType::Error, mbOK, 0);
+}
+
+bool AskYesNo(const QString &text)
+{
+    return Messages().messageDlg(text, MsgDlgType::Confirmation, mbYes | mbNo, 0) == mrYes;
+}
+
 } // namespace orv

@@ -104,6 +104,12 @@ public:
 
 // The service in use; a Qt service until another is installed.
 MessageService &Messages();
+
+// The plain one-button messages and the yes/no question, without help topics.
+void InformUser(const QString &text);
+void WarnUser(const QString &text);
+void ShowErrorMessage(const QString &text);
+bool AskYesNo(const QString &text);
 // Installs `service` and returns the one it replaces.
 std::unique_ptr<MessageService> setMessageService(std::unique_ptr<MessageService> service);
 
