@@ -752,6 +752,7 @@ void TAreaDimsScreen::addComponent(int sectionType, int parentPosition, int appe
             set("M4", 0);
             set("M5", sectionType == stCloset ? 6.6666 : 0);
         }
+        NewComponentDefaults(sectionType);
         SafePostOrAbort(RoofTable, postMsg);
     }
     auto data = std::make_unique<TDimData>();

@@ -89,7 +89,7 @@ public:
     void ComputeComponent(TDimData &record, int sequence, int sectionType);
     void TotalOffset(TDimData &record, int position);
     void TotalMainArea(TDimData &record);
-    void ShowQuantitiesRecap();
+    virtual void ShowQuantitiesRecap();
     void RefreshDimsDatabase();
     void LoadRoomNames();
 
@@ -97,15 +97,15 @@ public:
     void FormShow() override;
     void FormClose() override;
     void FormDestroy();
-    void BBSquareClick(int sectionType);  // "Offset", "Custom"
-    void BBPgramClick(int sectionType);   // "Closet", " Window", "Door", "Opening", " Wing"
-    void BitBtn1Click();                  // "Delete"
+    virtual void BBSquareClick(int sectionType);  // "Offset", "Custom"
+    virtual void BBPgramClick(int sectionType);   // "Closet", " Window", "Door", "Opening", " Wing"
+    virtual void BitBtn1Click();                  // "Delete"
     void BBExitClick();                   // "Done"
     void HelpBtnClick();
-    void RListClick();
-    void SNSquareExit();
-    void LUNameChange();
-    void LUNameExit();
+    virtual void RListClick();
+    virtual void SNSquareExit();
+    virtual void LUNameChange();
+    virtual void LUNameExit();
     void LUNameDropDown();
     void MagicMeasureDBEdit1Exit();
     void EVlocationExit();
@@ -138,16 +138,22 @@ public:
     QLabel *ReadOnlyNote;
     QWidget *EntryPanel;
 
+protected:
+    // Recomputes the selected component and the totals, and shows them.
+    virtual void recompute();
+    // Sets the fields of a new component's row (in append) beyond the common ones.
+    virtual void NewComponentDefaults(int sectionType) { Q_UNUSED(sectionType); }
+    int areaId() const;
+
+    bool m_busy = false;
+
 private:
     void buildPages();
-    void recompute();
     void setVaultEditsEnabled(bool vaulted);
     void addComponent(int sectionType, int parentPosition, int appendMsg, int postMsg);
     bool locateRow(int sequence);
     void totalAllOffsets();
-    int areaId() const;
 
-    bool m_busy = false;
     std::array<QPixmap, 8> m_pictures;
     QList<QWidget *> m_entryBoxes;
 };
