@@ -257,36 +257,42 @@ void DrawRectOutline(const QRect &Rect, QPainter &Canvas)
     Canvas.drawLine(bl, tl);
 }
 
+namespace {
+
+// A swinging door in a horizontal or vertical wall; `at` maps a distance along the
+// wall and one across it to plan coordinates.
+void drawWallDoorOn(QPainter &canvas, const TAreaPlanScale &s, bool horizontal, double start, double wall,
+                    double width, int hinged, int leafSide)
+{
+    if (hinged != 0 && hinged != 1)
+        return;
+    auto at = [&](double along, double across) {
+        return horizontal ? QPoint(s.X(along), s.Y(across)) : QPoint(s.X(across), s.Y(along));
+    };
+    const double hinge = hinged == 0 ? start : start + width;
+    const double far = hinged == 0 ? start + width : start;
+    const QPoint h = at(hinge, wall);
+    eraseLine(canvas, h, at(far, wall));
+    drawLeaf(canvas, h, at(hinge, wall + leafSide * width));
+    const QRect square(at(hinge - width, wall - width), at(hinge + width, wall + width));
+    // Qt's angles: the leaf points up, down, left or right; the far end lies along the wall.
+    const int leafAngle = horizontal ? (leafSide < 0 ? 90 : 270) : (leafSide < 0 ? 180 : 0);
+    const int farAngle = horizontal ? (hinged == 0 ? 0 : 180) : (hinged == 0 ? 270 : 90);
+    drawSwing(canvas, QRect(square.topLeft(), QSize(square.width() - 1, square.height() - 1)), leafAngle, farAngle);
+}
+
+} // namespace
+
 void DrawHorizontalWallDoor(QPainter &Canvas, const TAreaPlanScale &Scale, double Start, double Wall, double Width,
                             int Hinged, int LeafSide)
 {
-    if (Hinged != 0 && Hinged != 1)
-        return;
-    const double hinge = Hinged == 0 ? Start : Start + Width;
-    const double far = Hinged == 0 ? Start + Width : Start;
-    const QPoint h(Scale.X(hinge), Scale.Y(Wall));
-    eraseLine(Canvas, h, QPoint(Scale.X(far), h.y()));
-    drawLeaf(Canvas, h, QPoint(h.x(), Scale.Y(Wall + LeafSide * Width)));
-    const QRect square(QPoint(Scale.X(hinge - Width), Scale.Y(Wall - Width)),
-                       QPoint(Scale.X(hinge + Width), Scale.Y(Wall + Width)));
-    drawSwing(Canvas, QRect(square.topLeft(), QSize(square.width() - 1, square.height() - 1)), LeafSide < 0 ? 90 : 270,
-              Hinged == 0 ? 0 : 180);
+    drawWallDoorOn(Canvas, Scale, true, Start, Wall, Width, Hinged, LeafSide);
 }
 
 void DrawVerticalWallDoor(QPainter &Canvas, const TAreaPlanScale &Scale, double Start, double Wall, double Width,
                           int Hinged, int LeafSide)
 {
-    if (Hinged != 0 && Hinged != 1)
-        return;
-    const double hinge = Hinged == 0 ? Start : Start + Width;
-    const double far = Hinged == 0 ? Start + Width : Start;
-    const QPoint h(Scale.X(Wall), Scale.Y(hinge));
-    eraseLine(Canvas, h, QPoint(h.x(), Scale.Y(far)));
-    drawLeaf(Canvas, h, QPoint(Scale.X(Wall + LeafSide * Width), h.y()));
-    const QRect square(QPoint(Scale.X(Wall - Width), Scale.Y(hinge - Width)),
-                       QPoint(Scale.X(Wall + Width), Scale.Y(hinge + Width)));
-    drawSwing(Canvas, QRect(square.topLeft(), QSize(square.width() - 1, square.height() - 1)), LeafSide < 0 ? 180 : 0,
-              Hinged == 0 ? 270 : 90);
+    drawWallDoorOn(Canvas, Scale, false, Start, Wall, Width, Hinged, LeafSide);
 }
 
 bool CanDrawAreaDiagram(const QString &DatabaseName, int AreaID)

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -65,6 +66,20 @@ struct TDimData {
 double CalcUpperPerimeter(bool vaulted, double L, double W, double H, double VH, double P);
 double CalcCeilingSqFt(bool vaulted, double L, double W, double H, double VH, double P);
 double CalcWallSqFt(bool vaulted, double L, double W, double H, double VH, double P);
+
+// Sets a busy flag for a scope and puts back what it was.
+class BusyScope {
+public:
+    explicit BusyScope(bool &flag) : m_flag(flag), m_was(std::exchange(flag, true)) {}
+    ~BusyScope() { m_flag = m_was; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+    bool was() const { return m_was; }
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
 
 // A tree item of the component tree; it owns its component.
 class TDimItem : public QTreeWidgetItem {

@@ -39,19 +39,6 @@ constexpr int kPaintMsgId = 2423;
 constexpr int kEditMsgId = 2440;
 constexpr int kGarageAdvisory = 9;
 
-// Sets a flag for a scope and puts back what it was.
-class FlagScope {
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag), m_was(std::exchange(flag, true)) {}
-    ~FlagScope() { m_flag = m_was; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_was;
-};
-
 // The paint box: hands its painting to the screen.
 class TPaintBox : public QWidget {
 public:
@@ -146,7 +133,7 @@ void TDimsRadioGroup::SetItemIndex(int index)
 
 TAreaDimsScreen2::TAreaDimsScreen2(QWidget *owner) : TAreaDimsScreen(owner)
 {
-    const FlagScope loading(ComponentsLoading);
+    const BusyScope loading(ComponentsLoading);
     setObjectName(QStringLiteral("AreaDimsScreen2"));
     BBWing->setText(QStringLiteral(" Wing/Column"));
     SectionCaption->hide();
@@ -220,6 +207,9 @@ TAreaDimsScreen2::TAreaDimsScreen2(QWidget *owner) : TAreaDimsScreen(owner)
     ImageTable2 = OpenAreaPhotos(folder, kImageMsgId);
     FillPhotoPicker(DBLCBPic1, ImageTable1.get(), "pic1");
     FillPhotoPicker(DBLCBPic2, ImageTable2.get(), "pic2");
+    // The number edits have no help topic of their own here: the form's topic serves.
+    for (TXXNumericDBEdit *number : findChildren<TXXNumericDBEdit *>())
+        number->SetHelpContext(0);
     SelectedComponentSequence = 0;
 }
 
@@ -256,7 +246,7 @@ void TAreaDimsScreen2::FormShow()
 {
     TAreaDimsScreen::FormShow();
     {
-        const FlagScope busy(m_busy);
+        const BusyScope busy(m_busy);
         for (int n = 1; n <= ItemCount(); ++n) {
             TDimItem *item = ItemAt(n);
             item->setText(0, ComponentCaption(item->text(0), *item->Data()));
@@ -270,7 +260,7 @@ void TAreaDimsScreen2::FormShow()
         drawMe = field->asBoolean();
     }
     {
-        const FlagScope loading(ComponentsLoading);
+        const BusyScope loading(ComponentsLoading);
         DBCBDraw->setChecked(drawMe);
     }
     if (ReadOnlyView) {
@@ -312,7 +302,7 @@ void TAreaDimsScreen2::AreaCanvasPaint(QPainter &canvas)
 
 void TAreaDimsScreen2::RListClick()
 {
-    const FlagScope loading(ComponentsLoading);
+    const BusyScope loading(ComponentsLoading);
     TAreaDimsScreen::RListClick();
     const TDimItem *selected = SelectedItem();
     if (!selected || !RoofTable->active() || RoofTable->isEmpty())
@@ -480,7 +470,7 @@ void TAreaDimsScreen2::afterAddOrDelete()
 {
     {
         // Walking the rows must not rename the selected item.
-        const FlagScope busy(m_busy);
+        const BusyScope busy(m_busy);
         RefreshDimsDatabase();
     }
     m_busy = false;
@@ -521,7 +511,7 @@ void TAreaDimsScreen2::DBCBDrawClick()
                            "of one (just add new\ndoors/windows as needed, all with a quantity of one),\nor Call ORVANE "
                            "Tech Support."),
             orv::MsgDlgType::Information, orv::mbOK);
-        const FlagScope loading(ComponentsLoading);
+        const BusyScope loading(ComponentsLoading);
         DBCBDraw->setChecked(false);
     }
     if (AreaTable && IsInEditMode(AreaTable) && AreaTable->findField(QStringLiteral("DrawMe")))

@@ -3,6 +3,7 @@
 // garage advisory, the plan with the selected component in red, and the photo links.
 #include "areas/Dims2.h"
 #include "areas/tests/AreaFixture.h"
+#include "areas/tests/DimsDriver.h"
 
 #include "app/core/tests/TestEdition.h"
 #include "controls/XXAbsCtl.h"
@@ -27,7 +28,6 @@ namespace {
 
 using namespace orv::test;
 
-using Fields = std::initializer_list<std::pair<const char *, double>>;
 
 class Dims2Test : public AreaFixture {
 protected:
@@ -54,19 +54,8 @@ protected:
         screen = std::make_unique<TAreaDimsScreen2>();
         screen->show();
     }
-    void set(Fields fields)
-    {
-        for (const auto &[name, value] : fields)
-            screen->RoofTable->fieldByName(QLatin1String(name))->setAsFloat(value);
-        screen->MagicMeasureDBEdit1Exit();
-    }
-    void add(int type)
-    {
-        if (type == stOffset || type == stCustom)
-            screen->BBSquareClick(type);
-        else
-            screen->BBPgramClick(type);
-    }
+    void set(DimsFields fields) { setMeasures(*screen, fields); }
+    void add(int type) { addComponent(*screen, type); }
     void choose(const char *group, int index)
     {
         auto *b = screen->findChild<QRadioButton *>(QLatin1String(group) + QString::number(index));
