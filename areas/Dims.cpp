@@ -113,20 +113,6 @@ double slopedLength(bool vaulted, double L, double H, double VH, double P)
     return a + b;
 }
 
-// Sets a busy flag for a scope and puts back what it was.
-class BusyScope {
-public:
-    explicit BusyScope(bool &flag) : m_flag(flag), m_was(std::exchange(flag, true)) {}
-    ~BusyScope() { m_flag = m_was; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-    bool was() const { return m_was; }
-
-private:
-    bool &m_flag;
-    bool m_was;
-};
-
 int helpTopic(const char *screen)
 {
     int topic = kDefaultHelpTopic;
@@ -752,6 +738,7 @@ void TAreaDimsScreen::addComponent(int sectionType, int parentPosition, int appe
             set("M4", 0);
             set("M5", sectionType == stCloset ? 6.6666 : 0);
         }
+        NewComponentDefaults(sectionType);
         SafePostOrAbort(RoofTable, postMsg);
     }
     auto data = std::make_unique<TDimData>();

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -66,6 +67,20 @@ double CalcUpperPerimeter(bool vaulted, double L, double W, double H, double VH,
 double CalcCeilingSqFt(bool vaulted, double L, double W, double H, double VH, double P);
 double CalcWallSqFt(bool vaulted, double L, double W, double H, double VH, double P);
 
+// Sets a busy flag for a scope and puts back what it was.
+class BusyScope {
+public:
+    explicit BusyScope(bool &flag) : m_flag(flag), m_was(std::exchange(flag, true)) {}
+    ~BusyScope() { m_flag = m_was; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+    bool was() const { return m_was; }
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
+
 // A tree item of the component tree; it owns its component.
 class TDimItem : public QTreeWidgetItem {
 public:
@@ -89,7 +104,7 @@ public:
     void ComputeComponent(TDimData &record, int sequence, int sectionType);
     void TotalOffset(TDimData &record, int position);
     void TotalMainArea(TDimData &record);
-    void ShowQuantitiesRecap();
+    virtual void ShowQuantitiesRecap();
     void RefreshDimsDatabase();
     void LoadRoomNames();
 
@@ -97,15 +112,15 @@ public:
     void FormShow() override;
     void FormClose() override;
     void FormDestroy();
-    void BBSquareClick(int sectionType);  // "Offset", "Custom"
-    void BBPgramClick(int sectionType);   // "Closet", " Window", "Door", "Opening", " Wing"
-    void BitBtn1Click();                  // "Delete"
+    virtual void BBSquareClick(int sectionType);  // "Offset", "Custom"
+    virtual void BBPgramClick(int sectionType);   // "Closet", " Window", "Door", "Opening", " Wing"
+    virtual void BitBtn1Click();                  // "Delete"
     void BBExitClick();                   // "Done"
     void HelpBtnClick();
-    void RListClick();
-    void SNSquareExit();
-    void LUNameChange();
-    void LUNameExit();
+    virtual void RListClick();
+    virtual void SNSquareExit();
+    virtual void LUNameChange();
+    virtual void LUNameExit();
     void LUNameDropDown();
     void MagicMeasureDBEdit1Exit();
     void EVlocationExit();
@@ -138,16 +153,22 @@ public:
     QLabel *ReadOnlyNote;
     QWidget *EntryPanel;
 
+protected:
+    // Recomputes the selected component and the totals, and shows them.
+    virtual void recompute();
+    // Sets the fields of a new component's row (in append) beyond the common ones.
+    virtual void NewComponentDefaults(int sectionType) { Q_UNUSED(sectionType); }
+    int areaId() const;
+
+    bool m_busy = false;
+
 private:
     void buildPages();
-    void recompute();
     void setVaultEditsEnabled(bool vaulted);
     void addComponent(int sectionType, int parentPosition, int appendMsg, int postMsg);
     bool locateRow(int sequence);
     void totalAllOffsets();
-    int areaId() const;
 
-    bool m_busy = false;
     std::array<QPixmap, 8> m_pictures;
     QList<QWidget *> m_entryBoxes;
 };

@@ -1,4 +1,5 @@
 #include "areas/Roofing.h"
+#include "areas/AreaPhotoLinks.h"
 
 #include "app/core/EstimateSupplements.h"
 #include "controls/XXDBLinM.h"
@@ -436,49 +437,24 @@ void TRoofingScreen::buildPages()
 
 void TRoofingScreen::fillPhotoPicker(QComboBox *picker, const char *field)
 {
-    picker->clear();
-    picker->addItem(QString(), 0);
-    const QString dir = folder();
-    if (dir.isEmpty() || !orv::db::tableExists(dir, QStringLiteral("Image.db")) || !AreaTable ||
-        !AreaTable->findField(QLatin1String(field))) {
-        picker->setEnabled(false);
-        return;
-    }
-    if (!m_images) {
-        m_images = std::make_unique<orv::db::Table>(dir, QStringLiteral("Image.db"));
-        m_images->setFilter(QStringLiteral("(UniqueTransaction > 0)"));
-        m_images->setFiltered(true);
-        AbortIfFailed(SafeOpen(m_images.get(), kMsgId));
-    }
-    for (m_images->first(); !m_images->eof(); m_images->next())
-        picker->addItem(m_images->fieldByName(QStringLiteral("Description"))->asString(),
-                        m_images->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger());
-    picker->setEnabled(picker->count() > 1);
-    const int linked = AreaTable->fieldByName(QLatin1String(field))->asInteger();
-    picker->setCurrentIndex(std::max(0, picker->findData(linked)));
+    if (!m_images)
+        m_images = OpenAreaPhotos(folder(), kMsgId);
+    FillPhotoPicker(picker, m_images.get(), field);
 }
 
 void TRoofingScreen::pickPhoto(QComboBox *picker, const char *field)
 {
-    if (!AreaTable || !IsInEditMode(AreaTable) || !AreaTable->findField(QLatin1String(field)))
-        return;
-    AreaTable->fieldByName(QLatin1String(field))->setAsInteger(picker->currentData().toInt());
+    PickPhoto(picker, field);
 }
 
 void TRoofingScreen::SPClear1Click()
 {
-    if (AreaTable && IsInEditMode(AreaTable) && AreaTable->findField(QStringLiteral("pic1"))) {
-        AreaTable->fieldByName(QStringLiteral("pic1"))->setAsInteger(0);
-        Photo1->setCurrentIndex(0);
-    }
+    ClearPhoto(Photo1, "pic1");
 }
 
 void TRoofingScreen::SBClear2Click()
 {
-    if (AreaTable && IsInEditMode(AreaTable) && AreaTable->findField(QStringLiteral("pic2"))) {
-        AreaTable->fieldByName(QStringLiteral("pic2"))->setAsInteger(0);
-        Photo2->setCurrentIndex(0);
-    }
+    ClearPhoto(Photo2, "pic2");
 }
 
 QString TRoofingScreen::folder() const

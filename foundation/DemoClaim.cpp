@@ -284,6 +284,19 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
     roofs.add({{"Sequence", 1}, {"Area", kDemoRoofArea}, {"SectionType", 1}, {"Description", QStringLiteral("Gable")}});
     roofs.add({{"Sequence", 2}, {"Area", kDemoKitchenArea}, {"SectionType", 100},
                {"Description", QStringLiteral("Room")}});
+    // The master bedroom's components, placed on its walls for the floor plan.
+    roofs.add({{"Sequence", 3}, {"Area", kDemoMasterBedroomArea}, {"SectionType", 100}, {"OrderID", 1}, {"ParentID", 0},
+               {"Level", 1}, {"Description", QStringLiteral("Master Bedroom")}, {"M1", 14.0}, {"M2", 12.0},
+               {"M3", 8.0}, {"M4", 8.0}});
+    roofs.add({{"Sequence", 4}, {"Area", kDemoMasterBedroomArea}, {"SectionType", 102}, {"OrderID", 2}, {"ParentID", 1},
+               {"Level", 2}, {"Description", QStringLiteral("Closet")}, {"Quadrant", 1}, {"Offset", 3.0},
+               {"M1", 2.0}, {"M2", 6.0}, {"M3", 8.0}, {"M4", 5.0}, {"M5", 6.6666}, {"DoorType", 2}});
+    roofs.add({{"Sequence", 5}, {"Area", kDemoMasterBedroomArea}, {"SectionType", 104}, {"OrderID", 3}, {"ParentID", 1},
+               {"Level", 2}, {"Description", QStringLiteral("Door")}, {"Quadrant", 3}, {"Offset", 2.0}, {"M1", 1.0},
+               {"M2", 3.0}, {"M3", 6.6666}, {"Hinged", 0}, {"Swings", 0}});
+    roofs.add({{"Sequence", 6}, {"Area", kDemoMasterBedroomArea}, {"SectionType", 103}, {"OrderID", 4}, {"ParentID", 1},
+               {"Level", 2}, {"Description", QStringLiteral("Window")}, {"Quadrant", 0}, {"Offset", 4.0}, {"M1", 1.0},
+               {"M2", 4.0}, {"M3", 4.0}, {"M4", 3.0}});
 
     auto item = [&](Item i) {
         if (i.estimate == 0)

@@ -1,6 +1,7 @@
 #include "settlement/AuditMsg_Form.h"
 
 #include "app/core/ProgInfo.h"
+#include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
@@ -139,4 +140,15 @@ void TFrm_AuditMessage::done(int result)
 void TFrm_AuditMessage::FormClose()
 {
     m_table->close();
+}
+
+void ShowAdvisoryNotice(QWidget *owner, int id)
+{
+    TFrm_AuditMessage notice(owner);
+    notice.LocateAdvisory(id);
+    notice.CheckBox1->hide();
+    notice.BitBtn1->hide();
+    notice.BitBtn2->hide();
+    notice.BitBtn3->show();
+    orv::controls::ShowModal(notice);
 }

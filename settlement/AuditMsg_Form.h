@@ -52,3 +52,5 @@ private:
 QPixmap AdvisoryPicture();
 // Shows an advisory text: RTF with its formats, anything else as plain text.
 void ShowAdvisoryText(QTextEdit *view, const QString &text);
+// Shows advisory `id` modally with only its close button: no check box and no choices.
+void ShowAdvisoryNotice(QWidget *owner, int id);

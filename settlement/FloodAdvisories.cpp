@@ -4,6 +4,7 @@
 #include "settlement/FSOL.h"
 
 #include "app/core/DocumentForms.h"
+#include "areas/Dims2.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimRecords.h"
@@ -144,5 +145,6 @@ void RegisterSettlementServices()
     ClaimViewServices services = GetClaimViewServices();
     services.checkFlood1stTime = &CheckFlood1stTime;
     SetClaimViewServices(services);
+    AreaAdvisoryNotice() = &ShowAdvisoryNotice;
     RegisterStatementOfLoss();
 }

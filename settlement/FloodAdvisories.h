@@ -25,6 +25,6 @@ inline constexpr const char *kFloodSalesTaxReason =
 
 void CheckFlood1stTime();
 
-// Registers the flood advisories as the claim view's hook, and the statement of loss
-// (RegisterStatementOfLoss).
+// Registers the flood advisories as the claim view's hook, the advisory notice of the area
+// component entry, and the statement of loss (RegisterStatementOfLoss).
 void RegisterSettlementServices();

@@ -2,6 +2,7 @@
 // the stored tree, the view-only mode and the room list.
 #include "areas/Dims.h"
 #include "areas/tests/AreaFixture.h"
+#include "areas/tests/DimsDriver.h"
 
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
@@ -18,7 +19,7 @@ namespace {
 
 using namespace orv::test;
 
-using Fields = std::initializer_list<std::pair<const char *, double>>;
+using Fields = DimsFields;
 
 class DimsTest : public AreaFixture {
 protected:
@@ -49,20 +50,8 @@ protected:
         screen->ReadOnlyView = readOnly;
         screen->show();
     }
-    // Sets fields of the selected component's row and leaves a measure edit.
-    void set(Fields fields)
-    {
-        for (const auto &[name, value] : fields)
-            screen->RoofTable->fieldByName(QLatin1String(name))->setAsFloat(value);
-        screen->MagicMeasureDBEdit1Exit();
-    }
-    void add(int type)
-    {
-        if (type == stOffset || type == stCustom)
-            screen->BBSquareClick(type);
-        else
-            screen->BBPgramClick(type);
-    }
+    void set(DimsFields fields) { setMeasures(*screen, fields); }
+    void add(int type) { addComponent(*screen, type); }
     std::array<double, 5> stored()
     {
         std::array<double, 5> out{};

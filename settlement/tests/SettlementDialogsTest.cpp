@@ -2,6 +2,7 @@
 #include "settlement/FloodInfo.h"
 
 #include "app/core/ProgInfo.h"
+#include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"
 #include "foundation/tests/DataRootFixture.h"
 #include "platform/core/Errors.h"
@@ -76,6 +77,27 @@ TEST_F(SettlementDialogsTest, AHiddenCheckBoxHidesItsLabelToo)
     EXPECT_TRUE(d.Label2->isHidden());
     d.BitBtn1->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST_F(SettlementDialogsTest, TheAreaEntryNoticeHasOnlyItsCloseButton)
+{
+    bool shown = false;
+    const auto previous = orv::controls::SetModalRunner([&shown](QDialog &d) {
+        auto &notice = static_cast<TFrm_AuditMessage &>(d);
+        d.show();
+        shown = true;
+        EXPECT_EQ(notice.DBWPRichText1->toPlainText(), QStringLiteral("review the audit"));
+        EXPECT_TRUE(notice.CheckBox1->isHidden());
+        EXPECT_TRUE(notice.Label2->isHidden());
+        EXPECT_TRUE(notice.BitBtn1->isHidden());
+        EXPECT_TRUE(notice.BitBtn2->isHidden());
+        EXPECT_FALSE(notice.BitBtn3->isHidden());
+        notice.BitBtn3->click();
+        return d.result();
+    });
+    ShowAdvisoryNotice(nullptr, 8);
+    orv::controls::SetModalRunner(previous);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(SettlementDialogsTest, AMissingAdvisoryIsSaidAndTheTableStaysWhereItWas)
