@@ -3,6 +3,7 @@
 #include "app/core/DocumentForms.h"
 #include "app/core/Edition.h"
 #include "areas/Dims.h"
+#include "areas/Dims2.h"
 #include "areas/MTCom1.h"
 #include "areas/Roofing.h"
 #include "controls/ModalRunner.h"
@@ -593,8 +594,8 @@ void TPFScope::BBClaimClick()
         appendNewArea(false, false, false, QStringLiteral("Untitled Area"));
         bool accepted = false;
         if (!isContents()) {
-            TAreaDimsScreen dims(this);
-            accepted = orv::controls::ShowModal(dims) == orv::mrOk;
+            const auto dims = NewAreaDimsScreen(this);
+            accepted = orv::controls::ShowModal(*dims) == orv::mrOk;
         } else {
             QString name = QStringLiteral("Untitled Area");
             accepted = orv::Messages().inputQuery(QStringLiteral("New Area"), QStringLiteral("Enter Area Name"), name);
@@ -791,8 +792,8 @@ void TPFScope::dimsOf(int node)
                 RoofingScreen = &roofing;
                 accepted = orv::controls::ShowModal(roofing) == orv::mrOk;
             } else {
-                TAreaDimsScreen dims(this);
-                accepted = orv::controls::ShowModal(dims) == orv::mrOk;
+                const auto dims = NewAreaDimsScreen(this);
+                accepted = orv::controls::ShowModal(*dims) == orv::mrOk;
             }
             if (accepted) {
                 SafePostOrAbort(AreaTable, kMsgId);

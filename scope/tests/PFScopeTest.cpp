@@ -335,6 +335,23 @@ TEST_F(PFScopeTest, DimensionChangeUpdatesTheLineItems)
     EXPECT_DOUBLE_EQ(t->fieldByName("Quantity")->asFloat(), 396);
 }
 
+TEST_F(PFScopeTest, AdjusterEditionEntersComponentsWithTheFloorPlan)
+{
+    addArea(20, "Room", 1, 0, {{"Height", 8.0}});
+    openForm();
+    select("Room");
+    QString shown;
+    orv::controls::SetModalRunner([&shown](QDialog &d) {
+        shown = d.objectName();
+        auto &dims = dynamic_cast<TAreaDimsScreen &>(d);
+        dims.show();
+        dims.BBExitClick();
+        return int(orv::mrOk);
+    });
+    button("BitBtn8")->click();
+    EXPECT_EQ(shown, QStringLiteral("AreaDimsScreen2"));
+}
+
 TEST_F(PFScopeTest, ContentsEstimateTakesNamesInsteadOfMeasures)
 {
     editRow(*estimate, {{"EstimateType", 9}, {"OrigEstType", 9}});
