@@ -9,6 +9,8 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Table.h"
 
+#include <QHash>
+
 namespace {
 
 constexpr int kMsgId = 4073;
@@ -17,6 +19,24 @@ std::function<void(quint8, int)> &globalChangeDialog()
 {
     static std::function<void(quint8, int)> dialog;
     return dialog;
+}
+
+// A field of a line item found where it was the last time. A dataset searches its fields
+// name by name without regard to case; the retotal of every line item of an estimate
+// asks for the same few dozen of Repairs.db's fields thousands of times. A remembered
+// position is used only while the field there still has that name.
+orv::db::Field *lineField(const orv::db::DataSet *row, const QString &name)
+{
+    thread_local QHash<QString, int> positions;
+    const auto known = positions.constFind(name);
+    if (known != positions.constEnd() && *known < row->fieldCount()) {
+        orv::db::Field *f = row->field(*known);
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    }
+    orv::db::Field *f = row->fieldByName(name);
+    positions.insert(name, f->index());
+    return f;
 }
 
 // One set of values: the line item's own or its mold copy, by field-name prefix.
@@ -30,12 +50,13 @@ public:
     // Writes at once: later steps read the stored value back.
     double set(const char *name, double value) const
     {
-        field(name)->setAsFloat(value);
-        return get(name);
+        orv::db::Field *f = field(name);
+        f->setAsFloat(value);
+        return f->asFloat();
     }
 
 private:
-    orv::db::Field *field(const char *name) const { return m_row->fieldByName(m_prefix + QLatin1String(name)); }
+    orv::db::Field *field(const char *name) const { return lineField(m_row, m_prefix + QLatin1String(name)); }
 
     orv::db::DataSet *m_row;
     QString m_prefix;
@@ -153,7 +174,7 @@ void TotalLineItem(orv::db::DataSet *lineItems, bool withMold)
     if (!lineItems || !lineItems->active())
         return;
     const bool contents = !IsNotContentsEstimate();
-    const auto field = [lineItems](const char *name) { return lineItems->fieldByName(QLatin1String(name)); };
+    const auto field = [lineItems](const char *name) { return lineField(lineItems, QLatin1String(name)); };
     if (contents && field("ItemPaid")->asBoolean())
         return;
     const bool editing = lineItems->state() == orv::db::DataSetState::Edit ||

@@ -1,16 +1,25 @@
 #include "TotalPageDialogs.h"
 
-#include "platform/core/MessageService.h"
+#include "controls/ModalRunner.h"
+#include "estimate/DepreciationRules.h"
+#include "estimate/screens/Saldedor.h"
+#include "estimate/screens/SalesTaxForm.h"
 
-#include <QString>
+#include <memory>
 
-void ShowSalesTaxDialog(QWidget *)
+void ShowSalesTaxDialog(QWidget *owner)
 {
-    orv::InformUser(QStringLiteral("Sales Tax is not available in this version."));
+    if (IsNotContentsEstimate()) {
+        auto form = std::make_unique<TSalesTaxForm>(owner);
+        orv::controls::ShowModal(*form);
+    } else {
+        std::unique_ptr<TForm_UUP_ST> form(TForm_UUP_ST::CreateForTotalPage(owner));
+        orv::controls::ShowModal(*form);
+    }
 }
 
-void ShowSalvageDeductibleOverride(QWidget *, double, int mode)
+void ShowSalvageDeductibleOverride(QWidget *owner, double currentDeductible, int mode)
 {
-    orv::InformUser(mode == 0 ? QStringLiteral("Salvage Override is not available in this version.")
-                              : QStringLiteral("Deductible Override is not available in this version."));
+    std::unique_ptr<TSal_DedORForm> form(TSal_DedORForm::CreateOverride(owner, currentDeductible, mode));
+    orv::controls::ShowModal(*form);
 }

@@ -4,6 +4,7 @@
 #include "estimate/LineItemValues.h"
 #include "estimate/tests/EstimateTestTables.h"
 #include "foundation/HigherServices.h"
+#include "platform/db/MemTable.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,28 @@ TEST_F(LineItemValuesTest, LaborIsTheRemainderSoTheKindsAddUp)
     EXPECT_NEAR(value("Lab_RCV"), 1.34, 1e-9);
     EXPECT_DOUBLE_EQ(value("ACV"), 4.00);
     EXPECT_DOUBLE_EQ(value("Hours"), 0.1235);
+}
+
+// Line items of another layout (the same fields in the opposite order) after Repairs.db's:
+// each row gets its own fields, wherever they stand.
+TEST_F(LineItemValuesTest, RowsOfAnotherFieldOrderGetTheirOwnFields)
+{
+    editRow(repairs, {{"UCMaterial", 10.0}, {"UCLabor", 5.0}, {"DepreciationPercent", 10.0}});
+    TotalLineItem(&repairs, true);
+    orv::db::MemTable other;
+    const QList<orv::db::Field *> fields = repairs.fieldList();
+    for (auto f = fields.rbegin(); f != fields.rend(); ++f)
+        other.addField((*f)->fieldName(), (*f)->dataType(), (*f)->size());
+    other.open();
+    appendRow(other, {{"Quantity", 2.0}, {"UCMaterial", 10.0}, {"UCLabor", 5.0}, {"DepreciationPercent", 10.0}});
+    TotalLineItem(&other, true);
+    for (orv::db::DataSet *row : {static_cast<orv::db::DataSet *>(&repairs), static_cast<orv::db::DataSet *>(&other)}) {
+        const double q = row->fieldByName(QStringLiteral("Quantity"))->asFloat();
+        EXPECT_DOUBLE_EQ(row->fieldByName(QStringLiteral("Mat_RCV"))->asFloat(), 10 * q);
+        EXPECT_DOUBLE_EQ(row->fieldByName(QStringLiteral("Lab_RCV"))->asFloat(), 5 * q);
+        EXPECT_DOUBLE_EQ(row->fieldByName(QStringLiteral("Depreciation"))->asFloat(), 1.5 * q);
+        EXPECT_DOUBLE_EQ(row->fieldByName(QStringLiteral("ACV"))->asFloat(), 13.5 * q);
+    }
 }
 
 TEST_F(LineItemValuesTest, DepreciationByEstimateRules)
