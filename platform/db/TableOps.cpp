@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -464,28 +465,89 @@ constexpr int kSmallTableRows = 2000;
 
 } // namespace
 
-void restructureTable(const QString &databaseName, const QString &tableName, const TableDef &def,
-                      const QHash<QString, QString> &renamed)
-{
-    const QString path = existingPath(databaseName, tableName);
-    NetLocks::OpenLock guard = lockExclusive(path);
-    auto conn = SqliteConnection::open(path);
-    const TableFileInfo info = readTableFile(*conn);
-    const TableDef &old = info.def;
-    const QString inner = info.innerName;
+struct TableFileChange::State {
+    NetLocks::OpenLock guard;
+    std::shared_ptr<SqliteConnection> conn;
+    TableFileInfo info;
+    QString path;
+    bool exclusive = false;
+    bool open = false; // the transaction is running
+};
 
-    for (int i = 0; i < def.fields.size(); ++i)
-        if (def.fields[i].name.trimmed().isEmpty() || def.fields[i].type == FieldType::Unknown
-            || def.fieldIndex(def.fields[i].name) != i)
+TableFileChange::TableFileChange(const QString &databaseName, const QString &tableName, bool exclusive)
+    : d(std::make_unique<State>())
+{
+    d->path = existingPath(databaseName, tableName);
+    d->exclusive = exclusive;
+    if (exclusive)
+        d->guard = lockExclusive(d->path);
+    d->conn = SqliteConnection::open(d->path);
+    d->info = readTableFile(*d->conn);
+    d->conn->begin();
+    d->open = true;
+}
+
+TableFileChange::~TableFileChange()
+{
+    if (d->open)
+        d->conn->rollback();
+}
+
+const TableDef &TableFileChange::definition() const
+{
+    return d->info.def;
+}
+
+QString TableFileChange::sqlName() const
+{
+    return quoteIdent(d->info.innerName);
+}
+
+int TableFileChange::exec(const QString &sql, const QVariantList &params)
+{
+    d->conn->exec(sql, params);
+    return d->conn->changes();
+}
+
+void TableFileChange::commit()
+{
+    d->open = false;
+    try {
+        d->conn->commit();
+    } catch (...) {
+        d->conn->rollback();
+        throw;
+    }
+}
+
+void TableFileChange::restructure(const TableDef &def, const QHash<QString, QString> &renamed)
+{
+    if (!d->exclusive)
+        throw EDBEngineError(QStringLiteral("Table must be opened exclusively to restructure: %1").arg(d->path), ErrGeneral);
+    SqliteConnection *conn = d->conn.get();
+    const QString &path = d->path;
+    const TableDef &old = d->info.def;
+    const QString &inner = d->info.innerName;
+
+    // The old fields by name: a layout of a hundred fields is matched without comparing
+    // every name with every other.
+    QHash<QString, int> oldFields;
+    for (int i = int(old.fields.size()) - 1; i >= 0; --i)
+        oldFields.insert(old.fields[i].name.toLower(), i);
+    QSet<QString> names;
+    for (int i = 0; i < def.fields.size(); ++i) {
+        const QString name = def.fields[i].name.toLower();
+        if (def.fields[i].name.trimmed().isEmpty() || def.fields[i].type == FieldType::Unknown || names.contains(name))
             throw EDBEngineError(QStringLiteral("Invalid field definition %1 in %2").arg(i + 1).arg(path), ErrGeneral);
+        names.insert(name);
+    }
 
     // Where each new field takes its values from.
     std::vector<int> source(size_t(def.fields.size()), -1);
     for (int i = 0; i < def.fields.size(); ++i) {
         const QString from = renamed.value(def.fields[i].name, def.fields[i].name);
-        source[size_t(i)] = old.fieldIndex(from);
+        source[size_t(i)] = oldFields.value(from.toLower(), -1);
     }
-
     // Fields only added at the end, and text fields only made wider (which no stored value
     // notices): add the columns in place and write the new definition.
     const auto keepsValues = [](const FieldDef &from, const FieldDef &to) {
@@ -506,6 +568,8 @@ void restructureTable(const QString &databaseName, const QString &tableName, con
         appendOnly = !(st.step() && st.columnInt(0) <= kSmallTableRows);
     }
 
+    // A failure part-way undoes this restructure only; the change's own transaction
+    // stays with its owner.
     conn->begin();
     try {
         if (appendOnly) {
@@ -573,7 +637,17 @@ void restructureTable(const QString &databaseName, const QString &tableName, con
         conn->rollback();
         throw;
     }
+    d->info.def = def;
 }
+
+void restructureTable(const QString &databaseName, const QString &tableName, const TableDef &def,
+                      const QHash<QString, QString> &renamed)
+{
+    TableFileChange change(databaseName, tableName, true);
+    change.restructure(def, renamed);
+    change.commit();
+}
+
 
 void setIndexesAndChecks(const QString &databaseName, const QString &tableName, const TableDef &layout)
 {
