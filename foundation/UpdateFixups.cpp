@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -251,6 +252,20 @@ void FixFormVersion(orv::db::TableFileChange &form)
 void UpdateClmBreakOutType(TForm_Update &form, const QString &folder)
 {
     const QString failed = QStringLiteral("Failed in UpdateClmBreakOutType to %1 the Estimate table");
+    // Most folders have no such estimate: one look at the file spares them the walk over
+    // every row. The look errs on the side of the walk (any row that could need the label,
+    // or a look that fails).
+    bool mayNeedLabel = true;
+    orv::IgnoringFailures([&] {
+        orv::db::TableFileChange estimate(folder, QStringLiteral("Estimate.db"), false);
+        mayNeedLabel = estimate.hasRows(
+            QStringLiteral("SELECT 1 FROM %1 WHERE TrackMold IS NOT NULL AND TrackMold <> 0 "
+                           "AND (ClmBrkOut IS NULL OR ClmBrkOut = '') LIMIT 1")
+                .arg(estimate.sqlName()));
+        estimate.commit();
+    });
+    if (!mayNeedLabel)
+        return;
     orv::db::Table table(folder, QStringLiteral("Estimate.db"));
     table.setExclusive(true);
     try {
@@ -295,12 +310,32 @@ void FixSalesTaxMethod(TForm_Update &form, const QString &folder)
     const QString setMethod = QStringLiteral(
         "UPDATE %1 SET NewSTMethod = ?1 WHERE EstimateType = 9 AND (NewSTMethod IS NULL OR NewSTMethod = 0) AND UseRate = ?2");
     const std::pair<int, bool> methods[] = {{2, true}, {4, false}};
+    // Both steps in one change of the file; each step's failure is logged under its own
+    // title, and a failed commit under the last one (the file then stays as it was).
+    const auto stepTitle = [&](int step) { return title.arg(QStringLiteral("%1 Set NewSTMethod").arg(step + 1)); };
+    std::optional<orv::db::TableFileChange> change;
+    QString failure;
+    try {
+        change.emplace(folder, QStringLiteral("Estimate.db"), false);
+    } catch (const std::exception &e) {
+        failure = FailureMessage(e);
+    }
     for (int step = 0; step < 2; ++step) {
         try {
-            execUpdates(folder, QStringLiteral("Estimate.db"), {setMethod}, {methods[step].first, methods[step].second});
+            if (!change)
+                throw orv::EDatabaseError(failure);
+            change->exec(setMethod.arg(change->sqlName()), {methods[step].first, methods[step].second});
         } catch (const std::exception &e) {
-            form.LogError(title.arg(QStringLiteral("%1 Set NewSTMethod").arg(step + 1)), FailureMessage(e), file);
+            form.LogError(stepTitle(step), FailureMessage(e), file);
         }
+    }
+    if (change) {
+        try {
+            change->commit();
+        } catch (const std::exception &e) {
+            form.LogError(stepTitle(1), FailureMessage(e), file);
+        }
+        change.reset();
     }
     if (!orv::db::tableExists(folder, QStringLiteral("Repairs.db")))
         return;

@@ -509,6 +509,13 @@ int TableFileChange::exec(const QString &sql, const QVariantList &params)
     return d->conn->changes();
 }
 
+bool TableFileChange::hasRows(const QString &sql, const QVariantList &params)
+{
+    Statement st = d->conn->prepare(sql);
+    st.bindAll(params);
+    return st.step();
+}
+
 void TableFileChange::commit()
 {
     d->open = false;

@@ -85,6 +85,8 @@ public:
     // Runs one statement (the table named by sqlName()) with its parameters in their
     // stored forms; returns the number of rows it changed.
     int exec(const QString &sql, const QVariantList &params = {});
+    // True when the query returns a row.
+    bool hasRows(const QString &sql, const QVariantList &params = {});
     void commit();
 
 private:
