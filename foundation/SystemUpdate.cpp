@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <QSet>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -76,19 +75,15 @@ bool updatedLayout(orv::db::TableDef &def, const TableUpdate &update, bool drop,
         def.indexes.removeIf([&](const orv::db::IndexDef &index) { return index.fields.contains(field, Qt::CaseInsensitive); });
         changed = true;
     }
-    QSet<QString> present;
-    for (const orv::db::FieldDef &f : std::as_const(def.fields))
-        present.insert(f.name.toLower());
     for (const TMyFieldType &f : update.addedFields) {
         const QString name = QLatin1String(f.name);
-        if (present.contains(name.toLower()))
+        if (def.fieldIndex(name) >= 0)
             continue;
         orv::db::FieldDef added;
         added.name = name;
         added.type = f.type;
         added.size = f.size;
         def.fields.append(added);
-        present.insert(name.toLower());
         changed = true;
     }
     if (widen && update.widening) {

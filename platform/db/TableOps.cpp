@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSet>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -536,24 +535,24 @@ void TableFileChange::restructure(const TableDef &def, const QHash<QString, QStr
     const TableDef &old = d->info.def;
     const QString &inner = d->info.innerName;
 
-    // The old fields by name: a layout of a hundred fields is matched without comparing
-    // every name with every other.
-    QHash<QString, int> oldFields;
-    for (int i = int(old.fields.size()) - 1; i >= 0; --i)
-        oldFields.insert(old.fields[i].name.toLower(), i);
-    QSet<QString> names;
+    // The leading fields that keep their names (most of them, usually) are told apart from
+    // each other by the old layout already; only the rest are compared with every field.
+    int same = 0;
+    while (same < def.fields.size() && same < old.fields.size() && def.fields[same].name == old.fields[same].name)
+        ++same;
     for (int i = 0; i < def.fields.size(); ++i) {
-        const QString name = def.fields[i].name.toLower();
-        if (def.fields[i].name.trimmed().isEmpty() || def.fields[i].type == FieldType::Unknown || names.contains(name))
+        bool valid = !def.fields[i].name.trimmed().isEmpty() && def.fields[i].type != FieldType::Unknown;
+        for (int j = 0; valid && i >= same && j < i; ++j)
+            valid = def.fields[j].name.compare(def.fields[i].name, Qt::CaseInsensitive) != 0;
+        if (!valid)
             throw EDBEngineError(QStringLiteral("Invalid field definition %1 in %2").arg(i + 1).arg(path), ErrGeneral);
-        names.insert(name);
     }
 
     // Where each new field takes its values from.
     std::vector<int> source(size_t(def.fields.size()), -1);
     for (int i = 0; i < def.fields.size(); ++i) {
         const QString from = renamed.value(def.fields[i].name, def.fields[i].name);
-        source[size_t(i)] = oldFields.value(from.toLower(), -1);
+        source[size_t(i)] = i < old.fields.size() && from == old.fields[i].name ? i : old.fieldIndex(from);
     }
     // Fields only added at the end, and text fields only made wider (which no stored value
     // notices): add the columns in place and write the new definition.
