@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -60,51 +61,73 @@ const TableUpdate &updateOf(SchemaGroup group, const char *tableName)
     return *u;
 }
 
-// Gives the table of `update` in `folder` its new layout in one restructure: the fields
-// named dropped (with `drop`), the added fields appended, and the widening made (with
-// `widen`). A table already in that layout is not touched. False, having changed nothing,
-// when the table is missing or the change fails: the steps then run one by one and log
-// what fails as they always have.
-bool restructureInOnePass(const QString &folder, const TableUpdate &update, bool drop, bool widen)
+// Gives `def` the layout of `update`: the fields named dropped (with `drop`), the added
+// fields appended, and the widening made (with `widen`). False when it has that layout.
+bool updatedLayout(orv::db::TableDef &def, const TableUpdate &update, bool drop, bool widen)
+{
+    bool changed = false;
+    for (const char *dropped : drop ? update.droppedFields : std::span<const char *const>{}) {
+        const int at = def.fieldIndex(QLatin1String(dropped));
+        if (at < 0)
+            continue;
+        const QString field = def.fields[at].name;
+        def.fields.removeAt(at);
+        def.indexes.removeIf([&](const orv::db::IndexDef &index) { return index.fields.contains(field, Qt::CaseInsensitive); });
+        changed = true;
+    }
+    for (const TMyFieldType &f : update.addedFields) {
+        const QString name = QLatin1String(f.name);
+        if (def.fieldIndex(name) >= 0)
+            continue;
+        orv::db::FieldDef added;
+        added.name = name;
+        added.type = f.type;
+        added.size = f.size;
+        def.fields.append(added);
+        changed = true;
+    }
+    if (widen && update.widening) {
+        const int at = def.fieldIndex(QLatin1String(update.widening->name));
+        if (at >= 0 && def.fields[at].size < update.widening->size) {
+            def.fields[at].size = update.widening->size;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// The statements a step runs on the rows of a table in the same change as its new layout.
+using SameFileSteps = std::function<void(orv::db::TableFileChange &)>;
+
+// Gives the table of `update` in `folder` its new layout (see updatedLayout) and runs
+// `steps` on its rows, all in one change of its file: one transaction, synced once. A
+// table already in that layout is not locked. False, having changed nothing, when the
+// table is missing or the layout change fails: the steps then run one by one and log
+// what fails as they always have. A failure of `steps` (or of the commit) leaves the
+// file as it was and passes to the caller.
+bool restructureInOnePass(const QString &folder, const TableUpdate &update, bool drop, bool widen,
+                          const SameFileSteps &steps = {})
 {
     const QString name = QLatin1String(update.fileName);
+    std::optional<orv::db::TableFileChange> change;
     try {
         if (!orv::db::tableExists(folder, name))
             return false;
         orv::db::TableDef def = orv::db::tableDefinition(folder, name);
-        bool changed = false;
-        for (const char *dropped : drop ? update.droppedFields : std::span<const char *const>{}) {
-            const int at = def.fieldIndex(QLatin1String(dropped));
-            if (at < 0)
-                continue;
-            const QString field = def.fields[at].name;
-            def.fields.removeAt(at);
-            def.indexes.removeIf([&](const orv::db::IndexDef &index) { return index.fields.contains(field, Qt::CaseInsensitive); });
-            changed = true;
-        }
-        for (const TMyFieldType &f : update.addedFields) {
-            if (def.fieldIndex(QLatin1String(f.name)) >= 0)
-                continue;
-            orv::db::FieldDef added;
-            added.name = QLatin1String(f.name);
-            added.type = f.type;
-            added.size = f.size;
-            def.fields.append(added);
-            changed = true;
-        }
-        if (widen && update.widening) {
-            const int at = def.fieldIndex(QLatin1String(update.widening->name));
-            if (at >= 0 && def.fields[at].size < update.widening->size) {
-                def.fields[at].size = update.widening->size;
-                changed = true;
-            }
-        }
-        if (changed)
-            orv::db::restructureTable(folder, name, def);
-        return true;
+        const bool changed = updatedLayout(def, update, drop, widen);
+        if (!changed && !steps)
+            return true;
+        change.emplace(folder, name, changed);
+        def = change->definition();
+        if (updatedLayout(def, update, drop, widen))
+            change->restructure(def);
     } catch (const std::exception &) {
         return false;
     }
+    if (steps)
+        steps(*change);
+    change->commit();
+    return true;
 }
 
 // The claim folders of a data root, in the order the walk takes them: the Inbox, the
@@ -332,10 +355,17 @@ void TForm_Update::copyTemplateFiles(const QString &tableName, const QString &fo
 void TForm_Update::claimsTableStep(const QString &folder, bool claimFolder)
 {
     const TableUpdate &claims = updateOf(claimFolder ? SchemaGroup::Claim : SchemaGroup::Root, "Claims.db");
-    // The fields that are no longer used go in the same change as the new ones.
-    if (FolderOK && restructureInOnePass(folder, claims, true, false)) {
-        ResetClaimsVersion(*this, folder);
-        return;
+    // The fields that are no longer used go in the same change as the new ones, and the
+    // versions are reset in it too.
+    if (FolderOK) {
+        try {
+            if (restructureInOnePass(folder, claims, true, false,
+                                     [](orv::db::TableFileChange &change) { ResetClaimsVersion(change); }))
+                return;
+        } catch (const std::exception &e) {
+            LogError(ResetClaimsVersionFailure(), FailureMessage(e), join(folder, QLatin1String(claims.fileName)));
+            return;
+        }
     }
     // The fields that are no longer used go in one change; failures are of no concern.
     if (FolderOK) {
@@ -448,8 +478,12 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
     if (hadAddons && FolderOK)
         AddFields(folder, claimUpdate("Addons.db"));
     if (hadForm && FolderOK) {
-        AddFields(folder, claimUpdate("Form.db"));
-        FixFormVersion(folder);
+        // The version goes in the same change as the new fields; its failure ends the folder.
+        if (!restructureInOnePass(folder, claimUpdate("Form.db"), false, false,
+                                  [](orv::db::TableFileChange &change) { FixFormVersion(change); })) {
+            AddFields(folder, claimUpdate("Form.db"));
+            FixFormVersion(folder);
+        }
     }
     if (hadMaster && masterCopy)
         copyTemplateFiles(QStringLiteral("Master"), folder, templateBase);

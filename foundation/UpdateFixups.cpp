@@ -7,7 +7,6 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
-#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,13 +26,37 @@ QString join(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-// Runs one UPDATE statement with its parameters on a table of `folder`.
-void execUpdate(const QString &folder, const QString &sql, const QVariantMap &params = {})
+// Runs UPDATE statements (the table named "%1") with their parameters on the rows of one
+// table file.
+void execUpdates(orv::db::TableFileChange &change, const QStringList &statements, const QVariantList &params = {})
 {
-    orv::db::Query q(folder, sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParam(it.key(), it.value());
-    q.execSql();
+    for (const QString &sql : statements)
+        change.exec(sql.arg(change.sqlName()), params);
+}
+
+// The same on a table of `folder`, straight on its file and in one transaction: a failure
+// part-way leaves the table as it was.
+void execUpdates(const QString &folder, const QString &table, const QStringList &statements,
+                 const QVariantList &params = {})
+{
+    orv::db::TableFileChange change(folder, table, false);
+    execUpdates(change, statements, params);
+    change.commit();
+}
+
+const QStringList &resetClaimsStatements()
+{
+    static const QStringList statements{
+        QStringLiteral("UPDATE %1 SET SRVClaimID = 0, CLVersion = 1, CLVerDate = ?1 "
+                       "WHERE SRVClaimID IS NULL AND CLVersion IS NULL AND CLVerDate IS NULL"),
+        QStringLiteral("UPDATE %1 SET CLVersion = 1, CLVerDate = ?1 WHERE CLVerDate IS NULL AND (CLVersion IS NULL OR CLVersion = 0)")};
+    return statements;
+}
+
+const QStringList &formVersionStatements()
+{
+    static const QStringList statements{QStringLiteral("UPDATE %1 SET Version = 1 WHERE Version IS NULL OR Version = 0")};
+    return statements;
 }
 
 // Every row of the table, last to first when `backwards`: edits that move a row in the
@@ -52,7 +76,7 @@ constexpr int kContentsEstimate = 9;
 // Runs the UPDATE statements on `table` of the folder; a missing table and a failed
 // statement are logged with their titles.
 void updateOrLog(TForm_Update &form, const QString &folder, const QString &table, const QString &missingTitle,
-                 const QString &failedTitle, const QStringList &statements, const QVariantMap &params = {})
+                 const QString &failedTitle, const QStringList &statements, const QVariantList &params = {})
 {
     const QString file = join(folder, table);
     if (!orv::db::tableExists(folder, table)) {
@@ -60,8 +84,7 @@ void updateOrLog(TForm_Update &form, const QString &folder, const QString &table
         return;
     }
     try {
-        for (const QString &sql : statements)
-            execUpdate(folder, sql, params);
+        execUpdates(folder, table, statements, params);
     } catch (const std::exception &e) {
         form.LogError(failedTitle, FailureMessage(e), file);
     }
@@ -196,29 +219,53 @@ void recalculateLineItem(orv::db::Table &items, orv::db::Table &estimate)
 void ResetClaimsVersion(TForm_Update &form, const QString &folder)
 {
     updateOrLog(form, folder, QStringLiteral("Claims.db"), QStringLiteral("File Not Found when resetting SrvVersion "),
-                QStringLiteral("Failed to Reset Record"),
-                {QStringLiteral("UPDATE \"Claims.db\" SET SRVClaimID = 0, CLVersion = 1, CLVerDate = :Today "
-                                "WHERE SRVClaimID IS NULL AND CLVersion IS NULL AND CLVerDate IS NULL"),
-                 QStringLiteral("UPDATE \"Claims.db\" SET CLVersion = 1, CLVerDate = :Today "
-                                "WHERE CLVerDate IS NULL AND (CLVersion IS NULL OR CLVersion = 0)")},
-                {{QStringLiteral("Today"), QDate::currentDate()}});
+                ResetClaimsVersionFailure(), resetClaimsStatements(), {QDate::currentDate()});
+}
+
+void ResetClaimsVersion(orv::db::TableFileChange &claims)
+{
+    execUpdates(claims, resetClaimsStatements(), {QDate::currentDate()});
+}
+
+QString ResetClaimsVersionFailure()
+{
+    return QStringLiteral("Failed to Reset Record");
 }
 
 void FixCustomCategory(TForm_Update &form, const QString &folder)
 {
     updateOrLog(form, folder, QStringLiteral("Custom.db"), QStringLiteral("File Not Found when updating custom items"),
                 QStringLiteral("Failed to Update Record"),
-                {QStringLiteral("UPDATE \"Custom.db\" SET CustomCat = 0 WHERE CustomCat IS NULL")});
+                {QStringLiteral("UPDATE %1 SET CustomCat = 0 WHERE CustomCat IS NULL")});
 }
 
 void FixFormVersion(const QString &folder)
 {
-    execUpdate(folder, QStringLiteral("UPDATE \"Form.db\" SET Version = 1 WHERE Version IS NULL OR Version = 0"));
+    execUpdates(folder, QStringLiteral("Form.db"), formVersionStatements());
+}
+
+void FixFormVersion(orv::db::TableFileChange &form)
+{
+    execUpdates(form, formVersionStatements());
 }
 
 void UpdateClmBreakOutType(TForm_Update &form, const QString &folder)
 {
     const QString failed = QStringLiteral("Failed in UpdateClmBreakOutType to %1 the Estimate table");
+    // Most folders have no such estimate: one look at the file spares them the walk over
+    // every row. The look errs on the side of the walk (any row that could need the label,
+    // or a look that fails).
+    bool mayNeedLabel = true;
+    orv::IgnoringFailures([&] {
+        orv::db::TableFileChange estimate(folder, QStringLiteral("Estimate.db"), false);
+        mayNeedLabel = estimate.hasRows(
+            QStringLiteral("SELECT 1 FROM %1 WHERE TrackMold IS NOT NULL AND TrackMold <> 0 "
+                           "AND (ClmBrkOut IS NULL OR ClmBrkOut = '') LIMIT 1")
+                .arg(estimate.sqlName()));
+        estimate.commit();
+    });
+    if (!mayNeedLabel)
+        return;
     orv::db::Table table(folder, QStringLiteral("Estimate.db"));
     table.setExclusive(true);
     try {
@@ -261,16 +308,34 @@ void FixSalesTaxMethod(TForm_Update &form, const QString &folder)
     const QString file = join(folder, QStringLiteral("Estimate.db"));
     const QString title = QStringLiteral("Failed to update Sales Tax Method - %1");
     const QString setMethod = QStringLiteral(
-        "UPDATE \"Estimate.db\" SET NewSTMethod = :Method WHERE EstimateType = 9 "
-        "AND (NewSTMethod IS NULL OR NewSTMethod = 0) AND UseRate = :ByRate");
+        "UPDATE %1 SET NewSTMethod = ?1 WHERE EstimateType = 9 AND (NewSTMethod IS NULL OR NewSTMethod = 0) AND UseRate = ?2");
     const std::pair<int, bool> methods[] = {{2, true}, {4, false}};
+    // Both steps in one change of the file; each step's failure is logged under its own
+    // title, and a failed commit under the last one (the file then stays as it was).
+    const auto stepTitle = [&](int step) { return title.arg(QStringLiteral("%1 Set NewSTMethod").arg(step + 1)); };
+    std::optional<orv::db::TableFileChange> change;
+    QString failure;
+    try {
+        change.emplace(folder, QStringLiteral("Estimate.db"), false);
+    } catch (const std::exception &e) {
+        failure = FailureMessage(e);
+    }
     for (int step = 0; step < 2; ++step) {
         try {
-            execUpdate(folder, setMethod,
-                       {{QStringLiteral("Method"), methods[step].first}, {QStringLiteral("ByRate"), methods[step].second}});
+            if (!change)
+                throw orv::EDatabaseError(failure);
+            change->exec(setMethod.arg(change->sqlName()), {methods[step].first, methods[step].second});
         } catch (const std::exception &e) {
-            form.LogError(title.arg(QStringLiteral("%1 Set NewSTMethod").arg(step + 1)), FailureMessage(e), file);
+            form.LogError(stepTitle(step), FailureMessage(e), file);
         }
+    }
+    if (change) {
+        try {
+            change->commit();
+        } catch (const std::exception &e) {
+            form.LogError(stepTitle(1), FailureMessage(e), file);
+        }
+        change.reset();
     }
     if (!orv::db::tableExists(folder, QStringLiteral("Repairs.db")))
         return;
@@ -424,8 +489,7 @@ void mergeDeliveredSet(const QString &root, const QString &setName, int group)
     const QString updates = ResolvePath(root, QStringLiteral("Updates"));
     if (!orv::db::tableExists(updates, setName + QStringLiteral(".DB")))
         return;
-    execUpdate(root, QStringLiteral("DELETE FROM \"RPTTMPL2.DB\" WHERE TemplateGroupIndex = :Group"),
-               {{QStringLiteral("Group"), group}});
+    execUpdates(root, QStringLiteral("RPTTMPL2.DB"), {QStringLiteral("DELETE FROM %1 WHERE TemplateGroupIndex = ?1")}, {group});
     {
         orv::db::Table set(updates, setName + QStringLiteral(".DB"));
         set.open();

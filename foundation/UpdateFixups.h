@@ -9,16 +9,25 @@
 
 class TForm_Update;
 
+namespace orv::db {
+class TableFileChange;
+}
+
 // ---- in each folder (claim folders, and the data root and "NewSetup" where noted)
 
 // Claims.db: rows without a server id, version and version date become version 1 of
 // today with server id 0; rows without a version date and version 0 or none become
 // version 1 of today. (Claim folders, the data root and "NewSetup".)
 void ResetClaimsVersion(TForm_Update &form, const QString &folder);
+// The same inside a change of the Claims.db file (its failure passes to the caller), and
+// the title its failure is logged under.
+void ResetClaimsVersion(orv::db::TableFileChange &claims);
+QString ResetClaimsVersionFailure();
 // Custom.db: a blank custom category becomes 0. (The data root and "NewSetup".)
 void FixCustomCategory(TForm_Update &form, const QString &folder);
 // Form.db: a blank or 0 form version becomes 1. Errors pass to the caller.
 void FixFormVersion(const QString &folder);
+void FixFormVersion(orv::db::TableFileChange &form);
 // Estimate.db: estimates that track mould and have no break-out label get "Mold".
 void UpdateClmBreakOutType(TForm_Update &form, const QString &folder);
 // Estimate.db: contents estimates without a sales-tax method get method 2 (tax by rate)

@@ -221,6 +221,39 @@ TEST_F(SystemUpdateTest, AClaimFolderInUseIsLoggedAndLeftUnchanged)
     EXPECT_EQ(viewed, QStringList{claim + "/errorlog.txt"});
 }
 
+// A table's new layout and its fix-ups are one change of its file: when a fix-up fails
+// after the layout was changed, the file keeps its old layout and rows, the failure is
+// logged, and the folder's later steps do not run.
+TEST_F(SystemUpdateTest, AFixUpThatFailsLeavesItsTableAsItWasAndIsLogged)
+{
+    orv::test::makeOlderDataRoot(root);
+    const QString claim = newClaim(QStringLiteral("Inbox/8.kvw"));
+    // An older version that had one of the version fields already, with a unique index
+    // on it: giving two claims version 1 breaks that index.
+    orv::db::TableDef def = orv::db::tableDefinition(claim, "Claims.db");
+    def.fields << orv::test::fieldDef("CLVersion", orv::db::FieldType::Long);
+    def.indexes << orv::db::IndexDef{"ByVersion", {"CLVersion"}, false, true, false, false};
+    orv::db::restructureTable(claim, "Claims.db", def);
+    orv::test::appendRow(claim, "Claims.db", {{"ClaimId", 1}});
+    orv::test::appendRow(claim, "Claims.db", {{"ClaimId", 2}});
+    const QString before = snapshot({claim});
+    const QStringList estimateBefore = fieldNames(claim, "Estimate.db");
+
+    RunSystemUpdate(claim, true);
+
+    const QString after = snapshot({claim});
+    const auto claimsPart = [](const QString &text) {
+        const qsizetype from = text.indexOf("/Claims.db\n");
+        return text.mid(from, text.indexOf(".db\n", from + 11) - from);
+    };
+    EXPECT_EQ(claimsPart(after), claimsPart(before));
+    EXPECT_LT(fieldNames(claim, "Claims.db").indexOf("SRVClaimID"), 0);
+    EXPECT_EQ(fieldNames(claim, "Estimate.db"), estimateBefore); // a later step
+    const QString log = QString::fromLatin1(orv::test::readFile(claim + "/errorlog.txt"));
+    EXPECT_TRUE(log.contains("   Error       :\tFailed to Reset Record\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("   File Name   :\t" + claim + "/Claims.db\r\n"));
+}
+
 TEST_F(SystemUpdateTest, ASingleClaimFolderTakesMissingTemplatesFromTheDataRoot)
 {
     const QString claim = newClaim(QStringLiteral("Inbox/6.kvw"));

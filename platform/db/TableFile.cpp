@@ -13,6 +13,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include <fcntl.h>
@@ -57,7 +58,146 @@ QString sqlColumnType(FieldType type)
     }
 }
 
+namespace {
+
+// A text that the compact JSON writer copies as it stands (printable ASCII without quotes
+// or backslashes), so that it can be written without the general writer.
+bool isPlainJsonText(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e || c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            return false;
+    return true;
+}
+
+// Whole numbers below this are written as the general writer writes them (as integers)
+// whether they are held as integers or as doubles.
+constexpr qint64 kExactIntegers = qint64(1) << 53;
+
+// A check value that the direct writer below writes as the general writer does.
+bool isPlainJsonValue(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::Bool: return true;
+    case QMetaType::QDate: return v.toDate().isValid();
+    case QMetaType::QString: return isPlainJsonText(v.toString());
+    case QMetaType::Int:
+    case QMetaType::LongLong: return v.toLongLong() > -kExactIntegers && v.toLongLong() < kExactIntegers;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        return std::isfinite(d) && (d != std::floor(d) || std::abs(d) < double(kExactIntegers));
+    }
+    default: return false;
+    }
+}
+
+void appendJsonText(QString &out, const QString &s)
+{
+    out += QLatin1Char('"');
+    out += s;
+    out += QLatin1Char('"');
+}
+
+void appendJsonValue(QString &out, const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        out += v.toBool() ? QLatin1String("true") : QLatin1String("false");
+    else if (v.typeId() == QMetaType::QDate)
+        appendJsonText(out, v.toDate().toString(Qt::ISODate));
+    else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        out += QString::number(v.toLongLong());
+    else if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        out += d == std::floor(d) ? QString::number(qint64(d))
+                                  : QString::fromLatin1(QByteArray::number(d, 'g', QLocale::FloatingPointShortest));
+    }
+    else
+        appendJsonText(out, v.toString());
+}
+
+// The compact text that the general writer makes of `def` (object keys in sorted order),
+// written directly: the update writes a definition for every table it changes, and the
+// general writer's object tree costs more than the rest of a small restructure. Null when
+// the definition holds anything but plain texts, flags and dates.
+QString directDefJson(const TableDef &def)
+{
+    for (const FieldDef &f : def.fields)
+        if (!isPlainJsonText(f.name) || !isPlainJsonText(f.picture) || !isPlainJsonValue(f.minValue)
+            || !isPlainJsonValue(f.maxValue) || !isPlainJsonValue(f.defaultValue))
+            return QString();
+    for (const IndexDef &i : def.indexes) {
+        if (!isPlainJsonText(i.name))
+            return QString();
+        for (const QString &f : i.fields)
+            if (!isPlainJsonText(f))
+                return QString();
+    }
+    const auto flag = [](bool b) { return b ? QLatin1String("true") : QLatin1String("false"); };
+    QString out;
+    out.reserve(64 + 60 * def.fields.size() + 120 * def.indexes.size());
+    out += QLatin1String("{\"blockSize\":") + QString::number(def.blockSize) + QLatin1String(",\"fields\":[");
+    for (qsizetype n = 0; n < def.fields.size(); ++n) {
+        const FieldDef &f = def.fields[n];
+        out += n ? QLatin1String(",{") : QLatin1String("{");
+        if (!f.defaultValue.isNull()) {
+            out += QLatin1String("\"default\":");
+            appendJsonValue(out, f.defaultValue);
+            out += QLatin1Char(',');
+        }
+        if (!f.maxValue.isNull()) {
+            out += QLatin1String("\"max\":");
+            appendJsonValue(out, f.maxValue);
+            out += QLatin1Char(',');
+        }
+        if (!f.minValue.isNull()) {
+            out += QLatin1String("\"min\":");
+            appendJsonValue(out, f.minValue);
+            out += QLatin1Char(',');
+        }
+        out += QLatin1String("\"name\":");
+        appendJsonText(out, f.name);
+        if (!f.picture.isEmpty()) {
+            out += QLatin1String(",\"picture\":");
+            appendJsonText(out, f.picture);
+        }
+        if (f.required)
+            out += QLatin1String(",\"required\":true");
+        out += QLatin1String(",\"size\":") + QString::number(f.size) + QLatin1String(",\"type\":");
+        appendJsonText(out, fieldTypeName(f.type));
+        out += QLatin1Char('}');
+    }
+    out += QLatin1String("],\"indexes\":[");
+    for (qsizetype n = 0; n < def.indexes.size(); ++n) {
+        const IndexDef &i = def.indexes[n];
+        out += n ? QLatin1String(",{") : QLatin1String("{");
+        out += QLatin1String("\"caseInsensitive\":") + flag(i.caseInsensitive) + QLatin1String(",\"descending\":")
+               + flag(i.descending) + QLatin1String(",\"fields\":[");
+        for (qsizetype k = 0; k < i.fields.size(); ++k) {
+            if (k)
+                out += QLatin1Char(',');
+            appendJsonText(out, i.fields[k]);
+        }
+        out += QLatin1String("],\"name\":");
+        appendJsonText(out, i.name);
+        out += QLatin1String(",\"primary\":") + flag(i.primary) + QLatin1String(",\"unique\":") + flag(i.unique)
+               + QLatin1Char('}');
+    }
+    out += QLatin1String("]}");
+    return out;
+}
+
+} // namespace
+
 QString tableDefToJson(const TableDef &def)
+{
+    if (QString direct = directDefJson(def); !direct.isNull())
+        return direct;
+    return tableDefToJsonGeneral(def);
+}
+
+QString tableDefToJsonGeneral(const TableDef &def)
 {
     QJsonArray fields;
     for (const FieldDef &f : def.fields) {

@@ -53,6 +53,9 @@ QString sqlColumnType(FieldType type);
 
 // Serialised form of a definition (kept in the file; also useful to compare layouts).
 QString tableDefToJson(const TableDef &def);
+// The same text made through Qt's general JSON writer, which tableDefToJson() matches byte
+// for byte (it writes the usual definitions directly, for speed).
+QString tableDefToJsonGeneral(const TableDef &def);
 TableDef tableDefFromJson(const QString &json);
 
 } // namespace orv::db

@@ -464,28 +464,96 @@ constexpr int kSmallTableRows = 2000;
 
 } // namespace
 
-void restructureTable(const QString &databaseName, const QString &tableName, const TableDef &def,
-                      const QHash<QString, QString> &renamed)
-{
-    const QString path = existingPath(databaseName, tableName);
-    NetLocks::OpenLock guard = lockExclusive(path);
-    auto conn = SqliteConnection::open(path);
-    const TableFileInfo info = readTableFile(*conn);
-    const TableDef &old = info.def;
-    const QString inner = info.innerName;
+struct TableFileChange::State {
+    NetLocks::OpenLock guard;
+    std::shared_ptr<SqliteConnection> conn;
+    TableFileInfo info;
+    QString path;
+    bool exclusive = false;
+    bool open = false; // the transaction is running
+};
 
-    for (int i = 0; i < def.fields.size(); ++i)
-        if (def.fields[i].name.trimmed().isEmpty() || def.fields[i].type == FieldType::Unknown
-            || def.fieldIndex(def.fields[i].name) != i)
+TableFileChange::TableFileChange(const QString &databaseName, const QString &tableName, bool exclusive)
+    : d(std::make_unique<State>())
+{
+    d->path = existingPath(databaseName, tableName);
+    d->exclusive = exclusive;
+    if (exclusive)
+        d->guard = lockExclusive(d->path);
+    d->conn = SqliteConnection::open(d->path);
+    d->info = readTableFile(*d->conn);
+    d->conn->begin();
+    d->open = true;
+}
+
+TableFileChange::~TableFileChange()
+{
+    if (d->open)
+        d->conn->rollback();
+}
+
+const TableDef &TableFileChange::definition() const
+{
+    return d->info.def;
+}
+
+QString TableFileChange::sqlName() const
+{
+    return quoteIdent(d->info.innerName);
+}
+
+int TableFileChange::exec(const QString &sql, const QVariantList &params)
+{
+    d->conn->exec(sql, params);
+    return d->conn->changes();
+}
+
+bool TableFileChange::hasRows(const QString &sql, const QVariantList &params)
+{
+    Statement st = d->conn->prepare(sql);
+    st.bindAll(params);
+    return st.step();
+}
+
+void TableFileChange::commit()
+{
+    d->open = false;
+    try {
+        d->conn->commit();
+    } catch (...) {
+        d->conn->rollback();
+        throw;
+    }
+}
+
+void TableFileChange::restructure(const TableDef &def, const QHash<QString, QString> &renamed)
+{
+    if (!d->exclusive)
+        throw EDBEngineError(QStringLiteral("Table must be opened exclusively to restructure: %1").arg(d->path), ErrGeneral);
+    SqliteConnection *conn = d->conn.get();
+    const QString &path = d->path;
+    const TableDef &old = d->info.def;
+    const QString &inner = d->info.innerName;
+
+    // The leading fields that keep their names (most of them, usually) are told apart from
+    // each other by the old layout already; only the rest are compared with every field.
+    int same = 0;
+    while (same < def.fields.size() && same < old.fields.size() && def.fields[same].name == old.fields[same].name)
+        ++same;
+    for (int i = 0; i < def.fields.size(); ++i) {
+        bool valid = !def.fields[i].name.trimmed().isEmpty() && def.fields[i].type != FieldType::Unknown;
+        for (int j = 0; valid && i >= same && j < i; ++j)
+            valid = def.fields[j].name.compare(def.fields[i].name, Qt::CaseInsensitive) != 0;
+        if (!valid)
             throw EDBEngineError(QStringLiteral("Invalid field definition %1 in %2").arg(i + 1).arg(path), ErrGeneral);
+    }
 
     // Where each new field takes its values from.
     std::vector<int> source(size_t(def.fields.size()), -1);
     for (int i = 0; i < def.fields.size(); ++i) {
         const QString from = renamed.value(def.fields[i].name, def.fields[i].name);
-        source[size_t(i)] = old.fieldIndex(from);
+        source[size_t(i)] = i < old.fields.size() && from == old.fields[i].name ? i : old.fieldIndex(from);
     }
-
     // Fields only added at the end, and text fields only made wider (which no stored value
     // notices): add the columns in place and write the new definition.
     const auto keepsValues = [](const FieldDef &from, const FieldDef &to) {
@@ -506,6 +574,8 @@ void restructureTable(const QString &databaseName, const QString &tableName, con
         appendOnly = !(st.step() && st.columnInt(0) <= kSmallTableRows);
     }
 
+    // A failure part-way undoes this restructure only; the change's own transaction
+    // stays with its owner.
     conn->begin();
     try {
         if (appendOnly) {
@@ -573,7 +643,17 @@ void restructureTable(const QString &databaseName, const QString &tableName, con
         conn->rollback();
         throw;
     }
+    d->info.def = def;
 }
+
+void restructureTable(const QString &databaseName, const QString &tableName, const TableDef &def,
+                      const QHash<QString, QString> &renamed)
+{
+    TableFileChange change(databaseName, tableName, true);
+    change.restructure(def, renamed);
+    change.commit();
+}
+
 
 void setIndexesAndChecks(const QString &databaseName, const QString &tableName, const TableDef &layout)
 {

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 #include <vector>
@@ -60,6 +61,39 @@ int batchAppend(DataSet &source, const QString &targetDatabase, const QString &t
 void restructureTable(const QString &databaseName, const QString &tableName, const TableDef &def,
                       const QHash<QString, QString> &renamed = {});
 
+class SqliteConnection;
+
+// One change of a table file made in one transaction on one connection: a new layout and
+// statements on the rows together, written and synced once by commit(). Destroyed
+// without commit() (a failure part-way), it leaves the file as it was. `exclusive` takes
+// the table's exclusive open lock for the change's length, as a restructure needs (it
+// fails with ErrLocked while anyone has the table open); statements alone need no lock,
+// as for a query.
+class TableFileChange {
+public:
+    TableFileChange(const QString &databaseName, const QString &tableName, bool exclusive);
+    ~TableFileChange();
+    TableFileChange(const TableFileChange &) = delete;
+    TableFileChange &operator=(const TableFileChange &) = delete;
+
+    // The table's definition as this change has made it so far.
+    const TableDef &definition() const;
+    // The table's name inside the file, quoted for SQL.
+    QString sqlName() const;
+    // The table takes the layout `def`, as restructureTable() says (needs `exclusive`).
+    void restructure(const TableDef &def, const QHash<QString, QString> &renamed = {});
+    // Runs one statement (the table named by sqlName()) with its parameters in their
+    // stored forms; returns the number of rows it changed.
+    int exec(const QString &sql, const QVariantList &params = {});
+    // True when the query returns a row.
+    bool hasRows(const QString &sql, const QVariantList &params = {});
+    void commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
 // Makes sure that the table can find its rows by `fields` quickly (a filter on them is
 // then answered without reading every row), without adding an index to its definition:
 // the table's index list, key and order stay as they are. Costs nothing when already
@@ -90,8 +124,6 @@ int rebuildTable(const QString &databaseName, const QString &tableName);
 // The number of table files this process holds open (the engine's connections); files
 // kept open only by a KeepTableFilesOpen do not count.
 int openTableFileCount();
-
-class SqliteConnection;
 
 // While one lives (on this thread), a table file that the engine opens stays open until
 // it ends, instead of closing with the last table on it: work that opens the same few

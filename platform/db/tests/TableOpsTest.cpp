@@ -4,12 +4,15 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqliteDb.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableFile.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
 
@@ -174,6 +177,105 @@ TEST_F(TableOpsTest, AFailedRestructureChangesNothing)
     Table open(dir.path(), "Items.db");
     open.open();
     EXPECT_THROW(restructureTable(dir.path(), "Items.db", def()), orv::EDBEngineError);
+}
+
+// A layout change and statements on the rows go in one transaction: committed together,
+// or, when anything fails part-way or the change ends without a commit, not at all.
+TEST_F(TableOpsTest, ATableFileChangeIsAllOrNothing)
+{
+    fill("Items.db", 3);
+    TableDef wider = def();
+    wider.fields << fd("Extra", FieldType::Alpha, 5);
+    const auto setExtra = [](TableFileChange &change) {
+        return change.exec(QStringLiteral("UPDATE %1 SET Extra = ?1 WHERE ID >= ?2").arg(change.sqlName()), {"x", 2});
+    };
+    {
+        TableFileChange change(dir.path(), "Items.db", true);
+        change.restructure(wider);
+        EXPECT_EQ(change.definition().fields.size(), 5);
+        EXPECT_EQ(setExtra(change), 2);
+        // ends without a commit
+    }
+    EXPECT_EQ(tableDefinition(dir.path(), "Items.db").fields.size(), 4);
+    {
+        TableFileChange change(dir.path(), "Items.db", true);
+        change.restructure(wider);
+        setExtra(change);
+        EXPECT_THROW(change.exec(QStringLiteral("UPDATE %1 SET Missing = 1").arg(change.sqlName())), orv::EDatabaseError);
+    }
+    EXPECT_EQ(tableDefinition(dir.path(), "Items.db").fields.size(), 4);
+    EXPECT_EQ(column("Items.db", "Name"), (QStringList{"N1", "N2", "N3"}));
+    {
+        TableFileChange change(dir.path(), "Items.db", true);
+        change.restructure(wider);
+        setExtra(change);
+        change.commit();
+    }
+    EXPECT_EQ(column("Items.db", "Extra"), (QStringList{"", "x", "x"}));
+
+    // Statements alone take no lock and work beside an open table; a layout change needs
+    // the exclusive lock.
+    Table open(dir.path(), "Items.db");
+    open.open();
+    {
+        TableFileChange change(dir.path(), "Items.db", false);
+        EXPECT_THROW(change.restructure(def()), orv::EDBEngineError);
+        EXPECT_EQ(change.exec(QStringLiteral("UPDATE %1 SET Extra = 'y' WHERE ID = 1").arg(change.sqlName())), 1);
+        change.commit();
+    }
+    EXPECT_THROW(TableFileChange(dir.path(), "Items.db", true), orv::EDBEngineError);
+    open.close();
+    EXPECT_EQ(column("Items.db", "Extra"), (QStringList{"y", "x", "x"}));
+}
+
+// The stored definition text is the one Qt's JSON writer makes, whatever the definition
+// holds (the usual ones are written directly, the rest by that writer).
+TEST(TableDefinitionText, IsTheGeneralWritersText)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TableDef &)> change;
+    };
+    const Case cases[] = {
+        {"plain", [](TableDef &) {}},
+        {"checks", [](TableDef &d) {
+             d.fields[0].required = true;
+             d.fields[0].minValue = qint64(-5);
+             d.fields[0].maxValue = 1000000;
+             d.fields[1].defaultValue = QStringLiteral("Adjuster");
+             d.fields[1].picture = QStringLiteral("*#");
+             d.fields[2].defaultValue = true;
+             d.fields[3].minValue = 0.1;
+             d.fields[3].maxValue = 1e6;
+             d.fields[3].defaultValue = -0.0;
+         }},
+        {"dates", [](TableDef &d) {
+             d.fields[2] = fd("When", FieldType::Date);
+             d.fields[2].minValue = QDate(1999, 12, 31);
+         }},
+        {"large numbers", [](TableDef &d) {
+             d.fields[3].maxValue = 1e21;
+             d.fields[0].maxValue = qint64(1) << 60;
+         }},
+        {"quotes and accents", [](TableDef &d) {
+             d.fields[1].name = QStringLiteral("Na\"me\\");
+             d.fields[2].name = QStringLiteral("Gr\u00f6\u00dfe\ttab");
+             d.indexes << IndexDef{QStringLiteral("By \"name\""), {QStringLiteral("Na\"me\\")}, false, false, true, true};
+         }},
+        {"no fields or indexes", [](TableDef &d) { d = TableDef(); }},
+    };
+    for (const Case &c : cases) {
+        TableDef d;
+        d.fields << fd("ID", FieldType::Long) << fd("Name Two", FieldType::Alpha, 10) << fd("Flag", FieldType::Logical)
+                 << fd("Cost", FieldType::Money);
+        d.indexes << IndexDef{QString(), {"ID"}, true, true, false, false}
+                  << IndexDef{"ByName", {"Name Two", "ID"}, false, false, true, false};
+        d.blockSize = 4096;
+        c.change(d);
+        const QString text = tableDefToJson(d);
+        EXPECT_EQ(text, tableDefToJsonGeneral(d)) << c.what;
+        EXPECT_EQ(tableDefToJson(tableDefFromJson(text)), text) << c.what;
+    }
 }
 
 TEST_F(TableOpsTest, CopyRenameAndDeleteByMask)
