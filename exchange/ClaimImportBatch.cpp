@@ -10,6 +10,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
+#include <QDir>
+
 namespace {
 
 constexpr int kMsgId = 999;
@@ -43,6 +45,21 @@ TClaimImportBatch::~TClaimImportBatch()
         CancelRow();
         Commit();
     });
+}
+
+QString TClaimImportBatch::MakeClaimFolder(const QString &parent)
+{
+    if (parent != m_parent) {
+        m_parent = parent;
+        m_taken.clear();
+        for (const QString &name : QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            m_taken.insert(name.toCaseFolded());
+    }
+    const QString name = CreateUniqueFolder(parent, QStringLiteral(".KVW"),
+                                            [this](const QString &n) { return m_taken.contains(n.toCaseFolded()); });
+    if (!name.isEmpty())
+        m_taken.insert(name.toCaseFolded());
+    return name;
 }
 
 void TClaimImportBatch::BeginRow()

@@ -5,6 +5,7 @@
 // undoes only itself; a batch whose commit fails is reported and its claims' folders are
 // removed. The claim folders are made durable once per batch, before the rows that name
 // them are committed, so a claim row never points at a folder that a crash could lose.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,9 @@ public:
     TClaimImportBatch(const TClaimImportBatch &) = delete;
     TClaimImportBatch &operator=(const TClaimImportBatch &) = delete;
 
+    // Makes the folder of a new claim in `parent` and returns its bare name; empty when none
+    // could be made. The parent is listed once for the import, not once per claim.
+    QString MakeClaimFolder(const QString &parent);
     // Starts a row: opens a batch when none is open, then the row's savepoint.
     void BeginRow();
     // The next claim id (global counter slot 1), from the batch's block.
@@ -72,4 +76,6 @@ private:
     QString m_prefix, m_suffix;
     int m_width = 0;
     int m_stored = 0;
+    QString m_parent;
+    QSet<QString> m_taken; // case-folded names in m_parent
 };

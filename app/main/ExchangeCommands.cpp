@@ -165,7 +165,7 @@ void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNe
     const bool quenley = InstallationBrand == BrandQuenley;
     const QString parent = quenley ? ResolvePath(DataRoot(), QStringLiteral("inbox")) : GetDrawerDir();
     QDir().mkpath(parent);
-    const QString folderName = CreateUniqueFolder(parent, QStringLiteral(".KVW"));
+    const QString folderName = batch.MakeClaimFolder(parent);
     if (folderName.isEmpty()) {
         showError(QStringLiteral("Could Not Generate a Directory, Call ") + GetCompanyName() + QStringLiteral("."));
         skip = true;
