@@ -2,6 +2,7 @@
 #include "app/core/NewDocumentRecords.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
+#include "exchange/ClaimImportBatch.h"
 #include "exchange/ExchangeWindows.h"
 #include "foundation/DataRoot.h"
 #include "foundation/UserPrefs.h"
@@ -210,6 +211,19 @@ TEST_F(ExchangeCommandsTest, ImportMakesOneClaimPerRowInTheCurrentDrawer)
     Table imported(GetTempDir(), QStringLiteral("Imp%1.db").arg(CurrentUserID));
     imported.open();
     EXPECT_EQ(imported.recordCount(), 0);
+    // The claims are numbered, and the counters left, as one number per claim would.
+    for (const int id : {101, 102, 103})
+        EXPECT_TRUE(all.locate(QStringLiteral("ClaimId"), {id})) << id;
+    Table counters(root, QStringLiteral("Autoincs.db"));
+    counters.open();
+    EXPECT_EQ(counters.fieldByName(QStringLiteral("Auto2"))->asInteger(), 103);
+    Table drawers(root, QStringLiteral("Boxes.db"));
+    drawers.open();
+    ASSERT_TRUE(drawers.locate(QStringLiteral("BoxID"), {11}));
+    EXPECT_EQ(drawers.fieldByName(QStringLiteral("AutoNumber"))->asInteger(), 502);
+    Table shadow(drawerDir, QStringLiteral("Boxes.db"));
+    shadow.open();
+    EXPECT_EQ(shadow.fieldByName(QStringLiteral("AutoNumber"))->asInteger(), 502);
 }
 
 TEST_F(ExchangeCommandsTest, ARowWhoseClaimFailsLeavesNoFolderAndNoRow)
@@ -238,6 +252,73 @@ TEST_F(ExchangeCommandsTest, ARowWhoseClaimFailsLeavesNoFolderAndNoRow)
     EXPECT_FALSE(claims.count(QStringLiteral("A-2")));
     EXPECT_TRUE(claims.count(QStringLiteral("A-3")));
     EXPECT_EQ(claimFolders(drawerDir).size(), 3);
+}
+
+TEST_F(ExchangeCommandsTest, ARowFailingAfterItsClaimRowIsPostedTakesBackOnlyItsOwn)
+{
+    start();
+    saveImportConfiguration(path(QStringLiteral(".")) + QStringLiteral("/ImpConf/MINE.ini"), QStringLiteral("Mine"),
+                            QStringLiteral("MM/dd/yyyy"));
+    const QString file = dir.file(QStringLiteral("claims.csv"));
+    writeImportFile(file, "A-1,,,\r\nA-2,,,\r\nA-3,,,\r\n");
+    int made = 0;
+    SetClaimImportStepHook([&made](const QString &step) {
+        if (step == QLatin1String("claim") && ++made == 2)
+            throw orv::EDatabaseError(QStringLiteral("The second claim fails."));
+    });
+    pickConfiguration(QStringLiteral("MINE"));
+    runWizardOn(QStringLiteral("Importer2"), file);
+    rec->clear();
+    fire("Import1");
+    SetClaimImportStepHook({});
+    EXPECT_TRUE(rec->texts().contains(QStringLiteral("The second claim fails."))) << rec->texts().join(QLatin1Char('|')).toStdString();
+    const auto claims = drawerClaims();
+    EXPECT_EQ(claims.size(), 3u);
+    EXPECT_TRUE(claims.count(QStringLiteral("A-1")));
+    EXPECT_FALSE(claims.count(QStringLiteral("A-2")));
+    EXPECT_TRUE(claims.count(QStringLiteral("A-3")));
+    EXPECT_EQ(claimFolders(drawerDir).size(), 3);
+    // The claims that stayed have their rows in their own folders too.
+    for (const char *number : {"A-1", "A-3"}) {
+        Table own(drawerDir + QLatin1Char('/') + claims.at(QLatin1String(number)), QStringLiteral("Claims.db"));
+        own.open();
+        EXPECT_EQ(own.fieldByName(QStringLiteral("ClaimNumber"))->asString(), QLatin1String(number));
+    }
+}
+
+TEST_F(ExchangeCommandsTest, ABatchWhoseCommitFailsIsReportedAndTheBatchesBeforeItStay)
+{
+    start();
+    saveImportConfiguration(path(QStringLiteral(".")) + QStringLiteral("/ImpConf/MINE.ini"), QStringLiteral("Mine"),
+                            QStringLiteral("MM/dd/yyyy"));
+    const QString file = dir.file(QStringLiteral("claims.csv"));
+    const int rows = TClaimImportBatch::kRows + 5;
+    QByteArray text;
+    for (int r = 1; r <= rows; ++r)
+        text += QStringLiteral("B-%1,,,\r\n").arg(r).toUtf8();
+    writeImportFile(file, text);
+    int commits = 0;
+    SetClaimImportStepHook([&commits](const QString &step) {
+        if (step == QLatin1String("commit") && ++commits == 2)
+            throw orv::EDatabaseError(QStringLiteral("The disk is full."));
+    });
+    pickConfiguration(QStringLiteral("MINE"));
+    runWizardOn(QStringLiteral("Importer2"), file);
+    rec->clear();
+    fire("Import1");
+    SetClaimImportStepHook({});
+    EXPECT_EQ(commits, 2);
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("5 imported claims could not be stored and were taken out again.\r\n"
+                                                       "The disk is full.")});
+    const auto claims = drawerClaims();
+    EXPECT_EQ(claims.size(), size_t(TClaimImportBatch::kRows + 1));
+    for (int r = 1; r <= rows; ++r)
+        EXPECT_EQ(claims.count(QStringLiteral("B-%1").arg(r)), r <= TClaimImportBatch::kRows ? 1u : 0u) << r;
+    EXPECT_EQ(claimFolders(drawerDir).size(), TClaimImportBatch::kRows + 1);
+    // The numbers of the claims that were not stored are not handed out again.
+    Table counters(root, QStringLiteral("Autoincs.db"));
+    counters.open();
+    EXPECT_EQ(counters.fieldByName(QStringLiteral("Auto2"))->asInteger(), 100 + rows);
 }
 
 TEST_F(ExchangeCommandsTest, ExportWritesTheDrawersClaimsWithTheirValues)
