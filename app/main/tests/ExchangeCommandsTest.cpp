@@ -142,6 +142,26 @@ public:
                                       .toUtf8();
         orv::test::writeFile(file, header + "\r\n" + rows);
     }
+    // Imports `rows` under the configuration "Mine" while the import's step `stepName`
+    // fails the `nth` time with `why`; returns how often the step was reached.
+    int importFailingAt(const QByteArray &rows, const char *stepName, int nth, const QString &why)
+    {
+        saveImportConfiguration(path(QStringLiteral(".")) + QStringLiteral("/ImpConf/MINE.ini"), QStringLiteral("Mine"),
+                                QStringLiteral("MM/dd/yyyy"));
+        const QString file = dir.file(QStringLiteral("claims.csv"));
+        writeImportFile(file, rows);
+        int reached = 0;
+        SetClaimImportStepHook([&](const QString &step) {
+            if (step == QLatin1String(stepName) && ++reached == nth)
+                throw orv::EDatabaseError(why);
+        });
+        pickConfiguration(QStringLiteral("MINE"));
+        runWizardOn(QStringLiteral("Importer2"), file);
+        rec->clear();
+        fire("Import1");
+        SetClaimImportStepHook({});
+        return reached;
+    }
     void saveImportConfiguration(const QString &iniFile, const QString &setting, const QString &dateFormat)
     {
         orv::exchange::ExchangeSettings s;
@@ -257,20 +277,7 @@ TEST_F(ExchangeCommandsTest, ARowWhoseClaimFailsLeavesNoFolderAndNoRow)
 TEST_F(ExchangeCommandsTest, ARowFailingAfterItsClaimRowIsPostedTakesBackOnlyItsOwn)
 {
     start();
-    saveImportConfiguration(path(QStringLiteral(".")) + QStringLiteral("/ImpConf/MINE.ini"), QStringLiteral("Mine"),
-                            QStringLiteral("MM/dd/yyyy"));
-    const QString file = dir.file(QStringLiteral("claims.csv"));
-    writeImportFile(file, "A-1,,,\r\nA-2,,,\r\nA-3,,,\r\n");
-    int made = 0;
-    SetClaimImportStepHook([&made](const QString &step) {
-        if (step == QLatin1String("claim") && ++made == 2)
-            throw orv::EDatabaseError(QStringLiteral("The second claim fails."));
-    });
-    pickConfiguration(QStringLiteral("MINE"));
-    runWizardOn(QStringLiteral("Importer2"), file);
-    rec->clear();
-    fire("Import1");
-    SetClaimImportStepHook({});
+    importFailingAt("A-1,,,\r\nA-2,,,\r\nA-3,,,\r\n", "claim", 2, QStringLiteral("The second claim fails."));
     EXPECT_TRUE(rec->texts().contains(QStringLiteral("The second claim fails."))) << rec->texts().join(QLatin1Char('|')).toStdString();
     const auto claims = drawerClaims();
     EXPECT_EQ(claims.size(), 3u);
@@ -289,25 +296,11 @@ TEST_F(ExchangeCommandsTest, ARowFailingAfterItsClaimRowIsPostedTakesBackOnlyIts
 TEST_F(ExchangeCommandsTest, ABatchWhoseCommitFailsIsReportedAndTheBatchesBeforeItStay)
 {
     start();
-    saveImportConfiguration(path(QStringLiteral(".")) + QStringLiteral("/ImpConf/MINE.ini"), QStringLiteral("Mine"),
-                            QStringLiteral("MM/dd/yyyy"));
-    const QString file = dir.file(QStringLiteral("claims.csv"));
     const int rows = TClaimImportBatch::kRows + 5;
     QByteArray text;
     for (int r = 1; r <= rows; ++r)
         text += QStringLiteral("B-%1,,,\r\n").arg(r).toUtf8();
-    writeImportFile(file, text);
-    int commits = 0;
-    SetClaimImportStepHook([&commits](const QString &step) {
-        if (step == QLatin1String("commit") && ++commits == 2)
-            throw orv::EDatabaseError(QStringLiteral("The disk is full."));
-    });
-    pickConfiguration(QStringLiteral("MINE"));
-    runWizardOn(QStringLiteral("Importer2"), file);
-    rec->clear();
-    fire("Import1");
-    SetClaimImportStepHook({});
-    EXPECT_EQ(commits, 2);
+    EXPECT_EQ(importFailingAt(text, "commit", 2, QStringLiteral("The disk is full.")), 2);
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("5 imported claims could not be stored and were taken out again.\r\n"
                                                        "The disk is full.")});
     const auto claims = drawerClaims();
