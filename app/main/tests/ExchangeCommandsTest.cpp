@@ -142,6 +142,21 @@ public:
                                       .toUtf8();
         orv::test::writeFile(file, header + "\r\n" + rows);
     }
+    // After an import of whose second row failed: the other two claims
+    // are in the drawer (their rows also in their own folders), A-2 has no row and no folder.
+    void expectTheSecondRowLeftOut()
+    {
+        const auto claims = drawerClaims();
+        EXPECT_EQ(claims.size(), 3u);
+        EXPECT_FALSE(claims.count(QStringLiteral("A-2")));
+        EXPECT_EQ(claimFolders(drawerDir).size(), 3);
+        for (const char *number : {"A-1", "A-3"}) {
+            ASSERT_TRUE(claims.count(QLatin1String(number))) << number;
+            Table own(drawerDir + QLatin1Char('/') + claims.at(QLatin1String(number)), QStringLiteral("Claims.db"));
+            own.open();
+            EXPECT_EQ(own.fieldByName(QStringLiteral("ClaimNumber"))->asString(), QLatin1String(number));
+        }
+    }
     // Imports `rows` under the configuration "Mine" while the import's step `stepName`
     // fails the `nth` time with `why`; returns how often the step was reached.
     int importFailingAt(const QByteArray &rows, const char *stepName, int nth, const QString &why)
@@ -266,12 +281,7 @@ TEST_F(ExchangeCommandsTest, ARowWhoseClaimFailsLeavesNoFolderAndNoRow)
     pickConfiguration(QStringLiteral("MINE"));
     runWizardOn(QStringLiteral("Importer2"), file);
     fire("Import1");
-    const auto claims = drawerClaims();
-    EXPECT_EQ(claims.size(), 3u);
-    EXPECT_TRUE(claims.count(QStringLiteral("A-1")));
-    EXPECT_FALSE(claims.count(QStringLiteral("A-2")));
-    EXPECT_TRUE(claims.count(QStringLiteral("A-3")));
-    EXPECT_EQ(claimFolders(drawerDir).size(), 3);
+    expectTheSecondRowLeftOut();
 }
 
 TEST_F(ExchangeCommandsTest, ARowFailingAfterItsClaimRowIsPostedTakesBackOnlyItsOwn)
@@ -279,18 +289,7 @@ TEST_F(ExchangeCommandsTest, ARowFailingAfterItsClaimRowIsPostedTakesBackOnlyIts
     start();
     importFailingAt("A-1,,,\r\nA-2,,,\r\nA-3,,,\r\n", "claim", 2, QStringLiteral("The second claim fails."));
     EXPECT_TRUE(rec->texts().contains(QStringLiteral("The second claim fails."))) << rec->texts().join(QLatin1Char('|')).toStdString();
-    const auto claims = drawerClaims();
-    EXPECT_EQ(claims.size(), 3u);
-    EXPECT_TRUE(claims.count(QStringLiteral("A-1")));
-    EXPECT_FALSE(claims.count(QStringLiteral("A-2")));
-    EXPECT_TRUE(claims.count(QStringLiteral("A-3")));
-    EXPECT_EQ(claimFolders(drawerDir).size(), 3);
-    // The claims that stayed have their rows in their own folders too.
-    for (const char *number : {"A-1", "A-3"}) {
-        Table own(drawerDir + QLatin1Char('/') + claims.at(QLatin1String(number)), QStringLiteral("Claims.db"));
-        own.open();
-        EXPECT_EQ(own.fieldByName(QStringLiteral("ClaimNumber"))->asString(), QLatin1String(number));
-    }
+    expectTheSecondRowLeftOut();
 }
 
 TEST_F(ExchangeCommandsTest, ABatchWhoseCommitFailsIsReportedAndTheBatchesBeforeItStay)
