@@ -433,53 +433,87 @@ TNewClaimTables::TNewClaimTables(const QStringList &masks, const std::function<v
 
 void TNewClaimTables::WriteInto(const QString &claimDir) const
 {
-    QList<int> written;
-    const auto closeAll = [&written] {
-        for (int fd : written)
-            ::close(fd);
-        written.clear();
-    };
-    const auto fail = [&](const QString &name) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        closeAll();
-        throw orv::EFileError(why + QStringLiteral(" : ") + LoadStr(15031) + name);
-    };
-    // The folder is new and nobody else knows it yet: the files are written in place,
-    // and all made durable at the end, before the claim that names the folder is posted.
+    // The folder is new and nobody else knows it yet: the files are written in place.
     for (const auto &[name, contents] : m_files) {
         const QString path = QDir(claimDir).filePath(name);
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            fail(name);
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            throw orv::EFileError(why + QStringLiteral(" : ") + LoadStr(15031) + name);
         }
-        written << fd;
         const char *data = contents.constData();
         qint64 left = contents.size();
         while (left > 0) {
             const ssize_t put = ::write(fd, data, size_t(left));
             if (put < 0 && errno == EINTR)
                 continue;
-            if (put <= 0)
-                fail(name);
+            if (put <= 0) {
+                const QString why = QString::fromLocal8Bit(put < 0 ? std::strerror(errno) : "short write");
+                ::close(fd);
+                throw orv::EFileError(why + QStringLiteral(" : ") + LoadStr(15031) + name);
+            }
             data += put;
             left -= put;
         }
+        if (::close(fd) != 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            throw orv::EFileError(why + QStringLiteral(" : ") + LoadStr(15031) + name);
+        }
     }
-    for (int fd : std::as_const(written))
-        if (::fdatasync(fd) != 0)
-            fail(claimDir);
+}
+
+void MakeClaimFoldersDurable(const QStringList &claimDirs)
+{
+    struct Open {
+        int fd;
+        QString path;
+    };
+    QList<Open> files, folders;
+    const auto closeAll = [&] {
+        for (const QList<Open> *list : {&files, &folders})
+            for (const Open &o : *list)
+                ::close(o.fd);
+        files.clear();
+        folders.clear();
+    };
+    const auto fail = [&](const QString &path) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        closeAll();
+        throw orv::EFileError(why + QStringLiteral(" : ") + path);
+    };
+    const auto openFolder = [&](const QString &path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            fail(path);
+        folders << Open{fd, path};
+    };
+    QStringList parents;
+    for (const QString &dir : claimDirs) {
+        for (const QFileInfo &entry : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+            const int fd = ::open(QFile::encodeName(entry.filePath()).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                fail(entry.filePath());
+            files << Open{fd, entry.filePath()};
+            // Starts the writing of every file first, so that the waits below find it
+            // done and the file system records the new files in one go, not one by one.
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        }
+        openFolder(dir);
+        const QString parent = QFileInfo(dir).absolutePath();
+        if (!parents.contains(parent))
+            parents << parent;
+    }
+    for (const QString &parent : std::as_const(parents))
+        openFolder(parent);
+    for (const Open &o : std::as_const(files))
+        if (::fdatasync(o.fd) != 0)
+            fail(o.path);
+    for (const Open &o : std::as_const(folders))
+        if (::fsync(o.fd) != 0)
+            fail(o.path);
     closeAll();
-    const int dir = ::open(QFile::encodeName(claimDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0 || ::fsync(dir) != 0) {
-        const int saved = errno;
-        if (dir >= 0)
-            ::close(dir);
-        errno = saved;
-        fail(claimDir);
-    }
-    ::close(dir);
 }
 
 bool CopyClaimComponent(const QString &sourceDir, const QString &targetDir, const QString &mask)
@@ -620,6 +654,14 @@ void RemoveFolderOrDefer(const QString &folder)
             return;
     if (!QDir().rmdir(folder))
         DeferFolderDelete(folder);
+}
+
+void RemoveNewClaimFolder(const QString &folder)
+{
+    if (folder.isEmpty() || !IsClaimStoragePath(folder))
+        return;
+    if (!QDir(folder).removeRecursively())
+        orv::IgnoringFailures([&folder] { RemoveFolderOrDefer(folder); });
 }
 
 void PurgeDeferredFolders()

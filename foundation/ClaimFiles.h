@@ -50,13 +50,19 @@ class TNewClaimTables {
 public:
     explicit TNewClaimTables(const QStringList &masks, const std::function<void(const QString &)> &prepare = {});
     // Writes the tables into `claimDir`, a folder just made for a new claim that nobody
-    // uses yet, and makes them durable; files already there are kept. Throws
-    // orv::EFileError "<system message> : Copying <name>".
+    // uses yet; files already there are kept. They are durable once
+    // MakeClaimFoldersDurable has taken the folder, which must happen before a claim row
+    // that names the folder is committed. Throws orv::EFileError "<system message> :
+    // Copying <name>".
     void WriteInto(const QString &claimDir) const;
 
 private:
     QList<std::pair<QString, QByteArray>> m_files; // name, contents
 };
+// Makes the files of new claim folders, the folders and their parents durable, all in
+// one pass (the data is sent to the disk for every file before the first waits for it).
+// Throws orv::EFileError "<system message> : <folder>".
+void MakeClaimFoldersDurable(const QStringList &claimDirs);
 // Copies every matching file, overwriting; ERRORLOG.TXT and LOCKOUT.TXT are never copied.
 bool CopyClaimComponent(const QString &sourceDir, const QString &targetDir, const QString &mask);
 // Moves every matching file but LOCKOUT.TXT: renamed on the same file system, else
@@ -83,6 +89,11 @@ void OpenFirstMatchingFile(const QString &folder, const QString &mask);
 // Replaces how OpenFirstMatchingFile opens a file (tests); an empty function restores the
 // desktop's viewer.
 void SetClaimFileOpener(std::function<bool(const QString &file)> opener);
+
+// Removes a claim folder that a command has just made, with what was copied into it;
+// nothing outside the claim storage folders. A folder that cannot be removed now is
+// removed later.
+void RemoveNewClaimFolder(const QString &folder);
 
 // ---- deferred folder deletion (deldir.db in the data root) ----
 // Records the folder in deldir.db (made when missing); a failed table operation shows

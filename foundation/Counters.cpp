@@ -32,8 +32,10 @@ constexpr int kCustomPostMsg = 15057;
 // Split item numbers start above this.
 constexpr int kSplitBase = 200000;
 
-// Takes the next number of counter `slot` in the counter table of `folder`.
-int nextCounter(const QString &folder, int slot, int editPostMsg)
+// Moves counter `slot` in the counter table of `folder` from the stored value to
+// `next(value)` and returns the new value.
+template <typename Next>
+int moveCounter(const QString &folder, int slot, int editPostMsg, Next next)
 {
     Table table(folder, LoadStr(kCounterTableMsg));
     if (SafeOpen(&table, SGeneralDatabaseException))
@@ -45,7 +47,7 @@ int nextCounter(const QString &folder, int slot, int editPostMsg)
     if (SafeEdit(&table, editPostMsg))
         orv::SilentAbort();
     Field *counter = table.fieldByName(QStringLiteral("Auto%1").arg(slot + 1));
-    const int value = counter->asInteger() + 1;
+    const int value = next(counter->asInteger());
     counter->setAsInteger(value);
     if (SafePost(&table, editPostMsg))
         orv::SilentAbort(); // closing the table drops the change and the lock
@@ -130,12 +132,23 @@ void fillNewDrawerRow(Table *cabinet, int userId, const QString &folderName)
 
 int GetGAutoInc(int slot)
 {
-    return nextCounter(DataRoot(), slot, kGlobalCounterMsg);
+    return moveCounter(DataRoot(), slot, kGlobalCounterMsg, [](int v) { return v + 1; });
+}
+
+int ReserveGAutoInc(int slot, int count)
+{
+    return moveCounter(DataRoot(), slot, kGlobalCounterMsg, [count](int v) { return v + count; }) - count + 1;
+}
+
+void ReturnGAutoInc(int slot, int reservedLast, int lastUsed)
+{
+    if (lastUsed < reservedLast)
+        moveCounter(DataRoot(), slot, kGlobalCounterMsg, [=](int v) { return v == reservedLast ? lastUsed : v; });
 }
 
 int GetClaimAutoInc(int slot)
 {
-    return nextCounter(GetClaimDir(), slot, SGeneralDatabaseException);
+    return moveCounter(GetClaimDir(), slot, SGeneralDatabaseException, [](int v) { return v + 1; });
 }
 
 double GetNextHighest()

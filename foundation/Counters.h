@@ -11,6 +11,16 @@
 // The next number of a global counter slot (0..7), stored back at once. Slot 0 numbers
 // drawers, 1 new claims, 2 diary entries, 3 add-on entries.
 int GetGAutoInc(int slot);
+// Takes `count` numbers of a global counter slot at once, stored back at once; returns the
+// first. A loop that numbers many new rows draws them from the block and then gives back
+// what it did not use with ReturnGAutoInc, so the numbers are those that one
+// GetGAutoInc per row would have given, and none is handed out twice even when the
+// program stops in between.
+int ReserveGAutoInc(int slot, int count);
+// Sets the slot back to `lastUsed` when it still stands at `reservedLast`, the end of a
+// block taken with ReserveGAutoInc (otherwise someone drew after the block: the unused
+// numbers stay unused).
+void ReturnGAutoInc(int slot, int reservedLast, int lastUsed);
 // The next number of a counter slot (0..19) of the current claim (GetClaimDir()).
 int GetClaimAutoInc(int slot);
 

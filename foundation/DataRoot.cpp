@@ -163,11 +163,12 @@ bool IsClaimStoragePath(const QString &path)
     return false;
 }
 
-QString CreateUniqueFolder(const QString &parent, const QString &extension)
+QString CreateUniqueFolder(const QString &parent, const QString &extension,
+                           const std::function<bool(const QString &name)> &taken)
 {
     for (int i = 0; i < kMaxDraws; ++i) {
         const QString name = QString::number(QRandomGenerator::global()->bounded(65535)) + extension;
-        if (!orv::db::findEntryNoCase(parent, name).isEmpty())
+        if (taken ? taken(name) : !orv::db::findEntryNoCase(parent, name).isEmpty())
             continue;
         // mkdir fails when another program made the same folder a moment ago.
         if (QDir(parent).mkdir(name))

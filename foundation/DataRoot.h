@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace orv::db {
 class Table;
 }
@@ -52,8 +54,11 @@ QString ResolvePath(const QString &root, const QString &relative);
 bool IsClaimStoragePath(const QString &path);
 
 // Makes a new folder parent/<n><extension> (n a random number below 65535) and returns
-// its bare name; empty when no free name was found.
-QString CreateUniqueFolder(const QString &parent, const QString &extension);
+// its bare name; empty when no free name was found. A name is taken when the parent holds
+// it without regard to case; a loop that makes many folders in one parent may answer that
+// from its own list instead (`taken`, given the name).
+QString CreateUniqueFolder(const QString &parent, const QString &extension,
+                           const std::function<bool(const QString &name)> &taken = {});
 // A bare name <n><extension> that no file in `folder` has; creates nothing.
 QString MakeUniqueFileName(const QString &folder, const QString &extension);
 

@@ -6,18 +6,18 @@
 #include "app/core/Edition.h"
 #include "app/core/NewDocumentRecords.h"
 #include "app/core/ProgInfo.h"
-#include "claims/DrawerNumbering.h"
 #include "controls/DateText.h"
 #include "controls/ModalRunner.h"
+#include "exchange/ClaimImportBatch.h"
 #include "exchange/ExchangeWindows.h"
 #include "exchange/ImpExpConf.h"
 #include "exchange/SetData.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/CommonData.h"
-#include "foundation/Counters.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
+#include "foundation/DataSetRoutines.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
@@ -157,14 +157,15 @@ void TMainForm::Export1Click()
 
 // ---------------------------------------------------------------- import
 
-void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNewClaimTables &claimTables)
+void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNewClaimTables &claimTables,
+                              TClaimImportBatch &batch)
 {
     // A row whose claim failed is left out; the others are stored and AfterPost takes
     // them out again.
     const bool quenley = InstallationBrand == BrandQuenley;
     const QString parent = quenley ? ResolvePath(DataRoot(), QStringLiteral("inbox")) : GetDrawerDir();
     QDir().mkpath(parent);
-    const QString folderName = CreateUniqueFolder(parent, QStringLiteral(".KVW"));
+    const QString folderName = batch.MakeClaimFolder(parent);
     if (folderName.isEmpty()) {
         showError(QStringLiteral("Could Not Generate a Directory, Call ") + GetCompanyName() + QStringLiteral("."));
         skip = true;
@@ -176,8 +177,9 @@ void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNe
     bool posted = false;
     try {
         auto claim = [](const char *field) { return FolderTable->fieldByName(QLatin1String(field)); };
+        batch.BeginRow();
         AbortIfFailed(SafeAppend(FolderTable, kMsgId));
-        claimId = GetGAutoInc(1);
+        claimId = batch.NextClaimId();
         claim("ClaimID")->setAsInteger(claimId);
         if (quenley) {
             claim("BoxID")->setAsInteger(-200);
@@ -193,7 +195,7 @@ void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNe
         ApplyImportedClaimFields(FolderTable, &imported);
         if (claim("ClaimNumber")->asString().trimmed().isEmpty() && CabinetTable
             && CabinetTable->fieldByName(QStringLiteral("AutoGen"))->asBoolean())
-            claim("ClaimNumber")->setAsString(NextClaimFileName());
+            claim("ClaimNumber")->setAsString(batch.NextClaimFileName());
         QFile marker(QDir(newFolder).filePath(QStringLiteral("Import_Claim.txt")));
         if (!marker.open(QIODevice::WriteOnly))
             throw orv::EFileError(QStringLiteral("The import marker cannot be written in ") + newFolder);
@@ -204,12 +206,23 @@ void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNe
             throw orv::EDatabaseError(QStringLiteral("The new claim is not in the drawer on view."));
         CopyClaimPartiesToPhoneBook();
         CopyClaimRowToClaimDir();
+        batch.EndRow(claimId, newFolder);
     } catch (const orv::Exception &e) {
         if (!e.isSilent())
             showError(e.message());
-        DiscardNewClaim(claimId, posted, newFolder, previous);
+        // The row's savepoint takes its claims row back; the claims before it stay.
+        orv::IgnoringFailures([] {
+            if (IsInEditMode(FolderTable))
+                FolderTable->cancel();
+        });
+        batch.CancelRow();
+        if (posted)
+            orv::IgnoringFailures([] { FolderTable->refresh(); });
+        DiscardNewClaim(claimId, false, newFolder, previous);
         skip = true;
+        return;
     }
+    batch.CommitWhenFull();
 }
 
 void TMainForm::RunClaimImport(const QString &settingsFile, bool quenley, const QString &sourceFile)
@@ -263,8 +276,9 @@ void TMainForm::RunClaimImport(const QString &settingsFile, bool quenley, const 
         SafeClose(&importTable, kMsgId);
         return;
     }
-    wizard.events.beforePost = [this, &claimTables](orv::db::DataSet &row, bool &skip) {
-        ImportClaimRow(row, skip, *claimTables);
+    TClaimImportBatch batch(FolderTable);
+    wizard.events.beforePost = [this, &claimTables, &batch](orv::db::DataSet &row, bool &skip) {
+        ImportClaimRow(row, skip, *claimTables, batch);
     };
     // The claims stay; the row the wizard stored is taken out again.
     wizard.events.afterPost = [](orv::db::DataSet &row) { row.deleteRecord(); };
@@ -276,8 +290,10 @@ void TMainForm::RunClaimImport(const QString &settingsFile, bool quenley, const 
             orv::controls::ShowModal(wizard);
         } catch (...) {
             DateConversion = false;
+            orv::IgnoringFailures([&batch] { batch.Commit(); });
             throw;
         }
+        batch.Commit();
     }
     DateConversion = false;
     passing.reset();

@@ -15,6 +15,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TNewClaimTables;
+class TClaimImportBatch;
 class SingleInstanceGuard;
 struct TExchangeWindowResult;
 namespace orv {
@@ -373,7 +374,7 @@ private:
     // folder; the claim table returns to `previous`.
     void DiscardNewClaim(int claimId, bool posted, const QString &newFolder, const orv::db::Bookmark &previous);
     // The import's steps: one claim made from an imported row, the import wizard run.
-    void ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNewClaimTables &claimTables);
+    void ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNewClaimTables &claimTables, TClaimImportBatch &batch);
     void RunClaimImport(const QString &settingsFile, bool quenley, const QString &sourceFile);
     // An exchange window of another subsystem; false after "not available".
     bool OpenExchangeWindow(const char *component, const QString &className, TExchangeWindowResult *result = nullptr);

@@ -90,15 +90,6 @@ int contactPref(const char *key)
     return ReadUserPrefInt(QLatin1String(key), -1);
 }
 
-// Removes a claim folder this command made, with what was copied into it.
-void removeNewFolder(const QString &folder)
-{
-    if (folder.isEmpty() || !IsClaimStoragePath(folder))
-        return;
-    if (!QDir(folder).removeRecursively())
-        orv::IgnoringFailures([&folder] { RemoveFolderOrDefer(folder); });
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- new claims
@@ -126,7 +117,7 @@ void TMainForm::DiscardNewClaim(int claimId, bool posted, const QString &newFold
         if (previous.isValid() && FolderTable->bookmarkValid(previous))
             FolderTable->gotoBookmark(previous);
     });
-    removeNewFolder(newFolder);
+    RemoveNewClaimFolder(newFolder);
 }
 
 void TMainForm::SpeedNewClaimClick()
@@ -186,7 +177,7 @@ void TMainForm::SpeedNewClaimClick()
     } else {
         const QString claimNumber = NextClaimFileName();
         if (claimNumber == QLatin1String(kClaimNameCancelMark)) {
-            removeNewFolder(newFolder);
+            RemoveNewClaimFolder(newFolder);
             choice = 0;
             NewClaimCancelled = true;
         } else {

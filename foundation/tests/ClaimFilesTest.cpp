@@ -354,8 +354,17 @@ TEST_F(ClaimFilesTest, NewClaimTablesAreReadOnceAndWrittenIntoEachNewClaim)
     original.open();
     EXPECT_EQ(original.recordCount(), 0);
 
-    // A folder that cannot take them says why.
+    // Made durable together; a folder that is not there says so.
+    EXPECT_NO_THROW(MakeClaimFoldersDurable({claim, claim2}));
     const QString gone = file(QStringLiteral("KVWUSER/D1/C3"));
+    try {
+        MakeClaimFoldersDurable({claim, gone});
+        ADD_FAILURE() << "a missing folder made durable";
+    } catch (const orv::EFileError &e) {
+        EXPECT_TRUE(e.message().endsWith(gone)) << e.message().toStdString();
+    }
+
+    // A folder that cannot take them says why.
     try {
         tables.WriteInto(gone);
         ADD_FAILURE() << "written into a missing folder";

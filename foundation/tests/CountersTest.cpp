@@ -186,6 +186,26 @@ TEST_F(CountersTest, CountersHandOutTheStoredValuePlusOneAndKeepIt)
     EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
 }
 
+TEST_F(CountersTest, ABlockOfGlobalNumbersIsStoredAtOnceAndItsUnusedPartGivenBack)
+{
+    setStored(root, QStringLiteral("Auto2"), 100);
+    EXPECT_EQ(ReserveGAutoInc(1, 25), 101);
+    EXPECT_EQ(stored(root, QStringLiteral("Auto2")), 125);
+    // Three were used: the counter stands where three single draws would have left it.
+    ReturnGAutoInc(1, 125, 103);
+    EXPECT_EQ(stored(root, QStringLiteral("Auto2")), 103);
+    EXPECT_EQ(GetGAutoInc(1), 104);
+    // Someone drew after the block: nothing is given back, nothing handed out twice.
+    EXPECT_EQ(ReserveGAutoInc(1, 10), 105);
+    EXPECT_EQ(GetGAutoInc(1), 115);
+    ReturnGAutoInc(1, 114, 106);
+    EXPECT_EQ(stored(root, QStringLiteral("Auto2")), 115);
+    // A block used whole changes nothing.
+    ReturnGAutoInc(1, 115, 115);
+    EXPECT_EQ(stored(root, QStringLiteral("Auto2")), 115);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
+}
+
 TEST_F(CountersTest, ANewDataRootsCountersStartAfter1000AndAnEmptyTableAtOne)
 {
     ASSERT_EQ(rowCount(root, kCounters), 1); // as a new data root has it

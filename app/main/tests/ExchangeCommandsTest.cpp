@@ -2,6 +2,7 @@
 #include "app/core/NewDocumentRecords.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
+#include "exchange/ClaimImportBatch.h"
 #include "exchange/ExchangeWindows.h"
 #include "foundation/DataRoot.h"
 #include "foundation/UserPrefs.h"
@@ -141,6 +142,41 @@ public:
                                       .toUtf8();
         orv::test::writeFile(file, header + "\r\n" + rows);
     }
+    // After an import of whose second row failed: the other two claims
+    // are in the drawer (their rows also in their own folders), A-2 has no row and no folder.
+    void expectTheSecondRowLeftOut()
+    {
+        const auto claims = drawerClaims();
+        EXPECT_EQ(claims.size(), 3u);
+        EXPECT_FALSE(claims.count(QStringLiteral("A-2")));
+        EXPECT_EQ(claimFolders(drawerDir).size(), 3);
+        for (const char *number : {"A-1", "A-3"}) {
+            ASSERT_TRUE(claims.count(QLatin1String(number))) << number;
+            Table own(drawerDir + QLatin1Char('/') + claims.at(QLatin1String(number)), QStringLiteral("Claims.db"));
+            own.open();
+            EXPECT_EQ(own.fieldByName(QStringLiteral("ClaimNumber"))->asString(), QLatin1String(number));
+        }
+    }
+    // Imports `rows` under the configuration "Mine" while the import's step `stepName`
+    // fails the `nth` time with `why`; returns how often the step was reached.
+    int importFailingAt(const QByteArray &rows, const char *stepName, int nth, const QString &why)
+    {
+        saveImportConfiguration(path(QStringLiteral(".")) + QStringLiteral("/ImpConf/MINE.ini"), QStringLiteral("Mine"),
+                                QStringLiteral("MM/dd/yyyy"));
+        const QString file = dir.file(QStringLiteral("claims.csv"));
+        writeImportFile(file, rows);
+        int reached = 0;
+        SetClaimImportStepHook([&](const QString &step) {
+            if (step == QLatin1String(stepName) && ++reached == nth)
+                throw orv::EDatabaseError(why);
+        });
+        pickConfiguration(QStringLiteral("MINE"));
+        runWizardOn(QStringLiteral("Importer2"), file);
+        rec->clear();
+        fire("Import1");
+        SetClaimImportStepHook({});
+        return reached;
+    }
     void saveImportConfiguration(const QString &iniFile, const QString &setting, const QString &dateFormat)
     {
         orv::exchange::ExchangeSettings s;
@@ -210,6 +246,19 @@ TEST_F(ExchangeCommandsTest, ImportMakesOneClaimPerRowInTheCurrentDrawer)
     Table imported(GetTempDir(), QStringLiteral("Imp%1.db").arg(CurrentUserID));
     imported.open();
     EXPECT_EQ(imported.recordCount(), 0);
+    // The claims are numbered, and the counters left, as one number per claim would.
+    for (const int id : {101, 102, 103})
+        EXPECT_TRUE(all.locate(QStringLiteral("ClaimId"), {id})) << id;
+    Table counters(root, QStringLiteral("Autoincs.db"));
+    counters.open();
+    EXPECT_EQ(counters.fieldByName(QStringLiteral("Auto2"))->asInteger(), 103);
+    Table drawers(root, QStringLiteral("Boxes.db"));
+    drawers.open();
+    ASSERT_TRUE(drawers.locate(QStringLiteral("BoxID"), {11}));
+    EXPECT_EQ(drawers.fieldByName(QStringLiteral("AutoNumber"))->asInteger(), 502);
+    Table shadow(drawerDir, QStringLiteral("Boxes.db"));
+    shadow.open();
+    EXPECT_EQ(shadow.fieldByName(QStringLiteral("AutoNumber"))->asInteger(), 502);
 }
 
 TEST_F(ExchangeCommandsTest, ARowWhoseClaimFailsLeavesNoFolderAndNoRow)
@@ -232,12 +281,36 @@ TEST_F(ExchangeCommandsTest, ARowWhoseClaimFailsLeavesNoFolderAndNoRow)
     pickConfiguration(QStringLiteral("MINE"));
     runWizardOn(QStringLiteral("Importer2"), file);
     fire("Import1");
+    expectTheSecondRowLeftOut();
+}
+
+TEST_F(ExchangeCommandsTest, ARowFailingAfterItsClaimRowIsPostedTakesBackOnlyItsOwn)
+{
+    start();
+    importFailingAt("A-1,,,\r\nA-2,,,\r\nA-3,,,\r\n", "claim", 2, QStringLiteral("The second claim fails."));
+    EXPECT_TRUE(rec->texts().contains(QStringLiteral("The second claim fails."))) << rec->texts().join(QLatin1Char('|')).toStdString();
+    expectTheSecondRowLeftOut();
+}
+
+TEST_F(ExchangeCommandsTest, ABatchWhoseCommitFailsIsReportedAndTheBatchesBeforeItStay)
+{
+    start();
+    const int rows = TClaimImportBatch::kRows + 5;
+    QByteArray text;
+    for (int r = 1; r <= rows; ++r)
+        text += QStringLiteral("B-%1,,,\r\n").arg(r).toUtf8();
+    EXPECT_EQ(importFailingAt(text, "commit", 2, QStringLiteral("The disk is full.")), 2);
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("5 imported claims could not be stored and were taken out again.\r\n"
+                                                       "The disk is full.")});
     const auto claims = drawerClaims();
-    EXPECT_EQ(claims.size(), 3u);
-    EXPECT_TRUE(claims.count(QStringLiteral("A-1")));
-    EXPECT_FALSE(claims.count(QStringLiteral("A-2")));
-    EXPECT_TRUE(claims.count(QStringLiteral("A-3")));
-    EXPECT_EQ(claimFolders(drawerDir).size(), 3);
+    EXPECT_EQ(claims.size(), size_t(TClaimImportBatch::kRows + 1));
+    for (int r = 1; r <= rows; ++r)
+        EXPECT_EQ(claims.count(QStringLiteral("B-%1").arg(r)), r <= TClaimImportBatch::kRows ? 1u : 0u) << r;
+    EXPECT_EQ(claimFolders(drawerDir).size(), TClaimImportBatch::kRows + 1);
+    // The numbers of the claims that were not stored are not handed out again.
+    Table counters(root, QStringLiteral("Autoincs.db"));
+    counters.open();
+    EXPECT_EQ(counters.fieldByName(QStringLiteral("Auto2"))->asInteger(), 100 + rows);
 }
 
 TEST_F(ExchangeCommandsTest, ExportWritesTheDrawersClaimsWithTheirValues)
