@@ -582,12 +582,15 @@ void SqliteConnection::begin()
 
 void SqliteConnection::commit()
 {
+    // The level is left only once SQLite has let it go: a commit refused (another program
+    // still reading, a full disk) keeps the transaction open, and the caller's rollback
+    // must still find it to undo it.
     if (m_txDepth > 1) {
+        prepare(QStringLiteral("RELEASE orv_level%1").arg(m_txDepth - 1)).exec();
         --m_txDepth;
-        prepare(QStringLiteral("RELEASE orv_level%1").arg(m_txDepth)).exec();
     } else if (m_txDepth == 1) {
-        m_txDepth = 0;
         exec(QStringLiteral("COMMIT"));
+        m_txDepth = 0;
     }
 }
 

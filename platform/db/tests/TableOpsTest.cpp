@@ -586,6 +586,35 @@ TEST_F(TableOpsTest, ATableFileWhoseMakingWasCutShortCountsAsAbsent)
     EXPECT_EQ(QDir(dir.path()).entryList({"*creating*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
+TEST_F(TableOpsTest, ARefusedCommitIsUndoneByTheCallersRollback)
+{
+    fill("Items.db", 1);
+    auto conn = SqliteConnection::open(dir.file("Items.db"));
+    // Another program reading the file keeps the commit from writing it.
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dir.file("Items.db").toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT * FROM sqlite_master", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+    sqlite3_busy_timeout(conn->handle(), 20);
+
+    conn->begin();
+    conn->begin(); // a nested level, released into the outer one
+    conn->exec(QStringLiteral("DELETE FROM Items"));
+    conn->commit();
+    EXPECT_THROW(conn->commit(), orv::Exception);
+    EXPECT_TRUE(conn->inTransaction());
+    conn->rollback();
+    EXPECT_FALSE(conn->inTransaction());
+    sqlite3_finalize(reading);
+    sqlite3_close(reader);
+
+    // Nothing of the refused work is kept, and the connection takes new work.
+    conn->begin();
+    conn->commit();
+    EXPECT_EQ(column("Items.db", "ID"), QStringList{QStringLiteral("1")});
+}
+
 TEST_F(TableOpsTest, AskingWhetherATableExistsLeavesThisProgramsOpenTransactionAlone)
 {
     fill("Items.db", 1);
