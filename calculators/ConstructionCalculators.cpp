@@ -279,7 +279,6 @@ TConstructionCalculator::TConstructionCalculator(const ConstructionCalcDef &def,
         inputs->addWidget(CBGabled, row++, 0, 1, 2);
     inputs->addWidget(LStatus, row, 0);
     inputs->setRowStretch(row + 1, 1);
-
 }
 
 TConstructionCalculator::~TConstructionCalculator()

@@ -17,6 +17,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
+#include <QBitmap>
 #include <QCheckBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -438,8 +439,13 @@ TForm_MTCalc::TForm_MTCalc(QWidget *owner, int code)
         break;
     case AreaMode: {
         CalcPanel->hide();
-        for (int i = 0; i < 8; ++i)
-            m_pictures[size_t(i)] = graphic(kPictures[i]);
+        for (int i = 0; i < 8; ++i) {
+            // The top-left pixel's colour is the picture's transparent ground.
+            QPixmap picture = graphic(kPictures[i]);
+            if (!picture.isNull())
+                picture.setMask(picture.createMaskFromColor(picture.toImage().pixelColor(0, 0), Qt::MaskInColor));
+            m_pictures[size_t(i)] = picture;
+        }
         BB_1->setIcon(graphic("CanBtn.BMP"));
         BB_2->setIcon(graphic("okbtn.BMP"));
         ComFSF = new TForm_MTComFSF(DataPanel);

@@ -252,6 +252,12 @@ TEST(InclusionListTest, RebuildRules)
     again.Build(file, {1, 2, 3, 8});
     EXPECT_TRUE(again.Excluded(3));
     EXPECT_TRUE(again.Excluded(8));
+    // A damaged file: lines of unknown names go, a flag other than "1" counts as included.
+    writeFile(file, QByteArray("\xff\xfe\x01junk=1\n4=yes\n\x00\x00\n", 19));
+    TInclusionList damaged;
+    damaged.Build(file, {4});
+    EXPECT_FALSE(damaged.Excluded(4));
+    EXPECT_FALSE(damaged.Lines().join(QLatin1Char('\n')).contains(QStringLiteral("junk")));
     // Without a file every component starts included.
     TInclusionList fresh;
     fresh.Build(dir.file("none.ini"), {5, 6});
