@@ -106,12 +106,14 @@ void cubicYards(QPainter &p)
 
 void plainBoards(QPainter &p)
 {
+    // A board's end, A wide and B thick, and the stack of D boards C long.
+    box(p, QRectF(10, 50, 40, 14));
+    dimension(p, QPointF(10, 78), QPointF(50, 78), 'A');
+    dimension(p, QPointF(60, 50), QPointF(60, 64), 'B');
     for (int i = 0; i < 3; ++i)
-        box(p, QRectF(40 + 6 * i, 50 + 18 * i, 130, 12));
-    dimension(p, QPointF(28, 86), QPointF(28, 98), 'A');
-    dimension(p, QPointF(52, 110), QPointF(64, 110), 'B');
-    dimension(p, QPointF(52, 130), QPointF(182, 130), 'C');
-    label(p, QPointF(185, 40), 'D');
+        box(p, QRectF(78 + 4 * i, 40 + 16 * i, 100, 10));
+    dimension(p, QPointF(86, 100), QPointF(186, 100), 'C');
+    label(p, QPointF(190, 30), 'D');
 }
 
 void joists(QPainter &p, bool studs)
@@ -136,24 +138,30 @@ void members(QPainter &p)
 
 void rafters(QPainter &p, bool withSize)
 {
-    // The roof from the end: run and rise; the eave overhang beyond the wall.
+    // Above: the rafters along the roof's length F, B apart, with the rake overhang G.
+    for (int x = 110; x <= 170; x += 10)
+        box(p, QRectF(x, 6, 3, 18));
+    dimension(p, QPointF(110, 32), QPointF(120, 32), 'B');
+    dimension(p, QPointF(110, 50), QPointF(173, 50), 'F');
+    dimension(p, QPointF(173, 70), QPointF(190, 70), 'G');
+    // Below: the roof from its end, run C and rise D, the eave overhang E beyond the wall.
     p.setPen(QPen(kLine, 1.5));
-    p.drawLine(QPointF(20, 90), QPointF(100, 40));
-    p.drawLine(QPointF(100, 40), QPointF(180, 90));
-    p.drawLine(QPointF(35, 81), QPointF(35, 120));
-    p.drawLine(QPointF(165, 81), QPointF(165, 120));
-    dimension(p, QPointF(35, 128), QPointF(100, 128), 'C');
-    dimension(p, QPointF(108, 40), QPointF(108, 81), 'D');
-    dimension(p, QPointF(20, 100), QPointF(35, 100), 'E');
-    // The roof's length with its rake overhang, and the rafters along it.
-    for (int x = 120; x <= 180; x += 10)
-        box(p, QRectF(x, 10, 3, 18));
-    dimension(p, QPointF(120, 34), QPointF(183, 34), 'F');
-    dimension(p, QPointF(183, 6), QPointF(195, 6), 'G');
-    label(p, QPointF(20, 20), 'A');
-    if (withSize)
-        box(p, QRectF(34, 14, 10, 14));
-    label(p, QPointF(60, 140), 'B');
+    p.drawLine(QPointF(10, 118), QPointF(90, 78));
+    p.drawLine(QPointF(90, 78), QPointF(170, 118));
+    p.drawLine(QPointF(30, 108), QPointF(30, 140));
+    p.drawLine(QPointF(150, 108), QPointF(150, 140));
+    dimension(p, QPointF(30, 142), QPointF(90, 142), 'C');
+    dimension(p, QPointF(98, 78), QPointF(98, 108), 'D');
+    dimension(p, QPointF(10, 128), QPointF(30, 128), 'E');
+    // A: the rafter's section, or the gable end (rafters on both sides).
+    label(p, QPointF(20, 19), 'A');
+    if (withSize) {
+        box(p, QRectF(34, 12, 10, 14));
+    } else {
+        p.setPen(QPen(kLine, 1.2));
+        p.setBrush(kWood);
+        p.drawPolygon(QPolygonF({QPointF(32, 28), QPointF(44, 10), QPointF(56, 28)}));
+    }
 }
 
 } // namespace
