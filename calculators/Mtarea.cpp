@@ -193,6 +193,9 @@ TForm_MTArea::TForm_MTArea(QWidget *owner) : QDialog(owner)
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->SetColCount(3);
     Grid->setHorizontalHeaderLabels({QStringLiteral("Shape"), QStringLiteral("Calculations"), QStringLiteral("Area")});
+    Grid->horizontalHeader()->show();
+    Grid->SetColWidths(0, 90);
+    Grid->SetColWidths(1, 330);
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
