@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -362,7 +363,8 @@ TForm_MTCalc::TForm_MTCalc(QWidget *owner, int code)
     RList->setContextMenuPolicy(Qt::CustomContextMenu);
     RList->setIndentation(16);
     listColumn->addWidget(RList, 1);
-    connect(RList, &QTreeWidget::itemClicked, this, &TForm_MTCalc::RListClick);
+    // A click or the arrow keys select a component.
+    connect(RList, &QTreeWidget::currentItemChanged, this, &TForm_MTCalc::RListClick);
     connect(RList, &QTreeWidget::customContextMenuRequested, this, &TForm_MTCalc::RListMouseDown);
     RList->installEventFilter(this);
 
@@ -381,6 +383,7 @@ TForm_MTCalc::TForm_MTCalc(QWidget *owner, int code)
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->horizontalHeader()->hide();
     Grid->verticalHeader()->hide();
+    Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     dataColumn->addWidget(Grid, 1);
 
     CalcPanel = new QWidget(this);
@@ -482,6 +485,7 @@ void TForm_MTCalc::FormDestroy()
         if (!m_inclusion.Save(InclusionFile()))
             DebugError(QStringLiteral("Can't write ") + InclusionFile());
     }
+    const QSignalBlocker quiet(RList);
     RList->clear();
     Grid->SetRowCount(0);
 }
@@ -508,8 +512,10 @@ void TForm_MTCalc::FormShow()
         Construction->FirstInput()->setFocus();
     } else if (m_mode == AreaMode) {
         LoadComponents();
-        if (QTreeWidgetItem *first = RList->topLevelItem(0))
+        if (QTreeWidgetItem *first = RList->topLevelItem(0)) {
+            const QSignalBlocker quiet(RList);
             RList->setCurrentItem(first);
+        }
         ComputeNets();
         FilterByCode();
         selectionShown();
@@ -532,6 +538,7 @@ TMTCalcItem *TForm_MTCalc::SelectedItem() const
 
 void TForm_MTCalc::LoadComponents()
 {
+    const QSignalBlocker quiet(RList);
     RList->clear();
     if (!AreaTable || !AreaTable->active() ||
         !orv::db::tableExists(AreaTable->databaseName(), QStringLiteral("Roofs.db")))
@@ -605,6 +612,7 @@ void TForm_MTCalc::FilterByCode()
             return true;
         }
     };
+    const QSignalBlocker quiet(RList);
     const QList<TMTCalcItem *> items = Items();
     QSet<QTreeWidgetItem *> removed;
     for (TMTCalcItem *item : items) {
@@ -646,6 +654,8 @@ void TForm_MTCalc::ShowSummary()
 
 void TForm_MTCalc::selectionShown()
 {
+    if (!ComFSF)
+        return;
     if (TMTCalcItem *item = SelectedItem()) {
         ComFSF->CB_self->setChecked(item->Data()->Excluded);
         ComFSF->pnSection->setText(item->text(0));

@@ -157,8 +157,8 @@ TEST_F(UnitCalculatorTest, ExcludingTheOnlyOffsetTurnsTheTotalRed)
     open(0);
     EXPECT_EQ(listed(), (QStringList{"Kitchen=35.0", "Offset=10.0"}));
     EXPECT_EQ(calc->L_TotalValue->text(), QStringLiteral("45.0"));
-    calc->RList->setCurrentItem(item("Offset"));
-    calc->RListClick();
+    EXPECT_EQ(calc->ComFSF->pnSection->text(), QStringLiteral("Kitchen"));
+    calc->RList->setCurrentItem(item("Offset")); // by click or by the arrow keys
     EXPECT_EQ(calc->ComFSF->pnSection->text(), QStringLiteral("Offset"));
     calc->ComFSF->CB_self->click();
     EXPECT_EQ(calc->L_TotalValue->text(), QStringLiteral("35.0"));
