@@ -68,43 +68,59 @@ void WriteAreaScreenFiles(const QString &dataRoot)
     const QDir graphics(root.filePath(QStringLiteral("GRAPHICS")));
     auto file = [&graphics](const char *name) { return graphics.filePath(QLatin1String(name)); };
     const QSize component(64, 48);
-    writePicture(file("AC_Square2.bmp"), component, room);
-    writePicture(file("AC_Offset.bmp"), component, [](QPainter &p) {
-        room(p);
-        p.drawRect(24, 39, 15, 6);
-    });
-    writePicture(file("AC_Closet2.bmp"), component, [](QPainter &p) {
-        room(p);
-        p.setBrush(kAccent.lighter(170));
-        p.drawRect(44, 9, 10, 14);
-    });
-    writePicture(file("AC_Window2.bmp"), component, [](QPainter &p) {
-        p.drawRect(14, 8, 35, 31);
-        p.drawLine(31, 8, 31, 39);
-        p.drawLine(14, 23, 49, 23);
-    });
-    writePicture(file("AC_Doorshut2.bmp"), component, [](QPainter &p) {
-        p.drawRect(22, 4, 19, 39);
-        p.setBrush(kAccent);
-        p.drawEllipse(35, 23, 3, 3);
-    });
-    writePicture(file("AC_Opening2.bmp"), component, [](QPainter &p) {
-        p.drawLine(4, 40, 22, 40);
-        p.drawLine(41, 40, 59, 40);
-        p.setPen(QPen(kAccent, 1, Qt::DashLine));
-        p.drawLine(22, 40, 41, 40);
-    });
-    writePicture(file("AC_Wing2.bmp"), component, [](QPainter &p) {
-        room(p);
-        p.setBrush(kAccent.lighter(150));
-        p.drawRect(28, 22, 5, 16);
-    });
-    writePicture(file("AC_Custom.bmp"), component, [](QPainter &p) {
-        p.setPen(QPen(kAccent, 3));
-        p.drawLine(14, 24, 28, 24);
-        p.drawLine(21, 17, 21, 31);
-        p.drawLine(36, 24, 50, 24);
-    });
+    // Each component's picture, and the same drawing made small for the unit calculator's
+    // component list.
+    const std::pair<const char *, const char *> names[] = {
+        {"AC_Square2.bmp", "ssquare.bmp"}, {"AC_Offset.bmp", "soffset.bmp"},  {"AC_Closet2.bmp", "scloset.bmp"},
+        {"AC_Window2.bmp", "swindow.bmp"}, {"AC_Doorshut2.bmp", "sdoor.bmp"}, {"AC_Opening2.bmp", "sopen.bmp"},
+        {"AC_Wing2.bmp", "swing.bmp"},     {"AC_Custom.bmp", "sCustom.bmp"}};
+    const std::function<void(QPainter &)> drawings[] = {
+        room,
+        [](QPainter &p) {
+            room(p);
+            p.drawRect(24, 39, 15, 6);
+        },
+        [](QPainter &p) {
+            room(p);
+            p.setBrush(kAccent.lighter(170));
+            p.drawRect(44, 9, 10, 14);
+        },
+        [](QPainter &p) {
+            p.drawRect(14, 8, 35, 31);
+            p.drawLine(31, 8, 31, 39);
+            p.drawLine(14, 23, 49, 23);
+        },
+        [](QPainter &p) {
+            p.drawRect(22, 4, 19, 39);
+            p.setBrush(kAccent);
+            p.drawEllipse(35, 23, 3, 3);
+        },
+        [](QPainter &p) {
+            p.drawLine(4, 40, 22, 40);
+            p.drawLine(41, 40, 59, 40);
+            p.setPen(QPen(kAccent, 1, Qt::DashLine));
+            p.drawLine(22, 40, 41, 40);
+        },
+        [](QPainter &p) {
+            room(p);
+            p.setBrush(kAccent.lighter(150));
+            p.drawRect(28, 22, 5, 16);
+        },
+        [](QPainter &p) {
+            p.setPen(QPen(kAccent, 3));
+            p.drawLine(14, 24, 28, 24);
+            p.drawLine(21, 17, 21, 31);
+            p.drawLine(36, 24, 50, 24);
+        },
+    };
+    for (int i = 0; i < 8; ++i) {
+        const std::function<void(QPainter &)> &draw = drawings[i];
+        writePicture(file(names[i].first), component, draw);
+        writePicture(file(names[i].second), QSize(16, 16), [&draw](QPainter &p) {
+            p.scale(0.25, 1.0 / 3);
+            draw(p);
+        });
+    }
     const QSize icon(16, 16);
     writePicture(file("roof.bmp"), icon, [](QPainter &p) {
         QPainterPath roof;
@@ -150,4 +166,22 @@ void WriteAreaScreenFiles(const QString &dataRoot)
     writePicture(file("fpnodown.bmp"), icon, [](QPainter &) {});
     writePicture(file("fpbup.bmp"), icon, [&](QPainter &p) { arrow(p, false, kFill); });
     writePicture(file("fpbnoup.bmp"), icon, [](QPainter &) {});
+
+    // The calculators' button glyphs.
+    writePicture(file("okbtn.BMP"), icon, [](QPainter &p) {
+        p.setPen(QPen(QColor(0x1e, 0x7b, 0x34), 2));
+        p.drawLine(3, 8, 6, 12);
+        p.drawLine(6, 12, 13, 4);
+    });
+    writePicture(file("canbtn.BMP"), icon, [](QPainter &p) {
+        p.setPen(QPen(kAccent, 2));
+        p.drawLine(4, 4, 12, 12);
+        p.drawLine(12, 4, 4, 12);
+    });
+    writePicture(file("helpbtn.BMP"), icon, [](QPainter &p) {
+        p.setPen(QPen(kLine, 2));
+        p.drawArc(5, 2, 6, 6, -90 * 16, 270 * 16);
+        p.drawLine(8, 8, 8, 10);
+        p.drawPoint(8, 13);
+    });
 }

@@ -21,7 +21,9 @@ TEST(AreaScreenFilesTest, WritesTheRoomListTheEditorFolderAndThePictures)
     EXPECT_TRUE(QDir(root.file("editor")).exists());
     for (const char *picture : {"AC_Square2.bmp", "AC_Offset.bmp", "AC_Closet2.bmp", "AC_Window2.bmp", "AC_Doorshut2.bmp",
                                 "AC_Opening2.bmp", "AC_Wing2.bmp", "AC_Custom.bmp", "roof.bmp", "elev.bmp", "outleaf.bmp",
-                                "fpdowns.bmp", "fpdown.bmp", "fpnodown.bmp", "fpbup.bmp", "fpbnoup.bmp"}) {
+                                "fpdowns.bmp", "fpdown.bmp", "fpnodown.bmp", "fpbup.bmp", "fpbnoup.bmp",
+                                "ssquare.bmp", "sopen.bmp", "sdoor.bmp", "swindow.bmp", "swing.bmp", "scloset.bmp",
+                                "soffset.bmp", "sCustom.bmp", "okbtn.BMP", "canbtn.BMP", "helpbtn.BMP"}) {
         const QImage image(root.file(QStringLiteral("GRAPHICS/") + QLatin1String(picture)));
         ASSERT_FALSE(image.isNull()) << picture;
         EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white)) << picture;
