@@ -18,7 +18,6 @@ TMCB::TMCB(QWidget *owner, Mode mode) : QWidget(owner), m_mode(mode)
 {
     setObjectName(QStringLiteral("MCB"));
     setWindowTitle(QStringLiteral("Calculator"));
-    auto &e = m_engine;
 
     // The key pad: column by column, rows 44 (edit keys) and 80 to 176 (the pad).
     auto *left = key(QStringLiteral("SpeedButtonLeft"), QString(), 16, 44, 25);
