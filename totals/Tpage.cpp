@@ -155,6 +155,7 @@ TPFTotalPage::TPFTotalPage(QWidget *owner, bool readOnly)
     else
         m_helpContext = helpTopic(m_contents ? "Inventory_Summary_Screen" : "Total Page KVW");
     setProperty("HelpContext", m_helpContext);
+    setBReadOnly(readOnly);
 }
 
 TPFTotalPage::~TPFTotalPage()
@@ -245,6 +246,7 @@ void TPFTotalPage::PlaceButtons(const QList<QPushButton *> &order)
         previous = b;
     }
     HelpBtn->setVisible(true);
+    m_helpLeftMost = left;
     HelpBtn->move(std::max(left, Panel1->width() - kButtonStep), 2);
     if (previous)
         setTabOrder(previous, HelpBtn);
@@ -266,10 +268,15 @@ void TPFTotalPage::layOut()
         layOutContents();
     else
         layOutBuilding();
-    if (m_readOnly)
-        for (QPushButton *b : Panel1->findChildren<QPushButton *>())
-            b->setEnabled(b == Btn_Audit || b == SBMold || b == SBNmold);
+    ApplyReadOnly(m_readOnly);
     FormResize();
+}
+
+void TPFTotalPage::ApplyReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    for (QPushButton *b : Panel1->findChildren<QPushButton *>())
+        b->setEnabled(!readOnly || b == Btn_Audit || b == SBMold || b == SBNmold);
 }
 
 void TPFTotalPage::layOutBuilding()
@@ -361,8 +368,7 @@ void TPFTotalPage::resizeEvent(QResizeEvent *event)
 void TPFTotalPage::FormResize()
 {
     m_frame.SetRowHeights();
-    if (HelpBtn->isVisible())
-        HelpBtn->move(std::max(HelpBtn->x(), Panel1->width() - kButtonStep), 2);
+    HelpBtn->move(std::max(m_helpLeftMost, Panel1->width() - kButtonStep), 2);
     Panel3Resize();
 }
 

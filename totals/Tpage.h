@@ -78,6 +78,8 @@ public:
     orv::controls::TMagicStringGrid *TPage;
 
 protected:
+    // Read-only leaves "Audit", "BrkOut" and "NonBOut" working and disables the rest.
+    void ApplyReadOnly(bool readOnly) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -108,6 +110,7 @@ private:
     bool m_contractor = false;
     bool m_closed = false;
     int m_helpContext = 0;
+    int m_helpLeftMost = 2; // the help button never covers the others
     TTotalGridFrame m_frame;
 };
 

@@ -18,6 +18,8 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -229,6 +231,27 @@ TEST_F(TotalPageFixture, KeepsTheEstimateInEditAndFreesItsFormatsOnClose)
     EXPECT_EQ(EstimateTable->state(), orv::db::DataSetState::Browse);
 }
 
+TEST_F(TotalPageFixture, AFillThatCannotOpenTradesStopsSilentlyAndKeepsTheGrid)
+{
+    addItem(10, {{"Mat_RCV", 400.0}});
+    openPage();
+    for (const QString &name : QDir(claimDir).entryList(QDir::Files)) {
+        if (name.compare(QLatin1String("Trades.db"), Qt::CaseInsensitive) == 0) {
+            ASSERT_TRUE(QFile::remove(QDir(claimDir).filePath(name)));
+        }
+    }
+    estimate->fieldByName("RCV")->setValue(999.0);
+    messages->clear();
+    try {
+        FillTotalPage(page.get());
+        ADD_FAILURE() << "the fill went on without Trades.db";
+    } catch (const orv::Exception &e) {
+        EXPECT_TRUE(e.isSilent());
+    }
+    EXPECT_FALSE(messages->texts().isEmpty());
+    EXPECT_EQ(cell(1, 1), QStringLiteral("$ 400.00"));
+}
+
 // ---------------------------------------------------------------- buttons
 
 struct ButtonCase {
@@ -256,6 +279,7 @@ TEST_P(TotalPageButtons, LayOutByKindBreakoutAndPolicy)
         EXPECT_EQ(b->isEnabled(), !c.readOnly || kept) << b->text().toStdString();
     }
     EXPECT_EQ(button("Btn_Audit")->x(), 2 + 46 * (int(c.shown.size()) - 2));
+    EXPECT_EQ(button("HelpBtn")->x(), page->Panel1->width() - 46);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -483,6 +507,11 @@ TEST_F(TotalPageFixture, RegisteredWithTheClaimViewInPlaceOfThePlaceholder)
     auto *total = dynamic_cast<TPFTotalPage *>(form.get());
     ASSERT_NE(total, nullptr);
     EXPECT_TRUE(total->ReadOnly());
+    EXPECT_TRUE(total->bReadOnly());
+    // Read-only keeps the audit working: the page as a whole stays enabled.
+    EXPECT_TRUE(total->isEnabled());
+    EXPECT_TRUE(total->Btn_Audit->isEnabled());
+    EXPECT_FALSE(total->SBSalesTax->isEnabled());
     total->AuditReviewOnShow();
     EXPECT_EQ(checksRun, 1);
     // The same estimate's page opened again runs no review.
