@@ -177,8 +177,12 @@ void TPFTotalPage::buildScreen()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(kButtonHeight + 4);
     layout->addWidget(Panel1);
-    auto button = [this](const char *name, const QString &caption, const QString &hint) {
+    // The captions stand where the tool glyphs would: small enough to fit a button.
+    QFont captionFont = font();
+    captionFont.setPixelSize(9);
+    auto button = [this, captionFont](const char *name, const QString &caption, const QString &hint) {
         auto *b = new QPushButton(caption, Panel1);
+        b->setFont(captionFont);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
         b->setGeometry(2, 2, kButtonWidth, kButtonHeight);
