@@ -59,15 +59,8 @@ struct AreaBench {
 
     AreaBench()
     {
-        orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), e.dir.path());
         e.repairs.close(); // the tables are filled exclusively
-        e.claims.edit();
-        set(e.claims, "ClaimDir", QStringLiteral("claim"));
-        e.claims.post();
-        const QString help = QDir(e.dir.path()).filePath(QStringLiteral("Help"));
-        QDir().mkpath(help);
-        for (const TemplateTable *t : templateTablesOf(TemplatePlace::Help))
-            orv::db::createTable(help, QLatin1String(t->schema.fileName), templateLayout(*t));
+        placeInDataRoot(e);
         for (const char *t : {"Roofs.db", "Autoincs.db", "INIData.db"})
             makeTable(e.claimDir, t);
         orv::bench::fill(e.claimDir, "Autoincs.db", 1, [](orv::db::Table &t, int) {

@@ -9,8 +9,11 @@
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/DataRoot.h"
+#include "foundation/HigherServices.h"
+#include "foundation/TemplateTables.h"
 #include "foundation/Schemas.h"
 #include "platform/db/Field.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
@@ -153,6 +156,20 @@ struct LargeEstimate {
         repairs.first();
     }
 };
+
+// Makes the estimate's temporary folder the data root, its claim the current claim, and
+// gives it the help-topic table, for the screens that read them.
+inline void placeInDataRoot(LargeEstimate &e)
+{
+    orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), e.dir.path());
+    e.claims.edit();
+    set(e.claims, "ClaimDir", QStringLiteral("claim"));
+    e.claims.post();
+    const QString help = QDir(e.dir.path()).filePath(QStringLiteral("Help"));
+    QDir().mkpath(help);
+    for (const TemplateTable *t : templateTablesOf(TemplatePlace::Help))
+        orv::db::createTable(help, QLatin1String(t->schema.fileName), templateLayout(*t));
+}
 
 inline LargeEstimate &largeEstimate()
 {

@@ -6,8 +6,13 @@ void TOrvaneReportForm::setBReadOnly(bool readOnly)
 {
     if (readOnly == m_readOnly)
         return;
-    setEnabled(!readOnly);
     m_readOnly = readOnly;
+    ApplyReadOnly(readOnly);
+}
+
+void TOrvaneReportForm::ApplyReadOnly(bool readOnly)
+{
+    setEnabled(!readOnly);
 }
 
 void TOrvaneReportForm::DeleteKeyPressed() {}

@@ -11,7 +11,8 @@ class TOrvaneReportForm : public QWidget {
 public:
     explicit TOrvaneReportForm(QWidget *parent = nullptr);
 
-    // A read-only document is disabled as a whole, every control included.
+    // A read-only document is disabled as a whole, every control included, unless it
+    // keeps some of its controls working itself (ApplyReadOnly).
     bool bReadOnly() const { return m_readOnly; }
     void setBReadOnly(bool readOnly);
 
@@ -23,6 +24,10 @@ public:
     // finished something (stored a drawing, billed again), so that the focus goes back to
     // the claim's enclosure tree.
     virtual bool CloseDocument();
+
+protected:
+    // What read-only means for the document: by default it is disabled as a whole.
+    virtual void ApplyReadOnly(bool readOnly);
 
 private:
     bool m_readOnly = false;

@@ -32,6 +32,7 @@
 #include "reports/ActLogPrint.h"
 #include "scope/PFScope.h"
 #include "settlement/FloodAdvisories.h"
+#include "totals/Tpage.h"
 
 #include <QPixmap>
 
@@ -77,6 +78,7 @@ int StartProgram()
     RegisterReportScreens();
     RegisterClaimArchive();
     RegisterEstimateSettingsScreens();
+    RegisterTotalPageForms();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

@@ -20,6 +20,7 @@
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
 #include "scope/PFScope.h"
+#include "totals/Tpage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -592,6 +593,42 @@ TEST_F(ClaimView, AnEstimateNodeOpensItsCoverPage)
 } // namespace
 
 // ---------------------------------------------------------------- the print commands
+
+// The demonstration claim's estimates open their total pages from the claim tree: the
+// building estimate with its tracked mold breakout, the contents inventory's summary.
+TEST_F(ClaimView, TheEstimateNodesOpenTheTotalPages)
+{
+    MakeDemoEstimateClaim(claimDir);
+    RegisterTotalPageForms();
+    const auto unregister = qScopeGuard([] { RegisterDocumentForm(QStringLiteral("TPFTotalPage"), {}); });
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *building = section("BUILDING ESTIMATE");
+    ASSERT_NE(building, nullptr);
+    ASSERT_EQ(children(building->child(0)), QStringList({"Scope of Damage", "Total Page"}));
+    form->ODetails->setCurrentItem(building->child(0)->child(1));
+    ASSERT_TRUE(opens("TPFTotalPage")) << shownDocument().toStdString();
+    auto *page = qobject_cast<TPFTotalPage *>(form->ShownDocument());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->IsContentsLayout());
+    EXPECT_FALSE(page->SBMold->isHidden());
+    EXPECT_NE(page->TPage->GetCell(1, 1), QStringLiteral("$ 0.00"));
+    EXPECT_EQ(page->TPage->GetCell(0, 20), QStringLiteral("BUILDING FINAL TOTALS"));
+
+    QTreeWidgetItem *contents = section("CONTENTS ESTIMATE");
+    ASSERT_NE(contents, nullptr);
+    ASSERT_EQ(children(contents->child(0)).value(1), QStringLiteral("Inventory Summary"));
+    form->ODetails->setCurrentItem(contents->child(0)->child(1));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            auto *shown = qobject_cast<TPFTotalPage *>(form->ShownDocument());
+            return shown && shown->IsContentsLayout();
+        },
+        3000));
+    EXPECT_EQ(qobject_cast<TPFTotalPage *>(form->ShownDocument())->TPage->GetCell(0, 19),
+              QStringLiteral("CONTENTS FINAL TOTALS"));
+    form->SBUpClick();
+}
 
 class PrintCommands : public ClaimView {
 public:
