@@ -316,7 +316,7 @@ struct ClickCase {
     int origType;
     int col, row;
     double deductible;
-    const char *said; // the message the action shows, "" for none
+    const char *said; // the screens the action opens and the first lines of its messages, "" for none
 };
 
 class TotalPageDoubleClick : public TotalPageFixture, public ::testing::WithParamInterface<ClickCase> {};
@@ -326,14 +326,21 @@ TEST_P(TotalPageDoubleClick, ActsOnTheRowsOfTheLayout)
     const ClickCase &c = GetParam();
     setEstimate({{"OrigEstType", c.origType}, {"ORDeductible", true}, {"UserDeductible", c.deductible}});
     openPage();
-    messages->clear();
+    const auto seen = [this] {
+        QStringList s = dialogs;
+        for (const QString &text : messages->texts())
+            s << text.section(QLatin1Char('\n'), 0, 0).trimmed();
+        dialogs.clear();
+        messages->clear();
+        return s.join(QLatin1Char('|'));
+    };
+    seen();
     page->TPage->setCurrentCell(c.row, c.col);
     page->TPageDblClick();
-    EXPECT_EQ(messages->texts().join('|'), QLatin1String(c.said));
+    EXPECT_EQ(seen(), QLatin1String(c.said));
     // The space key does the same.
-    messages->clear();
     page->TPageKeyUp(Qt::Key_Space);
-    EXPECT_EQ(messages->texts().join('|'), QLatin1String(c.said));
+    EXPECT_EQ(seen(), QLatin1String(c.said));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -342,16 +349,16 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"Overhead", 2, 1, 5, 0, "O & P is not available in this version."},
         ClickCase{"Profit", 2, 3, 6, 0, "O & P is not available in this version."},
         ClickCase{"Addons", 2, 2, 11, 0, "Add-ons is not available in this version."},
-        ClickCase{"SalesTax", 2, 1, 12, 0, "Sales Tax is not available in this version."},
-        ClickCase{"Salvage", 2, 1, 16, 0, "Salvage Override is not available in this version."},
-        ClickCase{"Deductible", 2, 1, 17, 0, "Deductible Override is not available in this version."},
+        ClickCase{"SalesTax", 2, 1, 12, 0, "Sales Tax Calculator"},
+        ClickCase{"Salvage", 2, 1, 16, 0, "Salvage Amount Override"},
+        ClickCase{"Deductible", 2, 1, 17, 0, "Deductible Amount Override|WARNING:"},
         ClickCase{"NonDed", 2, 1, 18, 0, "Non-Ded is not available in this version."},
         ClickCase{"CaptionCell", 2, 0, 5, 0, ""},
         ClickCase{"OtherRow", 2, 1, 14, 0, ""},
-        ClickCase{"ContentsSalesTax", 9, 1, 11, 0, "Sales Tax is not available in this version."},
-        ClickCase{"ContentsSalvage", 9, 1, 15, 0, "Salvage Override is not available in this version."},
+        ClickCase{"ContentsSalesTax", 9, 1, 11, 0, "Sales Tax Calculator"},
+        ClickCase{"ContentsSalvage", 9, 1, 15, 0, "Salvage Amount Override"},
         ClickCase{"ContentsNoDeductible", 9, 1, 16, 0, ""},
-        ClickCase{"ContentsDeductible", 9, 1, 16, 250, "Deductible Override is not available in this version."},
+        ClickCase{"ContentsDeductible", 9, 1, 16, 250, "Deductible Amount Override|WARNING:"},
         ClickCase{"ContentsNonDed", 9, 1, 17, 0, "Non-Ded is not available in this version."}),
     [](const auto &info) { return std::string(info.param.name); });
 
