@@ -123,7 +123,7 @@ TForm_Header::~TForm_Header()
     // A failing post or close says which of the two it was and leaves the table as it is.
     bool failed = false;
     RunGuarded([&] {
-        if (m_header->state() == orv::db::DataSetState::Edit && m_document.isModified())
+        if (m_header->state() == orv::db::DataSetState::Edit && m_document.isModified() && !m_unreadable)
             m_header->fieldByName(QStringLiteral("Contents"))->setAsBytes(WriteRtf(m_document));
         failed = SafePost(m_header.get(), kMsgId);
     });
@@ -150,7 +150,9 @@ void TForm_Header::CreateHeaderRecord()
     m_document.clear();
     m_document.setPage(CustomHeaderPage());
     m_header->fieldByName(QStringLiteral("Contents"))->setAsBytes(WriteRtf(m_document));
+    m_unreadable = false;
     DBWP1->setRichDocument(&m_document);
+    DBWP1->setLocked(false);
     SafePostOrAbort(m_header.get(), kMsgId);
     AbortIfFailed(SafeEdit(m_header.get(), kMsgId));
     m_document.setModified(false);
@@ -159,7 +161,18 @@ void TForm_Header::CreateHeaderRecord()
 void TForm_Header::loadDocument()
 {
     RtfPageWords words;
-    LoadRtf(m_header->fieldByName(QStringLiteral("Contents"))->asBytes(), m_document, QStringLiteral("The custom header"), &words);
+    try {
+        LoadRtf(m_header->fieldByName(QStringLiteral("Contents"))->asBytes(), m_document, QStringLiteral("The custom header"), &words);
+    } catch (const orv::EFileError &) {
+        // A stored header that cannot be read prints empty and is shown read-only, never
+        // written over, so that nothing of it is lost.
+        m_unreadable = true;
+        m_document.clear();
+        m_document.setPage(CustomHeaderPage());
+        DBWP1->setRichDocument(&m_document);
+        DBWP1->setLocked(true);
+        throw;
+    }
     // A header keeps the page it was given; what it does not say is the header's own page.
     m_document.setPage(words.appliedTo(CustomHeaderPage()));
     DBWP1->setRichDocument(&m_document);
@@ -170,7 +183,7 @@ void TForm_Header::storeDocument()
 {
     if (m_header->state() != orv::db::DataSetState::Edit)
         AbortIfFailed(SafeEdit(m_header.get(), kMsgId));
-    if (m_document.isModified())
+    if (m_document.isModified() && !m_unreadable)
         m_header->fieldByName(QStringLiteral("Contents"))->setAsBytes(WriteRtf(m_document));
     SafePostOrAbort(m_header.get(), kMsgId);
     AbortIfFailed(SafeEdit(m_header.get(), kMsgId));

@@ -69,6 +69,7 @@ public:
 
     bool printMode() const { return m_printMode; }
     bool isOpen() const { return m_open; }
+    bool unreadable() const { return m_unreadable; }
     orv::db::Table *headerTable() const { return m_header.get(); }
     orv::richtext::RichDocument &document() { return m_document; }
 
@@ -105,6 +106,7 @@ private:
 
     bool m_printMode;
     bool m_open = false;
+    bool m_unreadable = false; // the stored header could not be read
     std::unique_ptr<orv::db::Table> m_header;
     orv::richtext::RichDocument m_document;
 };

@@ -174,6 +174,24 @@ TEST_F(CustomHeader, ClosesOnlyWhileTheHeaderFitsOneInch)
     EXPECT_TRUE(TForm_Header(nullptr, true).CanClose());
 }
 
+// A stored header that cannot be read prints as an empty header (the space still taken),
+// is shown read-only and is never written over.
+TEST_F(CustomHeader, ADamagedHeaderPrintsEmptyAndIsKept)
+{
+    const QByteArray damaged("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard ACME");
+    addHeader(7, damaged);
+    double top = 0;
+    printLetter([&](ReportCanvas &r) { top = TForm_Header(nullptr, true).PrintOnReport(r); });
+    EXPECT_NEAR(top, 0.5 + kHeaderHeight + 0.05, 1e-9);
+    {
+        TForm_Header editor(nullptr, false);
+        EXPECT_TRUE(editor.unreadable());
+        EXPECT_TRUE(editor.DBWP1->isReadOnly());
+        editor.document().setModified(true);
+    }
+    EXPECT_EQ(contentsOf(7), damaged);
+}
+
 TEST_F(CustomHeader, DeleteTemplateLeavesTheUserAnEmptyHeader)
 {
     addHeader(7, headerWithField());
