@@ -234,9 +234,7 @@ void TForm_Header::buildScreen()
 
 void TForm_Header::buildMenus()
 {
-    MainMenu = new QMenuBar(this);
-    MainMenu->setObjectName(QStringLiteral("MainMenu"));
-    MainMenu->setNativeMenuBar(false);
+    MainMenu = MakeMenuBar(this);
     const auto item = [this](QMenu *menu, const char *name, const QString &text, const std::function<void()> &run) {
         return AddMenuItem(menu, name, text, this, run);
     };

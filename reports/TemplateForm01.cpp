@@ -116,9 +116,7 @@ void TTemplateForm01::buildScreen()
 
 void TTemplateForm01::buildMenus()
 {
-    MainMenu = new QMenuBar(this);
-    MainMenu->setObjectName(QStringLiteral("MainMenu"));
-    MainMenu->setNativeMenuBar(false);
+    MainMenu = MakeMenuBar(this);
     const auto item = [this](QMenu *menu, const char *name, const QString &text, const std::function<void()> &run) {
         return AddMenuItem(menu, name, text, this, run);
     };

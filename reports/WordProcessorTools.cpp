@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -82,6 +83,14 @@ QPushButton *AddTemplateToolButtons(QWidget *parent, QLayout *layout, const Temp
             deleteButton = button;
     }
     return deleteButton;
+}
+
+QMenuBar *MakeMenuBar(QWidget *parent)
+{
+    auto *bar = new QMenuBar(parent);
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    bar->setNativeMenuBar(false);
+    return bar;
 }
 
 QAction *AddMenuItem(QMenu *menu, const char *name, const QString &text, QObject *receiver, const std::function<void()> &run)

@@ -14,6 +14,7 @@ class QAction;
 class QComboBox;
 class QLayout;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 
 namespace orv::db {
@@ -43,6 +44,8 @@ struct TemplateToolActions {
 };
 QPushButton *AddTemplateToolButtons(QWidget *parent, QLayout *layout, const TemplateToolActions &actions);
 
+// The screen's own menu bar ("MainMenu"), drawn in the window on every desktop.
+QMenuBar *MakeMenuBar(QWidget *parent);
 // A menu item named `name` that runs `run` on `receiver`'s behalf.
 QAction *AddMenuItem(QMenu *menu, const char *name, const QString &text, QObject *receiver, const std::function<void()> &run);
 // The menus that the template editor and the custom header share: Edit's "Cut", "Copy"
