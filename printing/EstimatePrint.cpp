@@ -76,11 +76,18 @@ QString flag(bool on)
 
 } // namespace
 
+std::function<double(ReportCanvas &)> &CustomPageHeaderPrinter()
+{
+    static std::function<double(ReportCanvas &)> printer;
+    return printer;
+}
+
 void PrintEstimatePageHeader(ReportCanvas &report)
 {
-    // The custom page header of the "Header-Choice" preference prints here once report
-    // templates exist; until then the space is reserved.
-    report.setTopMargin(report.topMargin() + 1.01);
+    if (ReadUserPrefInt(QStringLiteral("Header-Choice"), 0) == 1 && CustomPageHeaderPrinter())
+        report.setTopMargin(CustomPageHeaderPrinter()(report));
+    else
+        report.setTopMargin(report.topMargin() + 1.01);
     report.setBottomMargin(report.bottomMargin() + 0.3);
     report.home();
 }

@@ -38,9 +38,15 @@ extern quint8 EstimatePageKind;
 // The header shading chosen for the report, in percent.
 extern int ShadePercent;
 
-// Reserves the top of an estimate page for its header: 1.01 in below the top margin, and
-// the bottom margin 0.3 in larger.
+// The estimate page header: with the user's "Header-Choice" 1 the user's custom header,
+// printed below the top margin, which then moves below it; otherwise 1.01 in reserved
+// below the top margin. In both cases the bottom margin grows by 0.3 in and the position
+// goes to the first line of the page.
 void PrintEstimatePageHeader(orv::report::ReportCanvas &report);
+// Prints the signed-on user's custom page header on the current page and returns the new
+// top margin in inches; the report templates register it. Without it the custom choice
+// reserves the space like the others.
+std::function<double(orv::report::ReportCanvas &)> &CustomPageHeaderPrinter();
 
 // The sections of the estimate report that are printed elsewhere. An empty one prints
 // nothing, and a line count that nothing answers is 0.

@@ -12,16 +12,15 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "platform/richtext/Formulas.h"
 #include "platform/richtext/PagedRenderer.h"
 #include "platform/richtext/RichTextEditor.h"
 #include "platform/richtext/Rtf.h"
-#include "platform/spell/SpellDialog.h"
 #include "printing/Mtprtq.h"
 #include "reports/MergeFields.h"
 #include "reports/ReportEditorDialogs.h"
 #include "reports/ReportTemplates.h"
 #include "reports/StandardReportHeader.h"
+#include "reports/WordProcessorTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,7 +36,6 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextTable>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -49,7 +47,6 @@ using orv::db::Table;
 namespace {
 
 constexpr int kMsgId = 999;
-constexpr int kHeaderTopMargin = 2520; // twips the standard header needs above the text
 const QChar kLockMark(1);
 
 QString rowString(orv::db::DataSet *row, const char *field)
@@ -65,30 +62,6 @@ bool rowBool(orv::db::DataSet *row, const char *field)
 }
 
 int inchesToTwips(double inches) { return int(std::lround(inches * 1440.0)); }
-
-QTextCharFormat reportFont()
-{
-    QTextCharFormat f;
-    f.setFontFamilies({ReadUserPrefString(QStringLiteral("RFontName"), QStringLiteral("Arial"))});
-    f.setFontPointSize(ReadUserPrefInt(QStringLiteral("RFontSize"), 10));
-    return f;
-}
-
-QPushButton *toolButton(QWidget *parent, QLayout *layout, const char *name, const QString &caption, const QString &hint)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
-
-const QString kFormulaHint = QStringLiteral("Calculation in Tables\n\n"
-                                            "A cell can have a name and a formula. A name used in a formula stands for the sum of "
-                                            "all cells of the table with that name. The function left(nr) gives the value of the "
-                                            "cell nr places to the left in the same row, for example left(2) * left(1).\n\n"
-                                            "The cells are worked out from top to bottom and from left to right.");
 
 } // namespace
 
@@ -206,7 +179,7 @@ TReportForm02::TReportForm02(QWidget *owner, QTreeWidget *outline, const QString
             m_document.clear();
             m_document.setPage(DefaultReportPage());
             QTextCursor cursor(m_document.body());
-            cursor.insertText(QStringLiteral(" "), reportFont());
+            cursor.insertText(QStringLiteral(" "), ReportFont());
             m_report->fieldByName(QStringLiteral("New Report"))->setAsBoolean(false);
             StoreReportRowPage(m_report.get(), m_document.page());
             m_report->fieldByName(QStringLiteral("Report"))->setAsBytes(WriteRtf(m_document));
@@ -253,33 +226,39 @@ bool TReportForm02::isLocked() const { return m_found && rowBool(m_report.get(),
 void TReportForm02::buildScreen()
 {
     auto *layout = new QVBoxLayout(this);
+    DBWP1 = new RichTextEditor(this);
+    DBWP1->setObjectName(QStringLiteral("DBWP1"));
+    DBWP1->setRichDocument(&m_document);
+    FormulaPanel = new TFormulaPanel(this, DBWP1, &m_document);
+    CellName = FormulaPanel->CellName;
+    CellFormula = FormulaPanel->CellFormula;
     ToolPanel = new QWidget(this);
     ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
     auto *tools = new QHBoxLayout(ToolPanel);
     tools->setContentsMargins(0, 0, 0, 0);
-    connect(toolButton(ToolPanel, tools, "PrintBtn", QStringLiteral("Print"), QStringLiteral("Print With Merge Definitions")),
+    connect(AddToolButton(ToolPanel, tools, "PrintBtn", QStringLiteral("Print"), QStringLiteral("Print With Merge Definitions")),
             &QPushButton::clicked, this, &TReportForm02::PrintDocument);
-    connect(toolButton(ToolPanel, tools, "InsertTemplateBtn", QStringLiteral("Template"), QStringLiteral("Insert Template")),
+    connect(AddToolButton(ToolPanel, tools, "InsertTemplateBtn", QStringLiteral("Template"), QStringLiteral("Insert Template")),
             &QPushButton::clicked, this, &TReportForm02::InsertTemplateClick);
-    connect(toolButton(ToolPanel, tools, "SaveTemplateBtn", QStringLiteral("Save Template"), QStringLiteral("Save as Template Report")),
+    connect(AddToolButton(ToolPanel, tools, "SaveTemplateBtn", QStringLiteral("Save Template"), QStringLiteral("Save as Template Report")),
             &QPushButton::clicked, this, &TReportForm02::SaveAsTemplateClick);
-    connect(toolButton(ToolPanel, tools, "ImportBtn", QStringLiteral("Import"), QStringLiteral("Import RTF File to Report")),
+    connect(AddToolButton(ToolPanel, tools, "ImportBtn", QStringLiteral("Import"), QStringLiteral("Import RTF File to Report")),
             &QPushButton::clicked, this, &TReportForm02::ImportRtfClick);
-    connect(toolButton(ToolPanel, tools, "ExportDefsBtn", QStringLiteral("Export"),
+    connect(AddToolButton(ToolPanel, tools, "ExportDefsBtn", QStringLiteral("Export"),
                        QStringLiteral("Export Report to RTF File with Merge Field Definitions")),
             &QPushButton::clicked, this, &TReportForm02::ExportDefinitionsClick);
-    connect(toolButton(ToolPanel, tools, "ExportMergedBtn", QStringLiteral("Export Merged"),
+    connect(AddToolButton(ToolPanel, tools, "ExportMergedBtn", QStringLiteral("Export Merged"),
                        QStringLiteral("Export Report to RTF File With Merged Fields")),
             &QPushButton::clicked, this, &TReportForm02::ExportMergedClick);
-    connect(toolButton(ToolPanel, tools, "SaveBtn", QStringLiteral("Save"), QStringLiteral("Save Current Edits")),
+    connect(AddToolButton(ToolPanel, tools, "SaveBtn", QStringLiteral("Save"), QStringLiteral("Save Current Edits")),
             &QPushButton::clicked, this, &TReportForm02::SaveCurrentEditsClick);
-    connect(toolButton(ToolPanel, tools, "MergeFieldBtn", QStringLiteral("Merge Field"), QStringLiteral("Insert Merge Fields")),
+    connect(AddToolButton(ToolPanel, tools, "MergeFieldBtn", QStringLiteral("Merge Field"), QStringLiteral("Insert Merge Fields")),
             &QPushButton::clicked, this, &TReportForm02::InsertMergeFieldClick);
-    connect(toolButton(ToolPanel, tools, "GraphicBtn", QStringLiteral("Graphic"), QStringLiteral("Insert Graphic")),
+    connect(AddToolButton(ToolPanel, tools, "GraphicBtn", QStringLiteral("Graphic"), QStringLiteral("Insert Graphic")),
             &QPushButton::clicked, this, &TReportForm02::InsertGraphicClick);
-    connect(toolButton(ToolPanel, tools, "SpellBtn", QStringLiteral("Spelling"), QStringLiteral("Check Spelling")),
+    connect(AddToolButton(ToolPanel, tools, "SpellBtn", QStringLiteral("Spelling"), QStringLiteral("Check Spelling")),
             &QPushButton::clicked, this, &TReportForm02::SpellCheckClick);
-    connect(toolButton(ToolPanel, tools, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help On Report Writer")),
+    connect(AddToolButton(ToolPanel, tools, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help On Report Writer")),
             &QPushButton::clicked, this, &TReportForm02::HelpClick);
     tools->addStretch();
     layout->addWidget(ToolPanel);
@@ -304,71 +283,36 @@ void TReportForm02::buildScreen()
     WPToolBar->setObjectName(QStringLiteral("WPToolBar"));
     auto *wp = new QHBoxLayout(WPToolBar);
     wp->setContentsMargins(0, 0, 0, 0);
-    connect(toolButton(WPToolBar, wp, "PageSetupBtn", QStringLiteral("Page"), QStringLiteral("Page Setup")), &QPushButton::clicked,
+    connect(AddToolButton(WPToolBar, wp, "PageSetupBtn", QStringLiteral("Page"), QStringLiteral("Page Setup")), &QPushButton::clicked,
             this, &TReportForm02::PageSetupClick);
-    connect(toolButton(WPToolBar, wp, "CharacterBtn", QStringLiteral("Font"), QStringLiteral("Format Character")),
+    connect(AddToolButton(WPToolBar, wp, "CharacterBtn", QStringLiteral("Font"), QStringLiteral("Format Character")),
             &QPushButton::clicked, this, [this] { EditCharacter(this, DBWP1); });
-    connect(toolButton(WPToolBar, wp, "ParagraphBtn", QStringLiteral("Paragraph"), QStringLiteral("Format Paragraph")),
+    connect(AddToolButton(WPToolBar, wp, "ParagraphBtn", QStringLiteral("Paragraph"), QStringLiteral("Format Paragraph")),
             &QPushButton::clicked, this, [this] { EditParagraph(this, DBWP1); });
-    connect(toolButton(WPToolBar, wp, "BordersBtn", QStringLiteral("Borders"), QStringLiteral("Borders")), &QPushButton::clicked,
+    connect(AddToolButton(WPToolBar, wp, "BordersBtn", QStringLiteral("Borders"), QStringLiteral("Borders")), &QPushButton::clicked,
             this, [this] { EditBorders(this, DBWP1); });
-    connect(toolButton(WPToolBar, wp, "TabsBtn", QStringLiteral("Tabs"), QStringLiteral("Tab Stops")), &QPushButton::clicked, this,
+    connect(AddToolButton(WPToolBar, wp, "TabsBtn", QStringLiteral("Tabs"), QStringLiteral("Tab Stops")), &QPushButton::clicked, this,
             [this] { EditTabStops(this, DBWP1); });
-    connect(toolButton(WPToolBar, wp, "BulletsBtn", QStringLiteral("Bullets"), QStringLiteral("Bullets and Numbering")),
+    connect(AddToolButton(WPToolBar, wp, "BulletsBtn", QStringLiteral("Bullets"), QStringLiteral("Bullets and Numbering")),
             &QPushButton::clicked, this, [this] { EditBullets(this, DBWP1); });
-    connect(toolButton(WPToolBar, wp, "SymbolBtn", QStringLiteral("Symbol"), QStringLiteral("Insert Symbol")), &QPushButton::clicked,
+    connect(AddToolButton(WPToolBar, wp, "SymbolBtn", QStringLiteral("Symbol"), QStringLiteral("Insert Symbol")), &QPushButton::clicked,
             this, [this] { InsertSymbol(this, DBWP1); });
-    connect(toolButton(WPToolBar, wp, "TableBtn", QStringLiteral("Table"), QStringLiteral("Insert Table")), &QPushButton::clicked,
+    connect(AddToolButton(WPToolBar, wp, "TableBtn", QStringLiteral("Table"), QStringLiteral("Insert Table")), &QPushButton::clicked,
             this, [this] { InsertTable(this, DBWP1, m_document.page()); });
-    connect(toolButton(WPToolBar, wp, "FindBtn", QStringLiteral("Find"), QStringLiteral("Find")), &QPushButton::clicked, this,
+    connect(AddToolButton(WPToolBar, wp, "FindBtn", QStringLiteral("Find"), QStringLiteral("Find")), &QPushButton::clicked, this,
             [this] { FindText(this, DBWP1, false); });
-    connect(toolButton(WPToolBar, wp, "ReplaceBtn", QStringLiteral("Replace"), QStringLiteral("Replace")), &QPushButton::clicked,
+    connect(AddToolButton(WPToolBar, wp, "ReplaceBtn", QStringLiteral("Replace"), QStringLiteral("Replace")), &QPushButton::clicked,
             this, [this] { FindText(this, DBWP1, true); });
-    connect(toolButton(WPToolBar, wp, "UndoBtn", QStringLiteral("Undo"), QStringLiteral("Undo")), &QPushButton::clicked, this,
+    connect(AddToolButton(WPToolBar, wp, "UndoBtn", QStringLiteral("Undo"), QStringLiteral("Undo")), &QPushButton::clicked, this,
             [this] { DBWP1->undo(); });
-    ZoomBox = new QComboBox(WPToolBar);
-    ZoomBox->setObjectName(QStringLiteral("ZoomBox"));
-    for (int z : {50, 75, 100, 125, 150, 200})
-        ZoomBox->addItem(QStringLiteral("%1%").arg(z), z);
-    ZoomBox->setCurrentIndex(2);
+    ZoomBox = MakeZoomBox(WPToolBar, DBWP1);
     wp->addWidget(ZoomBox);
-    connect(ZoomBox, &QComboBox::currentIndexChanged, this, [this] { DBWP1->setZoom(ZoomBox->currentData().toInt()); });
     wp->addStretch();
     layout->addWidget(WPToolBar);
 
-    auto *formula = new QHBoxLayout;
-    CellName = new QComboBox(this);
-    CellName->setObjectName(QStringLiteral("CellName"));
-    CellName->setEditable(true);
-    CellName->setToolTip(QStringLiteral("CellName"));
-    CellName->lineEdit()->installEventFilter(this);
-    CellFormula = new QComboBox(this);
-    CellFormula->setObjectName(QStringLiteral("CellFormula"));
-    CellFormula->setEditable(true);
-    CellFormula->setToolTip(QStringLiteral("Cell Formula"));
-    formula->addWidget(CellName);
-    formula->addWidget(CellFormula, 1);
-    auto *assign = new QPushButton(QStringLiteral("✓"), this);
-    assign->setObjectName(QStringLiteral("AssignBtn"));
-    assign->setToolTip(QStringLiteral("Assign name and formula to current cell or selection of cells"));
-    auto *help = new QPushButton(QStringLiteral("?"), this);
-    help->setObjectName(QStringLiteral("FormulaHelpBtn"));
-    auto *calc = new QPushButton(QStringLiteral("Calculate Text !"), this);
-    calc->setObjectName(QStringLiteral("CalculateBtn"));
-    formula->addWidget(assign);
-    formula->addWidget(help);
-    formula->addWidget(calc);
-    layout->addLayout(formula);
-    connect(assign, &QPushButton::clicked, this, &TReportForm02::AssignFormulaClick);
-    connect(help, &QPushButton::clicked, this, &TReportForm02::FormulaHelpClick);
-    connect(calc, &QPushButton::clicked, this, &TReportForm02::CalculateClick);
-
-    DBWP1 = new RichTextEditor(this);
-    DBWP1->setObjectName(QStringLiteral("DBWP1"));
-    DBWP1->setRichDocument(&m_document);
+    layout->addWidget(FormulaPanel);
     layout->addWidget(DBWP1, 1);
     connect(DBWP1, &RichTextEditor::mergeFieldRequested, this, &TReportForm02::InsertMergeFieldClick);
-    connect(DBWP1, &QTextEdit::cursorPositionChanged, this, &TReportForm02::caretToCell);
 }
 
 void TReportForm02::loadDocument()
@@ -513,21 +457,9 @@ void TReportForm02::PrintDocument()
     if (!m_found || m_unreadable)
         return;
     RunGuarded([&] {
-        if (InsHeaderBox->isChecked()) {
-            while (m_document.page().marginTop < kHeaderTopMargin) {
-                const int answer = orv::Messages().messageDlg(
-                    QStringLiteral("Top Margin Is Too Small to Support Header.\nPress Ignore To Print Anyway,\nRetry To Edit The "
-                                   "Margins, Or\nCancel To Cancel Printing."),
-                    orv::MsgDlgType::Warning, orv::mbCancel | orv::mbRetry | orv::mbIgnore, 0);
-                if (answer == orv::mrRetry) {
-                    PageSetupClick();
-                    continue;
-                }
-                if (answer == orv::mrIgnore)
-                    break;
-                return; // Cancel, or the question closed
-            }
-        }
+        if (InsHeaderBox->isChecked() &&
+            !ConfirmHeaderTopMargin([this] { return m_document.page().marginTop; }, [this] { PageSetupClick(); }))
+            return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
@@ -536,18 +468,8 @@ void TReportForm02::PrintDocument()
         // The print copy: every field keeps what it shows (its name between "[[" and "]]"),
         // the standard header and the form footer are added; the stored report stays as it is.
         RichDocument print;
-        print.copyFrom(m_document);
-        print.merge({});
-        print.recalculateFormulas(false);
-        print.setMergedTextColour(Qt::black);
-        print.header()->clear();
-        InsertStandardReportHeader(print, m_report.get());
-        WriteReportFooter(print);
-        TDBReportSystem system;
-        system.DefaultName = ReportNameDBEdit->text();
-        system.Report.setPageSize(QSizeF(print.page().paperWidth / 1440.0, print.page().paperHeight / 1440.0));
-        system.Report.onPrint = [&print](orv::report::ReportCanvas &report) { PrintDocumentPages(report, print); };
-        ReportRunner()(system);
+        MakePlaceholderPrintCopy(print, m_document, m_report.get(), false);
+        RunDocumentPrint(print, ReportNameDBEdit->text());
         AbortIfFailed(SafeEdit(m_report.get(), kMsgId));
     });
 }
@@ -639,29 +561,12 @@ void TReportForm02::ImportRtfClick()
 {
     if (!m_found || isLocked())
         return;
-    RunGuarded([&] {
-        const QString file = orv::Messages().getOpenFileName(QStringLiteral("Import RTF File to Report"), m_claimDir,
-                                                             QStringLiteral("Rich Text Files (*.rtf);;All Files (*)"));
-        if (file.isEmpty())
-            return;
-        RichDocument imported;
-        LoadRtfFile(file, imported);
-        QTextCursor cursor = DBWP1->textCursor();
-        cursor.insertFragment(QTextDocumentFragment(imported.body()));
-        restorePictureResources(m_document.body());
-        DBWP1->refreshLayout();
-        m_document.setModified(true);
-    });
+    RunGuarded([&] { ImportRtfFile(DBWP1, QStringLiteral("Import RTF File to Report"), m_claimDir); });
 }
 
 void TReportForm02::ExportDefinitionsClick()
 {
-    RunGuarded([&] {
-        const QString file = orv::Messages().getSaveFileName(QStringLiteral("Export Report to RTF File with Merge Field Definitions"),
-                                                             m_claimDir, QStringLiteral("Rich Text Files (*.rtf)"));
-        if (!file.isEmpty())
-            SaveRtfFile(file, m_document);
-    });
+    RunGuarded([&] { ExportRtfFile(m_document, QStringLiteral("Export Report to RTF File with Merge Field Definitions"), m_claimDir); });
 }
 
 void TReportForm02::ExportMergedClick()
@@ -685,13 +590,7 @@ void TReportForm02::SaveCurrentEditsClick()
 {
     if (!m_document.isModified())
         return;
-    RunGuarded([&] {
-        const int caret = DBWP1->textCursor().position();
-        storeDocument();
-        QTextCursor cursor = DBWP1->textCursor();
-        cursor.setPosition(std::min(caret, m_document.body()->characterCount() - 1));
-        DBWP1->setTextCursor(cursor);
-    });
+    RunGuarded([&] { StoreKeepingCaret(DBWP1, [this] { storeDocument(); }); });
 }
 
 void TReportForm02::InsertGraphicClick()
@@ -699,29 +598,8 @@ void TReportForm02::InsertGraphicClick()
     if (!m_found || isLocked())
         return;
     RunGuarded([&] {
-        const QString file = orv::Messages().getOpenFileName(
-            QStringLiteral("Insert Graphic"), m_claimDir,
-            QStringLiteral("Window Bitmap (*.bmp);;JPEG (*.jpg);;Windows Metafile (*.wmf);;All Files (*)"));
-        if (file.isEmpty())
-            return;
-        const QString ext = QLatin1Char('.') + QFileInfo(file).suffix().toUpper();
-        if (ext != QLatin1String(".BMP") && ext != QLatin1String(".WMF") && ext != QLatin1String(".JPG")) {
-            orv::Messages().messageDlg(QStringLiteral("The Orvane Reporting system only supports\r\n     Windows Bitmap (.BMP),\r\n     "
-                                                      "Windows Enhanced Metafiles (.WMF),\r\n  or JPEG (.JPG) format images.\r\n\r\n"
-                                                      "Please select an image of one of these types."),
-                                       orv::MsgDlgType::Warning, orv::mbOK, 0);
-            return;
-        }
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            throw orv::EFileError(QStringLiteral("The file \"%1\" cannot be opened: %2.").arg(QFileInfo(file).fileName(), in.errorString()));
-        const QByteArray bytes = in.readAll();
-        const PictureKind kind = ext == QLatin1String(".JPG") ? PictureKind::Jpeg
-                                 : ext == QLatin1String(".WMF") ? PictureKind::Wmf
-                                                                : PictureKind::Bmp;
-        QTextCursor cursor = DBWP1->textCursor();
-        if (!RichDocument::insertPicture(cursor, bytes, kind, QSizeF(3000, 1000)))
-            throw orv::EFileError(QStringLiteral("The file \"%1\" is not a picture that can be shown.").arg(QFileInfo(file).fileName()));
+        InsertGraphicFile(this, DBWP1, m_claimDir,
+                          QStringLiteral("Window Bitmap (*.bmp);;JPEG (*.jpg);;Windows Metafile (*.wmf);;All Files (*)"));
     });
 }
 
@@ -753,123 +631,11 @@ void TReportForm02::InsertMergeFieldClick()
     DBWP1->setTextCursor(cursor);
 }
 
-void TReportForm02::caretToCell()
-{
-    QTextTable *table = DBWP1->textCursor().currentTable();
-    if (!table) {
-        return;
-    }
-    const QTextTableCell cell = table->cellAt(DBWP1->textCursor());
-    CellName->setEditText(RichDocument::cellName(cell));
-    CellFormula->setEditText(RichDocument::cellFormula(cell));
-}
-
-void TReportForm02::CellNameEntered()
-{
-    if (m_formulaHintShown)
-        return;
-    m_formulaHintShown = true;
-    orv::Messages().showMessage(QStringLiteral("HINT: Please click on the check button to assign the changes to the current or the "
-                                               "selected cells!"));
-}
-
-bool TReportForm02::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn && watched == CellName->lineEdit()) {
-        // The hint comes after the focus has settled, not inside the focus change.
-        QTimer::singleShot(0, this, &TReportForm02::CellNameEntered);
-        // The lists: the document's cell names, and the names with the formula commands.
-        QStringList names;
-        QTextFrame *root = m_document.body()->rootFrame();
-        for (QTextFrame *child : root->childFrames())
-            if (auto *table = qobject_cast<QTextTable *>(child))
-                for (int r = 0; r < table->rows(); ++r)
-                    for (int c = 0; c < table->columns(); ++c) {
-                        const QString n = RichDocument::cellName(table->cellAt(r, c));
-                        if (!n.isEmpty() && !names.contains(n))
-                            names << n;
-                    }
-        const QString name = CellName->currentText(), formula = CellFormula->currentText();
-        CellName->clear();
-        CellName->addItems(names);
-        CellName->setEditText(name);
-        CellFormula->clear();
-        CellFormula->addItems(names + FormulaCommands());
-        CellFormula->setEditText(formula);
-    }
-    return TOrvaneReportForm::eventFilter(watched, event);
-}
-
-void TReportForm02::AssignFormulaClick()
-{
-    const QString name = CellName->currentText().trimmed();
-    const QString formula = CellFormula->currentText().trimmed();
-    if (!name.isEmpty() && name.compare(formula, Qt::CaseInsensitive) == 0) {
-        orv::Messages().showMessage(QStringLiteral("Circular Reference!"));
-        return;
-    }
-    QTextCursor cursor = DBWP1->textCursor();
-    QTextTable *table = cursor.currentTable();
-    if (!table)
-        return;
-    int firstRow = 0, rows = 1, firstColumn = 0, columns = 1;
-    if (cursor.hasComplexSelection()) {
-        cursor.selectedTableCells(&firstRow, &rows, &firstColumn, &columns);
-    } else {
-        const QTextTableCell cell = table->cellAt(cursor);
-        firstRow = cell.row();
-        firstColumn = cell.column();
-    }
-    for (int r = firstRow; r < firstRow + rows; ++r)
-        for (int c = firstColumn; c < firstColumn + columns; ++c) {
-            QTextTableCell cell = table->cellAt(r, c);
-            RichDocument::setCellNameAndFormula(cell, name, formula);
-        }
-    CalculateClick();
-}
-
-void TReportForm02::FormulaHelpClick() { orv::Messages().showMessage(kFormulaHint); }
-
-void TReportForm02::CalculateClick()
-{
-    m_document.recalculateFormulas(false);
-}
-
 void TReportForm02::SpellCheckClick()
 {
     if (!m_found || isLocked())
         return;
-    RunGuarded([&] {
-        orv::spell::SpellOptions options;
-        options.userWordList = QDir(GetAliasDir(QLatin1String(kDataRootAlias))).filePath(QStringLiteral("editor/user.dic"));
-        options.completeMessage = false;
-        // Paragraph by paragraph, so that a change replaces only the text between the
-        // first and the last changed character and the formats around it stay.
-        QTextCursor edit(m_document.body());
-        edit.beginEditBlock();
-        for (QTextBlock block = m_document.body()->begin(); block.isValid(); block = block.next()) {
-            const QString before = block.text();
-            QString after = before;
-            if (before.trimmed().isEmpty())
-                continue;
-            const bool goOn = orv::spell::SpellCheckText(this, after, options);
-            if (after != before) {
-                int prefix = 0;
-                while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
-                    ++prefix;
-                int suffix = 0;
-                while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-                       before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-                    ++suffix;
-                edit.setPosition(block.position() + prefix);
-                edit.setPosition(block.position() + int(before.size()) - suffix, QTextCursor::KeepAnchor);
-                edit.insertText(after.mid(prefix, after.size() - prefix - suffix));
-            }
-            if (!goOn)
-                break;
-        }
-        edit.endEditBlock();
-    });
+    RunGuarded([&] { SpellCheckDocument(this, m_document); });
 }
 
 void TReportForm02::HelpClick() { ShowHelpTopic(ScreenHelpTopic(QStringLiteral("Report 2 KVW"))); }

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class TDBReportSystem;
+class TFormulaPanel;
 
 namespace orv::db {
 class DataSet;
@@ -72,6 +73,7 @@ public:
     QComboBox *CellName = nullptr;
     QComboBox *CellFormula = nullptr;
     QComboBox *ZoomBox = nullptr;
+    TFormulaPanel *FormulaPanel = nullptr;
 
     // The claim's ClaimId, given by the claim view.
     int ClaimID = 0;
@@ -94,16 +96,11 @@ public slots:
     void InsertGraphicClick();
     void PageSetupClick();
     void InsertMergeFieldClick();
-    void AssignFormulaClick();
-    void FormulaHelpClick();
-    void CalculateClick();
-    void CellNameEntered();
     void SpellCheckClick();
     void HelpClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildScreen();
@@ -112,7 +109,6 @@ private:
     void storeDocument();
     void applyLockedLook(bool locked);
     bool isLocked() const;
-    void caretToCell();
     QString fieldName() const { return isLocked() ? QStringLiteral("LockedReport") : QStringLiteral("Report"); }
 
     QTreeWidget *m_outline;
@@ -123,7 +119,6 @@ private:
     bool m_found = false;
     bool m_unreadable = false; // the stored document could not be read
     bool m_loading = true;
-    bool m_formulaHintShown = false;
     bool m_settingLocked = false;
 };
 

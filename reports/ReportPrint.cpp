@@ -12,10 +12,12 @@
 #include "platform/db/Table.h"
 #include "platform/richtext/PagedRenderer.h"
 #include "platform/richtext/Rtf.h"
+#include "reports/Form_Header.h"
 #include "reports/MergeFields.h"
 #include "reports/ReportEditorDialogs.h"
 #include "reports/ReportForm02.h"
 #include "reports/StandardReportHeader.h"
+#include "reports/WordProcessorTools.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -28,7 +30,6 @@ using orv::db::Table;
 namespace {
 
 constexpr int kMsgId = 999;
-constexpr int kHeaderTopMargin = 2520;
 const QString kSection = QStringLiteral("ORVPrint");
 const QString kKey = QStringLiteral("CB_PrintDefs");
 
@@ -121,7 +122,7 @@ void TForm_ReportPrint::LoadReportForPrint()
     }
     LoadReportDocument(m_report.get(), locked, m_document);
     const bool header = m_report->fieldByName(QStringLiteral("ORVANE Standard Header"))->asBoolean();
-    while (header && m_document.page().marginTop < kHeaderTopMargin) {
+    while (header && m_document.page().marginTop < kStandardHeaderTopMargin) {
         const int answer = orv::Messages().messageDlg(
             QStringLiteral("Top Margin Is Too Small to Support Header.\nPress Ignore To Print Anyway Or,\nRetry To Edit The Margins."),
             orv::MsgDlgType::Warning, orv::mbRetry | orv::mbIgnore, 0);
@@ -179,4 +180,5 @@ void RegisterReportScreens()
     ClaimCommandServices services = GetClaimCommandServices();
     services.lockReport = [](const QString &claimDir, int reportId) { TForm_ReportLock().LockReport(claimDir, reportId); };
     SetClaimCommandServices(services);
+    RegisterCustomHeader();
 }

@@ -86,6 +86,23 @@ QString groupName(Table &groups) { return groups.fieldByName(QStringLiteral("Gro
 
 // ---------------------------------------------------------------- tables
 
+void ShowDuplicateTemplateMessage()
+{
+    orv::Messages().messageDlg(QStringLiteral("You are trying to save or create a template report\r  using a currently defined "
+                                              "template report name.\r\r   To edit template reports you must go to the\r     "
+                                              "Maintain Template Report main menu item."),
+                               orv::MsgDlgType::Error, orv::mbOK, 0);
+}
+
+QString TemplateGroupName(int groupIndex)
+{
+    auto groups = groupTable();
+    groups->setReadOnly(true);
+    AbortIfFailed(SafeOpen(groups.get(), kMsgId));
+    SafeCloseScope closer(groups.get());
+    return groups->locate(QStringLiteral("Group Index"), {groupIndex}) ? groupName(*groups) : QString();
+}
+
 bool TemplateExists(int groupIndex, const QString &name)
 {
     auto templates = templateTable();
@@ -229,10 +246,7 @@ void TNewTemplateDlg::CheckName()
     bool duplicate = false;
     RunGuarded([&] { duplicate = TemplateExists(m_groupIndex, name); });
     if (duplicate) {
-        orv::Messages().messageDlg(QStringLiteral("You are trying to save or create a template report\r  using a currently defined "
-                                                  "template report name.\r\r   To edit template reports you must go to the\r     "
-                                                  "Maintain Template Report main menu item."),
-                                   orv::MsgDlgType::Error, orv::mbOK, 0);
+        ShowDuplicateTemplateMessage();
         StatusLabel->setText(QStringLiteral("DUPLICATE!"));
         OKBtn->setEnabled(false);
         return;

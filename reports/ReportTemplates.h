@@ -23,6 +23,16 @@ class DataSource;
 inline constexpr int kUserTemplatesGroup = 2;
 inline constexpr int kTemplateNameLength = 24;
 
+// The group named so holds the templates supplied with the program; none is deleted from
+// the template editor.
+inline const QString kStandardTemplatesGroup = QStringLiteral("Standard Templates");
+
+// "You are trying to save or create a template report using a currently defined template
+// report name. ..." (error).
+void ShowDuplicateTemplateMessage();
+// The name of the group of that "Group Index"; empty when there is none.
+QString TemplateGroupName(int groupIndex);
+
 // True when the template table holds a template of that group and name.
 bool TemplateExists(int groupIndex, const QString &name);
 

@@ -29,6 +29,7 @@
 #include "printing/MTQueue.h"
 #include "pricing/GmtRoutines.h"
 #include "reports/ReportTemplates.h"
+#include "reports/TemplateForm01.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1095,7 +1096,7 @@ void TMainForm::CustomRepairs1Click() { ReportUnbuiltCommand("CustomRepairs1"); 
 void TMainForm::MaintainDiagramLibrary1Click() { ReportUnbuiltCommand("MaintainDiagramLibrary1"); }
 void TMainForm::DiaryGroups1Click() { ReportUnbuiltCommand("DiaryGroups1"); }
 void TMainForm::FeeSchedules1Click() { ReportUnbuiltCommand("FeeSchedules1"); }
-void TMainForm::Reports1Click() { ReportUnbuiltCommand("Reports2"); }
+void TMainForm::Reports1Click() { ShowTemplateEditor(this); }
 void TMainForm::TemplateGroups1Click() { ShowTemplateGroups(this); }
 void TMainForm::mnu_Form_TemplatesClick() { CreateFormsTemplate(); }
 void TMainForm::mnu_PhotoCommentsClick() { EditPhotoComments(); }

@@ -16,6 +16,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/report/ReportPrinter.h"
+#include "reports/WordProcessorTools.h"
 
 #include <QDir>
 #include <QPrintDialog>
@@ -35,16 +36,7 @@ bool hasClaimRow()
 
 } // namespace
 
-void TMainForm::PrinterSetup1Click()
-{
-    QPrinter printer;
-    orv::report::useCurrentPrinter(printer);
-    QPrintDialog PSD(&printer, this);
-    PSD.setObjectName(QStringLiteral("PSD"));
-    orv::controls::ShowModal(PSD);
-    // Whatever the answer: later print jobs use what the dialog now holds.
-    orv::report::setCurrentPrinter(printer);
-}
+void TMainForm::PrinterSetup1Click() { ShowPrinterSetup(this); }
 
 void TMainForm::PrintBlankDiagramSheet1Click()
 {

@@ -643,14 +643,45 @@ TEST_F(EstimatePrintTest, SharedTablesAreRestoredAlsoAfterAFailure)
 
 } // namespace
 
-TEST(EstimatePageHeader, ReservesTheTopAndWidensTheBottomMargin)
+namespace {
+
+// "Header-Choice" 1 prints the custom header, whose printer gives the new top margin;
+// 0, 2 and a choice without a custom header printer reserve 1.01 in. The bottom margin
+// grows by 0.3 in every case.
+struct PageHeaderCase {
+    int choice;
+    bool printer;
+    double top;
+    int printed;
+};
+class EstimatePageHeader : public EstimatePrintTest, public ::testing::WithParamInterface<PageHeaderCase> {};
+
+TEST_P(EstimatePageHeader, SetsTheMarginsByTheHeaderChoice)
 {
+    const PageHeaderCase c = GetParam();
+    WriteUserPrefString(QStringLiteral("Header-Choice"), QString::number(c.choice));
+    int printed = 0;
+    const auto saved = CustomPageHeaderPrinter();
+    CustomPageHeaderPrinter() = nullptr;
+    if (c.printer)
+        CustomPageHeaderPrinter() = [&printed](ReportCanvas &report) {
+            ++printed;
+            return report.topMargin() + 1.0201 + 0.05;
+        };
     ReportCanvas report;
     report.setMargins(0.5, 0.5, 0.5, 0.65);
     PrintEstimatePageHeader(report);
-    EXPECT_NEAR(report.topMargin(), 1.51, 1e-9);
+    CustomPageHeaderPrinter() = saved;
+    EXPECT_NEAR(report.topMargin(), c.top, 1e-9);
     EXPECT_NEAR(report.bottomMargin(), 0.95, 1e-9);
+    EXPECT_EQ(printed, c.printed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Choices, EstimatePageHeader,
+                         ::testing::Values(PageHeaderCase{0, true, 1.51, 0}, PageHeaderCase{2, true, 1.51, 0},
+                                           PageHeaderCase{1, true, 0.5 + 1.0201 + 0.05, 1}, PageHeaderCase{1, false, 1.51, 0}));
+
+} // namespace
 
 namespace {
 

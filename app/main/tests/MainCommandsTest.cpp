@@ -13,6 +13,8 @@
 #include "foundation/UserPrefs.h"
 #include "foundation/tests/DataRootFixture.h"
 #include "pricing/Dbpick.h"
+#include "reports/ReportTemplates.h"
+#include "reports/TemplateForm01.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
@@ -524,8 +526,6 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
     const UnbuiltCase cases[] = {
         {"AddressBook1", "Contacts is not available in this version."},
         {"SBContacts", "Maintain Contact Book is not available in this version."},
-        {"Reports2", "Template Reports is not available in this version."},
-        {"SBReports", "Maintain Template Reports is not available in this version."},
         {"EditLineItems1", "Edit Line Items is not available in this version."},
         {"Thumbnails1", "Thumbnails is not available in this version."},
     };
@@ -550,6 +550,31 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
     fire("SpeedButton1");
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(ShutdownStarted);
+}
+
+// Maintain > "Template Reports..." opens the template editor, which makes a template that
+// the reports' "Insert Template" then offers.
+TEST_F(MainCommandsTest, TemplateReportsMakesATemplateForReports)
+{
+    start();
+    Table groups(root, QStringLiteral("RPTTMPGR.DB"));
+    groups.open();
+    if (!groups.findKey({QStringLiteral("User Templates")}))
+        appendRow(root, QStringLiteral("RPTTMPGR.DB"), {{"Group Name", QStringLiteral("User Templates")}});
+    groups.close();
+    scripts[QStringLiteral("OpenTemplateDlg")] = [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("NewBtn"))->click(); };
+    scripts[QStringLiteral("NewTemplateDlg")] = [](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("TemplateNameEdit"))->setText(QStringLiteral("Made In Editor"));
+        d.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+    };
+    fire("Reports2");
+    auto *editor = form->findChild<TTemplateForm01 *>(QStringLiteral("TemplateForm01"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->hasTemplate());
+    EXPECT_TRUE(editor->isVisible());
+    const int group = editor->templateTable()->fieldByName(QStringLiteral("TemplateGroupIndex"))->asInteger();
+    editor->close();
+    EXPECT_TRUE(TemplateExists(group, QStringLiteral("Made In Editor")));
 }
 
 TEST_F(MainCommandsTest, TheStatusBarPartsRunTheirCommands)
