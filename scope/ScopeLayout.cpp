@@ -38,7 +38,7 @@ void TScopeSheet::buildLayoutParts()
     connect(Override1, &QAction::triggered, this, [this] { Override1Click(); });
     Delete2 = PopupMenu2->addAction(QStringLiteral("Delete"));
     Delete2->setObjectName(QStringLiteral("Delete2"));
-    connect(Delete2, &QAction::triggered, this, [this] { SayNotAvailable(Delete2->text()); });
+    connect(Delete2, &QAction::triggered, this, [this] { Quietly([&] { Delete2Click(); }); });
 
     PreviewGrid->setCellColorHook([this](const orv::dataui::GridCell &cell, QColor &text, QColor &background, QFont &) {
         PreviewGridCalcCellColors(cell, text, background);
