@@ -407,6 +407,7 @@ private:
     void buildLayoutParts();
     bool pictureEvent(QObject *watched, QEvent *event);
     void placeInDatabaseOrder(int unique, int scope);
+    std::unique_ptr<orv::db::Table> m_orderTable;
     void buildCommandParts();
     // The values of a new custom line item of the area (the row is in insert state).
     void newLineItemValues(orv::db::DataSet *t);

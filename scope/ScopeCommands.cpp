@@ -32,6 +32,7 @@
 #include "platform/dataui/DataGridModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 #include "printing/GPrint.h"
 
 #include <QAction>
@@ -45,6 +46,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 using orv::Quietly;
@@ -173,6 +175,28 @@ void useMacroList(TListSaveForm &list, const QStringList &names)
 } // namespace
 
 // ---- runs of many changes
+
+// Once the paste-all choices answer for the rest of a paste or macro run, no Paste
+// Override interrupts it: its line items and the area's counters are written in short
+// batches.
+class TPasteBatches {
+public:
+    void itemDone(const TScopeSheet &sheet)
+    {
+        if (m_lines) {
+            m_lines->rowDone();
+            m_areas->rowDone();
+        } else if ((sheet.PasteAll.AcceptAll || sheet.PasteAll.UseSourceValues) && RepairsTable && AreaTable &&
+                   AreaTable->active()) {
+            m_lines.emplace(*RepairsTable, kBatchItems);
+            m_areas.emplace(*AreaTable, kBatchItems);
+        }
+    }
+
+private:
+    static constexpr int kBatchItems = 25;
+    std::optional<orv::db::BulkWrite> m_lines, m_areas;
+};
 
 // While a run lasts the estimate is retotalled and the sheet refreshed once, at its end.
 class TScopeRun {
@@ -439,6 +463,9 @@ void TScopeSheet::Delete2Click()
     bool all = false, paidSkipped = false;
     {
         TScopeRun run(this);
+        // Once "All" is answered no question interrupts the run: its deletions are written
+        // in short batches.
+        std::optional<orv::db::BulkWrite> bulk;
         for (const TDeleteRow &row : rows) {
             if (row.paid) {
                 paidSkipped = true;
@@ -454,10 +481,12 @@ void TScopeSheet::Delete2Click()
                                      (row.unique >= kFirstSplit ? QStringLiteral("]?") : QStringLiteral("]"));
                 const int answer =
                     orv::Messages().messageDlg(text, orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo | orv::mbAll);
-                if (answer == orv::mrAll)
+                if (answer == orv::mrAll) {
                     all = true;
-                else if (answer != orv::mrYes)
+                    bulk.emplace(*RepairsTable, 100);
+                } else if (answer != orv::mrYes) {
                     continue;
+                }
             }
             switch (kind) {
             case TDeleteKind::Split:
@@ -470,6 +499,8 @@ void TScopeSheet::Delete2Click()
                 DeleteCustomItem(row.unique, row.scope);
                 break;
             }
+            if (bulk)
+                bulk->rowDone();
         }
     }
     if (paidSkipped)
@@ -556,6 +587,7 @@ void TScopeSheet::SpeedButton7Click()
     {
         TWaitAnimationScope wait(entries.size() > 3, QStringLiteral("Pasting Item(s)"), aviCopyFiles);
         TScopeRun run(this);
+        TPasteBatches batches;
         for (const TCutBufferData &entry : entries) {
             Remembered = ManualQuantity{0, 0, 0, 0, 0};
             int treeIndex = entry.TreeIndex;
@@ -563,6 +595,7 @@ void TScopeSheet::SpeedButton7Click()
                 PasteCutBufferEntry(entry.Scope, item, treeIndex, entry.Walls, entry.Height, entry.AreaHeight, entry.RawUnits);
             else
                 AddUntitledCustomItem();
+            batches.itemDone(*this);
         }
     }
     refreshLineItems();
@@ -605,6 +638,7 @@ void TScopeSheet::PlayMacro(int macroId, TWaitForm *wait)
         wait->SetProgress(0, count);
     }
     TScopeRun run(this);
+    TPasteBatches batches;
     int done = 0;
     for (macros.first(); !macros.eof(); macros.next()) {
         const int unique = integer(&macros, "RUnique");
@@ -615,6 +649,7 @@ void TScopeSheet::PlayMacro(int macroId, TWaitForm *wait)
             if (std::abs(height) < 0.001 || height > target)
                 height = target;
             PasteCutBufferEntry(integer(&macros, "RScope"), item, treeIndex, num(&macros, "RWalls"), height, height, 0);
+            batches.itemDone(*this);
         }
         if (wait)
             wait->SetProgress(++done, count);
@@ -989,29 +1024,44 @@ bool TScopeSheet::splitContentsRow(TDBRepair *item, int count, int origUnique, i
         set(row, "Waste", 0.0);
         TotalLineItem(row, true);
     };
+    // The area's counters are written once, after the rows (the numbers are drawn in the
+    // area row held in edit meanwhile).
+    const bool areaHeld = AreaTable && AreaTable->active() && !editing(AreaTable);
     try {
         AbortIfFailed(SafeOpen(&rows, kMsgId));
         AbortIfFailed(SafeSetIndex(&rows, t->indexName(), kMsgId));
+        if (areaHeld)
+            AbortIfFailed(SafeEdit(AreaTable, kMsgId));
         TWaitAnimationScope wait(true, QStringLiteral("Splitting Item"), aviCopyFile);
-        for (int i = 1; i < count; ++i) {
-            AbortIfFailed(SafeAppend(&rows, kMsgId));
-            CopyRecordFields(t, &rows);
-            makeSplit(&rows);
-            SafePostOrAbort(&rows, kMsgId);
-            appended.push_back(integer(&rows, "Unique"));
-            if (item)
-                item->AddUsage(scope);
+        {
+            orv::db::BulkWrite bulk(rows, 200);
+            for (int i = 1; i < count; ++i) {
+                AbortIfFailed(SafeAppend(&rows, kMsgId));
+                CopyRecordFields(t, &rows);
+                makeSplit(&rows);
+                SafePostOrAbort(&rows, kMsgId);
+                appended.push_back(integer(&rows, "Unique"));
+                if (item)
+                    item->AddUsage(scope);
+                bulk.rowDone();
+            }
         }
         wait.close();
         rows.close();
         AbortIfFailed(SafeEdit(t, kMsgId));
         makeSplit(t);
+        if (areaHeld)
+            SafePostOrAbort(AreaTable, kMsgId);
         SafePostOrAbort(t, kMsgId);
         return true;
     } catch (const orv::Exception &) {
         orv::IgnoringFailures([&] {
             if (editing(t))
                 t->cancel();
+        });
+        orv::IgnoringFailures([&] {
+            if (areaHeld && editing(AreaTable))
+                AreaTable->cancel();
         });
         orv::IgnoringFailures([&] {
             if (editing(&rows))

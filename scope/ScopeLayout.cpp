@@ -105,6 +105,8 @@ void TScopeSheet::FormClose()
     PreviewGrid->gridModel()->clearSelection();
     BBDone->setFocus();
     CloseNoticeTables();
+    if (m_orderTable)
+        orv::IgnoringFailures([&] { m_orderTable->close(); });
     orv::IgnoringFailures([&] { FP_Prog->hide(); });
     GiveBackOutline();
 }

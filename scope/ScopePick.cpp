@@ -304,7 +304,8 @@ bool TScopeSheet::AddDBItemToArea(TDBRepair *item, int scope, int treeIndex, dou
     set(t, "OrderPicked", GetNextHighest());
     MarkDbItemScope(item, scope);
     unposted.marked = true;
-    if (!notInteractive && grid)
+    // A run of many items repaints once, at its end.
+    if (!notInteractive && grid && m_runDepth == 0)
         grid->viewport()->repaint();
     const int uomCode = item->UOM;
     TAreaTable *areas = CurrentAreaTable();
@@ -501,23 +502,23 @@ bool TScopeSheet::AddDBItemToArea(TDBRepair *item, int scope, int treeIndex, dou
 // The new line lands between its neighbours on the screen order.
 void TScopeSheet::placeInDatabaseOrder(int unique, int scope)
 {
-    orv::db::Table *t = RepairsTable;
-    const QString index = t->indexName();
-    struct Restore {
-        orv::db::Table *t;
-        QString index;
-        ~Restore()
-        {
-            orv::IgnoringFailures([&] {
-                t->setFiltered(false);
-                t->setFilter(QString());
-                t->setIndexName(index);
-            });
-        }
-    } restore{t, index};
-    t->setFilter(QStringLiteral("Area = ") + QString::number(areaId()));
-    t->setFiltered(true);
-    AbortIfFailed(SafeSetIndex(t, QStringLiteral("ScreenOrder"), kMsgId));
+    // The area's lines in screen order, kept open for the sheet: re-reading one area is
+    // cheaper than filtering and re-sorting the claim's line items for every new line.
+    if (!m_orderTable)
+        m_orderTable = std::make_unique<orv::db::Table>();
+    orv::db::Table *t = m_orderTable.get();
+    const QString filter = QStringLiteral("Area = ") + QString::number(areaId());
+    if (!t->active() || t->databaseName() != RepairsTable->databaseName() || t->filter() != filter) {
+        t->close();
+        t->setDatabaseName(RepairsTable->databaseName());
+        t->setTableName(RepairsTable->tableName());
+        t->setFilter(filter);
+        t->setFiltered(true);
+        AbortIfFailed(SafeOpen(t, kMsgId));
+        AbortIfFailed(SafeSetIndex(t, QStringLiteral("ScreenOrder"), kMsgId));
+    } else {
+        t->refresh();
+    }
     if (t->locate(QStringLiteral("Unique;Scope"), {unique, scope})) {
         const orv::db::Bookmark mine = t->bookmark();
         double before = 0;

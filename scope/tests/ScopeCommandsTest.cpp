@@ -511,22 +511,35 @@ TEST_F(ScopeSplitTest, AWholeQuantitySplitsIntoSingleItemsAndOtherQuantitiesAreR
 
 TEST_F(ScopeSplitTest, AFailedSplitLeavesTheRowAndTheCountersAsTheyWere)
 {
-    withDoor(5, [&](TScopeSheet &sheet) {
-        // The third number drawn from the area fails.
-        int posts = 0;
-        auto previous = AreaTable->beforePost;
-        AreaTable->beforePost = [&](orv::db::DataSet &) {
-            if (++posts == 3)
-                throw orv::EDatabaseError(QStringLiteral("Disk full"));
-        };
-        messages->clear();
-        sheet.Btn_CntSplit->click();
-        AreaTable->beforePost = previous;
-        EXPECT_EQ(splitRows(), QStringList{QStringLiteral("21/0/5")});
-        EXPECT_EQ(itemOf(sheet, kDoor)->Usage[2], 1);
-        EXPECT_EQ(itemOf(sheet, kDoor)->UsageTotal, 1);
-        EXPECT_EQ(messages->texts().last(), QStringLiteral("The item could not be split; it was left as it was."));
-    });
+    // The line items refuse split numbers above 200002: a quantity of 5 fails at its third
+    // new row. With a quantity of 3 the rows are written and the area's counters fail.
+    orv::db::TableDef def = orv::db::tableDefinition(claimDir, QStringLiteral("Repairs.db"));
+    for (orv::db::FieldDef &f : def.fields)
+        if (f.name == QLatin1String("Unique"))
+            f.maxValue = 200002;
+    orv::db::setIndexesAndChecks(claimDir, QStringLiteral("Repairs.db"), def);
+    struct Case {
+        const char *what;
+        double quantity;
+        bool areaFails;
+    } cases[] = {{"third new row", 5, false}, {"area counters", 3, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        withDoor(c.quantity, [&](TScopeSheet &sheet) {
+            auto previous = AreaTable->beforePost;
+            if (c.areaFails)
+                AreaTable->beforePost = [](orv::db::DataSet &) { throw orv::EDatabaseError(QStringLiteral("Disk full")); };
+            messages->clear();
+            sheet.Btn_CntSplit->click();
+            AreaTable->beforePost = previous;
+            EXPECT_EQ(splitRows(), QStringList{QStringLiteral("21/0/%1").arg(c.quantity)});
+            EXPECT_EQ(itemOf(sheet, kDoor)->Usage[2], 1);
+            EXPECT_EQ(itemOf(sheet, kDoor)->UsageTotal, 1);
+            EXPECT_EQ(messages->texts().last(), QStringLiteral("The item could not be split; it was left as it was."));
+            sheet.Delete1->trigger();
+            EXPECT_TRUE(lines().isEmpty());
+        });
+    }
 }
 
 // ---- macros
@@ -621,6 +634,15 @@ TEST_F(ScopeCommandsTest, PlayingAMacroMeasuresInTheTargetAreaAndSkipsMissingIte
                            .arg(t->fieldByName("Height")->asFloat());
         heights.sort();
         EXPECT_EQ(heights, (QStringList{QStringLiteral("11:2:9"), QStringLiteral("11:4:6"), QStringLiteral("21:2:9")}));
+        // Retotalled once at the end of the run: the figures of totalling afresh.
+        const double area = sheet.AreaTotals->GetRCV(ckAll);
+        const double whole = CurrentEstimate->GetRCV(ckAll);
+        EXPECT_GT(area, 0);
+        TKVWEstimate fresh(EstimateTable);
+        fresh.Build(claimDir);
+        EXPECT_NEAR(fresh.GetRCV(ckAll), whole, 0.005);
+        ASSERT_TRUE(fresh.FindArea(12));
+        EXPECT_NEAR(fresh.FindArea(12)->GetRCV(ckAll), area, 0.005);
     });
 }
 
