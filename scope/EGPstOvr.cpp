@@ -250,8 +250,9 @@ void TEGPstOvrDlg::ReadAnswer(TPasteOverrideAnswer &answer) const
 
 void TEGPstOvrDlg::FormShow()
 {
-    // Accept or Skip are the only ways out.
+    // Accept or Skip are the only ways out; the raw quantity comes first.
     DisableSystemClose(this);
+    Edit8->setFocus();
 }
 
 void TEGPstOvrDlg::DataChange()

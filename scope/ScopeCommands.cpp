@@ -349,6 +349,7 @@ void TScopeSheet::DeleteCustomItem(int unique, int scope)
         AbortIfFailed(SafeDelete(t, kMsgId));
         retotalAfterChange();
     }
+    Remembered = ManualQuantity{0, 0, 0, 0, 0};
     refreshAfterChange();
 }
 
