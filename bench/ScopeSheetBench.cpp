@@ -330,8 +330,10 @@ void BM_PlayMacroOf100Items(benchmark::State &state)
             sheet.SpeedButton10Click();
             QApplication::processEvents();
             state.PauseTiming();
-            if (selectPreview(sheet, played) != int(items.size()))
+            if (selectPreview(sheet, played) != int(items.size())) {
                 state.SkipWithError("the macro did not add its 100 items");
+                break;
+            }
             b.messages->pushAnswer(orv::mrAll);
             sheet.Delete2Click();
             b.messages->clear();
@@ -359,15 +361,19 @@ void BM_Delete500SelectedRowsAnsweringAll(benchmark::State &state)
                 set(t, "UCMaterial", 3.0);
                 set(t, "Mat_RCV", 6.0);
             });
-            if (selectPreview(sheet, custom) != 500)
+            if (selectPreview(sheet, custom) != 500) {
                 state.SkipWithError("the rows to delete are not there");
+                break;
+            }
             b.messages->pushAnswer(orv::mrAll);
             state.ResumeTiming();
             sheet.Delete2Click();
             QApplication::processEvents();
             state.PauseTiming();
-            if (selectPreview(sheet, custom) != 0)
+            if (selectPreview(sheet, custom) != 0) {
                 state.SkipWithError("rows were left");
+                break;
+            }
             b.messages->clear();
             state.ResumeTiming();
         }
@@ -379,9 +385,10 @@ BENCHMARK(BM_Delete500SelectedRowsAnsweringAll)->Unit(benchmark::kMillisecond)->
 void BM_SplitAContentsRowOfQuantity100(benchmark::State &state)
 {
     SheetBench &b = sheetBench();
-    const std::vector<int> items = unusedItems(200);
+    const std::vector<int> items = unusedItems(400);
     b.open([&](TScopeSheet &sheet) {
-        size_t next = 150;
+        // Each split leaves its rows: every run splits an item of its own.
+        static size_t next = 200;
         for (auto _ : state) {
             state.PauseTiming();
             const int unique = items[next++];
@@ -396,8 +403,10 @@ void BM_SplitAContentsRowOfQuantity100(benchmark::State &state)
                 set(t, "LinkedToDatabase", true);
             });
             sheet.vssItemTable->refresh();
-            if (!sheet.vssItemTable->locate(QStringLiteral("Unique;Scope"), {unique, 2}))
+            if (!sheet.vssItemTable->locate(QStringLiteral("Unique;Scope"), {unique, 2})) {
                 state.SkipWithError("the row to split is not there");
+                break;
+            }
             state.ResumeTiming();
             sheet.Btn_CntSplitClick();
             QApplication::processEvents();
@@ -406,8 +415,10 @@ void BM_SplitAContentsRowOfQuantity100(benchmark::State &state)
             t.setFilter(QStringLiteral("OrigUnique = ") + QString::number(unique));
             t.setFiltered(true);
             t.open();
-            if (t.recordCount() != 100)
+            if (t.recordCount() != 100) {
                 state.SkipWithError("the split did not give 100 rows");
+                break;
+            }
             b.messages->clear();
             state.ResumeTiming();
         }
@@ -427,8 +438,10 @@ void BM_Copy500Rows(benchmark::State &state)
             state.ResumeTiming();
             sheet.SpeedButton8Click();
             state.PauseTiming();
-            if (CutBuffer.size() != 500)
+            if (CutBuffer.size() != 500) {
                 state.SkipWithError("the copy did not take 500 rows");
+                break;
+            }
             state.ResumeTiming();
         }
     });
