@@ -402,6 +402,14 @@ TEST_F(ScopeCommandsTest, DeletingOneRowAsksByItsKind)
         EXPECT_TRUE(messages->texts().last().endsWith(QStringLiteral("]?")));
         EXPECT_TRUE(lines().isEmpty());
         EXPECT_EQ(itemOf(sheet, kDoor)->UsageTotal, 0);
+
+        // A split row whose item is not in the loaded database goes as a custom row does.
+        addItem(11, {{"Unique", 200005}, {"OrigUnique", 999}, {"Scope", 2}, {"Name", "Lost split"}});
+        sheet.vssItemTable->refresh();
+        ASSERT_TRUE(sheet.vssItemTable->locate("Unique", {200005}));
+        sheet.Delete1->trigger();
+        EXPECT_EQ(messages->texts().last(), QStringLiteral("Delete [Lost split]?"));
+        EXPECT_TRUE(lines().isEmpty());
     });
 }
 
