@@ -193,8 +193,6 @@ void TScopeSheet::buildScreen()
     miImportExcel = tools->addAction(QStringLiteral("Import Excel File"));
     miImportExcel->setObjectName(QStringLiteral("miImportExcel"));
     connect(Search2, &QAction::triggered, this, [this] { Quietly([&] { Search2Click(false); }); });
-    for (QAction *a : {Dataware1, Menu_WebMall, miImportExcel})
-        connect(a, &QAction::triggered, this, [a] { SayNotAvailable(a->text()); });
     outer->setMenuBar(menuBar);
     connect(Maxvss, &QAction::triggered, this, [this] { MaxvssClick(); });
     connect(CloseTotalsPane1, &QAction::triggered, this, [this] { CloseTotalsPane1Click(); });
@@ -219,30 +217,25 @@ void TScopeSheet::buildScreen()
         bar->addWidget(b);
         return b;
     };
-    auto notAvailable = [this](QPushButton *b) {
-        connect(b, &QPushButton::clicked, this, [b] { SayNotAvailable(b->text()); });
-    };
-    SBDimChecker = button("SBDimChecker", "Dim Chk", nullptr);
+    SBDimChecker = button("SBDimChecker", "Dim Chk", "View Area Dimensions");
     Graphical1 = button("Graphical1", "Details", "Display the Item's Written Details");
-    SBCustom = button("SBCustom", "Custom", nullptr);
-    SBMyDb = button("SBMyDb", "My DB", nullptr);
-    BBDone = button("BBDone", "Done", nullptr);
+    SBCustom = button("SBCustom", "Custom", "Add a Custom Item");
+    SBMyDb = button("SBMyDb", "My DB", "Custom Mini DB");
+    BBDone = button("BBDone", "Done", "Exit Scope Sheet");
     BtnGraphic = button("BtnGraphic", "Graphic", "Display the Item's Pictures");
-    SBMacro = button("SBMacro", "Macro", nullptr);
-    SpeedButton7 = button("SpeedButton7", "Paste", nullptr);
-    SBCopy = button("SBCopy", "Copy", nullptr);
+    SBMacro = button("SBMacro", "Macro", "Run a Macro");
+    SpeedButton7 = button("SpeedButton7", "Paste", "Paste Selected Line Items from Buffer");
+    SBCopy = button("SBCopy", "Copy", "Copy Selected Line Items to Buffer");
     BB_Dataware = button("BB_Dataware", "DTI DB", nullptr);
     SBContract = button("SBContract", "List", "Display Estimator in Item List Mode");
     SBExpand = button("SBExpand", "Manual", "Display Estimator in Manual Entry Mode");
-    SBPrint = button("SBPrint", "Print", nullptr);
+    SBPrint = button("SBPrint", "Print", "Quick Print Area");
     SpeedButton14 = button("SpeedButton14", "VSS", "Display Estimator in Virtual Scope Sheet Mode");
     LFlood = new QLabel(QStringLiteral("Not in Basements/Elevated Structures"), SBPanel);
     LFlood->setObjectName(QStringLiteral("LFlood"));
     LFlood->hide();
     bar->addWidget(LFlood);
     bar->addStretch();
-    for (QPushButton *b : {SBDimChecker, SBCustom, SBMyDb, SBMacro, SpeedButton7, SBCopy, BB_Dataware, SBPrint})
-        notAvailable(b);
     connect(Graphical1, &QPushButton::clicked, this, [this] { Quietly([&] { Graphical1Click(); }); });
     connect(BtnGraphic, &QPushButton::clicked, this, [this] { Quietly([&] { BtnGraphicClick(); }); });
     connect(BBDone, &QPushButton::clicked, this, &QDialog::accept);
@@ -452,6 +445,7 @@ void TScopeSheet::buildScreen()
     buildOutlineParts();
     buildPictureParts();
     buildLayoutParts();
+    buildCommandParts();
 }
 
 void TScopeSheet::linkRecordPanel()
@@ -862,6 +856,8 @@ void TScopeSheet::refreshLineItems()
 void TScopeSheet::RefreshScopeSheet(bool view, bool totals)
 {
     SpeedButton7->setEnabled(!CutBuffer.empty());
+    if (PasteLineItems1)
+        PasteLineItems1->setEnabled(!CutBuffer.empty());
     TStringGrid *grid = GetActiveScopeGrid();
     const TDBRepair *current = GetRowDbItem(grid, grid->currentRow());
     if (view) {
@@ -1593,14 +1589,18 @@ void TScopeSheet::EHeightExit()
         postRow();
 }
 
+void FillEvenHeights(QComboBox *box, int top)
+{
+    box->clear();
+    for (int h = 2; h <= top; h += 2)
+        box->addItem(FloatToText(1, 1, h).trimmed());
+}
+
 void TScopeSheet::EHeightDropDown()
 {
     const QString current = EHeight->currentText();
     EHeight->blockSignals(true);
-    EHeight->clear();
-    const int top = AreaTable ? int(num(AreaTable, "Height")) : 0;
-    for (int h = 2; h <= top; h += 2)
-        EHeight->addItem(FloatToText(1, 1, h).trimmed());
+    FillEvenHeights(EHeight, AreaTable ? int(num(AreaTable, "Height")) : 0);
     EHeight->setCurrentText(current);
     EHeight->blockSignals(false);
 }
@@ -1682,7 +1682,14 @@ void TScopeSheet::SetWallsHeight(int uomCode)
 
 void TScopeSheet::vssItemTableAfterInsert()
 {
-    orv::db::Table *t = vssItemTable;
+    newLineItemValues(vssItemTable);
+    QWidget *focus = QuantityFocusEdit();
+    if (focus->isVisible() && focus->isEnabled())
+        focus->setFocus();
+}
+
+void TScopeSheet::newLineItemValues(orv::db::DataSet *t)
+{
     const int unique = GetNextCustom();
     set(t, "Unique", unique);
     set(t, "Area", RepairsTable ? RepairsTable->property("Tag").toInt() : 0);
@@ -1710,9 +1717,6 @@ void TScopeSheet::vssItemTableAfterInsert()
     for (const char *name : {"RawUnits", "DBRawUnits", "Quantity"})
         set(t, name, 1.0);
     TotalLineItem(t, true);
-    QWidget *focus = QuantityFocusEdit();
-    if (focus->isVisible() && focus->isEnabled())
-        focus->setFocus();
 }
 
 void TScopeSheet::InsertManualRow()

@@ -7,6 +7,7 @@
 // global-edit mode the sheet works on the whole estimate.
 #include "estimate/EstimatingEnvironment.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QPixmap>
@@ -40,6 +41,7 @@ class QTreeView;
 class TCostDbOutlineModel;
 class TDBRepair;
 class TKVWAreaTotals;
+class TWaitForm;
 
 namespace orv::db {
 class DataSet;
@@ -57,6 +59,21 @@ class TDBShadowEdit;
 class TDBShadowMemo;
 class TtaDBMRO;
 } // namespace orv::controls
+
+// A combo box whose list is filled afresh each time it drops down.
+class TDropDownComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    void showPopup() override
+    {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+    }
+};
+// Fills a height list with 2.0, 4.0, ... up to `top` feet.
+void FillEvenHeights(QComboBox *box, int top);
 
 // The display modes of the sheet.
 enum TVssMode : int { vmVSS = 0, vmList = 1, vmManual = 2 };
@@ -311,6 +328,44 @@ public:
     QMenu *PopupMenu1 = nullptr;
     QAction *Override2 = nullptr, *Delete1 = nullptr, *SaveinMiniDB1 = nullptr;
 
+    // ---- commands (ScopeCommands.cpp)
+    QAction *Edit1 = nullptr, *CopyLineItems1 = nullptr, *PasteLineItems1 = nullptr, *Custom1 = nullptr,
+            *NewCustom1 = nullptr, *CustomMiniDB1 = nullptr, *Macros1 = nullptr, *RecordMacro1 = nullptr,
+            *PlayMacro1 = nullptr, *Deletemacro1 = nullptr, *CurrentUOM1 = nullptr, *DimChecker1 = nullptr,
+            *Help1 = nullptr, *Exit1 = nullptr;
+    // A row that cannot be deleted: paid, on a contents estimate (elsewhere paid counts not).
+    static bool IsPaidRow(orv::db::DataSet *row);
+    void Delete1Click();
+    void Delete2Click();
+    void SpeedButton8Click();  // copy
+    void SpeedButton7Click();  // paste
+    void SpeedButton9Click();  // record a macro
+    void SpeedButton10Click(); // play a macro
+    void Deletemacro1Click();
+    void SBCustomClick();
+    void SaveinMiniDB1Click();
+    void CustomMiniDB1Click();
+    void Dataware1Click(const QString &caption);
+    void Menu_WebMallClick();
+    void miImportExcelClick();
+    void SBQuickReportClick();
+    void CurrentUOM1Click();
+    void DimChecker1Click();
+    void Help1Click();
+    void Exit1Click();
+    // Adds one copied item to the current area, at most once per item, scope and area.
+    void PasteCutBufferEntry(int scope, TDBRepair *item, int treeIndex, double walls, double height, double areaHeight,
+                             double rawUnits);
+    // Plays macro `macroId` into the current area, its progress in `wait`.
+    void PlayMacro(int macroId, TWaitForm *wait);
+    // The deletions of one line item of the current area (then the sheet is refreshed).
+    void DeleteCustomItem(int unique, int scope);
+    void DeleteSplitRow(orv::db::DataSet *dataSet, TDBRepair *item, int unique, int scope);
+    // The user's macro names of the loaded cost database, and the id of one of them (-1
+    // when it is gone).
+    QStringList MacroNames() const;
+    int MacroId(const QString &name) const;
+
 protected:
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -352,6 +407,25 @@ private:
     void buildLayoutParts();
     bool pictureEvent(QObject *watched, QEvent *event);
     void placeInDatabaseOrder(int unique, int scope);
+    std::unique_ptr<orv::db::Table> m_orderTable;
+    void buildCommandParts();
+    // The values of a new custom line item of the area (the row is in insert state).
+    void newLineItemValues(orv::db::DataSet *t);
+    // Copies the preview grid's selection (or its current row) into the cut buffer.
+    void copySelectionToCutBuffer();
+    // A run of many line-item changes retotals the estimate and refreshes the sheet once,
+    // at its end (the same figures as after each change).
+    friend class TScopeRun;
+    int m_runDepth = 0;
+    bool m_retotalPending = false, m_refreshPending = false, m_totalsPending = false;
+    void retotalAfterChange();
+    void refreshAfterChange();
+public:
+    // A line item stored by the line-item store routines was added: totals, and both
+    // line-item tables on it.
+    void storedLineItemShown();
+private:
+    bool splitContentsRow(TDBRepair *item, int count, int origUnique, int scope);
     // What the Paste Override step decided for a pasted or macro item.
     struct TPasteOverride {
         bool skip = false, typedOther = false;
@@ -406,8 +480,12 @@ struct TReplaceRequest {
 struct TPasteOverrideRequest {
     TDBRepair *item = nullptr;
     int scope = 0;
+    // The source's walls percent, the new line's height, the source area's height and the
+    // raw quantity proposed for the current area.
     double walls = 0, height = 0, areaHeight = 0, proposedRaw = 0;
     bool macro = false; // captioned "Macro", with the macro text of the source-values box
+    QString name;       // the new line's name
+    double sourceHeight = 0, sourceRaw = 0; // the copied item's height and raw quantity
 };
 struct TPasteOverrideAnswer {
     bool skip = false;
@@ -436,5 +514,22 @@ struct TScopeSheetScreens {
     std::function<bool(QWidget *owner, const TReplaceRequest &request, TReplaceOffer &chosen)> replaceChooser;
     // The Paste Override dialog; without it a pasted item keeps the heights it came with.
     std::function<void(QWidget *owner, const TPasteOverrideRequest &request, TPasteOverrideAnswer &answer)> pasteOverride;
+    // The override screen on the new line item (RepairsTable's current row) as a custom
+    // item entry captioned `caption`, the focus on its description: false when cancelled.
+    std::function<bool(QWidget *owner, const QString &caption)> customItemEntry;
+    // The pick from the user's own items ("My DB"): whether it had any item to offer,
+    // whether it added a row (RepairsTable's current row) and whether it was cancelled.
+    struct MyDbPick {
+        bool noItems = false, added = false, cancelled = false;
+    };
+    std::function<MyDbPick(QWidget *owner)> myDbItems;
+    // The Dataware search: true on OK, when it has appended the chosen item to RepairsTable.
+    std::function<bool(QWidget *owner)> datawareSearch;
+    // The web mall adding its chosen items to the current area: true on OK as above.
+    std::function<bool(QWidget *owner)> webMall;
+    // The Excel workbook import of contents items into the estimate's areas.
+    std::function<void(QWidget *owner)> importExcel;
+    // The construction calculators (Tools menu).
+    std::function<void(QWidget *owner)> constructionCalculators;
 };
 TScopeSheetScreens &ScopeSheetScreens();

@@ -38,7 +38,7 @@ void TScopeSheet::buildLayoutParts()
     connect(Override1, &QAction::triggered, this, [this] { Override1Click(); });
     Delete2 = PopupMenu2->addAction(QStringLiteral("Delete"));
     Delete2->setObjectName(QStringLiteral("Delete2"));
-    connect(Delete2, &QAction::triggered, this, [this] { SayNotAvailable(Delete2->text()); });
+    connect(Delete2, &QAction::triggered, this, [this] { Quietly([&] { Delete2Click(); }); });
 
     PreviewGrid->setCellColorHook([this](const orv::dataui::GridCell &cell, QColor &text, QColor &background, QFont &) {
         PreviewGridCalcCellColors(cell, text, background);
@@ -105,6 +105,8 @@ void TScopeSheet::FormClose()
     PreviewGrid->gridModel()->clearSelection();
     BBDone->setFocus();
     CloseNoticeTables();
+    if (m_orderTable)
+        orv::IgnoringFailures([&] { m_orderTable->close(); });
     orv::IgnoringFailures([&] { FP_Prog->hide(); });
     GiveBackOutline();
 }

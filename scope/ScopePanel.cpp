@@ -120,21 +120,6 @@ private:
     TScopeSheet *m_sheet;
 };
 
-// The height list is filled afresh each time it drops down: the area's height may have
-// changed since the sheet was shown.
-class THeightComboBox : public QComboBox {
-public:
-    THeightComboBox(TScopeSheet *sheet, QWidget *parent) : QComboBox(parent), m_sheet(sheet) {}
-    void showPopup() override
-    {
-        orv::Quietly([&] { m_sheet->EHeightDropDown(); });
-        QComboBox::showPopup();
-    }
-
-private:
-    TScopeSheet *m_sheet;
-};
-
 } // namespace
 
 void TScopeSheet::buildRecordPanels()
@@ -161,8 +146,8 @@ void TScopeSheet::buildRecordPanels()
     SaveinMiniDB1 = PopupMenu1->addAction(QStringLiteral("Save in Mini DB"));
     SaveinMiniDB1->setObjectName(QStringLiteral("SaveinMiniDB1"));
     connect(Override2, &QAction::triggered, this, [this] { orv::Quietly([&] { SpeedButton6Click(); }); });
-    for (QAction *a : {Delete1, SaveinMiniDB1})
-        connect(a, &QAction::triggered, this, [a] { SayNotAvailable(a->text()); });
+    connect(Delete1, &QAction::triggered, this, [this] { orv::Quietly([&] { Delete1Click(); }); });
+    connect(SaveinMiniDB1, &QAction::triggered, this, [this] { orv::Quietly([&] { SaveinMiniDB1Click(); }); });
     MRO->setContextMenuPolicy(Qt::NoContextMenu);
     connect(MRO, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(MRO->viewport()->mapToGlobal(pos)); });
@@ -238,7 +223,11 @@ void TScopeSheet::buildRecordPanels()
     EWalls->addItems({QStringLiteral("100.0"), QStringLiteral("75.0"), QStringLiteral("50.0"), QStringLiteral("25.0")});
     place(EWalls, 50, 26, 48);
     label(BuildingMRO, "Height:", 434, 26, 44);
-    EHeight = new THeightComboBox(this, BuildingMRO);
+    // The height list is filled afresh each time it drops down: the area's height may have
+    // changed since the sheet was shown.
+    auto *height = new TDropDownComboBox(BuildingMRO);
+    height->OnDropDown = [this] { orv::Quietly([&] { EHeightDropDown(); }); };
+    EHeight = height;
     EHeight->setObjectName(QStringLiteral("EHeight"));
     EHeight->setEditable(true);
     place(EHeight, 480, 26, 60);
@@ -365,7 +354,7 @@ void TScopeSheet::linkRecordPanels()
             w->installEventFilter(keys);
     connect(SpeedButton6, &QPushButton::clicked, this, [this] { SpeedButton6Click(); });
     connect(Btn_CntOver, &QPushButton::clicked, this, [this] { SpeedButton6Click(); });
-    connect(Btn_CntSplit, &QPushButton::clicked, this, [this] { Btn_CntSplitClick(); });
+    connect(Btn_CntSplit, &QPushButton::clicked, this, [this] { orv::Quietly([&] { Btn_CntSplitClick(); }); });
 }
 
 QFrame *TScopeSheet::ShownRecordPanel() const
@@ -515,11 +504,6 @@ void TScopeSheet::MRORowChanged()
         for (QWidget *e : {static_cast<QWidget *>(ECrep), static_cast<QWidget *>(ecuom), static_cast<QWidget *>(ecuc),
                            static_cast<QWidget *>(ecmake), static_cast<QWidget *>(ecmodel)})
             setEditable(e, false);
-}
-
-void TScopeSheet::Btn_CntSplitClick()
-{
-    SayNotAvailable(QStringLiteral("Split"));
 }
 
 void TScopeSheet::SpeedButton6Click()

@@ -1,5 +1,6 @@
 // Picking a cost-database item scope into the sheet's area, and taking it away again.
 #include "scope/Fpvss.h"
+#include "scope/EGPstOvr.h"
 
 #include "areas/MTQuant.h"
 #include "estimate/AreaTable.h"
@@ -7,6 +8,7 @@
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimateRetotal.h"
 #include "estimate/EstimateTotals.h"
+#include "estimate/LineItemStore.h"
 #include "estimate/LineItemValues.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/CommonData.h"
@@ -28,6 +30,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -67,7 +70,15 @@ QString captionOf(const TDBRepair *item, int scope, int treeIndex)
 
 TScopeSheetScreens &ScopeSheetScreens()
 {
-    static TScopeSheetScreens screens;
+    static TScopeSheetScreens screens = [] {
+        TScopeSheetScreens own;
+        own.pasteOverride = &TEGPstOvrDlg::Run;
+        SetStoredLineItemShown([] {
+            if (ScopeSheet)
+                ScopeSheet->storedLineItemShown();
+        });
+        return own;
+    }();
     return screens;
 }
 
@@ -207,7 +218,16 @@ TScopeSheet::TPasteOverride TScopeSheet::pasteOverride(TDBRepair *item, int scop
     } else if (PasteAll.AcceptAll) {
         acceptAll();
     } else if (dialog) {
-        TPasteOverrideRequest request{item, scope, rowWalls, rowHeight, sourceAreaHeight, 0, MacroRunning};
+        TPasteOverrideRequest request;
+        request.item = item;
+        request.scope = scope;
+        request.walls = rowWalls;
+        request.height = rowHeight;
+        request.areaHeight = sourceAreaHeight;
+        request.macro = MacroRunning;
+        request.name = RepairsTable->fieldByName(QStringLiteral("Name"))->asString();
+        request.sourceHeight = height;
+        request.sourceRaw = given;
         propose();
         request.proposedRaw = raw;
         raw = given;
@@ -284,7 +304,8 @@ bool TScopeSheet::AddDBItemToArea(TDBRepair *item, int scope, int treeIndex, dou
     set(t, "OrderPicked", GetNextHighest());
     MarkDbItemScope(item, scope);
     unposted.marked = true;
-    if (!notInteractive && grid)
+    // A run of many items repaints once, at its end.
+    if (!notInteractive && grid && m_runDepth == 0)
         grid->viewport()->repaint();
     const int uomCode = item->UOM;
     TAreaTable *areas = CurrentAreaTable();
@@ -462,15 +483,13 @@ bool TScopeSheet::AddDBItemToArea(TDBRepair *item, int scope, int treeIndex, dou
     if (!overrideOpened && !notInteractive) {
         if (AreaTotals)
             AreaTotals->AddLineItem(t);
-        if (CurrentEstimate)
-            CurrentEstimate->Retotal();
-        RetotalEstimate();
+        retotalAfterChange();
     }
     if (notInteractive)
         return true;
     if (!StoreInUserOrder)
         placeInDatabaseOrder(item->Unique, scope);
-    RefreshScopeSheet(true, true);
+    refreshAfterChange();
     if (scope == 2 || scope == 9)
         ShowItemNotesNotice(item, scope);
     if (paste.skip) {
@@ -483,23 +502,23 @@ bool TScopeSheet::AddDBItemToArea(TDBRepair *item, int scope, int treeIndex, dou
 // The new line lands between its neighbours on the screen order.
 void TScopeSheet::placeInDatabaseOrder(int unique, int scope)
 {
-    orv::db::Table *t = RepairsTable;
-    const QString index = t->indexName();
-    struct Restore {
-        orv::db::Table *t;
-        QString index;
-        ~Restore()
-        {
-            orv::IgnoringFailures([&] {
-                t->setFiltered(false);
-                t->setFilter(QString());
-                t->setIndexName(index);
-            });
-        }
-    } restore{t, index};
-    t->setFilter(QStringLiteral("Area = ") + QString::number(areaId()));
-    t->setFiltered(true);
-    AbortIfFailed(SafeSetIndex(t, QStringLiteral("ScreenOrder"), kMsgId));
+    // The area's lines in screen order, kept open for the sheet: re-reading one area is
+    // cheaper than filtering and re-sorting the claim's line items for every new line.
+    if (!m_orderTable)
+        m_orderTable = std::make_unique<orv::db::Table>();
+    orv::db::Table *t = m_orderTable.get();
+    const QString filter = QStringLiteral("Area = ") + QString::number(areaId());
+    if (!t->active() || t->databaseName() != RepairsTable->databaseName() || t->filter() != filter) {
+        t->close();
+        t->setDatabaseName(RepairsTable->databaseName());
+        t->setTableName(RepairsTable->tableName());
+        t->setFilter(filter);
+        t->setFiltered(true);
+        AbortIfFailed(SafeOpen(t, kMsgId));
+        AbortIfFailed(SafeSetIndex(t, QStringLiteral("ScreenOrder"), kMsgId));
+    } else {
+        t->refresh();
+    }
     if (t->locate(QStringLiteral("Unique;Scope"), {unique, scope})) {
         const orv::db::Bookmark mine = t->bookmark();
         double before = 0;
@@ -527,7 +546,7 @@ void TScopeSheet::DeleteDBItem(TDBRepair *item, int scope)
     orv::db::Table *t = RepairsTable;
     bool paidKept = false;
     auto deleteCurrent = [&] {
-        if (const Field *paid = t->findField(QStringLiteral("ItemPaid")); paid && paid->asBoolean()) {
+        if (IsPaidRow(t)) {
             paidKept = true;
             return false;
         }
@@ -537,9 +556,7 @@ void TScopeSheet::DeleteDBItem(TDBRepair *item, int scope)
         if (vssItemTable->active() && vssItemTable->state() != orv::db::DataSetState::Browse)
             SafePostOrAbort(vssItemTable, kMsgId);
         AbortIfFailed(SafeDelete(t, kMsgId));
-        if (CurrentEstimate)
-            CurrentEstimate->Retotal();
-        RetotalEstimate();
+        retotalAfterChange();
         return true;
     };
     if (item->Usage[size_t(scope)] == 1) {
@@ -555,7 +572,7 @@ void TScopeSheet::DeleteDBItem(TDBRepair *item, int scope)
         orv::Messages().messageDlg(QStringLiteral("You cannot Delete an item that has already been paid."),
                                    orv::MsgDlgType::Information, orv::mbOK);
     Remembered = ManualQuantity{0, 0, 0, 0, 0};
-    RefreshScopeSheet(true, true);
+    refreshAfterChange();
     InvalidateActiveGrid();
 }
 
@@ -566,16 +583,20 @@ void TScopeSheet::SplitCleanUp(const QString &claimFolder)
     orv::db::Query find(claimFolder, QStringLiteral("SELECT OrigUnique, Area, Scope FROM Repairs WHERE OrigUnique <> 0 AND \"Unique\" > 199999 "
                                "GROUP BY OrigUnique, Area, Scope HAVING COUNT(*) = 1"));
     find.open();
-    QStringList groups;
+    std::vector<std::array<QVariant, 3>> groups;
     for (find.first(); !find.eof(); find.next())
-        groups << QStringLiteral("(OrigUnique = %1 AND Area = %2 AND Scope = %3)")
-                      .arg(find.fieldByName(QStringLiteral("OrigUnique"))->asInteger())
-                      .arg(find.fieldByName(QStringLiteral("Area"))->asInteger())
-                      .arg(find.fieldByName(QStringLiteral("Scope"))->asInteger());
+        groups.push_back({find.fieldByName(QStringLiteral("OrigUnique"))->asInteger(),
+                          find.fieldByName(QStringLiteral("Area"))->asInteger(),
+                          find.fieldByName(QStringLiteral("Scope"))->asInteger()});
     find.close();
-    if (groups.isEmpty())
+    if (groups.empty())
         return;
-    orv::db::Query update(claimFolder, QStringLiteral("UPDATE Repairs SET \"Unique\" = OrigUnique, OrigUnique = 0 WHERE \"Unique\" > 199999 AND (") +
-                  groups.join(QStringLiteral(" OR ")) + QStringLiteral(")"));
-    update.execSql();
+    orv::db::Query update(claimFolder, QStringLiteral("UPDATE Repairs SET \"Unique\" = OrigUnique, OrigUnique = 0 WHERE \"Unique\" > 199999 "
+                                                      "AND OrigUnique = :OrigUnique AND Area = :Area AND Scope = :Scope"));
+    for (const auto &group : groups) {
+        update.setParam(QStringLiteral("OrigUnique"), group[0]);
+        update.setParam(QStringLiteral("Area"), group[1]);
+        update.setParam(QStringLiteral("Scope"), group[2]);
+        update.execSql();
+    }
 }
