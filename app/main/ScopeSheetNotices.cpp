@@ -1,5 +1,6 @@
 #include "app/main/ScopeSheetNotices.h"
 
+#include "calculators/ConstructionCalculators.h"
 #include "controls/ModalRunner.h"
 #include "platform/core/MessageService.h"
 #include "scope/Fpvss.h"
@@ -33,4 +34,5 @@ void RegisterScopeSheetNotices()
         advisory.FloodCode = floodId;
         return orv::controls::ShowModal(advisory) == orv::mrYes;
     };
+    screens.constructionCalculators = &ShowConstructionCalculators;
 }

@@ -66,6 +66,15 @@ TEST(ScopeSheetNotices, AuditNoticeAndFloodAdvisoryAnswerThePick)
     EXPECT_TRUE(shown.single);
     EXPECT_TRUE(ScopeSheetScreens().floodInfo(nullptr, 3));
     EXPECT_EQ(floodCode, 3);
+    // The Tools menu's "Construction Calculators" opens the list of calculators.
+    QString calculators;
+    orv::controls::SetModalRunner([&](QDialog &d) {
+        calculators = d.objectName();
+        return int(orv::mrCancel);
+    });
+    ASSERT_TRUE(ScopeSheetScreens().constructionCalculators);
+    ScopeSheetScreens().constructionCalculators(nullptr);
+    EXPECT_EQ(calculators, QStringLiteral("Form_MTCalcLT"));
     orv::controls::SetModalRunner(previous);
     ScopeSheetScreens() = saved;
     orv::test::pointDataRootAt(QString());
