@@ -412,10 +412,7 @@ void TForm_Header::InsertMergeFieldClick()
 
 void TForm_Header::InsertMergeFieldAtCaret(const QString &fieldName, const QString &displayedText)
 {
-    QTextCursor cursor = DBWP1->textCursor();
-    RichDocument::insertMergeField(cursor, fieldName, displayedText);
-    DBWP1->setTextCursor(cursor);
-    m_document.setModified(true);
+    PutMergeFieldAtCaret(DBWP1, m_document, fieldName, displayedText);
 }
 
 void TForm_Header::HelpClick() { ShowHelpTopic(ScreenHelpTopic(helpKey())); }

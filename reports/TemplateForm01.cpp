@@ -432,10 +432,7 @@ void TTemplateForm01::InsertMergeFieldClick()
 
 void TTemplateForm01::InsertMergeFieldAtCaret(const QString &fieldName, const QString &displayedText)
 {
-    QTextCursor cursor = DBWP1->textCursor();
-    RichDocument::insertMergeField(cursor, fieldName, displayedText);
-    DBWP1->setTextCursor(cursor);
-    m_document.setModified(true);
+    PutMergeFieldAtCaret(DBWP1, m_document, fieldName, displayedText);
 }
 
 void TTemplateForm01::InsHeaderClick(bool checked)

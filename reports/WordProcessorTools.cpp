@@ -198,6 +198,15 @@ void StoreKeepingCaret(RichTextEditor *editor, const std::function<void()> &stor
     editor->setTextCursor(cursor);
 }
 
+void PutMergeFieldAtCaret(RichTextEditor *editor, RichDocument &document, const QString &fieldName,
+                          const QString &displayedText)
+{
+    QTextCursor cursor = editor->textCursor();
+    RichDocument::insertMergeField(cursor, fieldName, displayedText);
+    editor->setTextCursor(cursor);
+    document.setModified(true);
+}
+
 void MakePlaceholderPrintCopy(RichDocument &print, const RichDocument &source, orv::db::DataSet *row, bool templateVariant)
 {
     print.copyFrom(source);

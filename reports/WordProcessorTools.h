@@ -75,6 +75,10 @@ void ExportRtfFile(const orv::richtext::RichDocument &document, const QString &t
 // Runs `store` (which posts the document) and puts the caret back where it was.
 void StoreKeepingCaret(orv::richtext::RichTextEditor *editor, const std::function<void()> &store);
 
+// A merge field put in at the editor's caret; the document counts as changed.
+void PutMergeFieldAtCaret(orv::richtext::RichTextEditor *editor, orv::richtext::RichDocument &document,
+                          const QString &fieldName, const QString &displayedText);
+
 // The print copy of a report or template: every field shows its placeholder, formulas
 // worked out, merged text black, the standard header of `row` (its template variant when
 // asked) and the form footer.
