@@ -1,14 +1,11 @@
 #include "lineitems/FindRep.h"
 
+#include "lineitems/DescriptionSearch.h"
+
 #include "controls/ModalRunner.h"
-#include "foundation/CommonData.h"
 #include "foundation/HelpTopics.h"
-#include "foundation/Kvwdata.h"
 #include "foundation/WindowRoutines.h"
-#include "platform/core/Errors.h"
-#include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
-#include "platform/dataui/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
@@ -22,10 +19,6 @@
 
 namespace {
 
-const char *const kSearchSql = "SELECT * FROM dbsearch\n"
-                               "  WHERE UPPER(description) LIKE UPPER(:srch)\n"
-                               "  AND UPPER(description) LIKE UPPER(:srch2)";
-
 QPushButton *button(QWidget *owner, const char *name, const QString &caption, const QString &hint)
 {
     auto *b = new QPushButton(caption, owner);
@@ -35,12 +28,6 @@ QPushButton *button(QWidget *owner, const char *name, const QString &caption, co
 }
 
 } // namespace
-
-QString LineItemSearchPattern(const QString &text)
-{
-    // Parameters carry the text as typed: quotes and "%" need no escaping.
-    return text.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + text + QLatin1Char('%');
-}
 
 TForm_FindRep::TForm_FindRep(QWidget *parent) : QDialog(parent)
 {
@@ -58,15 +45,19 @@ TForm_FindRep::TForm_FindRep(QWidget *parent) : QDialog(parent)
     texts->addWidget(Edit2, 1, 1);
     layout->addLayout(texts);
 
-    Query1 = new orv::db::Query(this);
-    Query1->setSql(QLatin1String(kSearchSql));
-    DataSource1 = new orv::dataui::DataSource(Query1, this);
+    Search = new TDescriptionSearch(1000, this);
+    Search->Texts = [this](QString &primary, QString &secondary) {
+        primary = Edit1->text();
+        secondary = Edit2->text();
+    };
+    Timer1 = Search->Timer;
+    Query1 = Search->Query;
     wwDBGrid1 = new orv::dataui::DataGrid(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setRowSelect(true);
     wwDBGrid1->setTitleClickSorts(false);
-    wwDBGrid1->setDataSource(DataSource1);
+    wwDBGrid1->setDataSource(Search->Source);
     wwDBGrid1->setColumns({orv::dataui::makeColumn(QStringLiteral("description"), QStringLiteral("Description"), 90)});
     wwDBGrid1->setMinimumWidth(wwDBGrid1->pixelsForWidth(90) + 40);
     layout->addWidget(wwDBGrid1, 1);
@@ -82,19 +73,13 @@ TForm_FindRep::TForm_FindRep(QWidget *parent) : QDialog(parent)
     buttons->addWidget(BB_Done);
     layout->addLayout(buttons);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-
-    connect(Edit1, &QLineEdit::textChanged, this, &TForm_FindRep::EditChange);
-    connect(Edit2, &QLineEdit::textChanged, this, &TForm_FindRep::EditChange);
-    connect(Timer1, &QTimer::timeout, this, &TForm_FindRep::Timer1Timer);
+    connect(Edit1, &QLineEdit::textChanged, Search, &TDescriptionSearch::Restart);
+    connect(Edit2, &QLineEdit::textChanged, Search, &TDescriptionSearch::Restart);
     connect(BB_Help, &QPushButton::clicked, this, &TForm_FindRep::BB_HelpClick);
     connect(BB_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BB_Done, &QPushButton::clicked, this, &QDialog::accept);
     connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
 
-    Busy = false;
     m_helpContext = GetHelpTopic(QStringLiteral("Find Line Items VSS"));
     DisableSystemClose(this);
     Timer1->start();
@@ -102,48 +87,15 @@ TForm_FindRep::TForm_FindRep(QWidget *parent) : QDialog(parent)
 
 TForm_FindRep::~TForm_FindRep()
 {
-    Timer1->stop();
-    Query1->close();
+    // The grid goes before the search whose rows it reads.
+    delete wwDBGrid1;
 }
 
 void TForm_FindRep::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    Query1->close();
-    Query1->setDatabaseName(DBRegistry ? DBRegistry->GetDatabaseDir() : QString());
-    Query1->setParam(QStringLiteral("srch"), LineItemSearchPattern(Edit1->text()));
-    Query1->setParam(QStringLiteral("srch2"), QStringLiteral("%"));
-    openSearch();
-}
-
-void TForm_FindRep::openSearch()
-{
-    try {
-        Query1->open();
-    } catch (const orv::Exception &e) {
-        if (!e.isSilent())
-            orv::ShowErrorMessage(e.message());
-    }
-}
-
-void TForm_FindRep::EditChange()
-{
-    // Each keystroke puts the search off until a second after the last one.
-    Timer1->stop();
-    Timer1->start();
-}
-
-void TForm_FindRep::Timer1Timer()
-{
-    if (Busy)
-        return;
-    Busy = true;
-    Timer1->stop();
-    Query1->close();
-    Query1->setParam(QStringLiteral("srch"), LineItemSearchPattern(Edit1->text()));
-    Query1->setParam(QStringLiteral("srch2"), LineItemSearchPattern(Edit2->text()));
-    openSearch();
-    Busy = false;
+    // The secondary text joins the search when the timer first runs.
+    Search->Open(Edit1->text(), QString());
 }
 
 void TForm_FindRep::BB_HelpClick()
@@ -153,12 +105,12 @@ void TForm_FindRep::BB_HelpClick()
 
 int TForm_FindRep::SelectedLevel()
 {
-    return Query1->active() && !Query1->isEmpty() ? Query1->fieldByName(QStringLiteral("lvl"))->asInteger() : 0;
+    return Search->HasRows() ? Query1->fieldByName(QStringLiteral("lvl"))->asInteger() : 0;
 }
 
 int TForm_FindRep::SelectedTreeIndex()
 {
-    return Query1->active() && !Query1->isEmpty() ? Query1->fieldByName(QStringLiteral("lti"))->asInteger() : 0;
+    return Search->HasRows() ? Query1->fieldByName(QStringLiteral("lti"))->asInteger() : 0;
 }
 
 bool ShowLineItemSearch(QWidget *owner, const QString &firstText, int &level, int &treeIndex)
@@ -167,7 +119,7 @@ bool ShowLineItemSearch(QWidget *owner, const QString &firstText, int &level, in
     search.Edit1->setText(firstText);
     if (orv::controls::ShowModal(search) != QDialog::Accepted)
         return false;
-    if (!search.Query1->active() || search.Query1->isEmpty())
+    if (!search.Search->HasRows())
         return false;
     level = search.SelectedLevel();
     treeIndex = search.SelectedTreeIndex();

@@ -8,17 +8,14 @@
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class TDescriptionSearch;
 
 namespace orv::db {
 class Query;
 }
 namespace orv::dataui {
 class DataGrid;
-class DataSource;
 } // namespace orv::dataui
-
-// The pattern of one search text: the text as typed inside "%" wildcards, or "%" alone.
-QString LineItemSearchPattern(const QString &text);
 
 class TForm_FindRep : public QDialog {
     Q_OBJECT
@@ -30,26 +27,21 @@ public:
     QLineEdit *Edit2; // "Secondary Search:"
     orv::dataui::DataGrid *wwDBGrid1;
     QPushButton *BB_Help, *BB_Cancel, *BB_Done;
-    QTimer *Timer1;
-    orv::db::Query *Query1;
-    orv::dataui::DataSource *DataSource1;
-
-    bool Busy = false;
+    TDescriptionSearch *Search;
+    QTimer *Timer1;         // the search's pause
+    orv::db::Query *Query1; // the search's result
 
     // The chosen row's level (1 to 3) and index in the loaded item tree.
     int SelectedLevel();
     int SelectedTreeIndex();
 
 public slots:
-    void EditChange();
-    void Timer1Timer();
     void BB_HelpClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void openSearch();
     int m_helpContext = 0;
 };
 

@@ -1,6 +1,8 @@
 // The line item search over a small search index of a registered cost database.
 #include "lineitems/FindRep.h"
 
+#include "lineitems/DescriptionSearch.h"
+
 #include "controls/ModalRunner.h"
 #include "estimate/tests/CostDbFixture.h"
 #include "foundation/CommonData.h"
@@ -97,10 +99,10 @@ TEST_F(FindRepTest, BothTextsNarrowTheListAsTyped)
         SCOPED_TRACE(std::string(c.primary) + " / " + c.secondary);
         form.Edit1->setText(QString::fromUtf8(c.primary));
         form.Edit2->setText(QString::fromUtf8(c.secondary));
-        form.Timer1Timer();
+        form.Search->Run();
         EXPECT_EQ(listed(form), c.expected);
         EXPECT_FALSE(form.Timer1->isActive());
-        EXPECT_FALSE(form.Busy);
+        EXPECT_FALSE(form.Search->Busy);
     }
 }
 
@@ -121,14 +123,14 @@ TEST_F(FindRepTest, KeystrokesPutTheSearchOffAndABusySearchIsNotEntered)
     EXPECT_EQ(listed(form).size(), 3);
 
     // While a search runs the timer's tick does nothing.
-    form.Busy = true;
-    form.Timer1Timer();
+    form.Search->Busy = true;
+    form.Search->Run();
     EXPECT_EQ(listed(form).size(), 3);
     EXPECT_TRUE(form.Timer1->isActive());
 
-    form.Busy = false;
+    form.Search->Busy = false;
     form.Edit1->clear();
-    form.Timer1Timer();
+    form.Search->Run();
     EXPECT_EQ(listed(form), QStringList({"1/2\" drywall - hung, taped", "Drywall", "Wall vent"}));
 }
 
