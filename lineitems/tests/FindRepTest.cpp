@@ -39,8 +39,9 @@ protected:
         if (orv::db::tableExists(db, QStringLiteral("dbsearch.db")))
             orv::db::deleteTable(db, QStringLiteral("dbsearch.db"));
         makeTable(db, QStringLiteral("dbsearch.db"),
-                  tableDef({field("description", FieldType::Alpha, 90), field("lvl", FieldType::Short),
-                            field("lti", FieldType::Long)}),
+                  // named as the index that the item tree writes
+                  tableDef({field("Description", FieldType::Alpha, 80), field("lvl", FieldType::Short),
+                            field("LTI", FieldType::Long)}),
                   {{"Roof vent - turbine", 3, 10},
                    {"VENT cap for ROOF", 3, 11},
                    {"Roofing felt", 2, 12},
@@ -147,6 +148,10 @@ TEST_F(FindRepTest, DoneAndDoubleClickGiveTheChosenRowCancelGivesNothing)
         EXPECT_EQ(form.BB_Help->toolTip(), QStringLiteral("Help on Search Features"));
         form.show(); // the search opens on show
         EXPECT_EQ(listed(form), QStringList({"Roof vent - turbine", "Roofing felt", "VENT cap for ROOF"}));
+        QAbstractItemModel *grid = form.wwDBGrid1->model();
+        EXPECT_EQ(grid->columnCount(), 1);
+        EXPECT_EQ(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Description"));
+        EXPECT_EQ(grid->rowCount(), 3);
         form.Query1->locate(QStringLiteral("lti"), {12});
         switch (answer) {
         case Answer::Done: form.BB_Done->click(); break;
