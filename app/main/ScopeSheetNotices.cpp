@@ -2,6 +2,7 @@
 
 #include "calculators/ConstructionCalculators.h"
 #include "controls/ModalRunner.h"
+#include "lineitems/FindRep.h"
 #include "platform/core/MessageService.h"
 #include "scope/Fpvss.h"
 #include "settlement/AuditMsg_Form.h"
@@ -35,4 +36,5 @@ void RegisterScopeSheetNotices()
         return orv::controls::ShowModal(advisory) == orv::mrYes;
     };
     screens.constructionCalculators = &ShowConstructionCalculators;
+    screens.lineItemSearch = &ShowLineItemSearch;
 }

@@ -12,6 +12,7 @@
 #include "settlement/FloodInfo.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -75,6 +76,19 @@ TEST(ScopeSheetNotices, AuditNoticeAndFloodAdvisoryAnswerThePick)
     ASSERT_TRUE(ScopeSheetScreens().constructionCalculators);
     ScopeSheetScreens().constructionCalculators(nullptr);
     EXPECT_EQ(calculators, QStringLiteral("Form_MTCalcLT"));
+    // The sheet's search opens the line item search with the text typed on the sheet.
+    QString searched;
+    orv::controls::SetModalRunner([&](QDialog &d) {
+        calculators = d.objectName();
+        if (auto *primary = d.findChild<QLineEdit *>(QStringLiteral("Edit1")))
+            searched = primary->text();
+        return int(orv::mrCancel);
+    });
+    ASSERT_TRUE(ScopeSheetScreens().lineItemSearch);
+    int level = 0, treeIndex = 0;
+    EXPECT_FALSE(ScopeSheetScreens().lineItemSearch(nullptr, QStringLiteral("vent"), level, treeIndex));
+    EXPECT_EQ(calculators, QStringLiteral("Form_FindRep"));
+    EXPECT_EQ(searched, QStringLiteral("vent"));
     orv::controls::SetModalRunner(previous);
     ScopeSheetScreens() = saved;
     orv::test::pointDataRootAt(QString());
