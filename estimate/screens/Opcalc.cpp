@@ -620,6 +620,25 @@ bool TOPEntry::findTemplate(Table &templates, const QString &name)
     return false;
 }
 
+bool TOPEntry::pickTemplate(Table &templates, const QString &caption, const QString &line1, const QString &line2)
+{
+    openTemplateTable(templates);
+    if (templates.isEmpty())
+        return false;
+    TListSaveForm list(this);
+    list.setWindowTitle(caption);
+    list.cb->setEditable(false);
+    list.cb->clear();
+    for (templates.first(); !templates.eof(); templates.next())
+        list.cb->addItem(templates.fieldByName(QStringLiteral("Name"))->asString());
+    list.cb->setCurrentIndex(0);
+    list.Message1->setText(line1);
+    list.Message2->setText(line2);
+    if (orv::controls::ShowModal(list) != QDialog::Accepted || list.cb->currentIndex() < 0)
+        return false;
+    return findTemplate(templates, list.cb->currentText());
+}
+
 void TOPEntry::SpeedButton3Click()
 {
     orv::Quietly([this] {
@@ -689,21 +708,8 @@ void TOPEntry::SpeedButton5Click()
     orv::Quietly([this] {
         Table templates(m_costDbFolder, QStringLiteral("ltrades.db"));
         SafeCloseScope closing(&templates);
-        openTemplateTable(templates);
-        if (templates.isEmpty())
-            return;
-        TListSaveForm list(this);
-        list.setWindowTitle(QStringLiteral("Recall O&P Template"));
-        list.cb->setEditable(false);
-        list.cb->clear();
-        for (templates.first(); !templates.eof(); templates.next())
-            list.cb->addItem(templates.fieldByName(QStringLiteral("Name"))->asString());
-        list.cb->setCurrentIndex(0);
-        list.Message1->setText(QString());
-        list.Message2->setText(QStringLiteral("Select a Stored O&&P/Less Trades Template"));
-        if (orv::controls::ShowModal(list) != QDialog::Accepted || list.cb->currentIndex() < 0)
-            return;
-        if (!findTemplate(templates, list.cb->currentText()))
+        if (!pickTemplate(templates, QStringLiteral("Recall O&P Template"), QString(),
+                          QStringLiteral("Select a Stored O&&P/Less Trades Template")))
             return;
         LoadTemplate(templates.fieldByName(QStringLiteral("Unique"))->asInteger());
         ApplyOPChanges();
@@ -737,22 +743,9 @@ void TOPEntry::SpeedButton8Click()
     orv::Quietly([this] {
         Table templates(m_costDbFolder, QStringLiteral("ltrades.db"));
         SafeCloseScope closing(&templates);
-        openTemplateTable(templates);
-        if (templates.isEmpty())
-            return;
-        TListSaveForm list(this);
-        list.setWindowTitle(QStringLiteral("Delete O&P Template"));
-        list.cb->setEditable(false);
-        list.cb->clear();
-        for (templates.first(); !templates.eof(); templates.next())
-            list.cb->addItem(templates.fieldByName(QStringLiteral("Name"))->asString());
-        list.cb->setCurrentIndex(0);
-        list.Message1->setText(QStringLiteral("Select a Stored O&&P/Less Trades"));
-        list.Message2->setText(QStringLiteral("Template To Be Deleted"));
-        if (orv::controls::ShowModal(list) != QDialog::Accepted || list.cb->currentIndex() < 0)
-            return;
         // The template's lsubs.db rows stay.
-        if (findTemplate(templates, list.cb->currentText()))
+        if (pickTemplate(templates, QStringLiteral("Delete O&P Template"),
+                         QStringLiteral("Select a Stored O&&P/Less Trades"), QStringLiteral("Template To Be Deleted")))
             AbortIfFailed(SafeDelete(&templates, kMsgId));
     });
 }

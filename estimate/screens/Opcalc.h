@@ -95,6 +95,9 @@ private:
     void openTemplateTable(orv::db::Table &table);
     // The row of ltrades.db whose Name equals `name`; false after the error message.
     static bool findTemplate(orv::db::Table &templates, const QString &name);
+    // Opens ltrades.db and lets the user pick a stored template (list only); true with
+    // the cursor on its row. Nothing is shown when there is no template.
+    bool pickTemplate(orv::db::Table &templates, const QString &caption, const QString &line1, const QString &line2);
 
     QString m_costDbFolder;
     std::function<void()> m_refillOwner;
