@@ -68,6 +68,8 @@ struct OPEntryBench {
         e.estimate.post();
         page.reset(TPFTotalPage::CreateForEstimate(nullptr, false));
         form = std::make_unique<TOPEntry>(page.get(), costDb, [this] { FillTotalPage(page.get()); });
+        // The estimate comes with excluded trades: the moves start from an empty list.
+        form->SpeedButton4Click();
     }
 };
 
@@ -101,11 +103,14 @@ void BM_MoveTradeWith24Subtrades(benchmark::State &state)
         b.form->TradesInEst->setCurrentItem(b.form->TradesInEst->topLevelItem(0));
         b.form->SpeedButton1Click();
         state.PauseTiming();
-        if (b.form->TradesExcluded->topLevelItemCount() != 1 ||
-            b.form->TradesExcluded->topLevelItem(0)->childCount() != kSubtrades)
-            state.SkipWithError("the trade was not moved with all its subtrades");
+        const bool moved = b.form->TradesExcluded->topLevelItemCount() == 1 &&
+                           b.form->TradesExcluded->topLevelItem(0)->childCount() == kSubtrades;
         b.form->SpeedButton4Click();
         state.ResumeTiming();
+        if (!moved) {
+            state.SkipWithError("the trade was not moved with all its subtrades");
+            break;
+        }
     }
     reportShown(state, b.messages->texts());
 }

@@ -20,6 +20,7 @@
 #include "platform/dataui/FieldLink.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 #include "pricing/Dbpick.h"
 
 #include <QApplication>
@@ -490,11 +491,15 @@ void TOPEntry::SetTradeExclusion(int trade, int subtrade, bool excluded)
 
 void TOPEntry::addChildren(QTreeWidgetItem *to, const QTreeWidgetItem *from)
 {
+    // The subtrades of a trade are written together.
+    orv::db::BulkWrite batch(*m_trades);
     for (int i = 0; i < from->childCount(); ++i) {
         const QTreeWidgetItem *child = from->child(i);
         addNode(to, TradesExcluded, child->text(0), NodeTrade(child), NodeSubtrade(child));
         SetTradeExclusion(NodeTrade(child), NodeSubtrade(child), true);
+        batch.rowDone();
     }
+    batch.commit();
     to->setExpanded(true);
     SelectNode(TradesExcluded, to);
 }
