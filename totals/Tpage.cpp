@@ -9,6 +9,7 @@
 #include "estimate/EstimateRetotal.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "estimate/screens/Opcalc.h"
 #include "estimate/screens/TotalPageDialogs.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/CommonData.h"
@@ -502,7 +503,9 @@ template <typename F> void TPFTotalPage::runAndRetotal(F &&screen)
 
 void TPFTotalPage::SBOandPClick()
 {
-    SayNotAvailable(SBOandP->text());
+    orv::Quietly([this] {
+        runAndRetotal([this] { ShowOverheadProfitEntry(this, m_contents, [this] { FillTotalPage(this); }); });
+    });
 }
 
 void TPFTotalPage::openAddons(bool, QPushButton *button)

@@ -11,6 +11,8 @@
 #include "areas/MTCom1.h"
 #include "areas/tests/AreaFixture.h"
 #include "controls/ModalRunner.h"
+#include "estimate/screens/Opcalc.h"
+#include "foundation/MakeDataRoot.h"
 #include "foundation/CommonData.h"
 #include "foundation/Kvwdata.h"
 #include "foundation/UserPrefs.h"
@@ -22,6 +24,11 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -346,8 +353,9 @@ TEST_P(TotalPageDoubleClick, ActsOnTheRowsOfTheLayout)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TotalPageDoubleClick,
     ::testing::Values(
-        ClickCase{"Overhead", 2, 1, 5, 0, "O & P is not available in this version."},
-        ClickCase{"Profit", 2, 3, 6, 0, "O & P is not available in this version."},
+        // Without a cost-database registry the overhead and profit screen cannot open.
+        ClickCase{"Overhead", 2, 1, 5, 0, ""},
+        ClickCase{"Profit", 2, 3, 6, 0, ""},
         ClickCase{"Addons", 2, 2, 11, 0, "Add-ons is not available in this version."},
         ClickCase{"SalesTax", 2, 1, 12, 0, "Sales Tax Calculator"},
         ClickCase{"Salvage", 2, 1, 16, 0, "Salvage Amount Override"},
@@ -383,6 +391,43 @@ TEST_F(TotalPageFixture, SettingsScreenIsFollowedByRetotalAndRefill)
     page->SBSalesTaxClick();
     EXPECT_EQ(cell(1, 17), QStringLiteral("($ 40.00)"));
     EXPECT_EQ(cell(1, 20), QStringLiteral("$ 360.00"));
+}
+
+TEST_F(TotalPageFixture, OverheadAndProfitOpensOnTheEstimatesDatabaseAndRefillsAfterEachChange)
+{
+    MakeDemoCostDatabase(root.path());
+    TKVWDBRegistry registry(root.path(), QString(), QString(), QString(), QString());
+    DBRegistry = &registry;
+    const auto restore = qScopeGuard([] { DBRegistry = nullptr; });
+    addItem(10, {{"Mat_RCV", 400.0}});
+    setEstimate({{"DatabaseName", kDemoCostDbName}, {"GMTName", kDemoGmtName}, {"IsOPVariable", true}});
+    openPage();
+    QStringList seenDuring;
+    QString leftLabel;
+    int trades = 0;
+    orv::controls::SetModalRunner([&](QDialog &d) {
+        auto *form = qobject_cast<TOPEntry *>(&d);
+        if (!form)
+            return int(orv::mrOk);
+        dialogs << d.windowTitle();
+        leftLabel = form->LAllTrades->text();
+        trades = form->TradesInEst->topLevelItemCount();
+        form->CBFixed->click();
+        form->EOR->selectAll();
+        QTest::keyClicks(form->EOR, QStringLiteral("75"));
+        form->EORChange();
+        seenDuring = row(5);
+        form->SBClaim->click();
+        return d.result();
+    });
+    page->TPage->setCurrentCell(5, 1);
+    page->TPageDblClick();
+    EXPECT_EQ(dialogs, QStringList({"Overhead & Profit"}));
+    EXPECT_EQ(leftLabel, QStringLiteral("All Trades and Subtrades"));
+    EXPECT_GT(trades, 0);
+    EXPECT_EQ(seenDuring.value(1), QStringLiteral("$ 75.00"));
+    EXPECT_EQ(cell(1, 5), QStringLiteral("$ 75.00"));
+    EXPECT_FALSE(estimate->fieldByName("IsOPVariable")->asBoolean());
 }
 
 // ---------------------------------------------------------------- notes, later screens, audit
