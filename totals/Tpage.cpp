@@ -9,6 +9,7 @@
 #include "estimate/EstimateRetotal.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "estimate/screens/Addons.h"
 #include "estimate/screens/TotalPageDialogs.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/CommonData.h"
@@ -505,9 +506,15 @@ void TPFTotalPage::SBOandPClick()
     SayNotAvailable(SBOandP->text());
 }
 
-void TPFTotalPage::openAddons(bool, QPushButton *button)
+void TPFTotalPage::openAddons(bool removalProtection, QPushButton *)
 {
-    SayNotAvailable(button->text());
+    orv::Quietly([this, removalProtection] {
+        const int estimateId = EstimateTable->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
+        auto screen = TPFAddon::CreateForEstimate(this, EstimateTable->databaseName(), estimateId, removalProtection,
+                                                  [this] { retotalAndFill(); });
+        if (screen)
+            runAndRetotal([&screen] { orv::controls::ShowModal(*screen); });
+    });
 }
 
 void TPFTotalPage::SBAddonsClick()
