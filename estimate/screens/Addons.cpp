@@ -1,5 +1,6 @@
 #include "estimate/screens/Addons.h"
 
+#include "app/core/Edition.h"
 #include "areas/Listsave.h"
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimatingEnvironment.h"
@@ -133,6 +134,7 @@ TPFAddon::TPFAddon(QWidget *owner, const QString &claimFolder, int estimateId, b
     setObjectName(QStringLiteral("TPFAddon"));
     m_flood = IsFloodPolicy();
     m_contents = !IsNotContentsEstimate();
+    m_contractor = CurrentEdition() == Edition::Contractor;
     m_minWage = ReadUserPrefFloat(QStringLiteral("MinWage"), 5.15);
     buildScreen();
 
@@ -151,7 +153,7 @@ TPFAddon::TPFAddon(QWidget *owner, const QString &claimFolder, int estimateId, b
     AbortIfFailed(SafeEdit(m_addons.get(), kMsgId));
     setUpMode();
     showRow();
-    m_helpContext = GetHelpTopic(QStringLiteral("AddOns KVW"));
+    m_helpContext = GetHelpTopic(m_contractor ? QStringLiteral("AddOns Contractor") : QStringLiteral("AddOns KVW"));
     DisableSystemClose(this);
     m_noCheck = false;
 }
@@ -209,9 +211,11 @@ void TPFAddon::buildScreen()
     EACV->setReadOnly(true);
     cost->addWidget(LRCV, 0, 0);
     cost->addWidget(ERCV, 0, 1);
-    cost->addWidget(new QLabel(QStringLiteral("DEP:"), CostPanel), 1, 0);
+    LDEP = new QLabel(QStringLiteral("DEP:"), CostPanel);
+    LACV = new QLabel(QStringLiteral("ACV:"), CostPanel);
+    cost->addWidget(LDEP, 1, 0);
     cost->addWidget(EDEP, 1, 1);
-    cost->addWidget(new QLabel(QStringLiteral("ACV:"), CostPanel), 2, 0);
+    cost->addWidget(LACV, 2, 0);
     cost->addWidget(EACV, 2, 1);
     CheckBox1 = box("CheckBox1", QStringLiteral("Fixed Cost"));
     CheckBox2 = box("CheckBox2", QStringLiteral("Variable Cost"));
@@ -219,7 +223,9 @@ void TPFAddon::buildScreen()
     cost->addWidget(CheckBox2, 1, 2);
     EPercent = edit("EPercent");
     cost->addWidget(EPercent, 2, 2);
-    cost->addWidget(new QLabel(QStringLiteral("% of"), CostPanel), 2, 3);
+    LPercentOf = new QLabel(QStringLiteral("% of"), CostPanel);
+    LPercentOf->setObjectName(QStringLiteral("LPercentOf"));
+    cost->addWidget(LPercentOf, 2, 3);
     static const char *const applyNames[4] = {"RBRCVBefore", "RBRCVAfter", "RBACVBefore", "RBACVAfter"};
     static const char *const applyCaptions[4] = {"RCV Before O&&P", "RCV After O&&P", "ACV Before O&&P",
                                                  "ACV After O&&P"};
@@ -357,6 +363,18 @@ void TPFAddon::setUpMode()
             cbmold->setToolTip(QStringLiteral("Include in ") + name + QStringLiteral(" Totals"));
         }
     }
+    if (m_contractor) {
+        // The contractor's estimate has no depreciation: one amount over the estimate before
+        // or after overhead and profit.
+        setWindowTitle(QStringLiteral("Additional Items Store"));
+        LRCV->setText(QStringLiteral("Amount:"));
+        for (QWidget *w : std::initializer_list<QWidget *>{LDEP, EDEP, LACV, EACV, CBRecoverable, cbmold,
+                                                           ApplyBoxes[2], ApplyBoxes[3]})
+            w->hide();
+        ApplyBoxes[0]->setText(QStringLiteral("Before O&P"));
+        ApplyBoxes[1]->setText(QStringLiteral("After  O&P"));
+        LPercentOf->setText(QStringLiteral("% of Estimate"));
+    }
 }
 
 void TPFAddon::appendRow()
@@ -390,8 +408,10 @@ void TPFAddon::postRetotal()
 void TPFAddon::fillGrid()
 {
     const int sequence = m_addons->fieldByName(QStringLiteral("Sequence"))->asInteger();
-    QStringList titles = {QStringLiteral("Description"), QStringLiteral("RCV")};
-    if (!m_remProt)
+    QStringList titles = {QStringLiteral("Description"),
+                          m_contractor ? QStringLiteral("Estimate Total") : QStringLiteral("RCV")};
+    const bool withAcv = !m_remProt && !m_contractor;
+    if (withAcv)
         titles << QStringLiteral("Depreciation") << QStringLiteral("ACV");
     wwDBGrid1->clear();
     wwDBGrid1->setColumnCount(int(titles.size()));
@@ -405,7 +425,7 @@ void TPFAddon::fillGrid()
         const double rcv = m_addons->fieldByName(QStringLiteral("RCV"))->asFloat();
         const double dep = m_addons->fieldByName(QStringLiteral("Depreciation"))->asFloat();
         QStringList cells = {m_addons->fieldByName(QStringLiteral("Description"))->asString(), plain(rcv)};
-        if (!m_remProt)
+        if (withAcv)
             cells << plain(dep) << plain(rcv - dep); // the calculated ACV is not rounded before it shows
         for (int c = 0; c < cells.size(); ++c)
             wwDBGrid1->setItem(r, c, new QTableWidgetItem(cells[c]));
@@ -413,7 +433,7 @@ void TPFAddon::fillGrid()
             current = r;
     }
     m_addons->locate(QStringLiteral("Sequence"), {sequence});
-    wwDBGrid1->setColumnWidth(0, wwDBGrid1->fontMetrics().averageCharWidth() * (m_remProt ? 59 : 35));
+    wwDBGrid1->setColumnWidth(0, wwDBGrid1->fontMetrics().averageCharWidth() * (m_contractor ? 58 : m_remProt ? 59 : 35));
     if (current >= 0)
         wwDBGrid1->selectRow(current);
 }
@@ -435,7 +455,7 @@ void TPFAddon::showRow()
     EProtMaterial->setText(plain(f("MatAmt")->asFloat()));
     const int applyTo = f("ApplyTo")->asInteger();
     for (int tag = 0; tag < 4; ++tag)
-        ApplyBoxes[tag]->setChecked(kApplyOfTag[tag] == applyTo);
+        ApplyBoxes[tag]->setChecked((!m_contractor || tag < 2) && kApplyOfTag[tag] == applyTo);
     setCostKind(f("IsVariableCost")->asBoolean());
     CBRecoverable->setChecked(f("IsRecoverable")->asBoolean());
     cbmold->setChecked(f("IsInMold")->asBoolean());

@@ -47,7 +47,7 @@ public:
     std::array<QCheckBox *, 4> ApplyBoxes{}; // by tag: RCV before, RCV after, ACV before, ACV after
     QRadioButton *RBRemoval, *RBProtective;
     QGroupBox *CostPanel, *PaymentPanel, *RadioGroup1;
-    QLabel *LRate, *LRCV;
+    QLabel *LRate, *LRCV, *LDEP, *LACV, *LPercentOf;
     QTableWidget *wwDBGrid1;
 
     orv::db::Table *Addons() const { return m_addons.get(); }
@@ -96,6 +96,7 @@ private:
     bool m_remProt = false;
     bool m_flood = false;
     bool m_contents = false;
+    bool m_contractor = false;
     double m_minWage = 5.15;
     int m_shownSequence = -1;
     bool m_silent = false;    // the screen itself sets the controls

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -151,6 +152,21 @@ TEST_F(AddonsScreen, WithoutASelectableDatabaseNothingOpens)
     DBRegistry->ClearSelection();
     editRow(*EstimateTable, {{"DatabaseName", QStringLiteral("Gone")}});
     EXPECT_FALSE(TPFAddon::CreateForEstimate(nullptr, claimDir, 1, false, {}));
+}
+
+TEST_F(AddonsScreen, ContractorLayoutKeepsOneAmountAndTwoBases)
+{
+    TestEdition = Edition::Contractor;
+    open(true);
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("Additional Items Store"));
+    EXPECT_EQ(screen->LRCV->text(), QStringLiteral("Amount:"));
+    EXPECT_EQ(child<QLabel>("LPercentOf")->text(), QStringLiteral("% of Estimate"));
+    EXPECT_TRUE(child<QLineEdit>("EDEP")->isHidden());
+    EXPECT_TRUE(child<QCheckBox>("RBACVBefore")->isHidden());
+    EXPECT_EQ(child<QCheckBox>("RBRCVAfter")->text(), QStringLiteral("After  O&P"));
+    auto *grid = child<QTableWidget>("wwDBGrid1");
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Estimate Total"));
 }
 
 // ---------------------------------------------------------------- money
