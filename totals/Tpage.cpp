@@ -10,6 +10,7 @@
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/screens/Opcalc.h"
+#include "estimate/screens/Addons.h"
 #include "estimate/screens/TotalPageDialogs.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/CommonData.h"
@@ -508,9 +509,15 @@ void TPFTotalPage::SBOandPClick()
     });
 }
 
-void TPFTotalPage::openAddons(bool, QPushButton *button)
+void TPFTotalPage::openAddons(bool removalProtection, QPushButton *)
 {
-    SayNotAvailable(button->text());
+    orv::Quietly([this, removalProtection] {
+        const int estimateId = EstimateTable->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
+        auto screen = TPFAddon::CreateForEstimate(this, EstimateTable->databaseName(), estimateId, removalProtection,
+                                                  [this] { retotalAndFill(); });
+        if (screen)
+            runAndRetotal([&screen] { orv::controls::ShowModal(*screen); });
+    });
 }
 
 void TPFTotalPage::SBAddonsClick()

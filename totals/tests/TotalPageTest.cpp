@@ -19,6 +19,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
+#include "pricing/tests/PricingFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,11 +32,6 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -356,19 +352,67 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a cost-database registry the overhead and profit screen cannot open.
         ClickCase{"Overhead", 2, 1, 5, 0, ""},
         ClickCase{"Profit", 2, 3, 6, 0, ""},
-        ClickCase{"Addons", 2, 2, 11, 0, "Add-ons is not available in this version."},
+        ClickCase{"AddonsWithoutDatabase", 2, 2, 11, 0, ""},
         ClickCase{"SalesTax", 2, 1, 12, 0, "Sales Tax Calculator"},
         ClickCase{"Salvage", 2, 1, 16, 0, "Salvage Amount Override"},
         ClickCase{"Deductible", 2, 1, 17, 0, "Deductible Amount Override|WARNING:"},
-        ClickCase{"NonDed", 2, 1, 18, 0, "Non-Ded is not available in this version."},
+        ClickCase{"NonDedWithoutDatabase", 2, 1, 18, 0, ""},
         ClickCase{"CaptionCell", 2, 0, 5, 0, ""},
         ClickCase{"OtherRow", 2, 1, 14, 0, ""},
         ClickCase{"ContentsSalesTax", 9, 1, 11, 0, "Sales Tax Calculator"},
         ClickCase{"ContentsSalvage", 9, 1, 15, 0, "Salvage Amount Override"},
         ClickCase{"ContentsNoDeductible", 9, 1, 16, 0, ""},
         ClickCase{"ContentsDeductible", 9, 1, 16, 250, "Deductible Amount Override|WARNING:"},
-        ClickCase{"ContentsNonDed", 9, 1, 17, 0, "Non-Ded is not available in this version."}),
+        ClickCase{"ContentsNonDedWithoutDatabase", 9, 1, 17, 0, ""}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// With a cost database to select, "Add-ons" and "Non-Ded" open the add-ons store in their
+// modes; what the store posts shows in the refilled grid.
+struct AddonsButtonCase {
+    const char *name;
+    int gridRow;
+    const char *title, *amountEdit, *cellAfter;
+};
+
+class TotalPageAddons : public TotalPageFixture, public ::testing::WithParamInterface<AddonsButtonCase> {};
+
+TEST_P(TotalPageAddons, OpenTheStoreAndRefillTheGrid)
+{
+    const AddonsButtonCase &c = GetParam();
+    const QString dbRoot = root.file("Databases");
+    QDir().mkpath(dbRoot);
+    shapeCostDatabase(makeCostDatabase(dbRoot, QStringLiteral("db.1"), QStringLiteral("ORVANE Commercial/Residential"), {},
+                                       {}, {}, QStringLiteral("Standard")),
+                      QStringLiteral("BUILDING"), {});
+    TKVWDBRegistry registry(dbRoot, QString(), QString(), QString(), QString());
+    DBRegistry = &registry;
+    const auto restore = qScopeGuard([] { DBRegistry = nullptr; });
+    setEstimate({{"DatabaseName", "ORVANE Commercial/Residential"}, {"GMTName", "Standard"}});
+    openPage();
+    orv::controls::SetModalRunner([this, &c](QDialog &d) {
+        dialogs << d.windowTitle();
+        auto *description = d.findChild<QLineEdit *>(QStringLiteral("EDescription"));
+        auto *amount = d.findChild<QLineEdit *>(QLatin1String(c.amountEdit));
+        if (description && amount) {
+            description->setText(QStringLiteral("Permit"));
+            emit description->editingFinished();
+            amount->setText(QStringLiteral("125.00"));
+            emit amount->editingFinished();
+        }
+        d.done(orv::mrOk);
+        return int(orv::mrOk);
+    });
+    page->TPage->setCurrentCell(c.gridRow, 1);
+    page->TPageDblClick();
+    EXPECT_EQ(dialogs, QStringList({QLatin1String(c.title)}));
+    EXPECT_EQ(cell(1, c.gridRow), QLatin1String(c.cellAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, TotalPageAddons,
+                         ::testing::Values(AddonsButtonCase{"Addons", 11, "Additional Items Store", "ERCV", "$ 125.00"},
+                                           AddonsButtonCase{"NonDed", 18, "Non-Deductible Item Entry", "ECRCV",
+                                                            "$ 125.00"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TotalPageFixture, ReadOnlyPageIgnoresDoubleClickAndSpace)
 {
