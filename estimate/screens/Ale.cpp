@@ -20,6 +20,7 @@
 #include "platform/dataui/LookupComboLink.h"
 #include "platform/db/Table.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -547,7 +548,9 @@ bool TForm_ALE::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == wwDBGrid1) {
         if (event->type() == QEvent::FocusOut) {
-            orv::Quietly([this] { wwDBGrid1Exit(); });
+            // A cell editor taking the focus is no exit from the grid.
+            if (!wwDBGrid1->isAncestorOf(QApplication::focusWidget()))
+                orv::Quietly([this] { wwDBGrid1Exit(); });
         } else if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             const bool ctrl = key->modifiers() & Qt::ControlModifier;

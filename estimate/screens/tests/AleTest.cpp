@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -263,6 +264,27 @@ TEST_F(AleWorksheet, TitleRenamesTheNodeUnlessEmpty)
     EXPECT_EQ(node->text(0), "Motel Stay");
     page->DBEdit1Change(QString());
     EXPECT_EQ(node->text(0), "Motel Stay");
+}
+
+TEST_F(AleWorksheet, CtrlTabLeavesTheGridAndPostsTheItem)
+{
+    openAle();
+    item(1, kAle, 0, 10);
+    show();
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->wwDBGrid1->setFocus();
+    ASSERT_TRUE(page->wwDBGrid1->hasFocus());
+    page->TblAleItems()->edit();
+    page->TblAleItems()->fieldByName(QStringLiteral("Actual"))->setAsFloat(40);
+    QTest::keyClick(page->wwDBGrid1, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(page->wwDBGrid1->hasFocus());
+    EXPECT_EQ(page->TblAleItems()->state(), orv::db::DataSetState::Browse);
+    EXPECT_EQ(text("LActual"), "$40.00");
+    page->wwDBGrid1->setFocus();
+    QTest::keyClick(page->wwDBGrid1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(page->wwDBGrid1->hasFocus());
 }
 
 } // namespace
