@@ -2,6 +2,8 @@
 // - the cover page opened on the estimate of the retotal benchmark (5,000 line items in
 //   200 areas), which retotals the estimate and reads its coverage, line items, rules and
 //   the breakout names;
+// - an A.L.E. estimate of 500 items in 5 categories beside it: one cell changed, then
+//   the worksheet's totals and claim figures;
 // - a cost database of 600 subtrades in 30 trades: the estimate's rules rebuilt as one row
 //   per subtrade, and a trade table stored in and recalled from the database's library.
 // Every row goes through the table engine.
@@ -13,6 +15,7 @@
 #include "app/core/Edition.h"
 #include "areas/Listsave.h"
 #include "controls/ModalRunner.h"
+#include "estimate/screens/Ale.h"
 #include "estimate/screens/Deplocal.h"
 #include "estimate/screens/Ecover.h"
 #include "foundation/CommonData.h"
@@ -199,6 +202,53 @@ void BM_RecallTradeTable(benchmark::State &state)
     editor->FormClose();
 }
 BENCHMARK(BM_RecallTradeTable)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// An A.L.E. estimate of 500 items: one amount typed, then what the worksheet's timer
+// does (post the item, sum every item, work out the claim figures).
+void BM_AleCellChange(benchmark::State &state)
+{
+    settingsData();
+    LargeEstimate &e = largeEstimate();
+    constexpr int kAleId = 2;
+    constexpr int kItems = 500;
+    static const bool made = [&e] {
+        makeTable(e.claimDir, "ALECATS.DB");
+        makeTable(e.claimDir, "ALEITEMS.DB");
+        orv::bench::fill(e.claimDir, "ALECATS.DB", 5, [](orv::db::Table &t, int i) {
+            set(t, "Catid", i + 1);
+            set(t, "Category", QStringLiteral("Category %1").arg(i + 1));
+        });
+        orv::bench::fill(e.claimDir, "ALEITEMS.DB", kItems, [](orv::db::Table &t, int i) {
+            set(t, "CatID", 1 + i % 5);
+            set(t, "EstID", kAleId);
+            set(t, "Title", QStringLiteral("Expense %1").arg(i + 1));
+            set(t, "Normal", 10.0 + i % 7);
+            set(t, "Actual", 25.0 + i % 11);
+        });
+        e.estimate.append();
+        set(e.estimate, "UniqueTransaction", kAleId);
+        set(e.estimate, "EstimateType", 10);
+        set(e.estimate, "OrigEstType", 10);
+        set(e.estimate, "Description", QStringLiteral("Living expenses"));
+        e.estimate.post();
+        return true;
+    }();
+    (void)made;
+    std::unique_ptr<TForm_ALE> sheet(TForm_ALE::CreateForEstimate(nullptr, e.claimDir, kAleId, QString(), nullptr));
+    orv::db::Field *actual = sheet->TblAleItems()->fieldByName(QStringLiteral("Actual"));
+    double amount = 30;
+    for (auto _ : state) {
+        sheet->TblAleItems()->edit();
+        actual->setAsFloat(amount);
+        amount += 1;
+        sheet->Timer1Timer();
+    }
+    if (e.estimate.fieldByName(QStringLiteral("RCV"))->asFloat() <= 0)
+        state.SkipWithError("the worksheet did not total");
+    sheet->FormClose();
+    e.estimate.findKey({1});
+}
+BENCHMARK(BM_AleCellChange)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

@@ -370,6 +370,35 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
                                      .arg(file.fileName()));
     MakeDemoEstimateClaim(claimFolder);
     {
+        // An additional living expense estimate with two categories, for its worksheet.
+        TableRows estimates(claimFolder, "Estimate.db");
+        estimates.add({{"UniqueTransaction", kDemoAleEstimateId}, {"EstimateType", 10}, {"OrigEstType", 10},
+                       {"Description", QStringLiteral("Sample Living Expenses")}, {"DateOfEstimate", QDate(2026, 3, 14)},
+                       {"Residents", 3}, {"MonthlyFRV", 1450.0}, {"FRVBasis", QStringLiteral("Furnished")},
+                       {"FRVSource", QStringLiteral("Real Estate Agent")}, {"TimeToRepair", QStringLiteral("2 months")},
+                       {"TimeAgreedWith", QStringLiteral("Contractor")}, {"RCV", 4420.0}, {"NonRecoverable", 1030.0},
+                       {"ACV", 3390.0}});
+        TableRows categories(claimFolder, "ALECATS.DB");
+        categories.add({{"Catid", 1}, {"Category", QStringLiteral("Housing")}});
+        categories.add({{"Catid", 2}, {"Category", QStringLiteral("Food")}});
+        TableRows items(claimFolder, "ALEITEMS.DB");
+        items.add({{"CatID", 1}, {"EstID", kDemoAleEstimateId}, {"Title", QStringLiteral("Furnished rental, 2 months")},
+                   {"Normal", 0.0}, {"Actual", 2900.0}});
+        items.add({{"CatID", 2}, {"EstID", kDemoAleEstimateId}, {"Title", QStringLiteral("Groceries and meals out")},
+                   {"Normal", 1030.0}, {"Actual", 1520.0}});
+    }
+    {
+        // The next category typed into the worksheet is numbered after the sample ones.
+        orv::db::Table counters(claimFolder, QStringLiteral("Autoincs.db"));
+        counters.open();
+        if (counters.isEmpty())
+            counters.append();
+        else
+            counters.edit();
+        counters.fieldByName(QStringLiteral("Auto14"))->setAsInteger(2);
+        counters.post();
+    }
+    {
         TableRows drawers(dataRoot, "BOXES.DB");
         drawers.add({{"BoxName", QStringLiteral("Sample Claims")}, {"BoxID", 1}, {"UserID", userId},
                      {"DataPath", drawerPath}, {"DateCreated", QDate::currentDate()}});

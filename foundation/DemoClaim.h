@@ -15,6 +15,8 @@
 inline constexpr int kDemoBuildingEstimateId = 1;
 inline constexpr int kDemoContentsEstimateId = 2;
 inline constexpr int kDemoAPSEstimateId = 3;
+// The A.L.E. estimate of the data root's sample claim (not in the test and bench claims).
+inline constexpr int kDemoAleEstimateId = 4;
 // Areas of the small building estimate.
 inline constexpr int kDemoMainFloorGroup = 101;
 inline constexpr int kDemoKitchenArea = 102;

@@ -148,15 +148,9 @@ TECoverForm::TECoverForm(QWidget *owner, QTreeWidget *claimOutline)
     // 6.
     m_coverage = std::make_unique<Table>(claimFolder(), QStringLiteral("Coverage.db"));
     AbortIfFailed(SafeOpen(m_coverage.get(), kMsgOpenCoverage));
-    if (est("ApplyCoverage")->asBoolean()) {
-        if (m_coverage->findKey({est("Coverage")->asInteger()})) {
-            AbortIfFailed(SafeEdit(m_coverage.get(), kMsgEdit));
-            m_coverage->fieldByName(QStringLiteral("InUse"))->setAsBoolean(false);
-            AbortIfFailed(SafePost(m_coverage.get(), kMsgEdit));
-        } else {
-            est("ApplyCoverage")->setAsBoolean(false);
-        }
-    }
+    if (est("ApplyCoverage")->asBoolean()
+        && !MarkCoverageInUse(m_coverage.get(), est("Coverage")->asInteger(), false, kMsgEdit))
+        est("ApplyCoverage")->setAsBoolean(false);
     m_coverage->setFilter(QStringLiteral("inuse = false"));
     m_coverage->setFiltered(true);
     CBCov->setEnabled(!m_coverage->isEmpty());
@@ -839,12 +833,7 @@ void TECoverForm::FormClose()
         if (m_coverage)
             AbortIfFailed(SafePost(m_coverage.get(), kMsgEdit));
     } else if (m_coverage && est("ApplyCoverage")->asBoolean()) {
-        m_coverage->setFiltered(false);
-        if (m_coverage->findKey({est("Coverage")->asInteger()})) {
-            AbortIfFailed(SafeEdit(m_coverage.get(), kMsgEdit));
-            m_coverage->fieldByName(QStringLiteral("InUse"))->setAsBoolean(true);
-            AbortIfFailed(SafePost(m_coverage.get(), kMsgEdit));
-        } else {
+        if (!MarkCoverageInUse(m_coverage.get(), est("Coverage")->asInteger(), true, kMsgEdit)) {
             AbortIfFailed(SafeEdit(EstimateTable, kMsgClosePost));
             est("ApplyCoverage")->setAsBoolean(false);
             AbortIfFailed(SafePost(EstimateTable, kMsgClosePost));

@@ -3,6 +3,7 @@
 #include "app/core/DocumentForms.h"
 #include "controls/ModalRunner.h"
 #include "estimate/CostDbTree.h"
+#include "estimate/screens/Ale.h"
 #include "estimate/screens/Depglob.h"
 #include "estimate/screens/Ecover.h"
 #include "estimate/screens/Newcov.h"
@@ -18,6 +19,7 @@ void RegisterEstimateSettingsScreens()
         return TECoverForm::CreateForEstimate(r.owner, r.claimTree);
     });
     RegisterCoverageWorksheet();
+    RegisterAleWorksheet();
 }
 
 void EditDepreciationTables(QWidget *owner)

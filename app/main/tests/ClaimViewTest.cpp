@@ -7,6 +7,7 @@
 #include "claims/LossInf.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimateTotals.h"
+#include "estimate/screens/Ale.h"
 #include "estimate/screens/Ecover.h"
 #include "estimate/screens/EstimateSettingsScreens.h"
 #include "foundation/ClaimFiles.h"
@@ -588,6 +589,36 @@ TEST_F(ClaimView, AnEstimateNodeOpensItsCoverPage)
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(cover->EName->text(), "Building");
     RegisterDocumentForm(QStringLiteral("TECoverForm"), {});
+}
+
+// An A.L.E. estimate opens its worksheet; a locked one is shown disabled.
+TEST_F(ClaimView, AnAleEstimateNodeOpensItsWorksheet)
+{
+    RegisterEstimateSettingsScreens();
+    const auto unregister = qScopeGuard([] { RegisterDocumentForm(QStringLiteral("TForm_ALE"), {}); });
+    for (const char *table : {"ESTIMATE.DB", "COVERAGE.DB", "ALECATS.DB", "ALEITEMS.DB", "AUTOINCS.DB"})
+        orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
+    appendRow(claimDir, QStringLiteral("Estimate.db"),
+              {{"UniqueTransaction", 1003}, {"EstimateType", 10}, {"OrigEstType", 10}, {"Description", "Motel"}});
+    appendRow(claimDir, QStringLiteral("Estimate.db"),
+              {{"UniqueTransaction", 1004}, {"EstimateType", 10}, {"OrigEstType", 10}, {"Description", "Locked"},
+               {"Locked", true}});
+    appendRow(claimDir, QStringLiteral("ALEITEMS.DB"), {{"CatID", 0}, {"EstID", 1003}, {"Title", "Room"}, {"Actual", 60.0}});
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *ale = section("A. L. E. ESTIMATE");
+    ASSERT_NE(ale, nullptr);
+    ASSERT_EQ(ale->childCount(), 2);
+    form->ODetails->setCurrentItem(ale->child(0));
+    ASSERT_TRUE(opens("TForm_ALE")) << shownDocument().toStdString();
+    auto *sheet = qobject_cast<TForm_ALE *>(form->ShownDocument());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->DBEdit1->text(), "Motel");
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("LActual"))->text(), "$60.00");
+    EXPECT_TRUE(sheet->isEnabled());
+    form->ODetails->setCurrentItem(ale->child(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ShownDocument() != sheet && shownDocument() == "TForm_ALE"; }, 3000));
+    EXPECT_TRUE(qobject_cast<TForm_ALE *>(form->ShownDocument())->bReadOnly());
 }
 
 } // namespace

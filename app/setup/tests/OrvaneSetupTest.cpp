@@ -89,7 +89,7 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     claims.close();
     orv::db::Table estimates(claimDir, "Estimate.db");
     estimates.open();
-    EXPECT_EQ(estimates.recordCount(), 3);
+    EXPECT_EQ(estimates.recordCount(), 4); // building, contents, other structures, A.L.E.
     estimates.close();
     orv::db::Table drawers(root, "BOXES.DB");
     drawers.open();
