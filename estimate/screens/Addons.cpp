@@ -622,28 +622,27 @@ void TPFAddon::rgApplyClick(int tag)
     postRetotal();
 }
 
-void TPFAddon::CBRecoverableClick()
+void TPFAddon::storeBoxAndRetotal(const QString &field, const QCheckBox *box)
 {
     if (m_silent)
         return;
-    m_addons->fieldByName(QStringLiteral("IsRecoverable"))->setAsBoolean(CBRecoverable->isChecked());
+    m_addons->fieldByName(field)->setAsBoolean(box->isChecked());
     postRetotal();
+}
+
+void TPFAddon::CBRecoverableClick()
+{
+    storeBoxAndRetotal(QStringLiteral("IsRecoverable"), CBRecoverable);
 }
 
 void TPFAddon::CBTaxableClick()
 {
-    if (m_silent)
-        return;
-    m_addons->fieldByName(QStringLiteral("IsTaxable"))->setAsBoolean(CBTaxable->isChecked());
-    postRetotal();
+    storeBoxAndRetotal(QStringLiteral("IsTaxable"), CBTaxable);
 }
 
 void TPFAddon::cbmoldClick()
 {
-    if (m_silent)
-        return;
-    m_addons->fieldByName(QStringLiteral("IsInMold"))->setAsBoolean(cbmold->isChecked());
-    postRetotal();
+    storeBoxAndRetotal(QStringLiteral("IsInMold"), cbmold);
 }
 
 void TPFAddon::CBNotableClick()

@@ -83,6 +83,8 @@ private:
     void setUpMode();
     void appendRow();
     void postRetotal();
+    // A ticked box stored in its field, then posted and retotalled like an amount.
+    void storeBoxAndRetotal(const QString &field, const QCheckBox *box);
     void showRow();
     void fillGrid();
     void setCostKind(bool variable);
