@@ -22,6 +22,7 @@
 #include "platform/db/Table.h"
 #include "pricing/Dbpick.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -158,6 +159,33 @@ TPFAddon::TPFAddon(QWidget *owner, const QString &claimFolder, int estimateId, b
     m_noCheck = false;
 }
 
+void TPFAddon::FormShow()
+{
+    EDescription->setFocus();
+    EDescription->selectAll();
+}
+
+bool TPFAddon::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == wwDBGrid1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const bool entered = event->type() == QEvent::FocusIn;
+        orv::Quietly([&] { gridFocusChanged(entered); });
+    }
+    return TTotalPageDialog::eventFilter(watched, event);
+}
+
+void TPFAddon::gridFocusChanged(bool entered)
+{
+    QPalette colours = wwDBGrid1->palette();
+    colours.setColor(QPalette::Highlight, entered ? QColor(Qt::yellow) : QColor(Qt::black));
+    colours.setColor(QPalette::HighlightedText, entered ? QColor(Qt::black) : QColor(Qt::white));
+    wwDBGrid1->setPalette(colours);
+    if (m_silent || !m_addons || m_addons->state() != orv::db::DataSetState::Edit)
+        return;
+    AbortIfFailed(SafePost(m_addons.get(), kMsgId));
+    AbortIfFailed(SafeEdit(m_addons.get(), kMsgId));
+}
+
 TPFAddon::~TPFAddon()
 {
     orv::IgnoringFailures([this] { FormClose(); });
@@ -292,6 +320,16 @@ void TPFAddon::buildScreen()
     connect(BitBtn4, &QPushButton::clicked, this, quiet(&TPFAddon::BitBtn4Click));
     connect(BitBtn5, &QPushButton::clicked, this, quiet(&TPFAddon::BitBtn5Click));
     connect(BitBtn6, &QPushButton::clicked, this, quiet(&TPFAddon::BitBtn6Click));
+    // The list's pop-up menu carries Delete and Store too.
+    auto *popupDelete = new QAction(QStringLiteral("Delete"), wwDBGrid1);
+    popupDelete->setObjectName(QStringLiteral("PopupDelete"));
+    connect(popupDelete, &QAction::triggered, this, quiet(&TPFAddon::BitBtn2Click));
+    auto *popupStore = new QAction(QStringLiteral("Store"), wwDBGrid1);
+    popupStore->setObjectName(QStringLiteral("PopupStore"));
+    connect(popupStore, &QAction::triggered, this, quiet(&TPFAddon::BitBtn4Click));
+    wwDBGrid1->addActions({popupDelete, popupStore});
+    wwDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    wwDBGrid1->installEventFilter(this);
     connect(ExitBtn, &QPushButton::clicked, this, [this] { orv::Quietly([this] { ExitBtnClick(); }); });
     connect(BB_Help, &QPushButton::clicked, this, [this] { ShowHelpTopic(m_helpContext); });
     for (QLineEdit *e : {ERCV, EDEP, ECRCV})

@@ -77,8 +77,15 @@ public:
 
     void FormClose() override;
 
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     TPFAddon(QWidget *owner, const QString &claimFolder, int estimateId, bool removalProtection, RetotalHook retotal);
+    // Entering or leaving the list: its row indicator turns yellow or black, and the row is
+    // posted and put back into edit.
+    void gridFocusChanged(bool entered);
     void buildScreen();
     void setUpMode();
     void appendRow();

@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QTableWidget>
 
 namespace {
@@ -239,6 +242,38 @@ TEST_F(AddonsScreen, DeletingTheOnlyRowLeavesANewUntitledRow)
     click("BitBtn2");
     EXPECT_EQ(messages->texts().value(0), QStringLiteral("Delete Additional Item Entry: Permit"));
     EXPECT_NE(intField("Sequence"), before);
+    screen.reset();
+    EXPECT_EQ(stored(), QStringList({"1/0/Untitled Additional Item/0"}));
+}
+
+TEST_F(AddonsScreen, ThePopUpMenuDeletesAndTheListPostsOnEntry)
+{
+    open(false);
+    screen->show();
+    // On show the description takes the keys with its text selected.
+    EXPECT_EQ(screen->focusWidget(), child<QLineEdit>("EDescription"));
+    EXPECT_TRUE(child<QLineEdit>("EDescription")->hasSelectedText());
+
+    // Entering the list posts the row being edited: what was typed is stored at once.
+    auto *description = child<QLineEdit>("EDescription");
+    description->setText(QStringLiteral("Permit"));
+    emit description->editingFinished();
+    auto *list = child<QTableWidget>("wwDBGrid1");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(list, &in);
+    EXPECT_EQ(stored(), QStringList({"1/0/Permit/0"}));
+    EXPECT_EQ(list->palette().color(QPalette::Highlight), QColor(Qt::yellow));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(list, &out);
+    EXPECT_EQ(list->palette().color(QPalette::Highlight), QColor(Qt::black));
+
+    // The pop-up menu's Delete is the button's.
+    QAction *popupDelete = list->findChild<QAction *>(QStringLiteral("PopupDelete"));
+    ASSERT_NE(popupDelete, nullptr);
+    ASSERT_NE(list->findChild<QAction *>(QStringLiteral("PopupStore")), nullptr);
+    messages->pushAnswer(orv::mrYes);
+    popupDelete->trigger();
+    EXPECT_EQ(messages->texts().value(0), QStringLiteral("Delete Additional Item Entry: Permit"));
     screen.reset();
     EXPECT_EQ(stored(), QStringList({"1/0/Untitled Additional Item/0"}));
 }
