@@ -159,6 +159,35 @@ TPFAddon::TPFAddon(QWidget *owner, const QString &claimFolder, int estimateId, b
     m_noCheck = false;
 }
 
+namespace {
+
+// The templates of `templates` listed by name and description in the tabbed list of
+// `dialog`: their texts in list order, their ids in `ids`.
+QStringList ListTemplates(TListSaveForm &dialog, Table &templates, QList<int> &ids)
+{
+    QStringList texts;
+    for (templates.first(); !templates.eof(); templates.next()) {
+        texts << templates.fieldByName(QStringLiteral("ItemName"))->asString() + QLatin1Char('\t')
+                     + templates.fieldByName(QStringLiteral("Description"))->asString();
+        dialog.RkTabbedListBox1->AddEntry(texts.last());
+        ids << templates.fieldByName(QStringLiteral("Unq"))->asInteger();
+    }
+    return texts;
+}
+
+// The list row chosen in `dialog`, with `templates` standing on it; -1 when nothing was
+// chosen or the template is gone since it was listed.
+int LocateChosenTemplate(TListSaveForm &dialog, Table &templates, const QList<int> &ids)
+{
+    QTreeWidgetItem *item = dialog.RkTabbedListBox1->currentItem();
+    const int index = item ? dialog.RkTabbedListBox1->indexOfTopLevelItem(item) : -1;
+    if (index < 0 || index >= ids.size() || !templates.locate(QStringLiteral("Unq"), {ids[index]}))
+        return -1;
+    return index;
+}
+
+} // namespace
+
 void TPFAddon::FormShow()
 {
     EDescription->setFocus();
@@ -766,21 +795,12 @@ void TPFAddon::BitBtn5Click()
     dialog.UseTabbedList();
     dialog.EnableDblClickAccept();
     QList<int> ids;
-    for (templates.first(); !templates.eof(); templates.next()) {
-        dialog.RkTabbedListBox1->AddEntry(templates.fieldByName(QStringLiteral("ItemName"))->asString()
-                                          + QLatin1Char('\t')
-                                          + templates.fieldByName(QStringLiteral("Description"))->asString());
-        ids << templates.fieldByName(QStringLiteral("Unq"))->asInteger();
-    }
+    ListTemplates(dialog, templates, ids);
     dialog.setWindowTitle(QStringLiteral("Recall Stored Additional Item"));
     dialog.Message1->setText(QString());
     dialog.Message2->setText(QStringLiteral("Select an Additional Item from List"));
-    if (orv::controls::ShowModal(dialog) != orv::mrOk)
+    if (orv::controls::ShowModal(dialog) != orv::mrOk || LocateChosenTemplate(dialog, templates, ids) < 0)
         return;
-    const QTreeWidgetItem *item = dialog.RkTabbedListBox1->currentItem();
-    const int index = item ? dialog.RkTabbedListBox1->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)) : -1;
-    if (index < 0 || index >= ids.size() || !templates.locate(QStringLiteral("Unq"), {ids[index]}))
-        return; // gone since it was listed
     AbortIfFailed(SafePost(m_addons.get(), kMsgId));
     appendRow();
     copyTemplateFields(templates, *m_addons);
@@ -802,22 +822,15 @@ void TPFAddon::BitBtn6Click()
     dialog.RkTabbedListBox1->ClearTabs();
     dialog.RkTabbedListBox1->SetTabStop(15);
     QList<int> ids;
-    QStringList texts;
-    for (templates.first(); !templates.eof(); templates.next()) {
-        texts << templates.fieldByName(QStringLiteral("ItemName"))->asString() + QLatin1Char('\t')
-                     + templates.fieldByName(QStringLiteral("Description"))->asString();
-        dialog.RkTabbedListBox1->AddEntry(texts.last());
-        ids << templates.fieldByName(QStringLiteral("Unq"))->asInteger();
-    }
+    const QStringList texts = ListTemplates(dialog, templates, ids);
     dialog.RkTabbedListBox1->setCurrentItem(dialog.RkTabbedListBox1->topLevelItem(0));
     dialog.setWindowTitle(QStringLiteral("Delete Stored Additional Item"));
     dialog.Message1->setText(QString());
     dialog.Message2->setText(QStringLiteral("Choose an Additional Item to Delete"));
     if (orv::controls::ShowModal(dialog) != orv::mrOk)
         return;
-    QTreeWidgetItem *item = dialog.RkTabbedListBox1->currentItem();
-    const int index = item ? dialog.RkTabbedListBox1->indexOfTopLevelItem(item) : -1;
-    if (index < 0 || index >= ids.size() || !templates.locate(QStringLiteral("Unq"), {ids[index]}))
+    const int index = LocateChosenTemplate(dialog, templates, ids);
+    if (index < 0)
         return;
     if (ConfirmYesNo(QStringLiteral("Delete:"), texts[index]) == orv::mrYes)
         templates.deleteRecord();
