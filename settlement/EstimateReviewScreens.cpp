@@ -3,6 +3,7 @@
 #include "controls/ModalRunner.h"
 #include "settlement/AuditMsg_Form.h"
 #include "settlement/Est_Checks.h"
+#include "settlement/Payments.h"
 #include "totals/TotalPageServices.h"
 
 #include <QCheckBox>
@@ -46,5 +47,6 @@ void RegisterEstimateReviewScreens()
         return std::make_unique<EstimateChecks>(owner);
     };
     screens.reviewAudit = &ReviewAudit;
+    screens.payments = &ShowPaymentSchedule;
     SetTotalPageScreens(screens);
 }
