@@ -1,6 +1,8 @@
 #include "settlement/AuditReferenceTables.h"
 
+#include "foundation/Kvwdata.h"
 #include "foundation/MakeDataRoot.h"
+#include "platform/core/Errors.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
@@ -63,11 +65,10 @@ void CreateAuditReferenceTables(const QString &folder)
 void WriteDemoAuditReferenceRows(const QString &folder)
 {
     CreateAuditReferenceTables(folder);
-    // The custom closet shelving of the demonstration claim has no depreciation and is
-    // accepted so; the carpet's split copy is not listed.
+    // Hauling debris has no depreciation by its nature.
     if (isEmpty(folder, "DepAudit.db")) {
         TableRows dep(folder, "DepAudit.db");
-        dep.add({{"RUnique", 100002}, {"RScope", 2}});
+        dep.add({{"RUnique", 1090}, {"RScope", 2}});
     }
     // Drywall above 300 square feet in one room is worth a second look.
     if (isEmpty(folder, "Excess_Names.DB")) {
@@ -87,4 +88,12 @@ void WriteDemoAuditReferenceRows(const QString &folder)
         items.add({{"MacroID", 11}, {"UID", 1010}, {"Scope", 3}});
         items.add({{"MacroID", 12}, {"UID", 1030}, {"Scope", 6}});
     }
+}
+
+QString DemoCostDatabaseDir(const QString &dataRoot)
+{
+    TKVWDBRegistry registry(dataRoot, QString(), QString(), QString(), QString());
+    if (!registry.Select(QLatin1String(kDemoCostDbName), QLatin1String(kDemoGmtName)))
+        throw orv::Exception(QStringLiteral("The demonstration cost database is missing."));
+    return registry.GetDatabaseDir();
 }

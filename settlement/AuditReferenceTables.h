@@ -14,3 +14,6 @@ void CreateAuditReferenceTables(const QString &folder);
 // The demonstration rows, matching the items of the demonstration claim, written into the
 // tables of the cost database `folder` when they are empty.
 void WriteDemoAuditReferenceRows(const QString &folder);
+// The folder of the demonstration cost database of `dataRoot`; throws orv::Exception when
+// it has none.
+QString DemoCostDatabaseDir(const QString &dataRoot);

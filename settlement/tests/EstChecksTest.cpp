@@ -3,10 +3,12 @@
 #include "app/core/Edition.h"
 #include "controls/ModalRunner.h"
 #include "foundation/CurrentUser.h"
+#include "foundation/DemoClaim.h"
 #include "platform/core/IniFile.h"
 #include "platform/report/ReportExport.h"
 #include "printing/Mtprtq.h"
 #include "settlement/AuditMsg_Form.h"
+#include "settlement/AuditReferenceTables.h"
 #include "settlement/EstimateReviewScreens.h"
 #include "settlement/tests/AuditFixture.h"
 #include "totals/TotalPageServices.h"
@@ -476,6 +478,40 @@ TEST_F(EstChecksDialogTest, TheReviewAdvisoryOpensTheAuditAndWritesItsCheckBack)
     checks->Show(true);
     EXPECT_EQ(shown, QStringList({"Review Audit", "View Audit Report", "Review the audit.", "checks"}));
     SetTotalPageScreens({});
+}
+
+// ---------------------------------------------------------------- the demonstration data
+
+class DemoAuditTest : public EstChecksDialogTest {};
+
+TEST_F(DemoAuditTest, TheDemonstrationEstimateHasFindingsFromEveryCheck)
+{
+    form.reset();
+    estimates.reset();
+    EstimateTable = nullptr;
+    for (const char *table : {"Estimate.db", "Areas.db", "Repairs.db", "Roofs.db"})
+        orv::db::deleteTable(claimDir, QLatin1String(table));
+    MakeDemoEstimateClaim(claimDir);
+    WriteDemoAuditReferenceRows(DemoCostDatabaseDir(root));
+    estimates = std::make_unique<orv::db::Table>(claimDir, QStringLiteral("Estimate.db"));
+    estimates->open();
+    ASSERT_TRUE(estimates->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId}));
+    EstimateTable = estimates.get();
+    form = std::make_unique<TFrm_Est_Check>();
+    hook(*form);
+    EXPECT_TRUE(form->RunChecks());
+    form->show();
+    EXPECT_FALSE(form->CB_RepOverlap->isHidden());
+    form->Btn_PrintClick();
+    const QString t = text();
+    EXPECT_FALSE(t.contains(QStringLiteral("No Line Items Detected"))) << t.toStdString();
+    for (const char *s : {"Sample Dwelling Repairs Electronic Audit", "Length is Zero", "Detach and reset ceiling fan",
+                          "Haul debris", "Baseboard - paint grade", "Composition shingles", "Possible Excessive",
+                          " 1 - R/R Drywall", " 2 - Clean and treat for mold"})
+        EXPECT_TRUE(t.contains(QLatin1String(s))) << s;
+    // The hauling is accepted without depreciation; the fan without quantity has none either.
+    EXPECT_EQ(names(form->SelectZeroDepreciation()),
+              QStringList({"Detach and reset ceiling fan", "Baseboard - paint grade"}));
 }
 
 } // namespace
