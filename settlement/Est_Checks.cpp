@@ -373,6 +373,8 @@ bool TFrm_Est_Check::referenceTableExists(const QString &name) const
 
 std::vector<TAuditItem> TFrm_Est_Check::selectLineItems() const
 {
+    if (m_runItems)
+        return *m_runItems;
     std::vector<TAuditItem> rows;
     const QString claimDir = GetClaimDir();
     if (!orv::db::tableExists(claimDir, QStringLiteral("Repairs.db"))
@@ -693,6 +695,12 @@ bool TFrm_Est_Check::HasOverlaps()
 
 bool TFrm_Est_Check::RunChecks()
 {
+    // Checks 2 to 6 select from the same line items: they are read once for the run.
+    m_runItems = selectLineItems();
+    struct Release {
+        std::optional<std::vector<TAuditItem>> &items;
+        ~Release() { items.reset(); }
+    } release{m_runItems};
     if (!IsNotContentsEstimate())
         return HasZeroQuantities() || HasZeroUnitCosts() || HasComputedQuantityDifferences();
     const bool contractor = CurrentEdition() == Edition::Contractor;

@@ -165,4 +165,6 @@ private:
     std::vector<std::pair<int, QString>> openAreas() const;
     std::set<std::pair<int, int>> depAuditExemptions() const;
     void printItemSection(orv::report::ReportCanvas &report, int check, const std::vector<TAuditItem> &rows);
+
+    std::optional<std::vector<TAuditItem>> m_runItems; // the line items of one RunChecks
 };

@@ -17,6 +17,7 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 #include "printing/Mtprtq.h"
 #include "settlement/PayAll.h"
 #include "settlement/PayEdit.h"
@@ -313,6 +314,14 @@ void TForm_Payments::BuildPaymentTree()
     orv::db::Table repairs(m_claimDir, QStringLiteral("Repairs.db"));
     repairs.setIndexName(QStringLiteral("UserOrder"));
     AbortIfFailed(SafeOpen(&repairs, kMsgId));
+    // The limits brought in step on loading are derived values (the next load writes them
+    // again), so they are written in short batches rather than one durable post each.
+    orv::db::BulkWrite limitWrites(repairs);
+    m_limitWrites = &limitWrites;
+    struct Release {
+        orv::db::BulkWrite *&writes;
+        ~Release() { writes = nullptr; }
+    } release{m_limitWrites};
     for (int n = 1; n <= areas->NodeCount(); ++n) {
         const int areaId = Info(nodes[n])->Area;
         if (areas->ChildCount(n) > 0 || areaId <= 0)
@@ -346,6 +355,8 @@ void TForm_Payments::BuildPaymentTree()
             AddToAncestors(node);
         }
     }
+    limitWrites.commit();
+    m_limitWrites = nullptr;
     AbortIfFailed(SafeClose(&repairs, kMsgId));
 }
 
@@ -368,6 +379,8 @@ void TForm_Payments::LoadItemValues(TTreeInfo &info, orv::db::DataSet &row)
         row.fieldByName(QStringLiteral("ItemLimit"))->setAsFloat(limit);
         row.fieldByName(QStringLiteral("ItemLimitShadow"))->setAsFloat(limit);
         AbortIfFailed(SafePost(&row, kMsgId));
+        if (m_limitWrites)
+            m_limitWrites->rowDone();
     }
     v[ivLimit] = limit;
     v[ivACVPaid] = R2(money("ACV") + money("STACV"));

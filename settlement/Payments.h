@@ -24,6 +24,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDBReportSystem;
 namespace orv::db {
+class BulkWrite;
 class DataSet;
 class Query;
 } // namespace orv::db
@@ -178,6 +179,7 @@ private:
     int m_helpContext = 0;
     bool m_summaryPosted = false;
     bool m_building = false;
+    orv::db::BulkWrite *m_limitWrites = nullptr; // while the tree is built
 };
 
 // Opens the schedule modally over `owner`.
