@@ -336,14 +336,7 @@ TFrm_Est_Check::TFrm_Est_Check(QWidget *owner) : QDialog(owner)
 
     ReportSystem1 = new TDBReportSystem(this);
     ReportSystem1->setObjectName(QStringLiteral("ReportSystem1"));
-    ReportSystem1->TitleSetup = QStringLiteral("Output Options");
-    ReportSystem1->TitleStatus = QStringLiteral("Report Status");
-    ReportSystem1->TitlePreview = QStringLiteral("Report Preview");
-    ReportSystem1->StatusFormat = QStringLiteral("Generating page %p");
-    ReportSystem1->PrinterStatusFormat = QStringLiteral("Printing page %p");
-    ReportSystem1->JobTitle = QStringLiteral("ReportPrinter Report");
-    ReportSystem1->BLOBDataField = QStringLiteral("MTFile");
-    ReportSystem1->JobDataField = QStringLiteral("MTName");
+    ReportSystem1->TitleSetup = QStringLiteral("Output Options"); // its other texts are the defaults
     ReportSystem1->Report.setOrientation(QPageLayout::Portrait);
     ReportSystem1->Report.onPrint = [this](ReportCanvas &r) { ReportSystem1Print(r); };
     ReportSystem1->Report.onPrintHeader = [this](ReportCanvas &r) { ReportSystem1PrintHeader(r); };

@@ -1,4 +1,5 @@
 #include "settlement/PayAll.h"
+#include "settlement/HintedButton.h"
 
 #include "claims/ClaimScreenSupport.h"
 #include "controls/DateText.h"
@@ -49,12 +50,7 @@ TForm_PayAll::TForm_PayAll(QWidget *owner) : QDialog(owner)
     layout->addLayout(grid);
     auto *buttons = new QHBoxLayout;
     auto button = [&](const char *name, const char *caption, const char *hint) {
-        auto *b = new QPushButton(QLatin1String(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(QLatin1String(hint));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
+        return AddHintedButton(this, buttons, name, caption, hint);
     };
     BtnCancel = button("BtnCancel", "Cancel", "Cancel report and exit screen");
     BitBtn1 = button("BitBtn1", "Pay", "Pay and Lock selected items.  Print report.");

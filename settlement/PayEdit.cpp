@@ -9,6 +9,7 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/DataSet.h"
 #include "settlement/Payments.h"
+#include "settlement/HintedButton.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -120,12 +121,7 @@ TForm_PayEdit::TForm_PayEdit(QWidget *owner, orv::db::DataSet *repQuery) : QDial
 
     auto *buttons = new QHBoxLayout;
     auto button = [&](const char *name, const char *caption, const char *hint) {
-        auto *b = new QPushButton(QLatin1String(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(QLatin1String(hint));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
+        return AddHintedButton(this, buttons, name, caption, hint);
     };
     buttons->addStretch();
     HelpBtn = button("HelpBtn", "Help", "Help");

@@ -21,6 +21,7 @@
 #include "printing/Mtprtq.h"
 #include "settlement/PayAll.h"
 #include "settlement/PayEdit.h"
+#include "settlement/HintedButton.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -81,12 +82,7 @@ TForm_Payments::TForm_Payments(QWidget *owner) : QDialog(owner)
 
     auto *top = new QHBoxLayout;
     auto button = [&](const char *name, const char *caption, const char *hint) {
-        auto *b = new QPushButton(QLatin1String(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(QLatin1String(hint));
-        b->setAutoDefault(false);
-        top->addWidget(b);
-        return b;
+        return AddHintedButton(this, top, name, caption, hint);
     };
     BitBtn_edit = button("BitBtn_edit", "Edit Receipt / Payment",
                          "Enter or edit policyholder receipt information for highlighted item.");
