@@ -258,6 +258,28 @@ TEST_F(EstChecksTest, ExcessiveQuantitiesKeepEachAreaToItsOwnItems)
     EXPECT_EQ(form->ExcessItems[1].AreaID, 2);
 }
 
+TEST_F(EstChecksTest, ADamagedGroupTableIsReportedAndEndsTheExcessCheck)
+{
+    addArea(1, QStringLiteral("Kitchen"));
+    addItem(10, 1, {{"Quantity", 400.0}});
+    withReferenceTables();
+    addReference("Excess_Names.DB", {{"MacroID", 5}, {"MacroName", QStringLiteral("Drywall")}, {"NumOver", 300.0}});
+    // A group table without its item numbers.
+    orv::db::deleteTable(dbFolder, QStringLiteral("Excess_Items.DB"));
+    orv::db::TableDef def;
+    orv::db::FieldDef macro;
+    macro.name = QStringLiteral("MacroID");
+    macro.type = orv::db::FieldType::Long;
+    def.fields << macro;
+    orv::db::createTable(dbFolder, QStringLiteral("Excess_Items.DB"), def);
+    addReference("Excess_Items.DB", {{"MacroID", 5}});
+    rec->clear();
+    EXPECT_FALSE(form->CollectExcessQuantities());
+    ASSERT_EQ(rec->texts().size(), 1);
+    EXPECT_TRUE(rec->texts()[0].contains(QStringLiteral("UID"))) << rec->texts()[0].toStdString();
+    EXPECT_TRUE(form->ExcessItems.empty());
+}
+
 TEST_F(EstChecksTest, OverlapsPairEveryItemOfBothGroupsInOneArea)
 {
     addArea(1, QStringLiteral("Kitchen"));

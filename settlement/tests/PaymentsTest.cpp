@@ -4,13 +4,16 @@
 #include "controls/ModalRunner.h"
 #include "estimate/EstimateTotals.h"
 #include "foundation/CurrentUser.h"
+#include "foundation/UserPrefs.h"
 #include "platform/report/ReportExport.h"
 #include "printing/Mtprtq.h"
 #include "settlement/PayAll.h"
 #include "settlement/PayEdit.h"
 #include "settlement/tests/AuditFixture.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -397,6 +400,18 @@ TEST_F(PaymentsTest, ALongAreaContinuesOnTheNextPage)
     ASSERT_TRUE(printed);
     ASSERT_GT(printed->pageCount(), 1);
     EXPECT_TRUE(printedText().contains(QStringLiteral("Area / Inventory Grouping: Warehouse - Continued...")));
+}
+
+TEST_F(PaymentsTest, TheMaximizePreferenceIsReadOnceShownAndWrittenByTheBox)
+{
+    addArea(1, QStringLiteral("Kitchen"));
+    WriteUserPrefString(QStringLiteral("Payments_Max_Screen"), QStringLiteral("1"));
+    open();
+    QTRY_VERIFY(form->CB_MaxPayments->isChecked());
+    EXPECT_FALSE(form->Timer1->isActive());
+    form->CB_MaxPayments->setChecked(false);
+    EXPECT_EQ(ReadUserPrefInt(QStringLiteral("Payments_Max_Screen"), 7), 0);
+    DeleteUserPref(QStringLiteral("Payments_Max_Screen"));
 }
 
 // ---------------------------------------------------------------- the make-payment dialog
