@@ -109,5 +109,23 @@ protected:
             options(*estimate);
         return printText(*manager);
     }
+    // Prints the manager's list to a PDF file and reads it back with pdftotext; empty
+    // when pdftotext is not available.
+    QString printPdfText(TForm_GPrint &manager)
+    {
+        const QString pdf = root.file(QStringLiteral("estimate.pdf"));
+        manager.ReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
+            s.OutputDest = TReportDest::File;
+            s.OutputFileName = pdf;
+            s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
+            return true;
+        };
+        manager.BitBtn_PrintClick();
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
     int lastPageCount = 0;
 };

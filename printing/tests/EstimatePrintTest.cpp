@@ -317,19 +317,9 @@ TEST_F(EstimatePrintTest, SingleAreaPrintsAGroupOrAnArea)
 TEST_F(EstimatePrintTest, PdfReadBack)
 {
     std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForKind(nullptr, 2));
-    const QString pdf = root.file(QStringLiteral("estimate.pdf"));
-    manager->ReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
-    manager->BitBtn_PrintClick();
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+    const QString text = printPdfText(*manager);
+    if (text.isEmpty())
         GTEST_SKIP() << "pdftotext is not available";
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     for (const char *expected : {"Estimate Section:", "Kitchen", "Totals For Kitchen", "Quantity", "Description"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
 }

@@ -697,18 +697,8 @@ TEST_F(EstimateSectionsTest, AllOptionsPrintedToPdfAndReadBack)
                            estimate->CBVital, estimate->CBMain, estimate->CBUOMs, estimate->CBAreaPics,
                            estimate->CBSOff, estimate->CBEst})
         box->setChecked(true);
-    const QString pdf = root.file(QStringLiteral("estimate.pdf"));
-    manager->ReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
-    manager->BitBtn_PrintClick();
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(30000));
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString text = printPdfText(*manager);
+    ASSERT_FALSE(text.isEmpty());
     for (const char *expected :
          {"SAMPLE DWELLING REPAIRS", "BUILDING INFORMATION", "ESTIMATE RECAP", "Inspected on site.", "ESTIMATE VITALS",
           "Kitchen sink", "Water under the sink", "Floor SF:", "Repair Item Totals", "BUILDING FINAL TOTALS", "Insured",
