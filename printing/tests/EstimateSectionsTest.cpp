@@ -434,6 +434,29 @@ INSTANTIATE_TEST_SUITE_P(
                                "INVENTORY FINAL TOTALS"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A contents estimate prints "Plus Non-OHP Trades" with its overhead and profit rows even
+// without non-OHP trades, and has no additional-items row.
+TEST_F(EstimateSectionsTest, ContentsOverheadAndProfitKeepTheNonOhpRow)
+{
+    auto form = item(8, kDemoContentsEstimateId);
+    form->CBSOff->setChecked(false);
+    EstimateTable->locate(QStringLiteral("UniqueTransaction"), {kDemoContentsEstimateId});
+    EstimateTable->edit();
+    for (auto [name, value] : {std::pair{"P_RCV", 50.0}, {"P_ACV", 50.0}, {"ADD_RCV", 75.0}, {"RemovalProtection", 20.0}})
+        EstimateTable->fieldByName(QLatin1String(name))->setValue(value);
+    EstimateTable->post();
+    form->FloodPolicy = true;
+    const QString text = runSection(*form, [&](ReportCanvas &r) { PrintEstimateTotals(*form, r); });
+    for (const char *label : {"Inventory Item Totals", "General Contractor's Overhead", "General Contractor's Profit",
+                              "Plus Non-OHP Trades", "Estimate Totals With OHP", "Gross Contents Loss",
+                              "Plus Removal/Protection", "INVENTORY FINAL TOTALS"})
+        EXPECT_TRUE(text.contains(QLatin1String(label))) << label;
+    EXPECT_FALSE(text.contains(QLatin1String("Less Non-OHP Trades")));
+    EXPECT_FALSE(text.contains(QLatin1String("Additional Items Total")));
+    // 1 + OPL (0 + 0 + 1 + 1) + ST 0 + 1 + N + 2R 0 + 1 + SO 1
+    EXPECT_EQ(CountEstimateTotalsLines(*form), 1 + 2 + 0 + 1 + 1 + 0 + 1 + 1);
+}
+
 TEST_F(EstimateSectionsTest, MoldAndNonMoldBlocksFromTheirSubEstimateRows)
 {
     auto form = item(7, kDemoBuildingEstimateId);
