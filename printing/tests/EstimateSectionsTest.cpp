@@ -404,6 +404,42 @@ TEST_F(EstimateSectionsTest, SalvageAndDeductibleClampBeforeTheNonDeductibleAmou
     EXPECT_EQ(CountEstimateTotalsLines(*form), count);
 }
 
+// The bottom rule closes the final-totals row without "Show Non-recoverable Depreciation",
+// and the last depreciation row with it.
+TEST_F(EstimateSectionsTest, TheBottomRuleFollowsTheDepreciationRows)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    form->CBrec->setEnabled(true);
+    auto baseline = [&](const QString &text) {
+        for (const orv::report::Command &c : lastStore.pages.front().drawing.commands)
+            if (c.op == orv::report::Op::Text && lastStore.pages.front().drawing.texts[int(c.v[2])] == text)
+                return c.v[1];
+        return orv::report::Coord(-1);
+    };
+    // Horizontal rules lying between two heights.
+    auto rulesBetween = [&](orv::report::Coord from, orv::report::Coord to) {
+        int n = 0;
+        for (const orv::report::Command &c : lastStore.pages.front().drawing.commands)
+            n += c.op == orv::report::Op::Line && c.v[1] == c.v[3] && c.v[1] > from && c.v[1] < to;
+        return n;
+    };
+    form->CBrec->setChecked(false);
+    runSection(*form, [&](ReportCanvas &r) { PrintEstimateTotals(*form, r); });
+    const orv::report::Coord final = baseline(QStringLiteral("BUILDING FINAL TOTALS"));
+    ASSERT_GT(final, 0);
+    EXPECT_GT(rulesBetween(final, final + orv::report::Coord(2500)), 0);
+
+    form->CBrec->setChecked(true);
+    runSection(*form, [&](ReportCanvas &r) { PrintEstimateTotals(*form, r); });
+    const orv::report::Coord withRec = baseline(QStringLiteral("BUILDING FINAL TOTALS"));
+    const orv::report::Coord recoverable = baseline(QStringLiteral("Recoverable Depreciation"));
+    const orv::report::Coord last = baseline(QStringLiteral("Non-Recoverable Depreciation"));
+    ASSERT_GT(recoverable, withRec);
+    EXPECT_EQ(rulesBetween(withRec, recoverable - orv::report::Coord(300)), 0);
+    EXPECT_GT(rulesBetween(last, last + orv::report::Coord(2500)), 0);
+}
+
 struct KindCase {
     const char *name;
     int type;
