@@ -526,6 +526,31 @@ TEST_F(EstimateSectionsTest, MoldAndNonMoldBlocksFromTheirSubEstimateRows)
     form->PassEstimate.reset();
 }
 
+// The total page's rows: every amount prints, zeros too; under the page's parenthesis flag
+// only the amounts that are not zero are bracketed. The half line is half as high.
+TEST_F(EstimateSectionsTest, TotalPageRowFormats)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    double full = 0, half = 0;
+    const QString text = runSection(*form, [&](ReportCanvas &r) {
+        r.clearTabs();
+        for (int i = 0; i < 4; ++i)
+            r.setTab(i == 0 ? 0.5 : ReportCanvas::kAfterPrevious, orv::report::Justify::Right, 1.5, 2);
+        PrintTotalPageAmounts(r, QStringLiteral("Line Item Totals"), 100, 0, 100, false);
+        PrintTotalPageAmounts(r, QStringLiteral("Less Salvage"), 25, 0, 25, true);
+        PrintTotalPageDeduction(r, QStringLiteral("Less Deductible"), 500, 0, true);
+        full = r.lineHeight();
+        const double before = r.lineTop();
+        PrintHalfLine(r);
+        half = r.lineTop() - before;
+    });
+    for (const char *expected : {"Line Item Totals", "$100.00", "$0.00", "($25.00)", "($500.00)"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
+    EXPECT_FALSE(text.contains(QLatin1String("($0.00)")));
+    EXPECT_LT(half, full * 0.75);
+    EXPECT_GT(half, 0);
+}
+
 // ---------------------------------------------------------------- sign-off
 
 struct SignOffCase {
