@@ -773,6 +773,7 @@ TEST_F(EstimateSectionsTest, AllOptionsPrintedToPdfAndReadBack)
 {
     addPicture(1, qtPicture("png"), QStringLiteral("Kitchen sink"), QStringLiteral("Water under the sink"));
     setArea(kDemoKitchenArea, {{"pic1", 1}, {"drawme", true}, {"FloorSQFT", 120.0}});
+    setArea(kDemoMasterBedroomArea, {{"drawme", true}, {"pic2", 1}});
     setEstimate({{"TypeOfRisk", QStringLiteral("Dwelling")}, {"Notes", QStringLiteral("Inspected on site.")}});
     WriteUserPrefString(QStringLiteral("SOff-Line1"), QStringLiteral("Insured"));
     std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForKind(nullptr, 2));
