@@ -776,6 +776,8 @@ TEST_F(EstimateSectionsTest, AllOptionsPrintedToPdfAndReadBack)
     setArea(kDemoMasterBedroomArea, {{"drawme", true}, {"pic2", 1}});
     setEstimate({{"TypeOfRisk", QStringLiteral("Dwelling")}, {"Notes", QStringLiteral("Inspected on site.")}});
     WriteUserPrefString(QStringLiteral("SOff-Line1"), QStringLiteral("Insured"));
+    WriteUserPrefString(QStringLiteral("SOff-Line2"), QStringLiteral("Adjuster"));
+    WriteUserPrefString(QStringLiteral("SOff-Memo1"), QStringLiteral("The repairs above were agreed on site."));
     std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForKind(nullptr, 2));
     auto *estimate = static_cast<TForm_EstimatePrint *>(manager->PrintList().front());
     for (QCheckBox *box : {estimate->CBCover, estimate->CBInfo, estimate->CBRecap, estimate->CBEnote,
