@@ -327,6 +327,16 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
                                  "wall to wall with seams placed away from the traffic paths as the owner asked"),
           .quantity = 240, .uomCode = 2, .labor = 0.85, .material = 2.75, .depPercent = 20, .trade = 6,
           .subtrade = 1, .origUnique = 1040, .order = 2, .recoverable = false});
+    // Items for the electronic audit: a quantity left at zero, a fee without a unit cost
+    // and a depreciable item without depreciation.
+    item({.unique = 1080, .area = kDemoMasterBedroomArea, .scope = 2, .name = QStringLiteral("Detach and reset ceiling fan"),
+          .quantity = 0, .uom = QStringLiteral("EA"), .uomCode = 20, .labor = 65, .depPercent = 10, .trade = 3,
+          .subtrade = 1, .order = 3});
+    item({.unique = 1090, .area = kDemoMasterBedroomArea, .scope = 2, .name = QStringLiteral("Haul debris - owner's trailer"),
+          .quantity = 1, .uom = QStringLiteral("EA"), .uomCode = 20, .trade = 3, .subtrade = 1, .order = 4});
+    item({.unique = 1100, .area = kDemoMasterBedroomArea, .scope = 2, .name = QStringLiteral("Baseboard - paint grade"),
+          .quantity = 40, .uom = QStringLiteral("LF"), .uomCode = 0, .labor = 1.5, .material = 1.2, .trade = 3,
+          .subtrade = 1, .order = 5});
     // The roof and the elevation.
     item({.unique = 1050, .area = kDemoRoofArea, .scope = 3, .name = QStringLiteral("Composition shingles"),
           .quantity = 24, .uom = QStringLiteral("SQ"), .uomCode = 30, .labor = 95, .material = 110,

@@ -33,6 +33,7 @@
 #include "reports/ActLogPrint.h"
 #include "scope/PFScope.h"
 #include "settlement/FloodAdvisories.h"
+#include "settlement/EstimateReviewScreens.h"
 #include "totals/Tpage.h"
 
 #include <QPixmap>
@@ -81,6 +82,7 @@ int StartProgram()
     RegisterClaimArchive();
     RegisterEstimateSettingsScreens();
     RegisterTotalPageForms();
+    RegisterEstimateReviewScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

@@ -28,6 +28,7 @@
 #include "foundation/UserPasswords.h"
 #include "platform/core/Errors.h"
 #include "reports/ReportFieldCatalogue.h"
+#include "settlement/AuditReferenceTables.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -250,8 +251,10 @@ int main(int argc, char *argv[])
         WriteStandardTips(folder);
         AddSampleReportTemplate(folder);
         WriteStandardBreakouts(folder);
-        if (root.demoCostDatabase)
+        if (root.demoCostDatabase) {
             WriteSamplePolicy(folder);
+            WriteDemoAuditReferenceRows(DemoCostDatabaseDir(folder));
+        }
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }

@@ -133,6 +133,12 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
         covs.open();
         EXPECT_EQ(covs.recordCount(), 3);
     }
+    // The electronic audit's reference tables of the demonstration cost database.
+    for (const char *table : {"DepAudit.db", "Excess_Names.DB", "Excess_Items.DB", "OverLapN.DB", "OverLapS.DB"}) {
+        orv::db::Table t(ResolvePath(root, "DB.DEMO"), table);
+        t.open();
+        EXPECT_GT(t.recordCount(), 0) << table;
+    }
 
     const SetupRun second = runSetup({"--root", root, "--user", "Other", "--password", "x", "--program-dir", program});
     EXPECT_NE(second.exitCode, 0);
