@@ -33,6 +33,9 @@
 #include "scope/PFScope.h"
 #include "settlement/FloodAdvisories.h"
 #include "totals/Tpage.h"
+#include "settlement/GRepList.h"
+#include "settlement/MTJobCst.h"
+#include "totals/TotalPageServices.h"
 
 #include <QPixmap>
 
@@ -79,6 +82,13 @@ int StartProgram()
     RegisterClaimArchive();
     RegisterEstimateSettingsScreens();
     RegisterTotalPageForms();
+    {
+        // The total page's "Job Cost" and "Haggle".
+        TotalPageScreens screens = GetTotalPageScreens();
+        screens.jobCost = &ShowJobCostCalculator;
+        screens.listRepairs = &ShowRepairSummary;
+        SetTotalPageScreens(screens);
+    }
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },
