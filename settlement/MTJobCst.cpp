@@ -452,43 +452,39 @@ void TForm_MTJobCst::PrintJobCostPageHeader(ReportCanvas &report, int page, bool
     PrintReportFooter(report, QStringLiteral("Page %1").arg(page), QStringLiteral("Job Cost-1/") + GetVersionString());
     const double left = report.leftMargin();
     const double after = ReportCanvas::kAfterPrevious;
+    // The money columns of a tab set: three of 1 in and one of 0.75 in.
+    auto money = [&](Justify justify, int lines, int lastLines) {
+        for (int i = 0; i < 3; ++i)
+            report.setTab(after, justify, 1, 2, lines);
+        report.setTab(after, justify, 0.75, 2, lastLines);
+    };
     // 1: column headings.
     report.clearTabs();
     report.setTab(left, Justify::Center, w - 3.75, 2, BoxLeft | BoxTop | BoxBottom);
-    for (int i = 0; i < 3; ++i)
-        report.setTab(after, Justify::Center, 1, 2, BoxTop | BoxBottom);
-    report.setTab(after, Justify::Center, 0.75, 2, BoxRight | BoxTop | BoxBottom);
+    money(Justify::Center, BoxTop | BoxBottom, BoxRight | BoxTop | BoxBottom);
     report.saveTabs(1);
     // 2: trade rows.
     report.clearTabs();
     report.setTab(left, Justify::Left, 0.4, 2, BoxLeft);
     report.setTab(after, Justify::Left, w - 4.15, 2, BoxRight);
-    for (int i = 0; i < 3; ++i)
-        report.setTab(after, Justify::Right, 1, 2, BoxLeft | BoxRight);
-    report.setTab(after, Justify::Right, 0.75, 2, BoxLeft | BoxRight);
+    money(Justify::Right, BoxLeft | BoxRight, BoxLeft | BoxRight);
     report.saveTabs(2);
     // 3: subtrade rows.
     report.clearTabs();
     report.setTab(left, Justify::Left, 0.2, 2, BoxLeft);
     report.setTab(after, Justify::Left, 0.4, 2, BoxNone);
     report.setTab(after, Justify::Left, w - 4.35, 2, BoxRight);
-    for (int i = 0; i < 3; ++i)
-        report.setTab(after, Justify::Right, 1, 2, BoxLeft | BoxRight);
-    report.setTab(after, Justify::Right, 0.75, 2, BoxLeft | BoxRight);
+    money(Justify::Right, BoxLeft | BoxRight, BoxLeft | BoxRight);
     report.saveTabs(3);
     // 4: the totals row.
     report.clearTabs();
     report.setTab(left, Justify::Right, w - 3.75, 2, BoxAll);
-    for (int i = 0; i < 3; ++i)
-        report.setTab(after, Justify::Right, 1, 2, BoxAll);
-    report.setTab(after, Justify::Right, 0.75, 2, BoxAll);
+    money(Justify::Right, BoxAll, BoxAll);
     report.saveTabs(4);
     // 5: the closing rule of a table.
     report.clearTabs();
     report.setTab(left, Justify::Center, w - 3.75, 2, BoxLeft | BoxRight | BoxBottom);
-    for (int i = 0; i < 3; ++i)
-        report.setTab(after, Justify::Center, 1, 2, BoxLeft | BoxRight | BoxBottom);
-    report.setTab(after, Justify::Center, 0.75, 2, BoxLeft | BoxRight | BoxBottom);
+    money(Justify::Center, BoxLeft | BoxRight | BoxBottom, BoxLeft | BoxRight | BoxBottom);
     report.saveTabs(5);
 
     report.gotoXY(report.leftMargin(), report.topMargin() + 0.4);
@@ -501,12 +497,29 @@ void TForm_MTJobCst::PrintJobCostPageHeader(ReportCanvas &report, int page, bool
     report.setBold(false);
     report.newLine();
     report.newLine();
-    if (headings && CheckBox1->isChecked()) {
-        report.restoreTabs(1);
-        for (const char *title : {"Trade Description", "Est Amount", "Actual Cost", "Profit/Loss", "Profit %"})
-            report.printTab(QLatin1String(title));
-        report.newLine();
-    }
+    if (headings && CheckBox1->isChecked())
+        printHeadings(report);
+}
+
+void TForm_MTJobCst::printHeadings(ReportCanvas &report)
+{
+    report.restoreTabs(1);
+    for (const char *title : {"Trade Description", "Est Amount", "Actual Cost", "Profit/Loss", "Profit %"})
+        report.printTab(QLatin1String(title));
+    report.newLine();
+}
+
+// The trade row of the trades table's current trade (tab set 2).
+void TForm_MTJobCst::printTradeRow(ReportCanvas &report, const QString &key)
+{
+    report.restoreTabs(2);
+    report.printTab(key + QStringLiteral(".0"));
+    report.printTab(fieldText(*TblTrades, "Name"));
+    report.printTab(m_keeper->GetEstimateText(key));
+    report.printTab(m_keeper->GetActualText(key));
+    report.printTab(m_keeper->GetVarianceText(key));
+    report.printTab(m_keeper->GetVariancePercentText(key));
+    report.newLine();
 }
 
 void TForm_MTJobCst::closeRow(ReportCanvas &report, int set, int cells)
@@ -537,15 +550,8 @@ void TForm_MTJobCst::ReportSystem1Print(ReportCanvas &report)
             if (!m_keeper->Trades().contains(key) || !m_keeper->HasAmounts(key))
                 continue;
             breakIfNeeded();
-            report.restoreTabs(2);
             report.setBold(true);
-            report.printTab(key + QStringLiteral(".0"));
-            report.printTab(fieldText(*TblTrades, "Name"));
-            report.printTab(m_keeper->GetEstimateText(key));
-            report.printTab(m_keeper->GetActualText(key));
-            report.printTab(m_keeper->GetVarianceText(key));
-            report.printTab(m_keeper->GetVariancePercentText(key));
-            report.newLine();
+            printTradeRow(report, key);
             closeRow(report, 2, 6);
             report.setBold(false);
             for (TblMTJobCst->first(); !TblMTJobCst->eof(); TblMTJobCst->next()) {
@@ -584,22 +590,12 @@ void TForm_MTJobCst::PrintJobCostTotals(ReportCanvas &report, int &page)
         PrintJobCostPageHeader(report, page, false);
     }
     report.setBold(true);
-    report.restoreTabs(1);
-    for (const char *title : {"Trade Description", "Est Amount", "Actual Cost", "Profit/Loss", "Profit %"})
-        report.printTab(QLatin1String(title));
-    report.newLine();
+    printHeadings(report);
     for (TblTrades->first(); !TblTrades->eof(); TblTrades->next()) {
         const QString key = fieldText(*TblTrades, "Trade");
         if (!m_keeper->Trades().contains(key) || !m_keeper->HasAmounts(key))
             continue;
-        report.restoreTabs(2);
-        report.printTab(key + QStringLiteral(".0"));
-        report.printTab(fieldText(*TblTrades, "Name"));
-        report.printTab(m_keeper->GetEstimateText(key));
-        report.printTab(m_keeper->GetActualText(key));
-        report.printTab(m_keeper->GetVarianceText(key));
-        report.printTab(m_keeper->GetVariancePercentText(key));
-        report.newLine();
+        printTradeRow(report, key);
     }
     report.restoreTabs(4);
     report.printTab(QStringLiteral("Job Cost Totals"));

@@ -83,6 +83,8 @@ private:
     void refreshTradesGrid();
     void PrintJobCostPageHeader(orv::report::ReportCanvas &report, int page, bool headings);
     void PrintJobCostTotals(orv::report::ReportCanvas &report, int &page);
+    void printHeadings(orv::report::ReportCanvas &report);
+    void printTradeRow(orv::report::ReportCanvas &report, const QString &key);
     void closeRow(orv::report::ReportCanvas &report, int set, int cells);
     void TrdCalcFields(orv::db::DataSet &trades);
     void JobCalcFields(orv::db::DataSet &rows);

@@ -13,6 +13,7 @@
 #include "printing/Mtprtq.h"
 #include "reports/TradeKeeper.h"
 #include "reports/tests/JobCostTables.h"
+#include "settlement/tests/PreviewText.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -94,16 +95,7 @@ protected:
     QString printed(bool subtrades)
     {
         form->CheckBox1->setChecked(subtrades);
-        std::shared_ptr<const orv::report::PageStore> pages;
-        form->ReportSystem1->setupDialog = [](TDBReportSystem &s) {
-            s.OutputDest = TReportDest::Preview;
-            return true;
-        };
-        form->ReportSystem1->showPreview = [&pages](TDBReportSystem &, std::shared_ptr<const orv::report::PageStore> p) {
-            pages = std::move(p);
-        };
-        form->SpeedButton2->click();
-        return pages ? orv::report::pagesAsText(*pages) : QString();
+        return PreviewText(*form->ReportSystem1, [this] { form->SpeedButton2->click(); });
     }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/dataui/DataGrid.h"
 #include "platform/report/ReportExport.h"
 #include "printing/Mtprtq.h"
+#include "settlement/tests/PreviewText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -101,16 +102,7 @@ protected:
     }
     QString printed()
     {
-        std::shared_ptr<const orv::report::PageStore> pages;
-        form->ReportSystem1->setupDialog = [](TDBReportSystem &s) {
-            s.OutputDest = TReportDest::Preview;
-            return true;
-        };
-        form->ReportSystem1->showPreview = [&pages](TDBReportSystem &, std::shared_ptr<const orv::report::PageStore> p) {
-            pages = std::move(p);
-        };
-        form->bbtnPrint->click();
-        return pages ? orv::report::pagesAsText(*pages) : QString();
+        return PreviewText(*form->ReportSystem1, [this] { form->bbtnPrint->click(); });
     }
 };
 
