@@ -33,7 +33,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -117,6 +118,74 @@ void setImage(QTreeWidgetItem *node, int image)
 }
 } // namespace
 
+// The summary grid's rows, made as the grid shows them: row 0 the titles, column 0 an
+// empty fixed column.
+class TSummaryGridModel : public QAbstractTableModel {
+public:
+    TSummaryGridModel(const std::vector<TKVWRepair> &summary, QObject *parent)
+        : QAbstractTableModel(parent), m_summary(summary)
+    {
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_summary.size()) + 1;
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : contractor() ? 6 : 8;
+    }
+    QString text(int row, int column) const
+    {
+        static const char *const titles[] = {"", "Quantity", "Units", "Description", "UnitCost", "RCV", "Dep", "ACV"};
+        if (row == 0)
+            return contractor() && column == 5 ? QStringLiteral("Estimate") : QLatin1String(titles[column]);
+        const TKVWRepair &r = m_summary[size_t(row - 1)];
+        switch (column) {
+        case 1: return QString::number(r.Quantity, 'f', 1);
+        case 2: return r.Unit;
+        case 3: return r.Name;
+        case 4: return FormatMoneyText(r.UnitCost);
+        case 5: return FormatMoneyText(r.RCV);
+        case 6: return FormatMoneyText(r.Depreciation);
+        case 7: return FormatMoneyText(r.ACV);
+        default: return QString();
+        }
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return QVariant();
+        const int row = index.row(), column = index.column();
+        const bool fixed = row == 0 || column == 0;
+        switch (role) {
+        case Qt::DisplayRole:
+            return text(row, column);
+        case Qt::TextAlignmentRole: {
+            Qt::Alignment horizontal = Qt::AlignRight;
+            if (row == 0 || column == 2)
+                horizontal = Qt::AlignHCenter;
+            else if (column == 3 || column == 0)
+                horizontal = Qt::AlignLeft;
+            return int(horizontal | Qt::AlignVCenter);
+        }
+        case Qt::BackgroundRole:
+            return fixed ? QApplication::palette().brush(QPalette::Button) : QBrush(Qt::white);
+        case Qt::ForegroundRole:
+            return QApplication::palette().brush(fixed ? QPalette::ButtonText : QPalette::WindowText);
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    const std::vector<TKVWRepair> &m_summary;
+};
+
 // ------------------------------------------------------------------ the summary records
 
 void SortRepairList(std::vector<TKVWRepair> &records)
@@ -148,12 +217,18 @@ void SortRepairList(std::vector<TKVWRepair> &records)
             ++r;
         rank[order[i]] = r;
     }
+    // `place` holds the records in their current order, `at` their ranks in that order.
     std::vector<size_t> place(n);
     std::iota(place.begin(), place.end(), size_t(0));
+    std::vector<int> at(rank);
     for (size_t i = 0; i < n; ++i) {
+        int held = at[i];
         for (size_t j = i + 1; j < n; ++j) {
-            if (rank[place[j]] < rank[place[i]])
+            if (at[j] < held) {
                 std::swap(place[i], place[j]);
+                at[j] = held;
+                held = at[i] = rank[place[i]];
+            }
         }
     }
     std::vector<TKVWRepair> sorted;
@@ -290,7 +365,9 @@ TForm_ListRepairs::TForm_ListRepairs(QWidget *owner) : QDialog(owner)
     top->addLayout(buttons);
     layout->addLayout(top, 2);
 
-    sg_grepair = new QTableWidget(this);
+    sg_grepair = new QTableView(this);
+    m_summaryModel = new TSummaryGridModel(m_summary, this);
+    sg_grepair->setModel(m_summaryModel);
     sg_grepair->setObjectName(QStringLiteral("sg_grepair"));
     sg_grepair->horizontalHeader()->hide();
     sg_grepair->verticalHeader()->hide();
@@ -342,7 +419,7 @@ TForm_ListRepairs::TForm_ListRepairs(QWidget *owner) : QDialog(owner)
         const int image = NodeImage(node);
         setImage(node, image == 1 ? 0 : image == 4 ? 3 : image);
     });
-    connect(sg_grepair, &QTableWidget::cellDoubleClicked, this,
+    connect(sg_grepair, &QTableView::doubleClicked, this,
             [this] { orv::Quietly([this] { sg_grepairDblClick(); }); });
 
     ReportSystem1 = new TDBReportSystem(this);
@@ -487,9 +564,11 @@ void TForm_ListRepairs::showTotals(double rcv, double acv)
 void TForm_ListRepairs::sumVisibleRows()
 {
     double rcv = 0, acv = 0;
+    const orv::db::Field *rcvField = RepItems->fieldByName(QStringLiteral("RCV"));
+    const orv::db::Field *acvField = RepItems->fieldByName(QStringLiteral("ACV"));
     for (RepItems->first(); !RepItems->eof(); RepItems->next()) {
-        rcv += num(*RepItems, "RCV");
-        acv += num(*RepItems, "ACV");
+        rcv += rcvField->asFloat();
+        acv += acvField->asFloat();
     }
     showTotals(rcv, acv);
 }
@@ -511,19 +590,24 @@ void TForm_ListRepairs::BuildItemSummary()
     m_rows.clear();
     RepItems->disableControls();
     const auto enable = qScopeGuard([this] { RepItems->enableControls(); });
+    auto field = [this](const char *name) { return RepItems->fieldByName(QLatin1String(name)); };
+    const orv::db::Field *unique = field("Unique"), *area = field("Area"), *scope = field("Scope"), *uom = field("UOM"),
+                         *name = field("Name"), *quantity = field("Quantity"), *unitCost = field("UCTotal"),
+                         *percent = field("DepreciationPercent"), *rcv = field("RCV"), *dep = field("Depreciation"),
+                         *acv = field("ACV");
     for (RepItems->first(); !RepItems->eof(); RepItems->next()) {
         TKVWRepair r;
-        r.Unique = RepItems->fieldByName(QStringLiteral("Unique"))->asInteger();
-        r.AreaIds = text(*RepItems, "Area") + QLatin1Char(';');
-        r.Scope = RepItems->fieldByName(QStringLiteral("Scope"))->asInteger();
-        r.Unit = text(*RepItems, "UOM");
-        r.Name = text(*RepItems, "Name");
-        r.Quantity = num(*RepItems, "Quantity");
-        r.UnitCost = num(*RepItems, "UCTotal");
-        r.DepreciationPercent = num(*RepItems, "DepreciationPercent");
-        r.RCV = num(*RepItems, "RCV");
-        r.Depreciation = num(*RepItems, "Depreciation");
-        r.ACV = num(*RepItems, "ACV");
+        r.Unique = unique->asInteger();
+        r.AreaIds = area->asString() + QLatin1Char(';');
+        r.Scope = scope->asInteger();
+        r.Unit = uom->asString();
+        r.Name = name->asString();
+        r.Quantity = quantity->asFloat();
+        r.UnitCost = unitCost->asFloat();
+        r.DepreciationPercent = percent->asFloat();
+        r.RCV = rcv->asFloat();
+        r.Depreciation = dep->asFloat();
+        r.ACV = acv->asFloat();
         m_rows.push_back(std::move(r));
     }
     SortRepairList(m_rows);
@@ -533,45 +617,25 @@ void TForm_ListRepairs::BuildItemSummary()
 void TForm_ListRepairs::FillSummaryGrid()
 {
     const int columns = contractor() ? 6 : 8;
-    sg_grepair->setUpdatesEnabled(false);
-    const auto update = qScopeGuard([this] { sg_grepair->setUpdatesEnabled(true); });
-    sg_grepair->clear();
-    sg_grepair->setColumnCount(columns);
-    sg_grepair->setRowCount(int(m_summary.size()) + 1);
+    m_summaryModel->reset();
     for (int c = 0; c < columns; ++c)
         sg_grepair->setColumnWidth(c, ReadUserPrefInt(QStringLiteral("GRep-Grid-%1W").arg(c),
                                                       contractor() ? kContractorWidths[c] : kSummaryWidths[c]));
-    const QStringList titles = contractor()
-                                   ? QStringList{QString(), "Quantity", "Units", "Description", "UnitCost", "Estimate"}
-                                   : QStringList{QString(), "Quantity", "Units", "Description", "UnitCost", "RCV", "Dep", "ACV"};
-    const QBrush face = QApplication::palette().brush(QPalette::Button);
-    const QBrush faceText = QApplication::palette().brush(QPalette::ButtonText);
-    auto cell = [this](int row, int column, const QString &value, Qt::Alignment align) {
-        auto *item = new QTableWidgetItem(value);
-        item->setTextAlignment(align | Qt::AlignVCenter);
-        sg_grepair->setItem(row, column, item);
-        return item;
-    };
-    for (int c = 0; c < columns; ++c) {
-        QTableWidgetItem *item = cell(0, c, titles[c], Qt::AlignHCenter);
-        item->setBackground(face);
-        item->setForeground(faceText);
-    }
-    for (int i = 0; i < int(m_summary.size()); ++i) {
-        const TKVWRepair &r = m_summary[size_t(i)];
-        const int row = i + 1;
-        QTableWidgetItem *fixed = cell(row, 0, QString(), Qt::AlignLeft);
-        fixed->setBackground(face);
-        cell(row, 1, QString::number(r.Quantity, 'f', 1), Qt::AlignRight);
-        cell(row, 2, r.Unit, Qt::AlignHCenter);
-        cell(row, 3, r.Name, Qt::AlignLeft);
-        cell(row, 4, FormatMoneyText(r.UnitCost), Qt::AlignRight);
-        cell(row, 5, FormatMoneyText(r.RCV), Qt::AlignRight);
-        if (!contractor()) {
-            cell(row, 6, FormatMoneyText(r.Depreciation), Qt::AlignRight);
-            cell(row, 7, FormatMoneyText(r.ACV), Qt::AlignRight);
-        }
-    }
+}
+
+int TForm_ListRepairs::SummaryRowCount() const
+{
+    return m_summaryModel->rowCount();
+}
+
+QString TForm_ListRepairs::SummaryCell(int row, int column) const
+{
+    return m_summaryModel->text(row, column);
+}
+
+void TForm_ListRepairs::SelectSummaryRow(int row)
+{
+    sg_grepair->setCurrentIndex(m_summaryModel->index(row, 1));
 }
 
 void TForm_ListRepairs::TreeView1Click()
@@ -658,7 +722,7 @@ QString TForm_ListRepairs::AreaNameOf(int areaId) const
 
 void TForm_ListRepairs::storeSummaryWidths()
 {
-    const int columns = std::min(sg_grepair->columnCount(), contractor() ? 6 : 8);
+    const int columns = m_summaryModel->columnCount();
     for (int c = 0; c < columns; ++c)
         WriteUserPrefString(QStringLiteral("GRep-Grid-%1W").arg(c), QString::number(sg_grepair->columnWidth(c)));
 }
@@ -699,7 +763,7 @@ void TForm_ListRepairs::applyLineItemColumns()
 
 void TForm_ListRepairs::sg_grepairDblClick()
 {
-    const int row = sg_grepair->currentRow();
+    const int row = sg_grepair->currentIndex().row();
     if (row < 1 || row > int(m_summary.size()))
         return;
     storeSummaryWidths();

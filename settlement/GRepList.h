@@ -14,7 +14,8 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class TSummaryGridModel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDBReportSystem;
@@ -78,7 +79,7 @@ public:
     QLineEdit *Edit1, *Edit2, *Edit3;
     QLabel *Label1, *Label2, *Label3, *LabelTotal;
     QPushButton *bbtnDone, *bbtnPrint;
-    QTableWidget *sg_grepair;
+    QTableView *sg_grepair;
     orv::dataui::DataGrid *DBGrid2;
     TDBReportSystem *ReportSystem1;
 
@@ -91,6 +92,10 @@ public:
     // directly under the estimate; empty when no node carries the id.
     QString AreaNameOf(int areaId) const;
     int ShownNodeID() const { return m_shownId; }
+    // The summary grid: its rows (the title row included), a cell's text, the chosen row.
+    int SummaryRowCount() const;
+    QString SummaryCell(int row, int column) const;
+    void SelectSummaryRow(int row);
 
     void FormShow();
     void TreeView1Click();
@@ -128,6 +133,7 @@ private:
     std::vector<TKVWRepair> m_summary;
     std::vector<std::unique_ptr<TKVWAreaID>> m_nodes;
     std::function<bool(orv::db::DataSet &)> m_groupFilter;
+    TSummaryGridModel *m_summaryModel;
 };
 
 // The open repair summary, while there is one.

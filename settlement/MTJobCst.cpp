@@ -18,6 +18,7 @@
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 #include "platform/tableexchange/TableWizards.h"
 #include "printing/Mtprtq.h"
 #include "reports/TradeKeeper.h"
@@ -269,8 +270,12 @@ void TForm_MTJobCst::RebuildJobCostRows()
         TblMTJobCst->setFilter(QStringLiteral("(EstimateID = %1)").arg(m_estimateId));
         TblMTJobCst->setFiltered(true);
         TblMTJobCst->first();
-        while (!TblMTJobCst->isEmpty())
+        // Short transactions: a loop of single durable writes would take seconds.
+        orv::db::BulkWrite bulk(*TblMTJobCst, 100);
+        while (!TblMTJobCst->isEmpty()) {
             AbortIfFailed(SafeDelete(TblMTJobCst.get(), kMsgId));
+            bulk.rowDone();
+        }
         const orv::db::Bookmark trade = TblTrades->bookmark();
         for (TblTrades->first(); !TblTrades->eof(); TblTrades->next()) {
             const int number = fieldInt(*TblTrades, "Trade");
@@ -283,8 +288,10 @@ void TForm_MTJobCst::RebuildJobCostRows()
                 TblMTJobCst->fieldByName(QStringLiteral("Trade"))->setAsInteger(fieldInt(*TblSubtrades, "trade"));
                 TblMTJobCst->fieldByName(QStringLiteral("Subtrade"))->setAsInteger(fieldInt(*TblSubtrades, "subtrade"));
                 AbortIfFailed(SafePost(TblMTJobCst.get(), kMsgId));
+                bulk.rowDone();
             }
         }
+        bulk.commit();
         if (trade.isValid() && TblTrades->bookmarkValid(trade))
             TblTrades->gotoBookmark(trade);
         else
@@ -399,11 +406,16 @@ void TForm_MTJobCst::SpeedButton3Click()
     const QString estimate = QStringLiteral("(EstimateID = %1)").arg(m_estimateId);
     TblMTJobCst->setFilter(estimate);
     TblMTJobCst->setFiltered(true);
-    for (TblMTJobCst->first(); !TblMTJobCst->eof(); TblMTJobCst->next()) {
-        AbortIfFailed(SafeEdit(TblMTJobCst.get(), kMsgId));
-        TblMTJobCst->fieldByName(QStringLiteral("EstimatedCost"))
-            ->setAsFloat(SubtradeRCV(fieldInt(*TblMTJobCst, "Trade"), fieldInt(*TblMTJobCst, "Subtrade")));
-        AbortIfFailed(SafePost(TblMTJobCst.get(), kMsgId));
+    {
+        orv::db::BulkWrite bulk(*TblMTJobCst, 100);
+        for (TblMTJobCst->first(); !TblMTJobCst->eof(); TblMTJobCst->next()) {
+            AbortIfFailed(SafeEdit(TblMTJobCst.get(), kMsgId));
+            TblMTJobCst->fieldByName(QStringLiteral("EstimatedCost"))
+                ->setAsFloat(SubtradeRCV(fieldInt(*TblMTJobCst, "Trade"), fieldInt(*TblMTJobCst, "Subtrade")));
+            AbortIfFailed(SafePost(TblMTJobCst.get(), kMsgId));
+            bulk.rowDone();
+        }
+        bulk.commit();
     }
     TblMTJobCst->setFilter(estimate + QStringLiteral(" and ((EstimatedCost <> 0 ) OR ( ActualCost <> 0))"));
     TblMTJobCst->first();

@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTreeWidget>
 
 class RepairSummaryTest : public ClaimFolderFixture {
@@ -97,8 +97,7 @@ protected:
     QStringList boxes() const { return {form->Edit1->text(), form->Edit2->text(), form->Edit3->text()}; }
     QString cell(int row, int column) const
     {
-        const QTableWidgetItem *i = form->sg_grepair->item(row, column);
-        return i ? i->text() : QString();
+        return form->SummaryCell(row, column);
     }
     QString printed()
     {
@@ -150,7 +149,7 @@ TEST_F(RepairSummaryTest, TheWholeEstimateMergesAcrossAreas)
     // Names differing in case sort together and stay apart.
     EXPECT_EQ(QStringList({s[2].Name, s[3].Name}), QStringList({"Drywall", "DRYWALL"}));
     EXPECT_EQ(s[4].Name, QStringLiteral("Shelving"));
-    EXPECT_EQ(form->sg_grepair->rowCount(), 6);
+    EXPECT_EQ(form->SummaryRowCount(), 6);
     EXPECT_EQ(cell(0, 3), QStringLiteral("Description"));
     EXPECT_EQ(cell(1, 1), QStringLiteral("160.0"));
     EXPECT_EQ(cell(1, 5), QStringLiteral("$320.00"));
@@ -225,9 +224,9 @@ TEST_F(RepairSummaryTest, AnEstimateWithoutAreasOrItems)
     estimates->post();
     openSummary(7);
     EXPECT_EQ(form->TreeView1->topLevelItem(0)->childCount(), 0);
-    EXPECT_EQ(form->sg_grepair->rowCount(), 1);
+    EXPECT_EQ(form->SummaryRowCount(), 1);
     EXPECT_EQ(boxes(), QStringList({"$0.00", "$0.00", "$0.00"}));
-    form->sg_grepair->setCurrentCell(0, 1);
+    form->SelectSummaryRow(0);
     form->sg_grepairDblClick(); // nothing under the row: nothing happens
 }
 
@@ -296,7 +295,7 @@ TEST_F(RepairSummaryTest, APaidContentsRowKeepsItsSplitAndNewRowsAreRefused)
 TEST_F(RepairSummaryTest, TheAreaLineItemSummaryOfAMergedLine)
 {
     openSummary();
-    form->sg_grepair->setCurrentCell(1, 1);
+    form->SelectSummaryRow(1);
     QStringList names;
     int rows = 0;
     QString item;
@@ -344,7 +343,7 @@ TEST_F(RepairSummaryTest, TheAreaLineItemSummaryOfAMergedLine)
         d.done(QDialog::Accepted);
         return int(QDialog::Accepted);
     });
-    form->sg_grepair->setCurrentCell(1, 1);
+    form->SelectSummaryRow(1);
     form->sg_grepairDblClick();
     EXPECT_EQ(first, QStringLiteral("Name"));
     EXPECT_EQ(width, 30);
