@@ -3,6 +3,7 @@
 #include "settlement/GRepList.h"
 #include "settlement/GSRepItems.h"
 
+#include "app/core/tests/TestEdition.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
@@ -378,4 +379,26 @@ TEST_F(RepairSummaryTest, ThePrintoutOfTheWholeEstimateAnAreaAndAGroup)
     EXPECT_TRUE(group.contains(QStringLiteral("Totals For Main Floor")));
     EXPECT_TRUE(group.contains(QStringLiteral("$315.00")));
     EXPECT_FALSE(group.contains(QStringLiteral("Shelving")));
+}
+
+TEST_F(RepairSummaryTest, TheContractorLayout)
+{
+    const ScopedTestEdition contractor(Edition::Contractor);
+    openSummary();
+    form->show();
+    EXPECT_EQ(form->sg_grepair->model()->columnCount(), 6);
+    EXPECT_EQ(cell(0, 3), QStringLiteral("Description"));
+    EXPECT_EQ(cell(0, 5), QStringLiteral("Estimate"));
+    EXPECT_EQ(form->sg_grepair->columnWidth(3), 377);
+    EXPECT_TRUE(form->LabelTotal->isVisible());
+    EXPECT_FALSE(form->Edit2->isVisible());
+    EXPECT_FALSE(form->Edit3->isVisible());
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("$385.00"));
+    EXPECT_TRUE(form->Edit2->text().isEmpty());
+    orv::dataui::DataGridModel *grid = form->DBGrid2->gridModel();
+    EXPECT_EQ(grid->columnCount(), 5);
+    EXPECT_EQ(grid->headerData(grid->columnOfField(QStringLiteral("RCV")), Qt::Horizontal).toString(),
+              QStringLiteral("Estimate"));
+    EXPECT_EQ(grid->headerData(grid->columnOfField(QStringLiteral("Name")), Qt::Horizontal).toString(),
+              QStringLiteral("Line Item Detail"));
 }
