@@ -243,7 +243,8 @@ void TForm_MTJobCst::showEvent(QShowEvent *event)
 
 bool TForm_MTJobCst::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == wwDBGrid2 && event->type() == QEvent::FocusOut)
+    // Leaving the grid, not moving into its own cell editor.
+    if (watched == wwDBGrid2 && event->type() == QEvent::FocusOut && !wwDBGrid2->isAncestorOf(QApplication::focusWidget()))
         orv::Quietly([this] { wwDBGrid2Exit(); });
     return QDialog::eventFilter(watched, event);
 }

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
 
 using namespace orv::test;
 
@@ -227,4 +228,19 @@ TEST_F(JobCostTest, DoneClosesTheTables)
     form->SB_ALDone->click();
     EXPECT_FALSE(form->TblMTJobCst->active());
     EXPECT_FALSE(form->TblTrades->active());
+}
+
+TEST_F(JobCostTest, LeavingTheSubtradeGridPostsTheEdit)
+{
+    openFor(11);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->wwDBGrid2->setFocus();
+    form->TblMTJobCst->edit();
+    form->TblMTJobCst->fieldByName(QStringLiteral("ActualCost"))->setAsFloat(12);
+    form->SB_Help->setFocus();
+    EXPECT_EQ(form->TblMTJobCst->state(), orv::db::DataSetState::Browse);
+    EXPECT_EQ(rowsOf(11)["1.1"], 12);
+    EXPECT_EQ(footer(3), QStringLiteral("$12.00"));
 }
