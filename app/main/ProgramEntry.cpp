@@ -58,6 +58,14 @@ void RegisterProgramHooks()
     SetNewEstimateRecorder(&RecordNewEstimateInHistory);
 }
 
+void RegisterEstimateReviewScreens()
+{
+    TotalPageScreens screens = GetTotalPageScreens();
+    screens.jobCost = &ShowJobCostCalculator;
+    screens.listRepairs = &ShowRepairSummary;
+    SetTotalPageScreens(screens);
+}
+
 int StartProgram()
 {
     MainForm = nullptr;
@@ -82,13 +90,7 @@ int StartProgram()
     RegisterClaimArchive();
     RegisterEstimateSettingsScreens();
     RegisterTotalPageForms();
-    {
-        // The total page's "Job Cost" and "Haggle".
-        TotalPageScreens screens = GetTotalPageScreens();
-        screens.jobCost = &ShowJobCostCalculator;
-        screens.listRepairs = &ShowRepairSummary;
-        SetTotalPageScreens(screens);
-    }
+    RegisterEstimateReviewScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

@@ -16,3 +16,6 @@ int StartProgram();
 // claim view's coverage pass, the claim history's record of new estimates). The program
 // does it once at start.
 void RegisterProgramHooks();
+// The total page's "Job Cost" and "Haggle": the job cost calculator and the estimate
+// repair summary.
+void RegisterEstimateReviewScreens();
