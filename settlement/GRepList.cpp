@@ -60,6 +60,8 @@ constexpr int kLevels = 20;
 const int kSummaryWidths[8] = {10, 51, 27, 267, 50, 55, 55, 55};
 const int kContractorWidths[6] = {10, 51, 27, 377, 50, 55};
 
+QString lineItemPref(const QString &field);
+
 bool contractor()
 {
     return CurrentEdition() == Edition::Contractor;
@@ -431,7 +433,7 @@ TForm_ListRepairs::~TForm_ListRepairs()
     orv::IgnoringFailures([this] {
         if (m_shown) {
             storeSummaryWidths();
-            storeLineItemColumns();
+            StoreGridColumnPrefs(DBGrid2, lineItemPref);
         }
     });
     orv::IgnoringFailures([this] { SafeClose(RepItems.get(), kMsgId); });
@@ -493,7 +495,7 @@ void TForm_ListRepairs::FormShow()
     RepItems->first();
     sg_grepair->show();
     DBGrid2->hide();
-    applyLineItemColumns();
+    ApplyGridColumnPrefs(DBGrid2, lineItemPref);
     TreeView1->setFocus();
 }
 
@@ -727,39 +729,40 @@ void TForm_ListRepairs::storeSummaryWidths()
         WriteUserPrefString(QStringLiteral("GRep-Grid-%1W").arg(c), QString::number(sg_grepair->columnWidth(c)));
 }
 
-void TForm_ListRepairs::storeLineItemColumns()
+void StoreGridColumnPrefs(orv::dataui::DataGrid *grid, const std::function<QString(const QString &)> &prefName)
 {
-    orv::dataui::DataGridModel *model = DBGrid2->gridModel();
+    orv::dataui::DataGridModel *model = grid->gridModel();
     for (int c = 0; c < model->columnCount(); ++c) {
-        const QString field = model->columnFieldName(c);
-        WriteUserPrefString(QStringLiteral("GRep-DBGrid-") + field, QString::number(c));
-        WriteUserPrefString(QStringLiteral("GRep-DBGrid-") + field + QLatin1Char('W'),
-                            QString::number(DBGrid2->pixelsForWidth(model->columnWidth(c))));
+        const QString name = prefName(model->columnFieldName(c));
+        WriteUserPrefString(name, QString::number(c));
+        WriteUserPrefString(name + QLatin1Char('W'), QString::number(grid->pixelsForWidth(model->columnWidth(c))));
     }
 }
 
-void TForm_ListRepairs::applyLineItemColumns()
+void ApplyGridColumnPrefs(orv::dataui::DataGrid *grid, const std::function<QString(const QString &)> &prefName)
 {
-    orv::dataui::DataGridModel *model = DBGrid2->gridModel();
-    for (int c = 0; c < model->columnCount(); ++c) {
-        const QString field = model->columnFieldName(c);
-        const int pixels = ReadUserPrefInt(QStringLiteral("GRep-DBGrid-") + field + QLatin1Char('W'),
-                                           DBGrid2->pixelsForWidth(model->columnWidth(c)));
-        model->setColumnWidth(c, DBGrid2->widthForPixels(pixels));
-    }
-    const QStringList fields = [&] {
-        QStringList names;
-        for (int c = 0; c < model->columnCount(); ++c)
-            names << model->columnFieldName(c);
-        return names;
-    }();
+    orv::dataui::DataGridModel *model = grid->gridModel();
+    QStringList fields;
+    for (int c = 0; c < model->columnCount(); ++c)
+        fields << model->columnFieldName(c);
     for (int c = 0; c < fields.size(); ++c) {
-        const int wanted = ReadUserPrefInt(QStringLiteral("GRep-DBGrid-") + fields[c], c);
+        const int pixels = ReadUserPrefInt(prefName(fields[c]) + QLatin1Char('W'), grid->pixelsForWidth(model->columnWidth(c)));
+        model->setColumnWidth(c, grid->widthForPixels(pixels));
+    }
+    for (int c = 0; c < fields.size(); ++c) {
+        const int wanted = ReadUserPrefInt(prefName(fields[c]), c);
         const int now = model->columnOfField(fields[c]);
         if (wanted >= 0 && wanted < model->columnCount() && wanted != now)
             model->moveColumn(now, wanted);
     }
 }
+
+namespace {
+QString lineItemPref(const QString &field)
+{
+    return QStringLiteral("GRep-DBGrid-") + field;
+}
+} // namespace
 
 void TForm_ListRepairs::sg_grepairDblClick()
 {

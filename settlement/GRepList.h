@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,11 @@ std::vector<TKVWRepair> MergeRepairList(const std::vector<TKVWRepair> &sorted);
 // recomputes the row; a paid row of a contents estimate is left alone.
 void SplitUnitCost(orv::db::DataSet *repairs);
 
+// The per-user widths (pixels, key + "W") and positions of a grid's columns, under the
+// preference names that `prefName` gives for each column's field.
+void StoreGridColumnPrefs(orv::dataui::DataGrid *grid, const std::function<QString(const QString &)> &prefName);
+void ApplyGridColumnPrefs(orv::dataui::DataGrid *grid, const std::function<QString(const QString &)> &prefName);
+
 class TForm_ListRepairs : public QDialog {
     Q_OBJECT
 public:
@@ -121,8 +127,6 @@ private:
     void showTotals(double rcv, double acv);
     void sumVisibleRows();
     void storeSummaryWidths();
-    void storeLineItemColumns();
-    void applyLineItemColumns();
     bool summaryLayout() const;
 
     int m_estimateId = 0;

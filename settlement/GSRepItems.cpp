@@ -3,7 +3,6 @@
 #include "app/core/Edition.h"
 #include "foundation/DataRoot.h"
 #include "foundation/SafeOps.h"
-#include "foundation/UserPrefs.h"
 #include "platform/core/Errors.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
@@ -13,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -149,24 +147,9 @@ void TForm_SumRepItems::FormShow()
     RepItems->setFiltered(true);
     AbortIfFailed(SafeOpen(RepItems.get(), kMsgId));
     RepItems->first();
-    orv::dataui::DataGridModel *model = DBGrid1->gridModel();
     DBGrid1->setUpdatesEnabled(false);
-    {
-        const auto update = qScopeGuard([this] { DBGrid1->setUpdatesEnabled(true); });
-        QStringList fields;
-        for (int c = 0; c < model->columnCount(); ++c)
-            fields << model->columnFieldName(c);
-        for (int c = 0; c < model->columnCount(); ++c) {
-            const int pixels = ReadUserPrefInt(prefName(fields[c]) + QLatin1Char('W'), DBGrid1->pixelsForWidth(model->columnWidth(c)));
-            model->setColumnWidth(c, DBGrid1->widthForPixels(pixels));
-        }
-        for (int c = 0; c < fields.size(); ++c) {
-            const int wanted = ReadUserPrefInt(prefName(fields[c]), c);
-            const int now = model->columnOfField(fields[c]);
-            if (wanted >= 0 && wanted < model->columnCount() && wanted != now)
-                model->moveColumn(now, wanted);
-        }
-    }
+    ApplyGridColumnPrefs(DBGrid1, prefName);
+    DBGrid1->setUpdatesEnabled(true);
     RepItems->first();
     Label2->setText(RepItems->isEmpty() ? QString() : RepItems->fieldByName(QStringLiteral("Name"))->asString());
     Label1->adjustSize();
@@ -202,12 +185,9 @@ void TForm_SumRepItems::done(int result)
 
 void TForm_SumRepItems::FormClose()
 {
-    orv::dataui::DataGridModel *model = DBGrid1->gridModel();
-    for (int c = 0; c < model->columnCount(); ++c) {
-        const QString field = model->columnFieldName(c);
-        WriteUserPrefString(prefName(field), QString::number(c));
-        WriteUserPrefString(prefName(field) + QLatin1Char('W'), QString::number(DBGrid1->pixelsForWidth(model->columnWidth(c))));
-    }
+    DBGrid1->setUpdatesEnabled(false);
+    StoreGridColumnPrefs(DBGrid1, prefName);
+    DBGrid1->setUpdatesEnabled(true);
     if (RepItems->state() == orv::db::DataSetState::Edit)
         AbortIfFailed(SafePost(RepItems.get(), kMsgId));
     AbortIfFailed(SafeClose(RepItems.get(), kMsgId));
