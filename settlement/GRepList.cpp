@@ -489,8 +489,8 @@ void TForm_ListRepairs::FormShow()
     root->setExpanded(true);
     SafeClose(RoofTable.get(), kMsgId);
     SafeClose(AreaTable.get(), kMsgId);
-    sumVisibleRows();
     BuildItemSummary();
+    showSummaryTotals();
     FillSummaryGrid();
     RepItems->first();
     sg_grepair->show();
@@ -571,6 +571,18 @@ void TForm_ListRepairs::sumVisibleRows()
     for (RepItems->first(); !RepItems->eof(); RepItems->next()) {
         rcv += rcvField->asFloat();
         acv += acvField->asFloat();
+    }
+    showTotals(rcv, acv);
+}
+
+// The totals of the rows just read into the summary: the same rows, without reading them
+// again.
+void TForm_ListRepairs::showSummaryTotals()
+{
+    double rcv = 0, acv = 0;
+    for (const TKVWRepair &r : m_rows) {
+        rcv += r.RCV;
+        acv += r.ACV;
     }
     showTotals(rcv, acv);
 }
@@ -658,7 +670,7 @@ void TForm_ListRepairs::TreeView1Click()
         RepItems->first();
         BuildItemSummary();
         FillSummaryGrid();
-        sumVisibleRows();
+        showSummaryTotals();
         sg_grepair->show();
         DBGrid2->hide();
     } else if (!data->Descendants.isEmpty()) {
@@ -673,7 +685,7 @@ void TForm_ListRepairs::TreeView1Click()
         RepItems->setFiltered(true);
         BuildItemSummary();
         FillSummaryGrid();
-        sumVisibleRows();
+        showSummaryTotals();
         sg_grepair->show();
         DBGrid2->hide();
     } else {

@@ -126,6 +126,7 @@ private:
     void FillSummaryGrid();
     void showTotals(double rcv, double acv);
     void sumVisibleRows();
+    void showSummaryTotals();
     void storeSummaryWidths();
     bool summaryLayout() const;
 
