@@ -244,3 +244,24 @@ TEST_F(JobCostTest, LeavingTheSubtradeGridPostsTheEdit)
     EXPECT_EQ(rowsOf(11)["1.1"], 12);
     EXPECT_EQ(footer(3), QStringLiteral("$12.00"));
 }
+
+TEST_F(JobCostTest, WithoutTheCostDatabasesTradesTheScreenIsNotShown)
+{
+    QFile::remove(QDir(costDb).filePath(QStringLiteral("Trades.db")));
+    ASSERT_TRUE(estimates->locate(QStringLiteral("UniqueTransaction"), {11}));
+    rec->clear();
+    bool shown = false;
+    orv::controls::SetModalRunner([&shown](QDialog &) {
+        shown = true;
+        return int(QDialog::Accepted);
+    });
+    try {
+        ShowJobCostCalculator(nullptr, estimates.get(), claimDir);
+        ADD_FAILURE() << "no abort";
+    } catch (const orv::Exception &e) {
+        EXPECT_TRUE(e.isSilent());
+    }
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(rec->texts().size(), 1);
+    EXPECT_TRUE(rec->texts()[0].contains(QStringLiteral("Trades.db"))) << rec->texts()[0].toStdString();
+}
