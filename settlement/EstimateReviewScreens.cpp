@@ -3,6 +3,8 @@
 #include "controls/ModalRunner.h"
 #include "settlement/AuditMsg_Form.h"
 #include "settlement/Est_Checks.h"
+#include "settlement/GRepList.h"
+#include "settlement/MTJobCst.h"
 #include "settlement/Payments.h"
 #include "totals/TotalPageServices.h"
 
@@ -48,5 +50,7 @@ void RegisterEstimateReviewScreens()
     };
     screens.reviewAudit = &ReviewAudit;
     screens.payments = &ShowPaymentSchedule;
+    screens.jobCost = &ShowJobCostCalculator;
+    screens.listRepairs = &ShowRepairSummary;
     SetTotalPageScreens(screens);
 }

@@ -35,6 +35,7 @@
 #include "settlement/FloodAdvisories.h"
 #include "settlement/EstimateReviewScreens.h"
 #include "totals/Tpage.h"
+#include "totals/TotalPageServices.h"
 
 #include <QPixmap>
 

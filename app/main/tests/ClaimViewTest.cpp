@@ -1,6 +1,7 @@
 #include "app/core/DocumentForms.h"
 #include "app/core/tests/TestEdition.h"
 #include "app/main/MainForm.h"
+#include "app/main/ProgramEntry.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "claims/ClaimDocumentForms.h"
 #include "claims/ClaimHistory.h"
@@ -12,6 +13,7 @@
 #include "estimate/screens/EstimateSettingsScreens.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/DemoClaim.h"
+#include "foundation/MakeDataRoot.h"
 #include "foundation/OutlineRoutines.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -21,7 +23,11 @@
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
 #include "scope/PFScope.h"
+#include "settlement/EstimateReviewScreens.h"
+#include "settlement/GRepList.h"
+#include "settlement/MTJobCst.h"
 #include "totals/Tpage.h"
+#include "totals/TotalPageServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -658,6 +664,44 @@ TEST_F(ClaimView, TheEstimateNodesOpenTheTotalPages)
         3000));
     EXPECT_EQ(qobject_cast<TPFTotalPage *>(form->ShownDocument())->TPage->GetCell(0, 19),
               QStringLiteral("CONTENTS FINAL TOTALS"));
+    form->SBUpClick();
+}
+
+// The building estimate's total page opens the repair summary ("Haggle") and the job
+// cost calculator ("Job Cost") on the demonstration claim.
+TEST_F(ClaimView, TheTotalPageOpensTheRepairSummaryAndTheJobCost)
+{
+    MakeDemoEstimateClaim(claimDir);
+    MakeDemoCostDatabase(root);
+    RegisterTotalPageForms();
+    RegisterEstimateReviewScreens();
+    const auto unregister = qScopeGuard([] {
+        RegisterDocumentForm(QStringLiteral("TPFTotalPage"), {});
+        SetTotalPageScreens({});
+    });
+    int summaryLines = -1, jobCostRows = -1;
+    scripts[QStringLiteral("Form_ListRepairs")] = [&summaryLines](QDialog &d) {
+        auto &summary = static_cast<TForm_ListRepairs &>(d);
+        summary.FormShow();
+        summaryLines = int(summary.Summary().size());
+        d.accept();
+    };
+    scripts[QStringLiteral("Form_MTJobCst")] = [&jobCostRows](QDialog &d) {
+        jobCostRows = static_cast<TForm_MTJobCst &>(d).TblTrades->recordCount();
+        d.accept();
+    };
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *building = section("BUILDING ESTIMATE");
+    ASSERT_NE(building, nullptr);
+    form->ODetails->setCurrentItem(building->child(0)->child(1));
+    ASSERT_TRUE(opens("TPFTotalPage")) << shownDocument().toStdString();
+    auto *page = qobject_cast<TPFTotalPage *>(form->ShownDocument());
+    ASSERT_NE(page, nullptr);
+    page->SBHaggleClick();
+    EXPECT_GT(summaryLines, 0);
+    page->SB_MTJobCstClick();
+    EXPECT_GT(jobCostRows, 0) << rec->texts().join(QLatin1Char('|')).toStdString();
     form->SBUpClick();
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+// Runs a screen's print to the preview and gives the text of its pages.
+#include "platform/report/ReportExport.h"
+#include "printing/Mtprtq.h"
+
+#include <functional>
+#include <memory>
+
+inline QString PreviewText(TDBReportSystem &system, const std::function<void()> &print)
+{
+    std::shared_ptr<const orv::report::PageStore> pages;
+    system.setupDialog = [](TDBReportSystem &s) {
+        s.OutputDest = TReportDest::Preview;
+        return true;
+    };
+    system.showPreview = [&pages](TDBReportSystem &, std::shared_ptr<const orv::report::PageStore> p) {
+        pages = std::move(p);
+    };
+    print();
+    return pages ? orv::report::pagesAsText(*pages) : QString();
+}
