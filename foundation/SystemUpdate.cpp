@@ -505,7 +505,7 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
         } catch (const std::exception &e) {
             changed = true;
             salesTax.itemsRecalculated = false;
-            LogError(LineItemRecalculationFailure(), FailureMessage(e), join(folder, QStringLiteral("Estimate.db")));
+            LogError(LineItemRecalculationFailure(), FailureMessage(e), join(folder, QLatin1String(repairs.fileName)));
         }
         if (!changed)
             AddFields(folder, repairs);

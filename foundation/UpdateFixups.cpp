@@ -369,7 +369,8 @@ QString LineItemRecalculationFailure()
 bool RecalculateContentsItems(orv::db::TableFileChange &items, const std::vector<ContentsEstimate> &estimates)
 {
     // Only where nobody else can hold a line item, and where a post could refuse nothing:
-    // every figure is a field of its kind, and the table checks no field.
+    // every figure is a field of its kind and in no unique key, and the table checks no
+    // field.
     if (!items.exclusive())
         return false;
     const orv::db::TableDef &def = items.definition();
@@ -389,6 +390,9 @@ bool RecalculateContentsItems(orv::db::TableFileChange &items, const std::vector
         const int at = def.fieldIndex(QLatin1String(name));
         if (at < 0 || !isNumber(def.fields[at].type))
             return false;
+        for (const orv::db::IndexDef &index : def.indexes)
+            if ((index.unique || index.primary) && index.fields.contains(def.fields[at].name, Qt::CaseInsensitive))
+                return false;
     }
 
     QStringList inputs;

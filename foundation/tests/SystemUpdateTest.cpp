@@ -422,10 +422,12 @@ TEST_F(FixupTest, LineItemsThatMightBeRefusedOrHeldAreLeftToTheDatasets)
         EXPECT_FALSE(RecalculateContentsItems(shared, contents));
         shared.commit();
     }
-    orv::db::TableDef def = orv::db::tableDefinition(claim, "Repairs.db");
-    def.fields[def.fieldIndex("Area")].required = true;
-    orv::db::restructureTable(claim, "Repairs.db", def);
-    {
+    const orv::db::TableDef plain = orv::db::tableDefinition(claim, "Repairs.db");
+    orv::db::TableDef checked = plain, uniqueFigure = plain;
+    checked.fields[checked.fieldIndex("Area")].required = true;
+    uniqueFigure.indexes << orv::db::IndexDef{"ByRCV", {"RCV"}, false, true, false, false};
+    for (const orv::db::TableDef &def : {checked, uniqueFigure}) {
+        orv::db::restructureTable(claim, "Repairs.db", def);
         orv::db::TableFileChange alone(claim, "Repairs.db", true);
         EXPECT_FALSE(RecalculateContentsItems(alone, contents));
         alone.commit();
