@@ -254,6 +254,33 @@ TEST_F(SystemUpdateTest, AFixUpThatFailsLeavesItsTableAsItWasAndIsLogged)
     EXPECT_TRUE(log.contains("   File Name   :\t" + claim + "/Claims.db\r\n"));
 }
 
+// The estimates' sales-tax methods go in the change of their new layout, and the line
+// items follow the estimates: when setting the methods fails, the estimates keep their
+// old layout, the failure is logged once under the step's title, and the line items are
+// left as they were.
+TEST_F(SystemUpdateTest, ASalesTaxMethodThatCannotBeSetLeavesTheEstimatesAndLineItemsAsTheyWere)
+{
+    orv::test::makeOlderDataRoot(root);
+    const QString claim = newClaim(QStringLiteral("Inbox/9.kvw"));
+    // An estimate table without the estimate type the methods are set by.
+    orv::db::TableDef def = orv::db::tableDefinition(claim, "Estimate.db");
+    def.fields.removeAt(def.fieldIndex("EstimateType"));
+    orv::db::restructureTable(claim, "Estimate.db", def);
+    const QStringList estimateBefore = fieldNames(claim, "Estimate.db");
+    const QStringList itemsBefore = fieldNames(claim, "Repairs.db");
+
+    RunSystemUpdate(claim, true);
+
+    EXPECT_EQ(fieldNames(claim, "Estimate.db"), estimateBefore);
+    EXPECT_EQ(fieldNames(claim, "Repairs.db"), itemsBefore);
+    const QString log = QString::fromLatin1(orv::test::readFile(claim + "/errorlog.txt"));
+    EXPECT_EQ(log.count("   Error       :\t"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("   Error       :\tFailed to update Sales Tax Method - 1 Set NewSTMethod\r\n"
+                             "   E.Message   :\t"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("   File Name   :\t" + claim + "/Estimate.db\r\n"));
+}
+
 TEST_F(SystemUpdateTest, ASingleClaimFolderTakesMissingTemplatesFromTheDataRoot)
 {
     const QString claim = newClaim(QStringLiteral("Inbox/6.kvw"));
