@@ -10,6 +10,7 @@
 
 #include "QtBenchMain.h"
 
+#include "BenchCostDatabase.h"
 #include "LargeEstimate.h"
 
 #include "app/core/Edition.h"
@@ -48,8 +49,8 @@ constexpr int kSubtradesPerTrade = 20;
 // estimate's claim holding its rules table.
 struct SettingsData {
     QTemporaryDir dir;
-    QString root, dbDir;
-    std::unique_ptr<TKVWDBRegistry> registry;
+    QString root;
+    std::unique_ptr<orv::bench::BenchCostDatabase> costDb;
     orv::ScopedMessageRecorder messages;
 
     SettingsData()
@@ -76,37 +77,7 @@ struct SettingsData {
         }
         makeTable(e.claimDir, "Deps.db");
 
-        dbDir = QDir(root).filePath(QStringLiteral("db.bench"));
-        const QString gmtDir = QDir(dbDir).filePath(QStringLiteral("gmt.0"));
-        QDir().mkpath(gmtDir);
-        for (const TableSchema *s : schemasOf(SchemaGroup::CostDb))
-            orv::db::createTable(dbDir, QLatin1String(s->fileName), currentLayout(SchemaGroup::CostDb, *s));
-        for (const TableSchema *s : schemasOf(SchemaGroup::Gmt))
-            orv::db::createTable(gmtDir, QLatin1String(s->fileName), currentLayout(SchemaGroup::Gmt, *s));
-        orv::bench::fill(dbDir, "ID.DB", 1, [](orv::db::Table &t, int) {
-            set(t, "Name", QStringLiteral("Bench Building"));
-            set(t, "Type", QStringLiteral("BUILDING"));
-        });
-        orv::bench::fill(gmtDir, "ID.DB", 1, [](orv::db::Table &t, int) {
-            set(t, "Name", QStringLiteral("Bench Prices"));
-            set(t, "Type", QStringLiteral("BUILDING"));
-        });
-        orv::bench::fill(dbDir, "SCOPES.DB", 9, [](orv::db::Table &t, int i) {
-            set(t, "ScopeIndex", i + 1);
-            set(t, "Screen", QStringLiteral("SCOPE %1").arg(i + 1));
-        });
-        orv::bench::fill(dbDir, "TRADES.DB", kTrades, [](orv::db::Table &t, int i) {
-            set(t, "Trade", i + 1);
-            set(t, "Name", QStringLiteral("Trade %1").arg(i + 1));
-        });
-        orv::bench::fill(dbDir, "SUBTRADE.DB", kTrades * kSubtradesPerTrade, [](orv::db::Table &t, int i) {
-            set(t, "Trade", 1 + i / kSubtradesPerTrade);
-            set(t, "Subtrade", 1 + i % kSubtradesPerTrade);
-            set(t, "Name", QStringLiteral("Subtrade %1").arg(i + 1));
-        });
-        registry = std::make_unique<TKVWDBRegistry>(root, QString(), QString(), QString(), QString());
-        DBRegistry = registry.get();
-        DBRegistry->Select(QStringLiteral("Bench Building"), QStringLiteral("Bench Prices"));
+        costDb = std::make_unique<orv::bench::BenchCostDatabase>(root, kTrades, kSubtradesPerTrade);
     }
 };
 
@@ -115,7 +86,7 @@ struct SettingsData {
 SettingsData &settingsData()
 {
     static SettingsData d;
-    DBRegistry->Select(QStringLiteral("Bench Building"), QStringLiteral("Bench Prices"));
+    orv::bench::BenchCostDatabase::select();
     return d;
 }
 

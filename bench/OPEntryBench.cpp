@@ -4,19 +4,27 @@
 // - an overhead and profit setting changed ("Cumulative" clicked): the estimate retotalled
 //   and the total page refilled;
 // - a trade with 24 subtrades moved into the excluded list, with the retotal and refill
-//   that follow.
+//   that follow;
+// - an add-on's amount changed in the add-ons store opened from the same total page: the
+//   row posted, the estimate retotalled and the total page refilled.
 
 #include "QtBenchMain.h"
 
+#include "BenchCostDatabase.h"
 #include "LargeEstimate.h"
 
 #include "app/core/Edition.h"
+#include "estimate/EstimateRetotal.h"
+#include "estimate/EstimatingEnvironment.h"
+#include "estimate/screens/Addons.h"
 #include "estimate/screens/Opcalc.h"
+#include "foundation/SafeOps.h"
 #include "platform/core/MessageService.h"
 #include "totals/Tpage.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 Edition CurrentEdition()
@@ -115,6 +123,43 @@ void BM_MoveTradeWith24Subtrades(benchmark::State &state)
     reportShown(state, b.messages->texts());
 }
 BENCHMARK(BM_MoveTradeWith24Subtrades)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The add-ons store calls back as the total page's own button sets it up: retotal, the
+// estimate row back in edit, the page refilled.
+void BM_AddonChangeRetotalAndRefill(benchmark::State &state)
+{
+    OPEntryBench &b = fixture();
+    TPFTotalPage *page = b.page.get();
+    // The store opens on the estimate's own cost database.
+    static const orv::bench::BenchCostDatabase costDb(b.e.dir.path(), 1, 1);
+    AbortIfFailed(SafeEdit(EstimateTable, 999));
+    EstimateTable->fieldByName(QStringLiteral("DatabaseName"))->setAsString(QStringLiteral("Bench Building"));
+    EstimateTable->fieldByName(QStringLiteral("GMTName"))->setAsString(QStringLiteral("Bench Prices"));
+    static int retotals = 0;
+    auto screen = TPFAddon::CreateForEstimate(page, b.e.claimDir, 1, false, [page] {
+        ++retotals;
+        RetotalEstimate();
+        AbortIfFailed(SafeEdit(EstimateTable, 999));
+        FillTotalPage(page);
+    });
+    if (!screen) {
+        state.SkipWithError("the add-ons store cannot be opened");
+        return;
+    }
+    screen->EDescription->setText(QStringLiteral("Permit"));
+    emit screen->EDescription->editingFinished();
+    b.messages->clear();
+    retotals = 0;
+    int n = 0;
+    for (auto _ : state) {
+        screen->ERCV->setText(QString::number(250 + (++n % 7)));
+        emit screen->ERCV->editingFinished();
+    }
+    if (retotals < n)
+        state.SkipWithError("a change was not retotalled");
+    reportShown(state, b.messages->texts());
+}
+BENCHMARK(BM_AddonChangeRetotalAndRefill)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 

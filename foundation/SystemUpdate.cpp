@@ -458,18 +458,57 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
         });
     }
     claimsTableStep(folder, true);
-    if (hadRepairs && FolderOK)
-        AddFields(folder, claimUpdate("Repairs.db"));
+    // The estimates come before their line items: the items are recalculated by the
+    // sales-tax methods that the estimates' change sets.
+    SalesTaxDone salesTax;
+    std::optional<std::vector<ContentsEstimate>> contents;
     if (hadEstimate) {
         const TableUpdate &estimate = claimUpdate("Estimate.db");
-        // The new fields and the wider field in one change.
-        if (!(FolderOK && restructureInOnePass(folder, estimate, false, true))) {
+        // The new fields, the wider field, the look for estimates that need a break-out
+        // label and the sales-tax methods in one change.
+        std::optional<bool> mayNeedLabel;
+        bool changed = false;
+        if (FolderOK) {
+            try {
+                changed = restructureInOnePass(folder, estimate, false, true, [&](orv::db::TableFileChange &change) {
+                    orv::IgnoringFailures([&] { mayNeedLabel = EstimatesMayNeedBreakOutLabel(change); });
+                    contents = SetSalesTaxMethods(change);
+                });
+                salesTax.methodsSet = changed;
+            } catch (const std::exception &e) {
+                changed = true;
+                contents.reset();
+                LogError(SalesTaxMethodFailure(), FailureMessage(e), join(folder, QLatin1String(estimate.fileName)));
+            }
+        }
+        if (!changed) {
+            contents.reset();
             if (FolderOK)
                 AddFields(folder, estimate);
             widenField(folder, estimate);
         }
         if (FolderOK)
-            UpdateClmBreakOutType(*this, folder);
+            UpdateClmBreakOutType(*this, folder, mayNeedLabel);
+    }
+    if (hadRepairs && FolderOK) {
+        // The new fields and the line items' recalculation in one change, where the
+        // items can be recalculated straight on the file.
+        const TableUpdate &repairs = claimUpdate("Repairs.db");
+        SameFileSteps recalculate;
+        if (contents)
+            recalculate = [&](orv::db::TableFileChange &change) {
+                salesTax.itemsRecalculated = RecalculateContentsItems(change, *contents);
+            };
+        bool changed = false;
+        try {
+            changed = restructureInOnePass(folder, repairs, false, false, recalculate);
+        } catch (const std::exception &e) {
+            changed = true;
+            salesTax.itemsRecalculated = false;
+            LogError(LineItemRecalculationFailure(), FailureMessage(e), join(folder, QLatin1String(repairs.fileName)));
+        }
+        if (!changed)
+            AddFields(folder, repairs);
     }
     if (hadAreas && FolderOK)
         AddFields(folder, claimUpdate("Areas.db"));
@@ -500,7 +539,7 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
     if (hadStruValu && FolderOK)
         AddFields(folder, claimUpdate("StruValu.db"));
     if (FolderOK)
-        FixSalesTaxMethod(*this, folder);
+        FixSalesTaxMethod(*this, folder, salesTax);
 }
 
 void TForm_Update::UpdateRootTables(const QString &folder)

@@ -126,18 +126,14 @@ void postLineItem(orv::db::Table &items)
 
 // The update's own recalculation of a contents line item, the same in both editions: the
 // item's money from its unit costs and quantity, its depreciation and its sales tax by the
-// estimate's method. A paid item keeps its figures.
-void recalculateLineItem(orv::db::Table &items, orv::db::Table &estimate)
+// estimate's method. `value` reads a figure of the item (0 when blank), `flag` a box of
+// it, `set` writes a figure; `depMatOnly` and `method` read the estimate's, which without
+// an estimate (`estimateOpen` false) are not asked for.
+template <typename Value, typename Flag, typename Set, typename DepMatOnly, typename Method>
+void contentsFigures(const Value &value, const Flag &flag, const Set &set, bool estimateOpen, const DepMatOnly &depMatOnly,
+                     const Method &method)
 {
-    auto value = [&items](const char *name) { return items.fieldByName(QLatin1String(name))->asFloat(); };
-    auto set = [&items](const char *name, double v) { items.fieldByName(QLatin1String(name))->setAsFloat(v); };
     auto r2 = [](double v) { return RoundPlaces(v, 2); };
-    if (items.fieldByName(QStringLiteral("ItemPaid"))->asBoolean())
-        return;
-    const bool wasEditing = items.state() == orv::db::DataSetState::Edit;
-    if (!wasEditing)
-        editLineItem(items);
-
     const double q = value("Quantity");
     const double d = value("DepreciationPercent") / 100;
     const double labor = value("UCLabor"), material = value("UCMaterial"), equipment = value("UCEquipment");
@@ -149,9 +145,8 @@ void recalculateLineItem(orv::db::Table &items, orv::db::Table &estimate)
     set("Mat_RCV", matRcv);
     set("Lab_RCV", rcv - (matRcv + equipRcv));
 
-    const bool estimateOpen = estimate.active();
     double dep = 0, matDep = 0, equipDep = 0, labDep = 0;
-    if (estimateOpen && estimate.fieldByName(QStringLiteral("DepMatonly"))->asBoolean()) {
+    if (estimateOpen && depMatOnly()) {
         dep = r2(d * matRcv);
         matDep = r2(d * matRcv);
     } else if (estimateOpen) {
@@ -176,9 +171,9 @@ void recalculateLineItem(orv::db::Table &items, orv::db::Table &estimate)
         for (const char *name : {"STAmount", "STRDep", "STNRDep", "STACV"})
             set(name, 0);
     } else {
-        const bool recoverable = items.fieldByName(QStringLiteral("Recoverable"))->asBoolean();
+        const bool recoverable = flag("Recoverable");
         const double tax = r2(t / 100 * rcv);
-        switch (estimate.fieldByName(QStringLiteral("NewSTMethod"))->asInteger()) {
+        switch (method()) {
         case 1:
             set("STAmount", tax);
             set("STRDep", recoverable ? tax : 0);
@@ -210,9 +205,33 @@ void recalculateLineItem(orv::db::Table &items, orv::db::Table &estimate)
         default: break;
         }
     }
+}
+
+// The recalculation of the line item `items` stands on, through the dataset (edited and
+// posted by the step's own routines). A paid item keeps its figures.
+void recalculateLineItem(orv::db::Table &items, orv::db::Table &estimate)
+{
+    if (items.fieldByName(QStringLiteral("ItemPaid"))->asBoolean())
+        return;
+    const bool wasEditing = items.state() == orv::db::DataSetState::Edit;
+    if (!wasEditing)
+        editLineItem(items);
+    contentsFigures([&items](const char *name) { return items.fieldByName(QLatin1String(name))->asFloat(); },
+                    [&items](const char *name) { return items.fieldByName(QLatin1String(name))->asBoolean(); },
+                    [&items](const char *name, double v) { items.fieldByName(QLatin1String(name))->setAsFloat(v); },
+                    estimate.active(),
+                    [&estimate] { return estimate.fieldByName(QStringLiteral("DepMatonly"))->asBoolean(); },
+                    [&estimate] { return estimate.fieldByName(QStringLiteral("NewSTMethod"))->asInteger(); });
     if (!wasEditing)
         postLineItem(items);
 }
+
+// The figures the recalculation reads and writes.
+const char *const kItemInputs[] = {"Quantity", "DepreciationPercent", "UCLabor", "UCMaterial", "UCEquipment",
+                                   "DBUCUMH",  "STPercent",           "Recoverable", "ItemPaid"};
+const char *const kItemOutputs[] = {"UCTotal", "RCV",       "Equip_RCV", "Mat_RCV",   "Lab_RCV",  "Depreciation",
+                                    "Mat_DEP", "Equip_DEP", "Lab_DEP",   "ACV",       "Equip_ACV", "Mat_ACV",
+                                    "Lab_ACV", "Hours",     "STAmount",  "STRDep",    "STNRDep",  "STACV"};
 
 } // namespace
 
@@ -249,22 +268,28 @@ void FixFormVersion(orv::db::TableFileChange &form)
     execUpdates(form, formVersionStatements());
 }
 
-void UpdateClmBreakOutType(TForm_Update &form, const QString &folder)
+bool EstimatesMayNeedBreakOutLabel(orv::db::TableFileChange &estimate)
+{
+    // The look errs on the side of the walk (any row that could need the label).
+    return estimate.hasRows(QStringLiteral("SELECT 1 FROM %1 WHERE TrackMold IS NOT NULL AND TrackMold <> 0 "
+                                           "AND (ClmBrkOut IS NULL OR ClmBrkOut = '') LIMIT 1")
+                                .arg(estimate.sqlName()));
+}
+
+void UpdateClmBreakOutType(TForm_Update &form, const QString &folder, std::optional<bool> mayNeedLabel)
 {
     const QString failed = QStringLiteral("Failed in UpdateClmBreakOutType to %1 the Estimate table");
     // Most folders have no such estimate: one look at the file spares them the walk over
-    // every row. The look errs on the side of the walk (any row that could need the label,
-    // or a look that fails).
-    bool mayNeedLabel = true;
-    orv::IgnoringFailures([&] {
-        orv::db::TableFileChange estimate(folder, QStringLiteral("Estimate.db"), false);
-        mayNeedLabel = estimate.hasRows(
-            QStringLiteral("SELECT 1 FROM %1 WHERE TrackMold IS NOT NULL AND TrackMold <> 0 "
-                           "AND (ClmBrkOut IS NULL OR ClmBrkOut = '') LIMIT 1")
-                .arg(estimate.sqlName()));
-        estimate.commit();
-    });
-    if (!mayNeedLabel)
+    // every row. A look that fails leaves the walk to find out.
+    if (!mayNeedLabel) {
+        mayNeedLabel = true;
+        orv::IgnoringFailures([&] {
+            orv::db::TableFileChange estimate(folder, QStringLiteral("Estimate.db"), false);
+            mayNeedLabel = EstimatesMayNeedBreakOutLabel(estimate);
+            estimate.commit();
+        });
+    }
+    if (!*mayNeedLabel)
         return;
     orv::db::Table table(folder, QStringLiteral("Estimate.db"));
     table.setExclusive(true);
@@ -301,32 +326,132 @@ void UpdateClmBreakOutType(TForm_Update &form, const QString &folder)
     }
 }
 
-void FixSalesTaxMethod(TForm_Update &form, const QString &folder)
+namespace {
+
+const QString &setMethodStatement()
+{
+    static const QString sql = QStringLiteral(
+        "UPDATE %1 SET NewSTMethod = ?1 WHERE EstimateType = 9 AND (NewSTMethod IS NULL OR NewSTMethod = 0) AND UseRate = ?2");
+    return sql;
+}
+const std::pair<int, bool> kMethods[] = {{2, true}, {4, false}};
+
+QString salesTaxTitle(const QString &what)
+{
+    return QStringLiteral("Failed to update Sales Tax Method - %1").arg(what);
+}
+
+} // namespace
+
+std::vector<ContentsEstimate> SetSalesTaxMethods(orv::db::TableFileChange &estimate)
+{
+    for (const auto &[method, byRate] : kMethods)
+        estimate.exec(setMethodStatement().arg(estimate.sqlName()), {method, byRate});
+    std::vector<ContentsEstimate> out;
+    for (const QVariantList &row : estimate.rows(
+             QStringLiteral("SELECT UniqueTransaction, DepMatonly, NewSTMethod FROM %1 WHERE EstimateType = %2 ORDER BY rowid")
+                 .arg(estimate.sqlName())
+                 .arg(kContentsEstimate)))
+        out.push_back({row[0].toLongLong(), row[1].toLongLong() != 0, row[2].toInt()});
+    return out;
+}
+
+QString SalesTaxMethodFailure()
+{
+    return salesTaxTitle(QStringLiteral("1 Set NewSTMethod"));
+}
+
+QString LineItemRecalculationFailure()
+{
+    return salesTaxTitle(QStringLiteral("TotalLineItem"));
+}
+
+bool RecalculateContentsItems(orv::db::TableFileChange &items, const std::vector<ContentsEstimate> &estimates)
+{
+    // Only where nobody else can hold a line item, and where a post could refuse nothing:
+    // every figure is a field of its kind and in no unique key, and the table checks no
+    // field.
+    if (!items.exclusive())
+        return false;
+    const orv::db::TableDef &def = items.definition();
+    for (const orv::db::FieldDef &f : def.fields)
+        if (f.required || !f.minValue.isNull() || !f.maxValue.isNull())
+            return false;
+    const auto isNumber = [](orv::db::FieldType t) { return t == orv::db::FieldType::Number || t == orv::db::FieldType::Money; };
+    for (const char *name : kItemInputs) {
+        const int at = def.fieldIndex(QLatin1String(name));
+        if (at < 0)
+            return false;
+        const orv::db::FieldType t = def.fields[at].type;
+        if (!isNumber(t) && t != orv::db::FieldType::Short && t != orv::db::FieldType::Long && t != orv::db::FieldType::Logical)
+            return false;
+    }
+    for (const char *name : kItemOutputs) {
+        const int at = def.fieldIndex(QLatin1String(name));
+        if (at < 0 || !isNumber(def.fields[at].type))
+            return false;
+        for (const orv::db::IndexDef &index : def.indexes)
+            if ((index.unique || index.primary) && index.fields.contains(def.fields[at].name, Qt::CaseInsensitive))
+                return false;
+    }
+
+    QStringList inputs;
+    for (const char *name : kItemInputs)
+        inputs << QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
+    const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE Estimate = ?1")
+                               .arg(inputs.join(QLatin1Char(',')), items.sqlName());
+    // The column of a figure in a selected row (after the row id).
+    const auto at = [](const char *name) {
+        int i = 0;
+        while (qstrcmp(kItemInputs[i], name) != 0)
+            ++i;
+        return i + 1;
+    };
+    for (const ContentsEstimate &estimate : estimates) {
+        for (const QVariantList &row : items.rows(select, {estimate.id})) {
+            if (row[at("ItemPaid")].toDouble() != 0)
+                continue;
+            QStringList sets;
+            QVariantList values;
+            contentsFigures([&](const char *name) { return row[at(name)].toDouble(); },
+                            [&](const char *name) { return row[at(name)].toDouble() != 0; },
+                            [&](const char *name, double v) {
+                                sets << QLatin1Char('"') + QLatin1String(name) + QStringLiteral("\" = ?");
+                                values << v;
+                            },
+                            true, [&] { return estimate.depMatOnly; }, [&] { return estimate.method; });
+            values << row[0];
+            items.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(items.sqlName(), sets.join(QLatin1Char(','))),
+                       values);
+        }
+    }
+    return true;
+}
+
+void FixSalesTaxMethod(TForm_Update &form, const QString &folder, SalesTaxDone done)
 {
     if (!orv::db::tableExists(folder, QStringLiteral("Estimate.db")))
         return;
     const QString file = join(folder, QStringLiteral("Estimate.db"));
-    const QString title = QStringLiteral("Failed to update Sales Tax Method - %1");
-    const QString setMethod = QStringLiteral(
-        "UPDATE %1 SET NewSTMethod = ?1 WHERE EstimateType = 9 AND (NewSTMethod IS NULL OR NewSTMethod = 0) AND UseRate = ?2");
-    const std::pair<int, bool> methods[] = {{2, true}, {4, false}};
     // Both steps in one change of the file; each step's failure is logged under its own
     // title, and a failed commit under the last one (the file then stays as it was).
-    const auto stepTitle = [&](int step) { return title.arg(QStringLiteral("%1 Set NewSTMethod").arg(step + 1)); };
+    const auto stepTitle = [&](int step) { return salesTaxTitle(QStringLiteral("%1 Set NewSTMethod").arg(step + 1)); };
     std::optional<orv::db::TableFileChange> change;
     QString failure;
-    try {
-        change.emplace(folder, QStringLiteral("Estimate.db"), false);
-    } catch (const std::exception &e) {
-        failure = FailureMessage(e);
-    }
-    for (int step = 0; step < 2; ++step) {
+    if (!done.methodsSet) {
         try {
-            if (!change)
-                throw orv::EDatabaseError(failure);
-            change->exec(setMethod.arg(change->sqlName()), {methods[step].first, methods[step].second});
+            change.emplace(folder, QStringLiteral("Estimate.db"), false);
         } catch (const std::exception &e) {
-            form.LogError(stepTitle(step), FailureMessage(e), file);
+            failure = FailureMessage(e);
+        }
+        for (int step = 0; step < 2; ++step) {
+            try {
+                if (!change)
+                    throw orv::EDatabaseError(failure);
+                change->exec(setMethodStatement().arg(change->sqlName()), {kMethods[step].first, kMethods[step].second});
+            } catch (const std::exception &e) {
+                form.LogError(stepTitle(step), FailureMessage(e), file);
+            }
         }
     }
     if (change) {
@@ -337,9 +462,8 @@ void FixSalesTaxMethod(TForm_Update &form, const QString &folder)
         }
         change.reset();
     }
-    if (!orv::db::tableExists(folder, QStringLiteral("Repairs.db")))
+    if (done.itemsRecalculated || !orv::db::tableExists(folder, QStringLiteral("Repairs.db")))
         return;
-
     orv::db::Table &estimate = *form.EstimateTable;
     estimate.setDatabaseName(folder);
     estimate.setTableName(QStringLiteral("Estimate.db"));
@@ -367,7 +491,7 @@ void FixSalesTaxMethod(TForm_Update &form, const QString &folder)
     } catch (const std::exception &e) {
         orv::IgnoringFailures([&] { items.close(); });
         orv::IgnoringFailures([&] { estimate.close(); });
-        form.LogError(title.arg(QStringLiteral("TotalLineItem")), FailureMessage(e), file);
+        form.LogError(LineItemRecalculationFailure(), FailureMessage(e), file);
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 class TForm_Update;
 
 namespace orv::db {
@@ -29,10 +32,34 @@ void FixCustomCategory(TForm_Update &form, const QString &folder);
 void FixFormVersion(const QString &folder);
 void FixFormVersion(orv::db::TableFileChange &form);
 // Estimate.db: estimates that track mould and have no break-out label get "Mold".
-void UpdateClmBreakOutType(TForm_Update &form, const QString &folder);
+// `mayNeedLabel` is what EstimatesMayNeedBreakOutLabel found where the caller looked
+// already (false: no estimate needs the label); otherwise the step looks itself.
+void UpdateClmBreakOutType(TForm_Update &form, const QString &folder, std::optional<bool> mayNeedLabel = std::nullopt);
+bool EstimatesMayNeedBreakOutLabel(orv::db::TableFileChange &estimate);
 // Estimate.db: contents estimates without a sales-tax method get method 2 (tax by rate)
-// or 4; then every line item of every contents estimate is recalculated.
-void FixSalesTaxMethod(TForm_Update &form, const QString &folder);
+// or 4; then every line item of every contents estimate is recalculated. `done` names
+// the parts that ran already inside the changes of the tables' new layouts.
+struct SalesTaxDone {
+    bool methodsSet = false;
+    bool itemsRecalculated = false;
+};
+void FixSalesTaxMethod(TForm_Update &form, const QString &folder, SalesTaxDone done = {});
+// The same parts inside the changes of the files. SetSalesTaxMethods sets the methods in
+// a change of Estimate.db and reads back the contents estimates, as the recalculation
+// needs them; RecalculateContentsItems recalculates their line items in a change of
+// Repairs.db straight on the file. It does so only where nothing can refuse or hold a
+// line item (the change holds the table alone and the table checks no field), and gives
+// false, having changed nothing, where the items must go through FixSalesTaxMethod
+// instead. Failures pass to the caller, logged under the titles below.
+struct ContentsEstimate {
+    qint64 id = 0;
+    bool depMatOnly = false;
+    int method = 0;
+};
+std::vector<ContentsEstimate> SetSalesTaxMethods(orv::db::TableFileChange &estimate);
+bool RecalculateContentsItems(orv::db::TableFileChange &items, const std::vector<ContentsEstimate> &estimates);
+QString SalesTaxMethodFailure();
+QString LineItemRecalculationFailure();
 // LocalPB.db: the claim's fixed role rows (MTIndex -6 to -9), each added when missing.
 void AddRoleRows(TForm_Update &form, const QString &folder);
 

@@ -254,6 +254,33 @@ TEST_F(SystemUpdateTest, AFixUpThatFailsLeavesItsTableAsItWasAndIsLogged)
     EXPECT_TRUE(log.contains("   File Name   :\t" + claim + "/Claims.db\r\n"));
 }
 
+// The estimates' sales-tax methods go in the change of their new layout, and the line
+// items follow the estimates: when setting the methods fails, the estimates keep their
+// old layout, the failure is logged once under the step's title, and the line items are
+// left as they were.
+TEST_F(SystemUpdateTest, ASalesTaxMethodThatCannotBeSetLeavesTheEstimatesAndLineItemsAsTheyWere)
+{
+    orv::test::makeOlderDataRoot(root);
+    const QString claim = newClaim(QStringLiteral("Inbox/9.kvw"));
+    // An estimate table without the estimate type the methods are set by.
+    orv::db::TableDef def = orv::db::tableDefinition(claim, "Estimate.db");
+    def.fields.removeAt(def.fieldIndex("EstimateType"));
+    orv::db::restructureTable(claim, "Estimate.db", def);
+    const QStringList estimateBefore = fieldNames(claim, "Estimate.db");
+    const QStringList itemsBefore = fieldNames(claim, "Repairs.db");
+
+    RunSystemUpdate(claim, true);
+
+    EXPECT_EQ(fieldNames(claim, "Estimate.db"), estimateBefore);
+    EXPECT_EQ(fieldNames(claim, "Repairs.db"), itemsBefore);
+    const QString log = QString::fromLatin1(orv::test::readFile(claim + "/errorlog.txt"));
+    EXPECT_EQ(log.count("   Error       :\t"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("   Error       :\tFailed to update Sales Tax Method - 1 Set NewSTMethod\r\n"
+                             "   E.Message   :\t"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("   File Name   :\t" + claim + "/Estimate.db\r\n"));
+}
+
 TEST_F(SystemUpdateTest, ASingleClaimFolderTakesMissingTemplatesFromTheDataRoot)
 {
     const QString claim = newClaim(QStringLiteral("Inbox/6.kvw"));
@@ -341,6 +368,8 @@ TEST_F(FixupTest, MouldBreakOutIsSetWhereMouldIsTrackedWithoutALabel)
 
 // The update's own recalculation of contents line items, the same in both editions: the
 // money from the unit costs, the depreciation and the sales tax by the estimate's method.
+// The same figures come through datasets and straight on the files (inside changes that
+// hold the tables alone, as the update makes them with the new layouts).
 TEST_F(FixupTest, ContentsLineItemsAreRecalculatedByTheirEstimatesSalesTaxMethod)
 {
     struct Case {
@@ -357,38 +386,80 @@ TEST_F(FixupTest, ContentsLineItemsAreRecalculatedByTheirEstimatesSalesTaxMethod
         {6, 2, true, false, 10, "35|10|4|0|31|0.6667|3.5|0|0|3.5"},  // depreciation of material only
         {7, 2, false, false, 0, "35|10|7|2|28|0.6667|0|0|0|0"},      // no tax rate
         {8, 2, false, true, 10, nullptr},                            // a paid item keeps its figures
+        {10, 0, false, false, 10, "35|10|7|2|28|0.6667|2.8|0|0|2.8"}, // no method yet: 4, not by rate
     };
-    for (const Case &c : cases) {
-        orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", c.estimate}, {"EstimateType", 9},
-                                                    {"NewSTMethod", c.method}, {"DepMatonly", c.depMatOnly}});
-        orv::test::appendRow(claim, "Repairs.db",
-                             {{"Unique", c.estimate}, {"Area", 1}, {"Scope", 1}, {"Estimate", c.estimate}, {"Quantity", 2.0},
-                              {"UCMaterial", 10.0}, {"UCLabor", 5.0}, {"UCEquipment", 2.5}, {"DepreciationPercent", 20.0},
-                              {"STPercent", c.stPercent}, {"DBUCUMH", 0.33333}, {"Recoverable", true}, {"ItemPaid", c.paid},
-                              {"RCV", 1.0}, {"STAmount", 9.0}, {"STRDep", 9.0}, {"STNRDep", 9.0}, {"STACV", 9.0}});
-    }
-    orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", 9}, {"EstimateType", 2}, {"NewSTMethod", 2}});
-    orv::test::appendRow(claim, "Repairs.db", {{"Unique", 9}, {"Area", 1}, {"Scope", 1}, {"Estimate", 9}, {"Quantity", 2.0},
-                                               {"UCMaterial", 10.0}, {"RCV", 1.0}});
-
-    FixSalesTaxMethod(form, claim);
-
-    const QStringList rows =
-        rowsOf(claim, "Repairs.db",
-               {"Unique", "RCV", "Lab_RCV", "Depreciation", "Lab_DEP", "ACV", "Hours", "STAmount", "STRDep", "STNRDep", "STACV"});
-    ASSERT_EQ(rows.size(), 9);
-    for (const Case &c : cases) {
-        const QString &row = rows[c.estimate - 1];
-        if (c.paid) {
-            EXPECT_TRUE(row.startsWith("8|1|") && row.endsWith("|9|9|9|9")) << row.toStdString();
-        } else {
-            EXPECT_EQ(row, QString::number(c.estimate) + '|' + QLatin1String(c.expected)) << c.estimate;
+    const QStringList figures{"Unique", "RCV", "Lab_RCV", "Depreciation", "Lab_DEP", "ACV", "Hours",
+                              "STAmount", "STRDep", "STNRDep", "STACV"};
+    for (const bool straight : {false, true}) {
+        SCOPED_TRACE(straight ? "straight on the files" : "through datasets");
+        const QString folder = straight ? newClaim(QStringLiteral("Inbox/17.kvw")) : claim;
+        for (const Case &c : cases) {
+            orv::test::appendRow(folder, "Estimate.db", {{"UniqueTransaction", c.estimate}, {"EstimateType", 9},
+                                                         {"NewSTMethod", c.method}, {"DepMatonly", c.depMatOnly},
+                                                         {"UseRate", false}});
+            orv::test::appendRow(folder, "Repairs.db",
+                                 {{"Unique", c.estimate}, {"Area", 1}, {"Scope", 1}, {"Estimate", c.estimate}, {"Quantity", 2.0},
+                                  {"UCMaterial", 10.0}, {"UCLabor", 5.0}, {"UCEquipment", 2.5}, {"DepreciationPercent", 20.0},
+                                  {"STPercent", c.stPercent}, {"DBUCUMH", 0.33333}, {"Recoverable", true}, {"ItemPaid", c.paid},
+                                  {"RCV", 1.0}, {"STAmount", 9.0}, {"STRDep", 9.0}, {"STNRDep", 9.0}, {"STACV", 9.0}});
         }
+        orv::test::appendRow(folder, "Estimate.db", {{"UniqueTransaction", 9}, {"EstimateType", 2}, {"NewSTMethod", 2}});
+        orv::test::appendRow(folder, "Repairs.db", {{"Unique", 9}, {"Area", 1}, {"Scope", 1}, {"Estimate", 9}, {"Quantity", 2.0},
+                                                    {"UCMaterial", 10.0}, {"RCV", 1.0}});
+
+        if (straight) {
+            orv::db::TableFileChange estimate(folder, "Estimate.db", true);
+            const std::vector<ContentsEstimate> contents = SetSalesTaxMethods(estimate);
+            estimate.commit();
+            ASSERT_EQ(contents.size(), std::size(cases));
+            orv::db::TableFileChange items(folder, "Repairs.db", true);
+            ASSERT_TRUE(RecalculateContentsItems(items, contents));
+            items.commit();
+        } else {
+            FixSalesTaxMethod(form, folder);
+        }
+
+        const QStringList rows = rowsOf(folder, "Repairs.db", figures);
+        ASSERT_EQ(rows.size(), int(std::size(cases)) + 1);
+        for (const Case &c : cases) {
+            const QString &row = rows[c.estimate - 1];
+            if (c.paid) {
+                EXPECT_TRUE(row.startsWith("8|1|") && row.endsWith("|9|9|9|9")) << row.toStdString();
+            } else {
+                EXPECT_EQ(row, QString::number(c.estimate) + '|' + QLatin1String(c.expected)) << c.estimate;
+            }
+        }
+        EXPECT_TRUE(rows[8].startsWith("9|1|")) << rows[8].toStdString(); // a building estimate is not touched
     }
-    EXPECT_TRUE(rows[8].startsWith("9|1|")) << rows[8].toStdString(); // a building estimate is not touched
     EXPECT_TRUE(form.NothingLogged);
     EXPECT_FALSE(form.EstimateTable->active());
     EXPECT_FALSE(NeedsRebuild());
+}
+
+// Line items go straight on the file only where nothing can refuse or hold one: not
+// beside another workstation, nor in a table that checks its fields. Nothing is changed
+// then, and the recalculation is left to the datasets.
+TEST_F(FixupTest, LineItemsThatMightBeRefusedOrHeldAreLeftToTheDatasets)
+{
+    orv::test::appendRow(claim, "Repairs.db", {{"Unique", 1}, {"Area", 1}, {"Scope", 1}, {"Estimate", 1}, {"Quantity", 1.0},
+                                               {"UCMaterial", 10.0}});
+    const std::vector<ContentsEstimate> contents{{1, false, 2}};
+    {
+        orv::db::TableFileChange shared(claim, "Repairs.db", false);
+        EXPECT_FALSE(RecalculateContentsItems(shared, contents));
+        shared.commit();
+    }
+    const orv::db::TableDef plain = orv::db::tableDefinition(claim, "Repairs.db");
+    orv::db::TableDef checked = plain, uniqueFigure = plain;
+    checked.fields[checked.fieldIndex("Area")].required = true;
+    uniqueFigure.indexes << orv::db::IndexDef{"ByRCV", {"RCV"}, false, true, false, false};
+    for (const orv::db::TableDef &def : {checked, uniqueFigure}) {
+        orv::db::restructureTable(claim, "Repairs.db", def);
+        orv::db::TableFileChange alone(claim, "Repairs.db", true);
+        EXPECT_FALSE(RecalculateContentsItems(alone, contents));
+        alone.commit();
+    }
+    EXPECT_EQ(rowsOf(claim, "Repairs.db", {"Unique", "RCV"}), QStringList{"1|"});
 }
 
 // A line item that cannot be edited or posted shows the fix-up's own message; a failure

@@ -11,12 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace orv::db {
@@ -320,6 +322,33 @@ void rebuildIndexes(SqliteConnection &conn, const QString &inner, const TableDef
         conn.exec(sql);
 }
 
+QString createTableSql(const QString &innerName, const TableDef &def)
+{
+    QStringList cols;
+    for (const FieldDef &f : def.fields)
+        cols << quoteIdent(f.name) + QLatin1Char(' ') + sqlColumnType(f.type);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(innerName), cols.join(QStringLiteral(", ")));
+}
+
+void replaceTableSchema(SqliteConnection &conn, const QString &fromName, const QString &toName,
+                        const QString &createSql, int statements)
+{
+    qint64 version = 0;
+    {
+        Statement st = conn.prepare(QStringLiteral("PRAGMA schema_version"));
+        if (st.step())
+            version = st.columnInt(0);
+    }
+    conn.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+    // Whatever happens, the schema is read anew from the file before the next statement.
+    auto reset = qScopeGuard([&] { sqlite3_exec(conn.handle(), "PRAGMA writable_schema = RESET", nullptr, nullptr, nullptr); });
+    conn.exec(QStringLiteral("UPDATE sqlite_master SET name = ?1, tbl_name = ?1, sql = ?2 WHERE type = 'table' AND name = ?3"),
+              {toName, createSql, fromName});
+    if (conn.changes() != 1)
+        throw EDBEngineError(QStringLiteral("Table %1 not found in %2").arg(fromName, conn.path()), ErrGeneral);
+    conn.exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + std::max(1, statements)));
+}
+
 void writeTableDef(SqliteConnection &conn, const TableDef &def)
 {
     conn.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (key, value) VALUES ('definition', ?)")
@@ -421,10 +450,7 @@ void createTableFile(const QString &path, const TableDef &def)
         auto conn = SqliteConnection::open(temp, true);
         conn->begin();
         try {
-            QStringList cols;
-            for (const FieldDef &f : def.fields)
-                cols << quoteIdent(f.name) + QLatin1Char(' ') + sqlColumnType(f.type);
-            conn->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(inner), cols.join(QStringLiteral(", "))));
+            conn->exec(createTableSql(inner, def));
             conn->exec(QStringLiteral("CREATE TABLE %1 (key TEXT PRIMARY KEY, value)").arg(QLatin1String(kMetaTable)));
             conn->exec(QStringLiteral("INSERT INTO %1 (key, value) VALUES ('table', ?), ('autoinc', 0)")
                            .arg(QLatin1String(kMetaTable)),

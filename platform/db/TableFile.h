@@ -36,6 +36,21 @@ TableFileInfo readTableFile(SqliteConnection &conn);
 // Writes the definition record (after a restructure).
 void writeTableDef(SqliteConnection &conn, const TableDef &def);
 
+// Gives the table `fromName` of the file the name `toName` and the CREATE text `createSql`
+// in one write of the file's schema, inside the caller's transaction. SQLite's own ALTER
+// TABLE re-reads the whole schema after each statement (each added column, a rename), and
+// that re-reading is most of what a restructure of a small table costs. The schema's
+// version advances by `statements`, as that many ALTER TABLEs would have advanced it, so
+// that every connection to the file (this one too) reads the new layout before its next
+// statement, and again after a rollback. The text must declare the columns the table's
+// rows have (new ones only at the end), as ALTER TABLE ADD COLUMN would.
+void replaceTableSchema(SqliteConnection &conn, const QString &fromName, const QString &toName,
+                        const QString &createSql, int statements);
+
+// The CREATE text that SQLite keeps for a table of `def`'s fields named `innerName`, as
+// the engine makes it.
+QString createTableSql(const QString &innerName, const TableDef &def);
+
 // Replaces the SQLite indexes of table `innerName` with those of `def`.
 void rebuildIndexes(SqliteConnection &conn, const QString &innerName, const TableDef &def);
 

@@ -455,14 +455,6 @@ int batchAppend(DataSet &source, const QString &targetDatabase, const QString &t
     return count;
 }
 
-namespace {
-
-// A restructure that adds at least this many fields to a table of at most so many rows
-// copies the table instead of adding the columns one by one.
-constexpr int kManyAddedFields = 4;
-constexpr int kSmallTableRows = 2000;
-
-} // namespace
 
 struct TableFileChange::State {
     NetLocks::OpenLock guard;
@@ -515,6 +507,27 @@ bool TableFileChange::hasRows(const QString &sql, const QVariantList &params)
     return st.step();
 }
 
+std::vector<QVariantList> TableFileChange::rows(const QString &sql, const QVariantList &params)
+{
+    Statement st = d->conn->prepare(sql);
+    st.bindAll(params);
+    std::vector<QVariantList> out;
+    const int columns = sqlite3_column_count(st.handle());
+    while (st.step()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << st.column(i);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+bool TableFileChange::exclusive() const
+{
+    return d->exclusive;
+}
+
 void TableFileChange::commit()
 {
     d->open = false;
@@ -565,30 +578,38 @@ void TableFileChange::restructure(const TableDef &def, const QHash<QString, QStr
         appendOnly = source[size_t(i)] == i && def.fields[i].type == old.fields[i].type
                      && keepsValues(old.fields[i], def.fields[i]) && def.fields[i].name == old.fields[i].name;
 
-    // Each added column rewrites and reparses the file's schema; a small table with many
-    // new fields is made anew in one pass instead, which costs less.
-    if (appendOnly && def.fields.size() - old.fields.size() >= kManyAddedFields) {
-        Statement st = conn->prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %2)")
-                                         .arg(quoteIdent(inner))
-                                         .arg(kSmallTableRows + 1));
-        appendOnly = !(st.step() && st.columnInt(0) <= kSmallTableRows);
-    }
-
     // A failure part-way undoes this restructure only; the change's own transaction
     // stays with its owner.
     conn->begin();
     try {
         if (appendOnly) {
-            for (int i = int(old.fields.size()); i < def.fields.size(); ++i)
-                conn->exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                               .arg(quoteIdent(inner), quoteIdent(def.fields[i].name), sqlColumnType(def.fields[i].type)));
+            // The added columns go into the table's CREATE text in one write of the schema,
+            // as that many ALTER TABLE ADD COLUMNs would put them, without SQLite reading
+            // the schema again after each; the rows stay as they are.
+            const int added = int(def.fields.size() - old.fields.size());
+            if (added > 0) {
+                QString sql;
+                {
+                    Statement st = conn->prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
+                    st.bind(1, inner);
+                    if (st.step())
+                        sql = st.column(0).toString();
+                }
+                const qsizetype end = sql.lastIndexOf(QLatin1Char(')'));
+                if (end < 0)
+                    throw EDBEngineError(QStringLiteral("Table %1 not found in %2").arg(inner, path), ErrGeneral);
+                QString columns;
+                for (int i = int(old.fields.size()); i < def.fields.size(); ++i)
+                    columns += QStringLiteral(", ") + quoteIdent(def.fields[i].name) + QLatin1Char(' ') + sqlColumnType(def.fields[i].type);
+                replaceTableSchema(*conn, inner, inner, sql.left(end) + columns + sql.mid(end), added);
+            }
         } else {
+            // The new table is made beside the old one under another name, and takes the
+            // old one's name in one write of the schema (instead of ALTER TABLE RENAME,
+            // which reads and checks the whole schema again, twice).
             const QString temp = QStringLiteral("__orv_restructure");
             conn->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdent(temp)));
-            QStringList cols;
-            for (const FieldDef &f : def.fields)
-                cols << quoteIdent(f.name) + QLatin1Char(' ') + sqlColumnType(f.type);
-            conn->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(temp), cols.join(QStringLiteral(", "))));
+            conn->exec(createTableSql(temp, def));
             QStringList targets{QStringLiteral("rowid")}, exprs{QStringLiteral("rowid")};
             std::vector<int> slowFields;
             for (int i = 0; i < def.fields.size(); ++i) {
@@ -631,7 +652,7 @@ void TableFileChange::restructure(const TableDef &def, const QHash<QString, QStr
                 }
             }
             conn->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(inner)));
-            conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(temp), quoteIdent(inner)));
+            replaceTableSchema(*conn, temp, inner, createTableSql(inner, def), 1);
         }
         for (int i = 0; i < def.fields.size(); ++i)
             if (def.fields[i].type == FieldType::Autoinc && source[size_t(i)] < 0)

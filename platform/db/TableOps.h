@@ -87,6 +87,12 @@ public:
     int exec(const QString &sql, const QVariantList &params = {});
     // True when the query returns a row.
     bool hasRows(const QString &sql, const QVariantList &params = {});
+    // The rows the query returns, each value in its stored form (a whole number, a
+    // floating-point number, text, bytes, or null for a blank).
+    std::vector<QVariantList> rows(const QString &sql, const QVariantList &params = {});
+    // True when the change holds the table's exclusive open lock: no one else has the
+    // table open (nor a record of it locked) while it lasts.
+    bool exclusive() const;
     void commit();
 
 private:

@@ -179,6 +179,87 @@ TEST_F(TableOpsTest, AFailedRestructureChangesNothing)
     EXPECT_THROW(restructureTable(dir.path(), "Items.db", def()), orv::EDBEngineError);
 }
 
+// A restructure leaves the file's schema as SQLite's own ALTER TABLE statements would
+// (the same CREATE text, the schema's version advanced as far), though it writes the
+// schema once: fields added at the end stay in place, a table made anew takes the old
+// one's name. A connection kept open to the file reads the new layout, and the old one
+// again after a restructure that fails part-way.
+TEST_F(TableOpsTest, ARestructureLeavesTheSchemaAsAlterTableWould)
+{
+    const auto schemaOf = [](const QString &path) {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QStringList out;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT type || ' ' || name || ' ' || tbl_name || ': ' || sql FROM sqlite_master ORDER BY rowid", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr);
+        sqlite3_step(st);
+        out << QString::number(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    };
+    const auto alter = [](const QString &path, const char *sql) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    fill("Items.db", 3);
+    ASSERT_TRUE(QFile::copy(dir.file("Items.db"), dir.file("Raw.db")));
+
+    // Fields added at the end.
+    TableDef added = def();
+    added.fields << fd("Extra", FieldType::Alpha, 5) << fd("Count", FieldType::Long) << fd("Say \"so\"", FieldType::Memo);
+    KeepTableFilesOpen keep;
+    EXPECT_EQ(column("Items.db", "Name").size(), 3);
+    restructureTable(dir.path(), "Items.db", added);
+    alter(dir.file("Raw.db"), "ALTER TABLE \"Items\" ADD COLUMN \"Extra\" TEXT; ALTER TABLE \"Items\" ADD COLUMN \"Count\" INTEGER;"
+                              "ALTER TABLE \"Items\" ADD COLUMN \"Say \"\"so\"\"\" TEXT;");
+    QStringList raw = schemaOf(dir.file("Raw.db"));
+    EXPECT_EQ(schemaOf(dir.file("Items.db")), raw);
+    EXPECT_EQ(column("Items.db", "Count"), (QStringList{"", "", ""}));
+    EXPECT_EQ(column("Items.db", "Name"), (QStringList{"N1", "N2", "N3"}));
+
+    // A table made anew (a field dropped) takes the old one's place and name.
+    TableDef dropped = added;
+    dropped.fields.removeAt(1);
+    restructureTable(dir.path(), "Items.db", dropped);
+    alter(dir.file("Raw.db"), "CREATE TABLE \"__orv_restructure\" (\"ID\" INTEGER, \"Qty\" TEXT, \"Cost\" REAL, \"Extra\" TEXT, "
+                              "\"Count\" INTEGER, \"Say \"\"so\"\"\" TEXT); DROP TABLE \"Items\"; "
+                              "ALTER TABLE \"__orv_restructure\" RENAME TO \"Items\";");
+    raw = schemaOf(dir.file("Raw.db"));
+    const QStringList made = schemaOf(dir.file("Items.db"));
+    EXPECT_TRUE(made.contains(raw.filter("table Items Items:").value(0))) << made.join('\n').toStdString();
+    EXPECT_TRUE(made.filter("__orv_restructure").isEmpty());
+    EXPECT_EQ(column("Items.db", "Qty"), (QStringList{"10", "lots", "30"}));
+    EXPECT_EQ(tableDefinition(dir.path(), "Items.db").fieldIndex("Name"), -1);
+
+    // A restructure that fails after the schema was written leaves the layout as it was,
+    // also for the connection kept open.
+    TableDef broken = dropped;
+    broken.fields << fd("More", FieldType::Long);
+    broken.indexes << IndexDef{"UniqueExtra", {"Extra"}, false, true, false, false}; // the rows break it
+    {
+        TableFileChange change(dir.path(), "Items.db", false);
+        change.exec(QStringLiteral("UPDATE %1 SET Extra = 'x'").arg(change.sqlName()));
+        change.commit();
+    }
+    const QStringList before = schemaOf(dir.file("Items.db"));
+    EXPECT_THROW(restructureTable(dir.path(), "Items.db", broken), orv::EDatabaseError);
+    EXPECT_EQ(column("Items.db", "Extra"), (QStringList{"x", "x", "x"}));
+    EXPECT_EQ(schemaOf(dir.file("Items.db")), before);
+    Table t(dir.path(), "Items.db");
+    t.open();
+    EXPECT_EQ(t.fieldCount(), dropped.fields.size());
+    EXPECT_EQ(t.findField("More"), nullptr);
+    t.last();
+    EXPECT_EQ(t.fieldByName("Count")->asString(), "");
+}
+
 // A layout change and statements on the rows go in one transaction: committed together,
 // or, when anything fails part-way or the change ends without a commit, not at all.
 TEST_F(TableOpsTest, ATableFileChangeIsAllOrNothing)
@@ -194,6 +275,13 @@ TEST_F(TableOpsTest, ATableFileChangeIsAllOrNothing)
         change.restructure(wider);
         EXPECT_EQ(change.definition().fields.size(), 5);
         EXPECT_EQ(setExtra(change), 2);
+        EXPECT_TRUE(change.exclusive());
+        // The rows read back in their stored forms, this change's own writes included.
+        const std::vector<QVariantList> rows =
+            change.rows(QStringLiteral("SELECT ID, Name, Cost, Extra FROM %1 WHERE ID >= ?1 ORDER BY ID").arg(change.sqlName()), {2});
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0], (QVariantList{qint64(2), QStringLiteral("N2"), 3.0, QStringLiteral("x")}));
+        EXPECT_EQ(rows[1][0].typeId(), QMetaType::LongLong);
         // ends without a commit
     }
     EXPECT_EQ(tableDefinition(dir.path(), "Items.db").fields.size(), 4);
@@ -219,6 +307,7 @@ TEST_F(TableOpsTest, ATableFileChangeIsAllOrNothing)
     open.open();
     {
         TableFileChange change(dir.path(), "Items.db", false);
+        EXPECT_FALSE(change.exclusive());
         EXPECT_THROW(change.restructure(def()), orv::EDBEngineError);
         EXPECT_EQ(change.exec(QStringLiteral("UPDATE %1 SET Extra = 'y' WHERE ID = 1").arg(change.sqlName())), 1);
         change.commit();
