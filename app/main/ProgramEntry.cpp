@@ -32,6 +32,7 @@
 #include "reports/ActLogPrint.h"
 #include "scope/PFScope.h"
 #include "settlement/FloodAdvisories.h"
+#include "sketch/screens/SketchScreens.h"
 #include "totals/Tpage.h"
 
 #include <QPixmap>
@@ -79,6 +80,7 @@ int StartProgram()
     RegisterClaimArchive();
     RegisterEstimateSettingsScreens();
     RegisterTotalPageForms();
+    RegisterSketchScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },
