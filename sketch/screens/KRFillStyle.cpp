@@ -1,5 +1,7 @@
 #include "sketch/screens/KRFillStyle.h"
 
+#include "sketch/KRCommon.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -79,32 +81,6 @@ void layOut(QDialog *dialog, const QString &title, const std::vector<QRadioButto
 
 } // namespace
 
-Qt::BrushStyle QtBrushStyle(int style)
-{
-    switch (style) {
-    case 1: return Qt::NoBrush;
-    case 2: return Qt::HorPattern;
-    case 3: return Qt::VerPattern;
-    case 4: return Qt::FDiagPattern;
-    case 5: return Qt::BDiagPattern;
-    case 6: return Qt::CrossPattern;
-    case 7: return Qt::DiagCrossPattern;
-    default: return Qt::SolidPattern;
-    }
-}
-
-Qt::PenStyle QtPenStyle(int style)
-{
-    switch (style) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    case 5: return Qt::NoPen;
-    default: return Qt::SolidLine;
-    }
-}
-
 // ---------------------------------------------------------------- fill style
 
 TForm_KRFillStyle::TForm_KRFillStyle(QWidget *owner) : QDialog(owner)
@@ -125,7 +101,7 @@ TForm_KRFillStyle::TForm_KRFillStyle(QWidget *owner) : QDialog(owner)
                 if (Buttons[i]->isChecked())
                     style = kFillStyles[i];
             painter.setPen(Qt::black);
-            painter.setBrush(QBrush(Qt::black, QtBrushStyle(style)));
+            painter.setBrush(QBrush(Qt::black, orv::sketch::ToQtBrushStyle(style)));
             painter.drawRect(box);
         },
         this);
@@ -178,7 +154,7 @@ TForm_KRPenStyle::TForm_KRPenStyle(QWidget *owner) : QDialog(owner)
                 if (Buttons[i]->isChecked())
                     style = int(i);
             const bool thick = CB_Thick->isChecked();
-            painter.setPen(QPen(Qt::black, thick ? 3 : 1, thick ? Qt::SolidLine : QtPenStyle(style)));
+            painter.setPen(QPen(Qt::black, thick ? 3 : 1, thick ? Qt::SolidLine : orv::sketch::ToQtPenStyle(style)));
             painter.drawLine(box.left(), box.center().y(), box.right(), box.center().y());
         },
         this);

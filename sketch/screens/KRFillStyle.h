@@ -56,7 +56,3 @@ public slots:
 private:
     int m_style = 0;
 };
-
-// Qt's brush and pen for the format's style numbers (unknown numbers: solid).
-Qt::BrushStyle QtBrushStyle(int style);
-Qt::PenStyle QtPenStyle(int style);

@@ -3,6 +3,8 @@
 // enough for the printed page header. Messages are recorded.
 
 #include "foundation/ProductHooks.h"
+#include "foundation/TemplateTables.h"
+#include "platform/db/TableOps.h"
 #include "foundation/tests/ClaimFixture.h"
 #include "platform/core/MessageService.h"
 
@@ -12,12 +14,16 @@ public:
 
     void SetUp() override
     {
-        makeClaim({"CLAIMS.DB"}, {"LOCALPB.DB", "DIAGS.DB"}, {{"ClaimNumber", QStringLiteral("F-7")}});
+        makeClaim({"CLAIMS.DB"}, {"LOCALPB.DB", "DIAGS.DB", "INIDATA.DB"}, {{"ClaimNumber", QStringLiteral("F-7")}});
         orv::db::Table pb(claimDir, QStringLiteral("LOCALPB.DB"));
         pb.open();
         int index = 0;
         for (const char *role : {"Carrier", "AdjCompany", "Adjuster"})
             orv::test::addRow(pb, {{"MTIndex", ++index}, {role, true}, {"Company", QStringLiteral("Best Adjusters")}});
+        // The screens' help topics.
+        QDir().mkpath(root.file(QStringLiteral("Help")));
+        orv::db::createTable(root.file(QStringLiteral("Help")), QStringLiteral("kvwhelp.db"),
+                             templateLayout(*findTemplateTable(TemplatePlace::Help, QStringLiteral("kvwhelp.db"))));
         SetProductHooks({nullptr, nullptr, [] { return QStringLiteral("ORVANE Adjuster"); },
                          [] { return QStringLiteral("2.6"); }});
     }
