@@ -67,15 +67,17 @@ public:
     // document then only shows, and never stores.
     bool Editable() const { return m_editable; }
 
-    QLineEdit *EDescription;
-    QPushButton *BB_Tools, *BitBtn2, *BB_Comments, *BB_Save, *BB_Compass, *BitBtn3, *BB_Help, *BB_Load;
-    QPushButton *GS_Scale, *GS_Free, *csSculptButton1, *GS_QuickDraw;
-    QLabel *DBText1, *Label2, *Image1; // the orientation text, its caption and the compass
-    QCheckBox *CheckBox1;
-    QLabel *Label1, *Label3;
-    orv::sketch::TKRDraw *KRDraw1;
-    TForm_KRDrawMode *DrawMode;
-    TForm_KRResize *Resize;
+    // None of the controls exist on the form made to print the blank sheet.
+    QLineEdit *EDescription = nullptr;
+    QPushButton *BB_Tools = nullptr, *BitBtn2 = nullptr, *BB_Comments = nullptr, *BB_Save = nullptr,
+                *BB_Compass = nullptr, *BitBtn3 = nullptr, *BB_Help = nullptr, *BB_Load = nullptr;
+    QPushButton *GS_Scale = nullptr, *GS_Free = nullptr, *csSculptButton1 = nullptr, *GS_QuickDraw = nullptr;
+    QLabel *DBText1 = nullptr, *Label2 = nullptr, *Image1 = nullptr; // the orientation text, its caption, the compass
+    QCheckBox *CheckBox1 = nullptr;
+    QLabel *Label1 = nullptr, *Label3 = nullptr;
+    orv::sketch::TKRDraw *KRDraw1 = nullptr;
+    TForm_KRDrawMode *DrawMode = nullptr;
+    TForm_KRResize *Resize = nullptr;
 
 public slots:
     void EDescriptionChange();

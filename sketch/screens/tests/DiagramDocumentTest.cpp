@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "sketch/KRDraw.h"
+#include "sketch/KRDrawHooks.h"
 #include "sketch/KRDrawStore.h"
 #include "sketch/screens/KRDrawMode.h"
 #include "sketch/screens/SketchScreens.h"
@@ -383,6 +384,20 @@ TEST_F(DiagramDocumentTest, RegisteredForTheClaimViewAndTheTextTools)
     RegisterSketchScreens();
     EXPECT_TRUE(IsDocumentFormRegistered(QStringLiteral("TForm_Diag32")));
     RegisterDocumentForm(QStringLiteral("TForm_Diag32"), {});
+
+    // The text and label tools ask through the text dialog.
+    orv::controls::SetModalRunner([](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Text Attributes");
+        EXPECT_TRUE(dialog.findChild<QPushButton *>("BB_Rotate")->isHidden());
+        dialog.findChild<QLineEdit *>("Edit1")->setText("Hall");
+        return int(QDialog::Accepted);
+    });
+    TKRTextDialogRequest request;
+    request.ShowRotate = false;
+    EXPECT_TRUE(RunTextDialog(nullptr, request));
+    EXPECT_EQ(request.Text, "Hall");
+    EXPECT_TRUE(rec->texts().isEmpty());
+    SetTextDialogHook({});
 }
 
 } // namespace
