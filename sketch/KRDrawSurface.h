@@ -193,7 +193,7 @@ private:
     TKRObjectList m_objects;
     TKRCanvasSettings m_settings;
     int m_mode = 0;
-    int m_startSize = 1;
+    int m_startSize = 480;
     double m_pixelsPerUnit = 2;
     bool m_stretchPrinting = true;
     int m_textDialogAngle = 0;
