@@ -5,6 +5,7 @@
 
 #include "platform/core/MessageService.h"
 #include "sketch/KRDrawHooks.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <QImage>
 #include <QPainter>
@@ -427,4 +428,36 @@ TEST_F(SketchTest, ViewOnlyIgnoresPresses)
     draw->SetDrawSurfaceMode(dmLine);
     Drag(QPoint(0, 0), QPoint(100, 100));
     EXPECT_EQ(surface->ObjectCount(), 0);
+}
+
+TEST_F(SketchTest, FileFormats)
+{
+    orv::test::TempDir dir;
+    surface->AddRect(96, 96, 480, 240)->Selected = true;
+    surface->AddLine(0, 0, 96, 0);
+    // Format 0 keeps what the file held and was not rewritten.
+    const QString ini = dir.file("drawing.ini");
+    orv::test::writeFile(ini, "[Other]\r\nKeep=1\r\n[Canvas]\r\nVirtualSize=5\r\n");
+    ASSERT_TRUE(surface->SaveToIniFile(ini, 0, 0));
+    const QByteArray text = orv::test::readFile(ini);
+    EXPECT_TRUE(text.startsWith("[Other]\r\nKeep=1\r\n\r\n[Canvas]\r\nVirtualSize=960\r\n"));
+    TKRDraw other;
+    other.LoadFromFile(ini, 0);
+    EXPECT_EQ(other.DrawSurfaceObjCount(), 2);
+    other.LoadFromFile(dir.file("missing.ini"), 0);
+    EXPECT_EQ(other.DrawSurfaceObjCount(), 0);
+
+    ASSERT_TRUE(surface->SaveToIniFile(dir.file("drawing.bmp"), 0, 1));
+    EXPECT_EQ(QImage(dir.file("drawing.bmp")).size(), QSize(300, 300));
+
+    // Format 2: the objects alone fitted to the size, as a picture of the report engine.
+    const report::Picture picture = surface->ExportPicture(192);
+    EXPECT_NEAR(picture.size().width(), 2.0, 0.05);
+    EXPECT_FALSE(picture.isEmpty());
+    EXPECT_FALSE(surface->AnySelected());
+    EXPECT_EQ(surface->StartSize(), 960);
+    surface->SetStretchPrinting(false);
+    EXPECT_NEAR(surface->ExportPicture(192).size().width(), 2.0, 0.05);
+    ASSERT_TRUE(surface->SaveToIniFile(dir.file("drawing.kvp"), 192, 2));
+    EXPECT_GT(QFileInfo(dir.file("drawing.kvp")).size(), 0);
 }
