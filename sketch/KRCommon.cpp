@@ -5,6 +5,9 @@
 #include <QTemporaryFile>
 
 #include <array>
+#include <charconv>
+#include <string>
+#include <string_view>
 #include <cmath>
 #include <limits>
 
@@ -141,35 +144,56 @@ QString FloatToStr(double v)
 {
     if (!std::isfinite(v))
         v = 0;
-    QString text = QString::number(v, 'g', 15);
-    const int e = text.indexOf(QLatin1Char('e'));
-    if (e < 0)
-        return text;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    std::string_view text(buf, size_t(r.ptr - buf));
+    const size_t e = text.find('e');
+    if (e == std::string_view::npos)
+        return QString::fromLatin1(text.data(), qsizetype(text.size()));
     // "1.5e+15" -> "1.5E15", "1e-05" -> "1E-5".
-    QString mantissa = text.left(e);
-    QString exponent = text.mid(e + 1);
-    bool negative = exponent.startsWith(QLatin1Char('-'));
-    if (exponent.startsWith(QLatin1Char('+')) || negative)
-        exponent.remove(0, 1);
-    while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
-        exponent.remove(0, 1);
-    return mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
+    std::string out(text.substr(0, e));
+    out += 'E';
+    std::string_view exponent = text.substr(e + 1);
+    if (!exponent.empty() && (exponent.front() == '+' || exponent.front() == '-')) {
+        if (exponent.front() == '-')
+            out += '-';
+        exponent.remove_prefix(1);
+    }
+    while (exponent.size() > 1 && exponent.front() == '0')
+        exponent.remove_prefix(1);
+    out += exponent;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-bool StrToFloat(const QString &text, double &out)
+bool StrToFloat(QStringView text, double &out)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty() || t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1)
+    const QStringView t = text.trimmed();
+    if (t.isEmpty() || t.size() > 64)
         return false;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    // Only plain decimal numbers: "inf", "nan" and hexadecimal forms are not numbers here.
-    for (QChar c : std::as_const(t))
-        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
-              || c == QLatin1Char('e') || c == QLatin1Char('E')))
+    // Only plain decimal numbers with "." or "," as decimal point: no "inf", "nan" or
+    // hexadecimal forms.
+    char buf[66];
+    qsizetype n = 0;
+    int points = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c == ',' || c == '.') {
+            ++points;
+            buf[n++] = '.';
+        } else if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E') {
+            buf[n++] = char(c);
+        } else {
             return false;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
+        }
+    }
+    if (points > 1)
+        return false;
+    const char *first = buf;
+    if (*first == '+')
+        ++first;
+    double v = 0;
+    const auto r = std::from_chars(first, buf + n, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != buf + n || !std::isfinite(v))
         return false;
     out = v;
     return true;

@@ -51,6 +51,6 @@ QString NewTempDrawFileName();
 QString FloatToStr(double v);
 // Reads a real written with "." or "," as decimal point (and an optional exponent); false
 // when the text is not a finite number.
-bool StrToFloat(const QString &text, double &out);
+bool StrToFloat(QStringView text, double &out);
 
 } // namespace orv::sketch

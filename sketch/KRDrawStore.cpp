@@ -6,145 +6,167 @@ namespace {
 
 const QString kCanvas = QStringLiteral("Canvas");
 
-QString PtName(const char *prefix, char axis, int i)
-{
-    return QLatin1String(prefix) + QLatin1Char(axis) + QString::number(i);
-}
+constexpr QLatin1StringView kRegX[4] = {QLatin1StringView("RegPtsX1"), QLatin1StringView("RegPtsX2"),
+                                        QLatin1StringView("RegPtsX3"), QLatin1StringView("RegPtsX4")};
+constexpr QLatin1StringView kRegY[4] = {QLatin1StringView("RegPtsY1"), QLatin1StringView("RegPtsY2"),
+                                        QLatin1StringView("RegPtsY3"), QLatin1StringView("RegPtsY4")};
+constexpr QLatin1StringView kRealX[4] = {QLatin1StringView("RealPtsX1"), QLatin1StringView("RealPtsX2"),
+                                         QLatin1StringView("RealPtsX3"), QLatin1StringView("RealPtsX4")};
+constexpr QLatin1StringView kRealY[4] = {QLatin1StringView("RealPtsY1"), QLatin1StringView("RealPtsY2"),
+                                         QLatin1StringView("RealPtsY3"), QLatin1StringView("RealPtsY4")};
 
-} // namespace
+using L = QLatin1StringView;
 
-void WriteDrawingIni(KRIniText &ini, const TKRCanvasSettings &s, const TKRObjectList &objects)
+// Writes the drawing into a document (KRIniText) or a byte stream (KRIniStream). The
+// terminator after an object is overwritten by the next object's type in a document; a
+// stream, which writes each section whole, writes it after the last object only.
+template <class Sink>
+void WriteDrawing(Sink &ini, const TKRCanvasSettings &s, const TKRObjectList &objects, bool stream)
 {
-    ini.writeInteger(kCanvas, QStringLiteral("VirtualSize"), s.VirtualSize);
-    ini.writeFloat(kCanvas, QStringLiteral("UnitsPerDOT"), s.UnitsPerDOT);
-    ini.writeBool(kCanvas, QStringLiteral("ShowGrid"), s.ShowGrid);
-    ini.writeBool(kCanvas, QStringLiteral("JoinObjects"), s.JoinObjects);
-    ini.writeFloat(kCanvas, QStringLiteral("Canvas_Zoom"), s.CanvasZoom);
-    ini.writeString(kCanvas, QStringLiteral("CurrentBrushStyle"), BrushStyleToName(s.CurrentBrushStyle));
-    ini.writeInteger(kCanvas, QStringLiteral("CurrentBrushColor"), s.CurrentBrushColor);
-    ini.writeString(kCanvas, QStringLiteral("CurrentPenStyle"), PenStyleToName(s.CurrentPenStyle));
-    ini.writeInteger(kCanvas, QStringLiteral("CurrentPenColor"), s.CurrentPenColor);
-    ini.writeString(kCanvas, QStringLiteral("CurrentFontName"), s.CurrentFont.Name);
-    ini.writeInteger(kCanvas, QStringLiteral("CurrentFontColor"), s.CurrentFont.Color);
-    ini.writeInteger(kCanvas, QStringLiteral("CurrentFontSize"), s.CurrentFont.Size);
-    ini.writeBool(kCanvas, QStringLiteral("CurrentFontBold"), s.CurrentFont.Bold);
-    ini.writeBool(kCanvas, QStringLiteral("CurrentFontItalic"), s.CurrentFont.Italic);
-    ini.writeBool(kCanvas, QStringLiteral("CurrentFontUnderLine"), s.CurrentFont.Underline);
-    ini.writeBool(kCanvas, QStringLiteral("CurrentFontStrikeOut"), s.CurrentFont.StrikeOut);
-    ini.writeInteger(kCanvas, QStringLiteral("CurrentTextLocation"), s.CurrentTextLocation);
-    ini.writeString(kCanvas, QStringLiteral("CurrentText"), s.CurrentText);
-    ini.writeInteger(kCanvas, QStringLiteral("CurrentAngle"), s.CurrentAngle);
-    ini.writeBool(kCanvas, QStringLiteral("CurrentThick"), s.CurrentThick);
-    ini.writeBool(kCanvas, QStringLiteral("fScaleMode"), s.ScaleMode);
+    ini.writeInteger(kCanvas, L("VirtualSize"), s.VirtualSize);
+    ini.writeFloat(kCanvas, L("UnitsPerDOT"), s.UnitsPerDOT);
+    ini.writeBool(kCanvas, L("ShowGrid"), s.ShowGrid);
+    ini.writeBool(kCanvas, L("JoinObjects"), s.JoinObjects);
+    ini.writeFloat(kCanvas, L("Canvas_Zoom"), s.CanvasZoom);
+    ini.writeString(kCanvas, L("CurrentBrushStyle"), BrushStyleToName(s.CurrentBrushStyle));
+    ini.writeInteger(kCanvas, L("CurrentBrushColor"), s.CurrentBrushColor);
+    ini.writeString(kCanvas, L("CurrentPenStyle"), PenStyleToName(s.CurrentPenStyle));
+    ini.writeInteger(kCanvas, L("CurrentPenColor"), s.CurrentPenColor);
+    ini.writeString(kCanvas, L("CurrentFontName"), s.CurrentFont.Name);
+    ini.writeInteger(kCanvas, L("CurrentFontColor"), s.CurrentFont.Color);
+    ini.writeInteger(kCanvas, L("CurrentFontSize"), s.CurrentFont.Size);
+    ini.writeBool(kCanvas, L("CurrentFontBold"), s.CurrentFont.Bold);
+    ini.writeBool(kCanvas, L("CurrentFontItalic"), s.CurrentFont.Italic);
+    ini.writeBool(kCanvas, L("CurrentFontUnderLine"), s.CurrentFont.Underline);
+    ini.writeBool(kCanvas, L("CurrentFontStrikeOut"), s.CurrentFont.StrikeOut);
+    ini.writeInteger(kCanvas, L("CurrentTextLocation"), s.CurrentTextLocation);
+    ini.writeString(kCanvas, L("CurrentText"), s.CurrentText);
+    ini.writeInteger(kCanvas, L("CurrentAngle"), s.CurrentAngle);
+    ini.writeBool(kCanvas, L("CurrentThick"), s.CurrentThick);
+    ini.writeBool(kCanvas, L("fScaleMode"), s.ScaleMode);
 
     for (size_t i = 0; i < objects.size(); ++i) {
         const TKRDrawObject &o = *objects[i];
         const QString sec = QString::number(i);
-        ini.writeInteger(sec, QStringLiteral("ObjType"), o.ObjType);
-        ini.writeInteger(sec, QStringLiteral("LineMode"), o.LineMode);
-        ini.writeInteger(sec, QStringLiteral("TextLocation"), o.TextLocation);
-        ini.writeString(sec, QStringLiteral("Text"), o.Text);
-        ini.writeInteger(sec, QStringLiteral("Angle"), o.Angle);
-        ini.writeInteger(sec, QStringLiteral("NumberOfRegPts"), 4);
-        for (int p = 1; p <= 4; ++p) {
-            ini.writeInteger(sec, PtName("RegPts", 'X', p), o.RegPts[size_t(p - 1)].x());
-            ini.writeInteger(sec, PtName("RegPts", 'Y', p), o.RegPts[size_t(p - 1)].y());
+        ini.writeInteger(sec, L("ObjType"), o.ObjType);
+        ini.writeInteger(sec, L("LineMode"), o.LineMode);
+        ini.writeInteger(sec, L("TextLocation"), o.TextLocation);
+        ini.writeString(sec, L("Text"), o.Text);
+        ini.writeInteger(sec, L("Angle"), o.Angle);
+        ini.writeInteger(sec, L("NumberOfRegPts"), 4);
+        for (size_t p = 0; p < 4; ++p) {
+            ini.writeInteger(sec, kRegX[p], o.RegPts[p].x());
+            ini.writeInteger(sec, kRegY[p], o.RegPts[p].y());
         }
-        ini.writeInteger(sec, QStringLiteral("NumberOfRealPts"), 4);
-        for (int p = 1; p <= 4; ++p) {
-            ini.writeFloat(sec, PtName("RealPts", 'X', p), o.RealPts[size_t(p - 1)].x());
-            ini.writeFloat(sec, PtName("RealPts", 'Y', p), o.RealPts[size_t(p - 1)].y());
+        ini.writeInteger(sec, L("NumberOfRealPts"), 4);
+        for (size_t p = 0; p < 4; ++p) {
+            ini.writeFloat(sec, kRealX[p], o.RealPts[p].x());
+            ini.writeFloat(sec, kRealY[p], o.RealPts[p].y());
         }
-        ini.writeFloat(sec, QStringLiteral("AnchorX"), o.Anchor.x());
-        ini.writeFloat(sec, QStringLiteral("AnchorY"), o.Anchor.y());
-        ini.writeString(sec, QStringLiteral("BrushStyle"), BrushStyleToName(o.BrushStyle));
-        ini.writeInteger(sec, QStringLiteral("BrushColor"), o.BrushColor);
-        ini.writeString(sec, QStringLiteral("PenStyle"), PenStyleToName(o.PenStyle));
-        ini.writeInteger(sec, QStringLiteral("PenColor"), o.PenColor);
-        ini.writeString(sec, QStringLiteral("FontName"), o.Font.Name);
-        ini.writeInteger(sec, QStringLiteral("FontColor"), o.Font.Color);
-        ini.writeInteger(sec, QStringLiteral("FontSize"), o.Font.Size);
-        ini.writeBool(sec, QStringLiteral("FontBold"), o.Font.Bold);
-        ini.writeBool(sec, QStringLiteral("FontItalic"), o.Font.Italic);
-        ini.writeBool(sec, QStringLiteral("FontUnderLine"), o.Font.Underline);
-        ini.writeBool(sec, QStringLiteral("FontStrikeOut"), o.Font.StrikeOut);
-        ini.writeBool(sec, QStringLiteral("Visible"), o.Visible);
-        ini.writeBool(sec, QStringLiteral("Thick"), o.Thick);
-        ini.writeInteger(QString::number(i + 1), QStringLiteral("ObjType"), -1);
+        ini.writeFloat(sec, L("AnchorX"), o.Anchor.x());
+        ini.writeFloat(sec, L("AnchorY"), o.Anchor.y());
+        ini.writeString(sec, L("BrushStyle"), BrushStyleToName(o.BrushStyle));
+        ini.writeInteger(sec, L("BrushColor"), o.BrushColor);
+        ini.writeString(sec, L("PenStyle"), PenStyleToName(o.PenStyle));
+        ini.writeInteger(sec, L("PenColor"), o.PenColor);
+        ini.writeString(sec, L("FontName"), o.Font.Name);
+        ini.writeInteger(sec, L("FontColor"), o.Font.Color);
+        ini.writeInteger(sec, L("FontSize"), o.Font.Size);
+        ini.writeBool(sec, L("FontBold"), o.Font.Bold);
+        ini.writeBool(sec, L("FontItalic"), o.Font.Italic);
+        ini.writeBool(sec, L("FontUnderLine"), o.Font.Underline);
+        ini.writeBool(sec, L("FontStrikeOut"), o.Font.StrikeOut);
+        ini.writeBool(sec, L("Visible"), o.Visible);
+        ini.writeBool(sec, L("Thick"), o.Thick);
+        if (!stream || i + 1 == objects.size())
+            ini.writeInteger(QString::number(i + 1), L("ObjType"), -1);
     }
+}
+
+} // namespace
+
+void WriteDrawingIni(KRIniText &ini, const TKRCanvasSettings &settings, const TKRObjectList &objects)
+{
+    WriteDrawing(ini, settings, objects, false);
 }
 
 QByteArray DrawingToText(const TKRCanvasSettings &settings, const TKRObjectList &objects)
 {
-    KRIniText ini;
-    WriteDrawingIni(ini, settings, objects);
-    return ini.toBytes();
+    KRIniStream stream;
+    WriteDrawing(stream, settings, objects, true);
+    return stream.finish();
 }
 
 void ReadDrawingIni(const KRIniText &ini, TKRCanvasSettings &s, TKRObjectList &objects)
 {
-    s.VirtualSize = ini.readInteger(kCanvas, QStringLiteral("VirtualSize"), 960);
-    s.UnitsPerDOT = ini.readFloat(kCanvas, QStringLiteral("UnitsPerDOT"), 24);
-    s.ShowGrid = ini.readBool(kCanvas, QStringLiteral("ShowGrid"), true);
-    s.JoinObjects = ini.readBool(kCanvas, QStringLiteral("JoinObjects"), false);
-    s.CanvasZoom = ini.readFloat(kCanvas, QStringLiteral("Canvas_Zoom"), 100);
-    s.CurrentBrushStyle = NameToBrushStyle(ini.readString(kCanvas, QStringLiteral("CurrentBrushStyle"), QStringLiteral("bsClear")));
-    s.CurrentBrushColor = ini.readInteger(kCanvas, QStringLiteral("CurrentBrushColor"), 0);
-    s.CurrentPenStyle = NameToPenStyle(ini.readString(kCanvas, QStringLiteral("CurrentPenStyle"), QStringLiteral("psSolid")));
-    s.CurrentPenColor = ini.readInteger(kCanvas, QStringLiteral("CurrentPenColor"), 0);
-    s.CurrentFont.Name = ini.readString(kCanvas, QStringLiteral("CurrentFontName"), QStringLiteral("Arial"));
-    s.CurrentFont.Color = ini.readInteger(kCanvas, QStringLiteral("CurrentFontColor"), 0);
-    s.CurrentFont.Size = ini.readInteger(kCanvas, QStringLiteral("CurrentFontSize"), 26);
-    if (ini.readBool(kCanvas, QStringLiteral("CurrentFontBold"), false))
+    const KRIniText::Section *c = ini.findSection(kCanvas);
+    s.VirtualSize = ini.readInteger(c, u"VirtualSize", 960);
+    s.UnitsPerDOT = ini.readFloat(c, u"UnitsPerDOT", 24);
+    s.ShowGrid = ini.readBool(c, u"ShowGrid", true);
+    s.JoinObjects = ini.readBool(c, u"JoinObjects", false);
+    s.CanvasZoom = ini.readFloat(c, u"Canvas_Zoom", 100);
+    s.CurrentBrushStyle = NameToBrushStyle(ini.readString(c, u"CurrentBrushStyle", QStringLiteral("bsClear")));
+    s.CurrentBrushColor = ini.readInteger(c, u"CurrentBrushColor", 0);
+    s.CurrentPenStyle = NameToPenStyle(ini.readString(c, u"CurrentPenStyle", QStringLiteral("psSolid")));
+    s.CurrentPenColor = ini.readInteger(c, u"CurrentPenColor", 0);
+    s.CurrentFont.Name = ini.readString(c, u"CurrentFontName", QStringLiteral("Arial"));
+    s.CurrentFont.Color = ini.readInteger(c, u"CurrentFontColor", 0);
+    s.CurrentFont.Size = ini.readInteger(c, u"CurrentFontSize", 26);
+    if (ini.readBool(c, u"CurrentFontBold", false))
         s.CurrentFont.Bold = true;
-    if (ini.readBool(kCanvas, QStringLiteral("CurrentFontItalic"), false))
+    if (ini.readBool(c, u"CurrentFontItalic", false))
         s.CurrentFont.Italic = true;
-    if (ini.readBool(kCanvas, QStringLiteral("CurrentFontUnderLine"), false))
+    if (ini.readBool(c, u"CurrentFontUnderLine", false))
         s.CurrentFont.Underline = true;
-    if (ini.readBool(kCanvas, QStringLiteral("CurrentFontStrikeOut"), false))
+    if (ini.readBool(c, u"CurrentFontStrikeOut", false))
         s.CurrentFont.StrikeOut = true;
-    s.CurrentTextLocation = ini.readInteger(kCanvas, QStringLiteral("CurrentTextLocation"), 0);
-    s.CurrentText = ini.readString(kCanvas, QStringLiteral("CurrentText"), QString());
-    s.CurrentAngle = ini.readInteger(kCanvas, QStringLiteral("CurrentAngle"), 0);
-    s.CurrentThick = s.CurrentPenStyle == psSolid && ini.readBool(kCanvas, QStringLiteral("CurrentThick"), false);
-    s.ScaleMode = ini.readBool(kCanvas, QStringLiteral("fScaleMode"), false);
+    s.CurrentTextLocation = ini.readInteger(c, u"CurrentTextLocation", 0);
+    s.CurrentText = ini.readString(c, u"CurrentText", QString());
+    s.CurrentAngle = ini.readInteger(c, u"CurrentAngle", 0);
+    s.CurrentThick = s.CurrentPenStyle == psSolid && ini.readBool(c, u"CurrentThick", false);
+    s.ScaleMode = ini.readBool(c, u"fScaleMode", false);
 
+    static const QString kArial = QStringLiteral("Arial");
+    static const QString kBrushClear = QStringLiteral("bsClear");
+    static const QString kPenClear = QStringLiteral("psClear");
+    static const QString regX[4] = {kRegX[0], kRegX[1], kRegX[2], kRegX[3]};
+    static const QString regY[4] = {kRegY[0], kRegY[1], kRegY[2], kRegY[3]};
+    static const QString realX[4] = {kRealX[0], kRealX[1], kRealX[2], kRealX[3]};
+    static const QString realY[4] = {kRealY[0], kRealY[1], kRealY[2], kRealY[3]};
     objects.clear();
     // Every object needs a section of its own, so the text's own size bounds the loop.
     for (int i = 0; i < ini.sectionCount(); ++i) {
-        const QString sec = QString::number(i);
-        const int type = ini.readInteger(sec, QStringLiteral("ObjType"), -1);
+        const KRIniText::Section *sec = ini.findSection(QString::number(i));
+        const int type = ini.readInteger(sec, u"ObjType", -1);
         if (type == -1)
             break;
         std::unique_ptr<TKRDrawObject> o = TKRDrawObject::Create(type);
         if (!o)
             continue; // no writer makes other kinds; such a section is passed over
-        o->LineMode = ini.readInteger(sec, QStringLiteral("LineMode"), 1);
-        o->TextLocation = ini.readInteger(sec, QStringLiteral("TextLocation"), 1);
-        o->Text = ini.readString(sec, QStringLiteral("Text"), QString());
-        o->Angle = ini.readInteger(sec, QStringLiteral("Angle"), 0);
-        const int regCount = std::clamp(ini.readInteger(sec, QStringLiteral("NumberOfRegPts"), 4), 0, 4);
-        for (int p = 1; p <= regCount; ++p)
-            o->RegPts[size_t(p - 1)] = QPoint(ini.readInteger(sec, PtName("RegPts", 'X', p), 0),
-                                              ini.readInteger(sec, PtName("RegPts", 'Y', p), 0));
-        const int realCount = std::clamp(ini.readInteger(sec, QStringLiteral("NumberOfRealPts"), 4), 0, 4);
-        for (int p = 1; p <= realCount; ++p)
-            o->RealPts[size_t(p - 1)] = QPointF(ini.readFloat(sec, PtName("RealPts", 'X', p), 0),
-                                                ini.readFloat(sec, PtName("RealPts", 'Y', p), 0));
-        o->Anchor = QPointF(ini.readFloat(sec, QStringLiteral("AnchorX"), 0), ini.readFloat(sec, QStringLiteral("AnchorY"), 0));
-        o->BrushStyle = NameToBrushStyle(ini.readString(sec, QStringLiteral("BrushStyle"), QStringLiteral("bsClear")));
-        o->BrushColor = ini.readInteger(sec, QStringLiteral("BrushColor"), 0);
-        o->PenStyle = NameToPenStyle(ini.readString(sec, QStringLiteral("PenStyle"), QStringLiteral("psClear")));
-        o->PenColor = ini.readInteger(sec, QStringLiteral("PenColor"), 0);
-        o->Font.Name = ini.readString(sec, QStringLiteral("FontName"), QStringLiteral("Arial"));
-        o->Font.Color = ini.readInteger(sec, QStringLiteral("FontColor"), 0);
-        o->Font.Size = ini.readInteger(sec, QStringLiteral("FontSize"), 26);
-        o->Font.Bold = ini.readBool(sec, QStringLiteral("FontBold"), false);
-        o->Font.Italic = ini.readBool(sec, QStringLiteral("FontItalic"), false);
-        o->Font.Underline = ini.readBool(sec, QStringLiteral("FontUnderLine"), false);
-        o->Font.StrikeOut = ini.readBool(sec, QStringLiteral("FontStrikeOut"), false);
-        o->Visible = ini.readBool(sec, QStringLiteral("Visible"), true);
-        o->Thick = ini.readBool(sec, QStringLiteral("Thick"), false);
+        o->LineMode = ini.readInteger(sec, u"LineMode", 1);
+        o->TextLocation = ini.readInteger(sec, u"TextLocation", 1);
+        o->Text = ini.readString(sec, u"Text", QString());
+        o->Angle = ini.readInteger(sec, u"Angle", 0);
+        const int regCount = std::clamp(ini.readInteger(sec, u"NumberOfRegPts", 4), 0, 4);
+        for (int p = 0; p < regCount; ++p)
+            o->RegPts[size_t(p)] = QPoint(ini.readInteger(sec, regX[p], 0), ini.readInteger(sec, regY[p], 0));
+        const int realCount = std::clamp(ini.readInteger(sec, u"NumberOfRealPts", 4), 0, 4);
+        for (int p = 0; p < realCount; ++p)
+            o->RealPts[size_t(p)] = QPointF(ini.readFloat(sec, realX[p], 0), ini.readFloat(sec, realY[p], 0));
+        o->Anchor = QPointF(ini.readFloat(sec, u"AnchorX", 0), ini.readFloat(sec, u"AnchorY", 0));
+        o->BrushStyle = NameToBrushStyle(ini.readString(sec, u"BrushStyle", kBrushClear));
+        o->BrushColor = ini.readInteger(sec, u"BrushColor", 0);
+        o->PenStyle = NameToPenStyle(ini.readString(sec, u"PenStyle", kPenClear));
+        o->PenColor = ini.readInteger(sec, u"PenColor", 0);
+        o->Font.Name = ini.readString(sec, u"FontName", kArial);
+        o->Font.Color = ini.readInteger(sec, u"FontColor", 0);
+        o->Font.Size = ini.readInteger(sec, u"FontSize", 26);
+        o->Font.Bold = ini.readBool(sec, u"FontBold", false);
+        o->Font.Italic = ini.readBool(sec, u"FontItalic", false);
+        o->Font.Underline = ini.readBool(sec, u"FontUnderLine", false);
+        o->Font.StrikeOut = ini.readBool(sec, u"FontStrikeOut", false);
+        o->Visible = ini.readBool(sec, u"Visible", true);
+        o->Thick = ini.readBool(sec, u"Thick", false);
         o->Selected = false;
         objects.push_back(std::move(o));
     }

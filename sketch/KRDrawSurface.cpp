@@ -2,6 +2,8 @@
 
 #include "sketch/KRDraw.h"
 
+#include "platform/report/PrintFile.h"
+
 #include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
@@ -114,15 +116,21 @@ void TKRDrawSurface::InitNewObject(TKRDrawObject &o, double x1, double y1, doubl
         o.TextLocation = m_settings.CurrentTextLocation;
 }
 
+void TKRDrawSurface::RefreshHitPolygons(TKRDrawObject *only)
+{
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter p(&scratch);
+    for (auto &o : m_objects)
+        if (!only || o.get() == only)
+            o->Paint(p, DrawScale());
+}
+
 TKRDrawObject *TKRDrawSurface::AddObject(std::unique_ptr<TKRDrawObject> o)
 {
     TKRDrawObject *added = o.get();
     m_objects.push_back(std::move(o));
     // Painting it now gives it its hit polygon before the next full repaint.
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    QPainter p(&scratch);
-    added->Paint(p, DrawScale());
-    p.end();
+    RefreshHitPolygons(added);
     RepaintSurface();
     StoreToField();
     return added;
@@ -568,6 +576,18 @@ bool TKRDrawSurface::SaveToIniFile(const QString &fileName, int size, int format
     }
     if (format == 1)
         return ExportBitmap().save(fileName, "BMP");
+    if (format == 2) {
+        const report::Picture picture = ExportPicture(size);
+        report::PageStore store;
+        report::Page page;
+        page.number = 1;
+        page.width = report::toUnits(picture.size().width());
+        page.height = report::toUnits(picture.size().height());
+        report::copyDrawing(picture.drawing(), picture, page.drawing, store, report::CoordMap{});
+        store.pages.push_back(std::move(page));
+        report::savePrintFile(store, fileName);
+        return true;
+    }
     return false;
 }
 
@@ -582,6 +602,56 @@ void TKRDrawSurface::LoadFromIniFile(const QString &fileName, int format)
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
     LoadFromText(bytes);
+}
+
+report::Picture TKRDrawSurface::ExportPicture(int size)
+{
+    const int startSize = m_startSize;
+    const double zoom = m_settings.CanvasZoom;
+    const bool grid = m_settings.ShowGrid;
+    constexpr int dpi = 96;
+    DeselectAll();
+    m_exporting = true;
+    m_paintingSuspended = true;
+    m_settings.ShowGrid = false;
+    m_settings.CanvasZoom = 100;
+    Rescale(false);
+    report::Picture picture;
+    auto refresh = [this] { RefreshHitPolygons(); };
+    if (m_stretchPrinting) {
+        refresh();
+        QRect bounds = ObjectBounds();
+        const int extent = std::max(bounds.width(), bounds.height());
+        const double factor = extent > 0 ? double(std::max(1, size)) / extent : 1.0;
+        m_startSize = std::max(1, RoundHalfUp(m_startSize * factor));
+        Rescale(false);
+        refresh();
+        bounds = ObjectBounds();
+        const int side = std::max(1, std::max(bounds.width(), bounds.height()));
+        report::PictureRecorder recorder(QSizeF(double(side) / dpi, double(side) / dpi), dpi);
+        {
+            QPainter p(&recorder);
+            PaintObjectsOffset(p, -bounds.left(), -bounds.top());
+        }
+        picture = recorder.picture();
+    } else {
+        m_startSize = std::max(1, size);
+        Rescale(false);
+        report::PictureRecorder recorder(QSizeF(double(width()) / dpi, double(height()) / dpi), dpi);
+        {
+            QPainter p(&recorder);
+            DrawAll(p, rect());
+        }
+        picture = recorder.picture();
+    }
+    m_startSize = startSize;
+    m_settings.CanvasZoom = zoom;
+    m_settings.ShowGrid = grid;
+    m_paintingSuspended = false;
+    m_exporting = false;
+    Rescale(true);
+    RefreshHitPolygons();
+    return picture;
 }
 
 QImage TKRDrawSurface::ExportBitmap()
@@ -611,6 +681,7 @@ QImage TKRDrawSurface::ExportBitmap()
     m_settings.ShowGrid = grid;
     m_exporting = false;
     Rescale(true);
+    RefreshHitPolygons();
     return out;
 }
 

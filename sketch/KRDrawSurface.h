@@ -8,6 +8,8 @@
 
 #include "sketch/KRDrawStore.h"
 
+#include "platform/report/Picture.h"
+
 #include <QBrush>
 #include <QImage>
 #include <QPen>
@@ -147,6 +149,9 @@ public:
     // drawing is then empty with the default canvas).
     bool LoadFromText(const QByteArray &bytes);
     QImage ExportBitmap();
+    // The drawing as a vector picture of the report engine, `size` pixels at 96 per inch
+    // on its longer side (with StretchPrinting the objects alone, fitted to that size).
+    report::Picture ExportPicture(int size);
 
     // The interaction state of the mouse (see the mouse handlers).
     int SelectSubMode() const { return m_selectSubMode; }
@@ -180,6 +185,9 @@ public:
 
 private:
     TKRDrawObject *AddObject(std::unique_ptr<TKRDrawObject> o);
+    // Paints the objects (or one) where nothing is shown, so that their hit polygons and
+    // derived points follow the current scale.
+    void RefreshHitPolygons(TKRDrawObject *only = nullptr);
     void StoreToField();
     void ApplyLoaded(const TKRCanvasSettings &settings);
     QPoint Constrain(QPoint p, QPoint ref, bool lineLike, bool boxLike) const;
@@ -193,7 +201,7 @@ private:
     TKRObjectList m_objects;
     TKRCanvasSettings m_settings;
     int m_mode = 0;
-    int m_startSize = 1;
+    int m_startSize = 480;
     double m_pixelsPerUnit = 2;
     bool m_stretchPrinting = true;
     int m_textDialogAngle = 0;

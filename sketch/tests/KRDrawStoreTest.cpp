@@ -87,23 +87,23 @@ TEST(KRDrawText, ValueReadingRules)
     KRIniText ini("junk before=1\r\n[Canvas]\r\n; note=1\r\nHex=0x1F\r\nNeg=-12\r\nBad=12a\r\nHuge=99999999999\r\n"
                   "AllBits=0xFFFFFFFF\r\nTrue=7\r\nFalse=0\r\nWord=TRUE\r\nComma=12,5\r\nTwoPoints=1.2.3\r\n"
                   "Inf=inf\r\nSpaced= a b \r\nEq=x=y\r\nCASE=z\r\ncase=second\r\n\r\n");
-    EXPECT_EQ(ini.readInteger("canvas", "hex", 0), 31);
-    EXPECT_EQ(ini.readInteger("Canvas", "Neg", 0), -12);
-    EXPECT_EQ(ini.readInteger("Canvas", "Bad", 5), 5);
-    EXPECT_EQ(ini.readInteger("Canvas", "Huge", 5), 5);
-    EXPECT_EQ(ini.readInteger("Canvas", "AllBits", 5), -1);
-    EXPECT_TRUE(ini.readBool("Canvas", "True", false));
-    EXPECT_FALSE(ini.readBool("Canvas", "False", true));
-    EXPECT_TRUE(ini.readBool("Canvas", "Word", true));
-    EXPECT_FALSE(ini.readBool("Canvas", "Word", false));
-    EXPECT_EQ(ini.readFloat("Canvas", "Comma", 24), 12.5);
-    EXPECT_EQ(ini.readFloat("Canvas", "TwoPoints", 24), 24);
-    EXPECT_EQ(ini.readFloat("Canvas", "Inf", 24), 24);
-    EXPECT_EQ(ini.readString("Canvas", "Spaced", ""), " a b ");
-    EXPECT_EQ(ini.readString("Canvas", "Eq", ""), "x=y");
-    EXPECT_EQ(ini.readString("Canvas", "case", ""), "z");
-    EXPECT_EQ(ini.readString("Canvas", "note", "none"), "none");
-    EXPECT_EQ(ini.readString("Nowhere", "junk before", "none"), "none");
+    EXPECT_EQ(ini.readInteger(QStringLiteral("canvas"), u"hex", 0), 31);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Canvas"), u"Neg", 0), -12);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Canvas"), u"Bad", 5), 5);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Canvas"), u"Huge", 5), 5);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Canvas"), u"AllBits", 5), -1);
+    EXPECT_TRUE(ini.readBool(QStringLiteral("Canvas"), u"True", false));
+    EXPECT_FALSE(ini.readBool(QStringLiteral("Canvas"), u"False", true));
+    EXPECT_TRUE(ini.readBool(QStringLiteral("Canvas"), u"Word", true));
+    EXPECT_FALSE(ini.readBool(QStringLiteral("Canvas"), u"Word", false));
+    EXPECT_EQ(ini.readFloat(QStringLiteral("Canvas"), u"Comma", 24), 12.5);
+    EXPECT_EQ(ini.readFloat(QStringLiteral("Canvas"), u"TwoPoints", 24), 24);
+    EXPECT_EQ(ini.readFloat(QStringLiteral("Canvas"), u"Inf", 24), 24);
+    EXPECT_EQ(ini.readString(QStringLiteral("Canvas"), u"Spaced", ""), " a b ");
+    EXPECT_EQ(ini.readString(QStringLiteral("Canvas"), u"Eq", ""), "x=y");
+    EXPECT_EQ(ini.readString(QStringLiteral("Canvas"), u"case", ""), "z");
+    EXPECT_EQ(ini.readString(QStringLiteral("Canvas"), u"note", "none"), "none");
+    EXPECT_EQ(ini.readString(QStringLiteral("Nowhere"), u"junk before", "none"), "none");
 }
 
 TEST(KRDrawText, Windows1252AndLineBreaks)
@@ -112,7 +112,7 @@ TEST(KRDrawText, Windows1252AndLineBreaks)
     ini.writeString("0", "Text", QStringLiteral("\u20ac \u00e9 \u2122\r\n[1]"));
     const QByteArray bytes = ini.toBytes();
     EXPECT_TRUE(bytes.contains("Text=\x80 \xe9 \x99  [1]\r\n"));
-    EXPECT_EQ(KRIniText(bytes).readString("0", "Text", ""), QStringLiteral("\u20ac \u00e9 \u2122  [1]"));
+    EXPECT_EQ(KRIniText(bytes).readString(QStringLiteral("0"), u"Text", ""), QStringLiteral("\u20ac \u00e9 \u2122  [1]"));
     EXPECT_FALSE(KRIniText(bytes).hasSection("1"));
 }
 
