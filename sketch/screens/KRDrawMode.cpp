@@ -35,7 +35,7 @@ TForm_KRDrawMode::TForm_KRDrawMode(TKRDraw *draw, QWidget *statusIndicator, QWid
 {
     setObjectName(QStringLiteral("Form_KRDrawMode"));
     setWindowTitle(QStringLiteral("Tools"));
-    setWindowFlags(windowFlags() | Qt::Tool | Qt::WindowStaysOnTopHint);
+    // Docked on its document; floating it would be a tool window that stays on top.
     setFixedSize(58, 309);
 
     auto *drawArea = new QWidget(this);

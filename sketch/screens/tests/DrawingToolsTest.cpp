@@ -46,11 +46,10 @@ public:
     }
 };
 
-TEST_F(DrawingToolsTest, PaletteIsANarrowToolWindow)
+TEST_F(DrawingToolsTest, PaletteIsANarrowToolBox)
 {
     EXPECT_EQ(palette->minimumSize(), QSize(58, 309));
     EXPECT_EQ(palette->maximumSize(), QSize(58, 309));
-    EXPECT_TRUE(palette->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(palette->SB_Pointer->isChecked());
     EXPECT_EQ(palette->SB_QuikSketch->toolTip(), "QuikSketch");
     EXPECT_EQ(palette->SB_DimLine->toolTip(), "Auto-dimension Line Tool");
