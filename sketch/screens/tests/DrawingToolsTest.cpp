@@ -173,15 +173,19 @@ TEST_F(DrawingToolsTest, EditButtonsActOnTheSelection)
 
 TEST_F(DrawingToolsTest, HidingTheDimensionToolClosesItsGap)
 {
-    palette->show();
-    const QPoint labelTool = palette->SB_LabelLine->pos();
+    host.show();
+    QCoreApplication::processEvents();
+    // Two a row: the label line tool stands right of the dimension tool.
+    EXPECT_EQ(palette->SB_LabelLine->y(), palette->SB_DimLine->y());
+    EXPECT_GT(palette->SB_LabelLine->x(), palette->SB_DimLine->x());
     palette->SetDimLineToolVisible(false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(palette->SB_DimLine->isHidden());
-    EXPECT_NE(palette->SB_LabelLine->pos(), labelTool);
+    EXPECT_EQ(palette->SB_LabelLine->x(), palette->SB_Pointer->x()); // moved into the gap
     palette->SetDimLineToolVisible(true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(palette->SB_LabelLine->pos(), labelTool);
+    EXPECT_EQ(palette->SB_LabelLine->y(), palette->SB_DimLine->y());
+    EXPECT_GT(palette->SB_LabelLine->x(), palette->SB_DimLine->x());
 }
 
 // ---- nudge panel ----
