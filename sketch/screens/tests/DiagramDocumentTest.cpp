@@ -215,8 +215,7 @@ TEST_F(DiagramDocumentTest, DeleteKeyStoresAtOnceAndCloseKeepsTheFocus)
     open(1020);
     draw()->Objects()[1]->Selected = true;
     form->DeleteKeyPressed();
-    KRIniText ini(diags->fieldByName("DiagramBlob")->asBytes());
-    form->DiagramTable()->fieldByName("DiagramBlob"); // the row as the form holds it
+    // The row as the form holds it.
     const QByteArray held = form->DiagramTable()->fieldByName("DiagramBlob")->asBytes();
     EXPECT_TRUE(held.contains("[1]"));
     EXPECT_FALSE(held.contains("[2]\r\nObjType=2"));
