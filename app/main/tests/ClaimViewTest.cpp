@@ -1,3 +1,4 @@
+#include "app/core/ClaimCommandServices.h"
 #include "app/core/DocumentForms.h"
 #include "app/core/tests/TestEdition.h"
 #include "app/main/MainForm.h"
@@ -22,6 +23,7 @@
 #include "printing/GPrint.h"
 #include "scope/PFScope.h"
 #include "sketch/KRDraw.h"
+#include "sketch/KRDrawHooks.h"
 #include "sketch/screens/Diag32.h"
 #include "sketch/screens/SketchScreens.h"
 #include "totals/Tpage.h"
@@ -771,7 +773,13 @@ TEST_F(PrintCommands, TheSampleBuildingEstimatePrintsFromTheClaim)
 TEST_F(ClaimView, ADiagramNodeOpensTheDiagramEditor)
 {
     RegisterSketchScreens();
-    const auto unregister = qScopeGuard([] { RegisterDocumentForm(QStringLiteral("TForm_Diag32"), {}); });
+    const auto unregister = qScopeGuard([] {
+        RegisterDocumentForm(QStringLiteral("TForm_Diag32"), {});
+        ClaimCommandServices services = GetClaimCommandServices();
+        services.printBlankDiagramSheet = {};
+        SetClaimCommandServices(services);
+        orv::sketch::SetTextDialogHook({});
+    });
     orv::db::copyTable(path(QStringLiteral("Empty")), QStringLiteral("DIAGS.DB"), claimDir, QStringLiteral("DIAGS.DB"));
     appendRow(claimDir, QStringLiteral("DIAGS.DB"), {{"UniqueTransaction", 1001}, {"Description", "Untitled Diagram #1"}});
     start();

@@ -1,5 +1,6 @@
 #include "sketch/screens/Diag32.h"
 
+#include "app/core/ClaimCommandServices.h"
 #include "app/core/DocumentForms.h"
 #include "calculators/Mtarea.h"
 #include "controls/ModalRunner.h"
@@ -397,6 +398,7 @@ TEST_F(DiagramDocumentTest, RegisteredForTheClaimViewAndTheTextTools)
     EXPECT_EQ(request.Text, "Hall");
     EXPECT_TRUE(rec->texts().isEmpty());
     SetTextDialogHook({});
+    SetClaimCommandServices({});
 }
 
 } // namespace
