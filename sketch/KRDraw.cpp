@@ -261,7 +261,7 @@ void TKRDraw::Connect()
         if (m_selfEdit)
             return;
         m_readOnly = !(m_source && m_source->editing());
-        LoadFromField();
+        ReloadIfChanged();
     };
     handlers.scrolled = [this] {
         if (!m_selfEdit)
@@ -271,7 +271,7 @@ void TKRDraw::Connect()
         if (m_selfEdit)
             return;
         if (!field || field->fieldName().compare(m_dataField, Qt::CaseInsensitive) == 0)
-            LoadFromField();
+            ReloadIfChanged();
     };
     handlers.updateRecord = [this] {
         if (m_modified)
@@ -298,8 +298,18 @@ void TKRDraw::LoadFromField()
         return;
     // The lines of a keyboard sketch belong to the drawing that goes now.
     m_qsLines.clear();
-    m_foreignContent = !m_surface->LoadFromText(f->asBytes());
+    m_fieldText = f->asBytes();
+    m_fieldTextKnown = true;
+    m_foreignContent = !m_surface->LoadFromText(m_fieldText);
     m_modified = false;
+}
+
+void TKRDraw::ReloadIfChanged()
+{
+    const db::Field *f = LinkedField();
+    if (f && m_fieldTextKnown && f->dataType() == db::FieldType::Binary && f->asBytes() == m_fieldText)
+        return;
+    LoadFromField();
 }
 
 void TKRDraw::SaveToField()
@@ -314,7 +324,9 @@ void TKRDraw::SaveToField()
         return;
     }
     SelfEdit guard(m_selfEdit);
-    f->setAsBytes(m_surface->SaveToText());
+    m_fieldText = m_surface->SaveToText();
+    m_fieldTextKnown = true;
+    f->setAsBytes(m_fieldText);
     m_modified = false;
 }
 

@@ -104,6 +104,8 @@ public:
     void StoreToField();
     void SaveToField();
     void LoadFromField();
+    // Loads the field again only when it holds other bytes than those last loaded or stored.
+    void ReloadIfChanged();
     void PutDataSetInEdit();
     // The binary BLOB field linked, or null.
     db::Field *LinkedField() const;
@@ -191,6 +193,10 @@ private:
     bool m_fullSize = false;
     bool m_foreignContent = false;
     bool m_modified = false;
+    // The field's bytes as last loaded or stored: a data event that leaves them as they
+    // are (the record posted, for one) does not reload the drawing.
+    QByteArray m_fieldText;
+    bool m_fieldTextKnown = false;
     bool m_selfEdit = false;
     int m_screenCursor = crSaved;
     int m_savedCursor = crSaved;

@@ -150,9 +150,17 @@ TEST_F(DrawFieldTest, EditsAreStoredIntoTheField)
     const QByteArray stored = Blob();
     EXPECT_TRUE(stored.contains("[2]\r\nObjType=2\r\n"));
     EXPECT_TRUE(stored.contains("[3]\r\nObjType=-1\r\n"));
-    // The update made by the store does not reload the drawing.
+    // Neither the update made by the store nor the post reloads the drawing.
     EXPECT_EQ(draw->DrawSurfaceObjCount(), 3);
+    const TKRDrawObject *added = draw->Objects()[2].get();
     table.post();
+    EXPECT_EQ(draw->Objects()[2].get(), added);
+    // A cancelled edit shows the field as it was.
+    draw->Objects()[2]->Selected = true;
+    draw->DeleteSelected();
+    EXPECT_EQ(draw->DrawSurfaceObjCount(), 2);
+    table.cancel();
+    EXPECT_EQ(draw->DrawSurfaceObjCount(), 3);
 
     // Moving the selection, then reloading, shows the objects at their new places.
     draw->SetDrawSurfaceMode(dmSelect);
