@@ -2,6 +2,7 @@
 
 #include "app/core/ClaimCommandServices.h"
 #include "app/core/DocumentForms.h"
+#include "areas/MTCom1.h"
 #include "calculators/Mtarea.h"
 #include "controls/ModalRunner.h"
 #include "foundation/IniData.h"
@@ -14,6 +15,7 @@
 #include "sketch/KRDrawHooks.h"
 #include "sketch/KRDrawStore.h"
 #include "sketch/screens/KRDrawMode.h"
+#include "sketch/screens/MTOrient.h"
 #include "sketch/screens/SketchScreens.h"
 #include "sketch/screens/tests/DiagramFixture.h"
 
@@ -21,6 +23,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -296,6 +300,34 @@ TEST_F(DiagramDocumentTest, CalcRunsTheAreaCalculatorOnTheRow)
     form->BitBtn3->click();
     EXPECT_EQ(IniDataReadInteger(claimDir, QStringLiteral("RoofType2"), QStringLiteral("DiagID-1060"), 0), 1);
     EXPECT_EQ(stored(1060, "Calc").toString(), "Rectangle\r\n10 x 12\r\n120.00\r\nTriangle\r\n4 x 5 / 2\r\n10.00");
+    EXPECT_EQ(form->DiagramTable()->state(), orv::db::DataSetState::Edit);
+}
+
+TEST_F(DiagramDocumentTest, NotesAndCompassWriteTheRow)
+{
+    addUpgraded(1065, drawingText(1));
+    open(1065);
+    orv::controls::SetModalRunner([](QDialog &dialog) {
+        auto *notes = qobject_cast<TMTCom1 *>(&dialog);
+        EXPECT_NE(notes, nullptr);
+        EXPECT_EQ(notes->windowTitle(), "Comments for Diagram");
+        QTest::keyClicks(notes->DBMemo1, QStringLiteral("Water line at 14 inches"));
+        notes->BitBtn1->click();
+        return dialog.result();
+    });
+    form->BB_Comments->click();
+    EXPECT_EQ(stored(1065, "Comment").toString(), "Water line at 14 inches");
+    EXPECT_FALSE(draw()->isHidden());
+
+    orv::controls::SetModalRunner([](QDialog &dialog) {
+        auto *compass = qobject_cast<TForm_MTOrient *>(&dialog);
+        EXPECT_NE(compass, nullptr);
+        compass->DBListBox1->setCurrentRow(4);
+        return int(QDialog::Accepted);
+    });
+    form->BB_Compass->click();
+    EXPECT_EQ(stored(1065, "Orientation").toString(), "West");
+    EXPECT_EQ(form->DBText1->text(), "West");
     EXPECT_EQ(form->DiagramTable()->state(), orv::db::DataSetState::Edit);
 }
 
