@@ -28,19 +28,6 @@ void SinCosDeg(double degrees, double &s, double &c)
     c = std::cos(a);
 }
 
-// Writes `text` with its top-left corner at `topLeft`, rotated counter-clockwise by
-// `degrees` on screen around that corner.
-void DrawRotatedText(QPainter &canvas, const QPoint &topLeft, double degrees, const QString &text)
-{
-    canvas.save();
-    canvas.translate(topLeft);
-    if (degrees != 0)
-        canvas.rotate(-degrees);
-    const QFontMetrics fm(canvas.font());
-    canvas.drawText(QPoint(0, fm.ascent()), text);
-    canvas.restore();
-}
-
 int Trunc(double v)
 {
     return std::isfinite(v) && std::fabs(v) < 2e9 ? int(std::trunc(v)) : 0;
@@ -83,6 +70,40 @@ std::unique_ptr<TKRDrawObject> TKRDrawObject::Create(int objType)
 }
 
 void TKRDrawObject::Draw(QPainter &, double) {}
+
+const TKRDrawObject::TextLayout &TKRDrawObject::Layout(const QString &text, int points) const
+{
+    TextLayout &l = m_layout;
+    if (l.valid && l.points == points && l.text == text && l.font == Font)
+        return l;
+    l.font = Font;
+    l.points = points;
+    l.text = text;
+    l.qfont = Font.toQFont(points);
+    const QFontMetrics fm(l.qfont);
+    l.width = fm.horizontalAdvance(text);
+    l.height = fm.height();
+    l.staticText.setText(text);
+    l.staticText.setTextFormat(Qt::PlainText);
+    l.staticText.prepare(QTransform(), l.qfont);
+    l.valid = true;
+    return l;
+}
+
+void TKRDrawObject::DrawLayout(QPainter &canvas, const QPoint &topLeft, double degrees, const TextLayout &layout,
+                               const QColor &background) const
+{
+    canvas.save();
+    canvas.translate(topLeft);
+    if (degrees != 0)
+        canvas.rotate(-degrees);
+    if (background.isValid())
+        canvas.fillRect(QRect(0, 0, layout.width, layout.height), background);
+    canvas.setFont(layout.qfont);
+    canvas.setPen(ColorToQColor(Font.Color));
+    canvas.drawStaticText(QPointF(0, 0), layout.staticText);
+    canvas.restore();
+}
 
 bool TKRDrawObject::ScreenPoint(const QPointF &real, double drawScale, QPoint &out)
 {
@@ -232,23 +253,12 @@ void TKRDrawTextObject::Draw(QPainter &canvas, double drawScale)
     QPoint origin;
     const bool ok = ScreenPoint(RealPts[0], drawScale, origin);
     ApplyPenAndBrush(canvas);
-    const QFont font = Font.toQFont(ScaledFontPoints(Font.Size, drawScale));
-    const QFontMetrics fm(font);
-    const int w = fm.horizontalAdvance(Text);
-    const int h = fm.height();
-    if (ok) {
-        canvas.save();
-        canvas.setFont(font);
-        canvas.setPen(ColorToQColor(Font.Color));
-        if (BrushStyle == bsSolid) {
-            canvas.setBackgroundMode(Qt::OpaqueMode);
-            canvas.setBackground(ColorToQColor(BrushColor));
-        } else {
-            canvas.setBackgroundMode(Qt::TransparentMode);
-        }
-        DrawRotatedText(canvas, origin + DrawOffset, Angle, Text);
-        canvas.restore();
-    }
+    const TextLayout &layout = Layout(Text, ScaledFontPoints(Font.Size, drawScale));
+    const int w = layout.width;
+    const int h = layout.height;
+    // With a solid brush the text stands on a box of the fill colour; otherwise it is transparent.
+    if (ok)
+        DrawLayout(canvas, origin + DrawOffset, Angle, layout, BrushStyle == bsSolid ? ColorToQColor(BrushColor) : QColor());
     if (Angle >= 0 && Angle <= 360 && drawScale > 0) {
         const double W = w / drawScale, H = h / drawScale;
         double s, c;
@@ -297,14 +307,14 @@ void TKRDrawDimLineObject::Draw(QPainter &canvas, double drawScale)
     const QString label = LabelText();
 
     ApplyPenAndBrush(canvas);
-    const QFont font = Font.toQFont(ScaledFontPoints(Font.Size, drawScale));
     int tw = 0, th = 0;
+    const TextLayout *layout = nullptr;
     if (LineMode == 0) {
         O = 2;
     } else {
-        const QFontMetrics fm(font);
-        tw = fm.horizontalAdvance(label);
-        th = fm.height();
+        layout = &Layout(label, ScaledFontPoints(Font.Size, drawScale));
+        tw = layout->width;
+        th = layout->height;
     }
 
     const int x1 = e1.x(), y1 = e1.y(), x2 = e2.x(), y2 = e2.y();
@@ -376,13 +386,7 @@ void TKRDrawDimLineObject::Draw(QPainter &canvas, double drawScale)
         SinCosDeg(q, qs, qc);
         const QPoint topLeft(centre.x() - Trunc(qc * tw / 2.0) - Trunc(qs * th / 2.0),
                              centre.y() + Trunc(qs * tw / 2.0) - Trunc(qc * th / 2.0));
-        canvas.save();
-        canvas.setFont(font);
-        canvas.setPen(ColorToQColor(Font.Color));
-        canvas.setBackgroundMode(Qt::OpaqueMode);
-        canvas.setBackground(Qt::white);
-        DrawRotatedText(canvas, topLeft + off, q, label);
-        canvas.restore();
+        DrawLayout(canvas, topLeft + off, q, *layout, Qt::white);
     }
 
     if (Selected) {

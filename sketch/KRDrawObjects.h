@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRegion>
+#include <QStaticText>
 
 #include <array>
 #include <memory>
@@ -82,10 +83,31 @@ public:
     void SetFont(const TKRFont &font) { Font = font; }
 
 protected:
+    // A text laid out in the object's font at a size, kept until the text, the font or the
+    // size changes (laying text out is the dearest part of painting a drawing).
+    struct TextLayout {
+        TKRFont font;
+        int points = 0;
+        QString text;
+        QFont qfont;
+        QStaticText staticText;
+        int width = 0;
+        int height = 0;
+        bool valid = false;
+    };
+    const TextLayout &Layout(const QString &text, int points) const;
+    // Writes a laid-out text with its top-left corner at `topLeft`, turned counter-clockwise
+    // by `degrees` around that corner, on a box of `background` unless that is invalid.
+    void DrawLayout(QPainter &canvas, const QPoint &topLeft, double degrees, const TextLayout &layout,
+                    const QColor &background) const;
+
     void ApplyPenAndBrush(QPainter &canvas) const;
     // The pixel of a real point; false (and the point clamped) when it cannot be drawn.
     static bool ScreenPoint(const QPointF &real, double drawScale, QPoint &out);
     void DrawHandles(QPainter &canvas, double drawScale, int count) const;
+
+private:
+    mutable TextLayout m_layout;
 };
 
 class TKRDrawRectObject : public TKRDrawObject {

@@ -297,7 +297,17 @@ void TKRDrawSurface::SetSelectedTextAndAngle(const QString &text, int angle)
 
 void TKRDrawSurface::DeleteSelected()
 {
+    if (m_grabbed && m_grabbed->Selected)
+        m_grabbed = nullptr;
     std::erase_if(m_objects, [](const std::unique_ptr<TKRDrawObject> &o) { return o->Selected; });
+    RepaintSurface();
+}
+
+void TKRDrawSurface::RemoveObject(const TKRDrawObject *o)
+{
+    if (m_grabbed == o)
+        m_grabbed = nullptr;
+    std::erase_if(m_objects, [o](const std::unique_ptr<TKRDrawObject> &p) { return p.get() == o; });
     RepaintSurface();
 }
 

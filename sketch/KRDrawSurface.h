@@ -114,6 +114,8 @@ public:
     void SetSelectedFont(const TKRFont &font);
     void SetSelectedTextAndAngle(const QString &text, int angle);
     void DeleteSelected();
+    // Frees one object of the drawing.
+    void RemoveObject(const TKRDrawObject *o);
     void BringSelectedToFront();
     void SendSelectedToBack();
     void MoveSelectedLabels(bool down);

@@ -154,8 +154,7 @@ void TKRDraw::QuickSketchKey(int key, Qt::KeyboardModifiers shift)
         TKRDrawObject *last = m_qsLines.back();
         m_qsLines.pop_back();
         m_qsCurrent = last->RealPts[0];
-        auto &objects = m_surface->Objects();
-        std::erase_if(objects, [last](const std::unique_ptr<TKRDrawObject> &o) { return o.get() == last; });
+        m_surface->RemoveObject(last);
         m_qsStatus = QStringLiteral("Last Drawn Item Removed...");
         if (!m_qsLines.empty())
             m_qsLines.back()->Selected = true;

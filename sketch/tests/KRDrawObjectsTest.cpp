@@ -251,3 +251,18 @@ TEST(KRDrawObject, ThickPenDrawsThreePixelsWide)
     EXPECT_NE(canvas.image.pixel(51, 101), QColor(Qt::white).rgb());
     EXPECT_EQ(canvas.image.pixel(50, 103), QColor(Qt::white).rgb());
 }
+
+TEST(KRDrawText, SolidBrushPaintsTheTextBox)
+{
+    for (const bool solid : {true, false}) {
+        Canvas canvas;
+        canvas.image.fill(Qt::white);
+        auto t = MakeObject(otText, 50, 50, 0, 0);
+        t->Text = "    ";
+        t->BrushStyle = solid ? bsSolid : bsClear;
+        t->BrushColor = 0x0000FF;
+        t->Paint(canvas.painter, 1);
+        canvas.painter.end();
+        EXPECT_EQ(canvas.image.pixel(52, 52), solid ? qRgb(255, 0, 0) : qRgb(255, 255, 255));
+    }
+}
