@@ -41,6 +41,13 @@ constexpr Entry kStrings[] = {
     {2209, "Deplocal:SetFactors:Edit EstimateTable"},
     {2210, "Deplocal:SetFactors:Post EstimateTable"},
 
+    // Message ids of the diagram document.
+    {2303, "Diagram:Create:Post TblDiagram"},
+    {2304, "Diagram:Create:Edit TblDiagram"},
+    {2306, "Diagram:FormClose:Close Ttbldiagram"},
+    {2319, "Arial"},
+    {2322, "Error in Diagram:Create\nCannot access FindKey for TblImgLib"},
+
     // Message ids of the area component entry's safe operations.
     {2420, "Dims:SBExitClick:Post RoofTable"},
     {2422, "Dims:UpdateOutline:Append  RoofTable"},

@@ -1,3 +1,4 @@
+#include "app/core/ClaimCommandServices.h"
 #include "app/core/DocumentForms.h"
 #include "app/core/tests/TestEdition.h"
 #include "app/main/MainForm.h"
@@ -26,6 +27,10 @@
 #include "settlement/EstimateReviewScreens.h"
 #include "settlement/GRepList.h"
 #include "settlement/MTJobCst.h"
+#include "sketch/KRDraw.h"
+#include "sketch/KRDrawHooks.h"
+#include "sketch/screens/Diag32.h"
+#include "sketch/screens/SketchScreens.h"
 #include "totals/Tpage.h"
 #include "totals/TotalPageServices.h"
 
@@ -806,6 +811,39 @@ TEST_F(PrintCommands, TheSampleBuildingEstimatePrintsFromTheClaim)
     EXPECT_TRUE(text.contains(QLatin1String("Totals For Kitchen")));
     EXPECT_TRUE(text.contains(QLatin1String("Estimate - Mold Related Items")));
     form->SBUpClick();
+}
+
+// A diagram node opens the diagram editor on its row; leaving it keeps the drawing.
+TEST_F(ClaimView, ADiagramNodeOpensTheDiagramEditor)
+{
+    RegisterSketchScreens();
+    const auto unregister = qScopeGuard([] {
+        RegisterDocumentForm(QStringLiteral("TForm_Diag32"), {});
+        ClaimCommandServices services = GetClaimCommandServices();
+        services.printBlankDiagramSheet = {};
+        SetClaimCommandServices(services);
+        orv::sketch::SetTextDialogHook({});
+    });
+    orv::db::copyTable(path(QStringLiteral("Empty")), QStringLiteral("DIAGS.DB"), claimDir, QStringLiteral("DIAGS.DB"));
+    appendRow(claimDir, QStringLiteral("DIAGS.DB"), {{"UniqueTransaction", 1001}, {"Description", "Untitled Diagram #1"}});
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *diagrams = section("DIAGRAMS");
+    ASSERT_NE(diagrams, nullptr);
+    ASSERT_EQ(diagrams->childCount(), 1);
+    form->ODetails->setCurrentItem(diagrams->child(0));
+    ASSERT_TRUE(opens("TForm_Diag32")) << shownDocument().toStdString();
+    auto *diagram = qobject_cast<TForm_Diag32 *>(form->ShownDocument());
+    ASSERT_NE(diagram, nullptr);
+    ASSERT_TRUE(diagram->Editable());
+    diagram->Drawing()->Surface()->AddRect(12, 12, 120, 96);
+    EXPECT_FALSE(diagram->CloseDocument());
+    form->sbOpen->click();
+    orv::db::Table diags(claimDir, QStringLiteral("DIAGS.DB"));
+    diags.open();
+    ASSERT_TRUE(diags.findKey({1001}));
+    EXPECT_EQ(diags.fieldByName(QStringLiteral("Scale"))->asFloat(), kDiagramMarker);
+    EXPECT_TRUE(diags.fieldByName(QStringLiteral("DiagramBlob"))->asBytes().contains("ObjType=2"));
 }
 
 // The claim's own documents open their real screens from the enclosure tree.
