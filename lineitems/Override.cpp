@@ -594,7 +594,7 @@ void TOverrideForm::LoadLineItem()
     for (QPushButton *b : {SBDone, SBGMT, SBLMT, SBSpec, SBUOM, SBUnitCost, SB10Key, SBCancel, SBMyDB, SBSplit,
                            SBWebMall, BBOrder})
         b->hide();
-    SBHelp->move(SBDone->x() - kButtonPitch, SBHelp->y());
+    SBHelp->move(ButtonBar->minimumWidth() - 4 - kButtonWidth - kButtonPitch, SBHelp->y());
     SBHelp->show();
     NextButtonLeft = 4;
     Notebook->setCurrentWidget(Details);
@@ -614,7 +614,10 @@ void TOverrideForm::LoadLineItem()
         LMayNotExceed->hide();
     }
 
-    auto helpBeside = [this](QPushButton *b) { SBHelp->move(b->x() - kButtonPitch, SBHelp->y()); };
+    // "Help" keeps its place beside the closing buttons' home at the right end of the bar.
+    auto helpBeside = [this](QPushButton *) {
+        SBHelp->move(ButtonBar->minimumWidth() - 4 - kButtonWidth - kButtonPitch, SBHelp->y());
+    };
     if (isCustom()) {
         DbItem = nullptr;
         GBScopes->hide();
@@ -646,10 +649,10 @@ void TOverrideForm::LoadLineItem()
         DbItem = FindDBRepair(integer(RepairsTable, "Unique"), integer(RepairsTable, "OrigUnique"), treeIndex);
         ShowScopeButtons();
         EDescription->setMaximumHeight(60);
-        placeButton(SBDone);
         helpBeside(SBDone);
         if (OverrideModes == (1u << EditLineItem)) {
             CBUOM->setEnabled(false);
+            placeButton(SBDone);
             placeButton(SBUOM);
             if (!contents) {
                 placeButton(SBUnitCost);
@@ -1216,6 +1219,16 @@ bool TOverrideForm::closeChecks()
     return true;
 }
 
+void TOverrideForm::LeaveBox(QWidget *box)
+{
+    for (orv::dataui::FieldLink *l : m_links)
+        if (l->control() == box) {
+            if (l->modified())
+                l->updateRecord();
+            emit l->exited();
+        }
+}
+
 void TOverrideForm::SBExitClick()
 {
     for (auto [combo, caption] : {std::pair{CBTrade, LTrade}, std::pair{CBSubTrade, LSubTrade}})
@@ -1327,11 +1340,7 @@ bool TOverrideForm::eventFilter(QObject *watched, QEvent *event)
              watched == ESalesTax)) {
             orv::Quietly([&] {
                 // The box's own exit rule runs first.
-                for (orv::dataui::FieldLink *l : m_links)
-                    if (l->control() == watched) {
-                        l->updateRecord();
-                        emit l->exited();
-                    }
+                LeaveBox(qobject_cast<QWidget *>(watched));
                 EDescription->setFocus();
                 SBExitClick();
             });

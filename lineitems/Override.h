@@ -111,6 +111,8 @@ public:
     void ScopeButtonClick(int scope);
     // A click on one of the ten marked labels.
     void RestoreLabelClick(QLabel *label);
+    // Writes what was typed into a box and runs the box's exit rule (as leaving it does).
+    void LeaveBox(QWidget *box);
     void SBExitClick();   // "Done"
     void SBCancelClick(); // "Cancel"
     void QuantityRule();

@@ -248,10 +248,10 @@ void TOverrideForm::BuildCustomItemsPage()
     placeButton(SBDone);
     if (maintain && !myDb) {
         SBCancel->hide();
-        SBHelp->move(SBDone->x() - 50, SBHelp->y());
+        SBHelp->move(ButtonBar->minimumWidth() - 102, SBHelp->y());
     } else {
         placeButton(SBCancel);
-        SBHelp->move(SBCancel->x() - 50, SBHelp->y());
+        SBHelp->move(ButtonBar->minimumWidth() - 102, SBHelp->y());
     }
     SBHelp->show();
     Notebook->setCurrentWidget(CustomItems);
