@@ -1303,7 +1303,7 @@ void TOverrideForm::showEvent(QShowEvent *event)
 
 bool TOverrideForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == LBCategories->viewport() &&
+    if (LBCategories && watched == LBCategories->viewport() &&
         (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
         auto *drop = static_cast<QDropEvent *>(event);
         const int index = LBCategories->indexAt(drop->position().toPoint()).row();

@@ -187,8 +187,8 @@ public:
         *LUOMAffected, *LUOMName, *LAge, *LDepAmount, *LNotes, *LSalvage;
     // The custom items page.
     QLabel *LCustomTitle;
-    QListWidget *LBCategories;
-    QTableWidget *GridItems;
+    QListWidget *LBCategories = nullptr;
+    QTableWidget *GridItems = nullptr;
     QPushButton *BAddCategory, *BRenameCategory, *BDeleteCategory, *BEditItem, *BDeleteItem;
 
     orv::dataui::DataSource *DataSource1;
