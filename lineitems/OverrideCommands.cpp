@@ -32,6 +32,7 @@
 #include "platform/dataui/FieldLink.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 
 #include "printing/Mtprtq.h"
 
@@ -134,8 +135,8 @@ void TOverrideForm::SBUOMClick()
         return;
     }
     const QString claim = GetClaimDir();
-    if (!QFileInfo::exists(QDir(claim).filePath(QStringLiteral("TmpDiags.db"))) &&
-        !MakeTempEmptyCopy(claim, QStringLiteral("Diags"), QStringLiteral("TmpDiags")))
+    auto made = [&] { return orv::db::tableExists(claim, QStringLiteral("TmpDiags.db")); };
+    if (!made() && (!MakeTempEmptyCopy(claim, QStringLiteral("Diags"), QStringLiteral("TmpDiags")) || !made()))
         return;
     struct Cleanup {
         QString claim;
@@ -314,8 +315,6 @@ void TOverrideForm::splitInto(int n)
         for (int i = 1; i < n; ++i) {
             AbortIfFailed(SafeAppend(&copy, kMsgId));
             CopyRecordFieldRange(t, &copy, 0, t->fieldCount() - 1);
-            if (Field *id = copy.findField(QStringLiteral("RepUniqueID")); id && id->dataType() == orv::db::FieldType::Autoinc)
-                id->clear();
             single(&copy);
             SafePostOrAbort(&copy, kMsgId);
         }
@@ -450,8 +449,8 @@ void TOverrideForm::SBLMTClick()
                                    orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo, 0) != orv::mrYes)
         return;
     const QString claim = GetClaimDir();
-    if (!QFileInfo::exists(QDir(claim).filePath(QStringLiteral("LMT.DB"))) &&
-        !MakeTempEmptyCopy(claim, QStringLiteral("Repairs"), QStringLiteral("LMT"))) {
+    auto made = [&] { return orv::db::tableExists(claim, QStringLiteral("LMT.DB")); };
+    if (!made() && (!MakeTempEmptyCopy(claim, QStringLiteral("Repairs"), QStringLiteral("LMT")) || !made())) {
         orv::Messages().messageDlg((contractor() ? QStringLiteral("Can't Make Local Pricing Table File, Please Call ")
                                                  : QStringLiteral("Can't Make LMT File, Please Call ")) +
                                        GetCompanyName() + QLatin1Char('.'),

@@ -150,7 +150,7 @@ protected:
         auto t = openClaimTable("Repairs.db");
         t->append();
         const RowValues base = {{"Unique", unique}, {"Area", kKitchen}, {"Estimate", 1}, {"Scope", scope},
-                                {"LinkedToDatabase", unique < 100000}, {"OrigUnique", unique < 100000 ? unique : 0},
+                                {"LinkedToDatabase", unique < 100000 || unique > 200000}, {"OrigUnique", unique < 100000 ? unique : 0},
                                 {"UOMCode", 7}, {"UOM", "EA"}, {"RawUnits", 10.0}, {"DBRawUnits", 10.0},
                                 {"Waste", 10.0}, {"DBWaste", 10.0}, {"Quantity", 11.0}, {"DBQuantity", 11.0},
                                 {"UCLabor", 1.0}, {"DBUCLabor", 1.0}, {"UCMaterial", 1.0}, {"DBUCMaterial", 1.0},
