@@ -84,8 +84,8 @@ std::unique_ptr<Query> categoryQuery(bool forWriting)
         q->setUpdateSql(
             QStringLiteral("insert into CustomCat (Name, UserID, OrderNo) values (:Name, :UserID, :OrderNo)"),
             QStringLiteral("update CustomCat set Name = :Name, UserID = :UserID, OrderNo = :OrderNo "
-                           "where Unique = :OLD_Unique"),
-            QStringLiteral("delete from CustomCat where Unique = :OLD_Unique"));
+                           "where \"Unique\" = :OLD_Unique"),
+            QStringLiteral("delete from CustomCat where \"Unique\" = :OLD_Unique"));
     }
     q->open();
     return q;
@@ -615,10 +615,9 @@ void TOverrideForm::SaveToMyDBDone()
     custom.setFiltered(true);
     AbortIfFailed(SafeOpen(&custom, kMsgId));
     AbortIfFailed(SafeAppend(&custom, kMsgId));
+    // The copy leaves the table's own number in Unique (an auto-increment the copy cannot
+    // set): line-item numbers repeat across claims, and maintenance finds rows by number.
     CopyRecordFieldRange(t, &custom, 0, t->fieldCount() - 1);
-    // The row takes its own number: numbers of line items repeat across claims, and
-    // maintenance finds the user's rows by number alone.
-    custom.fieldByName(QStringLiteral("Unique"))->clear();
     set(&custom, "LinkedToDatabase", false);
     set(&custom, "UserID", CurrentUserID);
     set(&custom, "EstimateType", integer(EstimateTable, "EstimateType"));

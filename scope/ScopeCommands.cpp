@@ -821,8 +821,6 @@ void TScopeSheet::SaveinMiniDB1Click()
     AbortIfFailed(SafeOpen(&custom, kMsgId));
     AbortIfFailed(SafeAppend(&custom, kMsgId));
     CopyRecordFieldRange(&line, &custom, 0, line.fieldCount() - 1);
-    // The row takes its own number: line-item numbers repeat across claims.
-    custom.fieldByName(QStringLiteral("Unique"))->clear();
     set(&custom, "LinkedToDatabase", false);
     set(&custom, "UserID", CurrentUserID);
     set(&custom, "EstimateType", integer(EstimateTable, "EstimateType"));

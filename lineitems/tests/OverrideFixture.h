@@ -166,7 +166,7 @@ protected:
         t->post();
     }
     // Opens RepairsTable on the kitchen's line (unique, scope) as the scope sheet leaves it.
-    void position(int unique, int scope)
+    void openKitchen()
     {
         if (!repairs->active())
             repairs->open();
@@ -175,6 +175,10 @@ protected:
         repairs->setProperty("Tag", kKitchen);
         areas->UnmarkAreaItems(repairs.get());
         areas->MarkAreaItems(repairs.get());
+    }
+    void position(int unique, int scope)
+    {
+        openKitchen();
         ASSERT_TRUE(repairs->locate("Unique;Area;Scope", {unique, kKitchen, scope})) << unique;
     }
     TOverrideForm *open(int unique, int scope, TOverrideMode mode = EditLineItem)
