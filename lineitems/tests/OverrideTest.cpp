@@ -353,6 +353,29 @@ TEST_F(OverrideTest, EnterInTheUnitCostSpreadsItThenCloses)
     EXPECT_DOUBLE_EQ(value("UCTotal"), 10);
 }
 
+TEST_F(OverrideTest, TheSheetsOverrideOpensTheScreenOnTheCurrentLine)
+{
+    addLine(kDrywall, 2);
+    position(kDrywall, 2);
+    QString caption;
+    bool unitsFocused = false;
+    onDialog = [&](QDialog &d) {
+        auto *screen = qobject_cast<TOverrideForm *>(&d);
+        if (!screen)
+            return int(orv::mrCancel);
+        caption = screen->windowTitle();
+        d.show();
+        unitsFocused = QApplication::focusWidget() == screen->EUnits || screen->EUnits->hasFocus() ||
+                       screen->focusWidget() == screen->EUnits;
+        screen->SBDone->click();
+        return screen->result();
+    };
+    ShowLineItemOverride(nullptr, 0, QStringLiteral(" - Kitchen"));
+    EXPECT_EQ(caption, QStringLiteral("Line Item Override - Kitchen"));
+    EXPECT_TRUE(unitsFocused);
+    EXPECT_EQ(repairs->state(), orv::db::DataSetState::Browse);
+}
+
 TEST_F(OverrideTest, ContractorLayout)
 {
     TestEdition = Edition::Contractor;
