@@ -285,62 +285,13 @@ void TOverrideForm::SBSplitClick()
 void TOverrideForm::splitInto(int n)
 {
     Table *t = RepairsTable;
-    const int orig = catalogueNumber(t);
-    const Qt::CursorShape cursor = SetBusyCursor();
-    struct CursorBack {
-        Qt::CursorShape cursor;
-        ~CursorBack() { RestoreCursor(cursor); }
-    } cursorBack{cursor};
-    // The row as it stands before the split, to find it again after a failure.
-    AbortIfFailed(SafePost(t, kMsgId));
-    const QVariantList key = {integer(t, "Unique"), integer(t, "Area"), integer(t, "Scope")};
-    auto single = [&](DataSet *row) {
-        set(row, "Unique", GetNextSplit());
-        set(row, "OrderPicked", GetNextHighest());
-        set(row, "OrigUnique", orig);
-        set(row, "RawUnits", 1.0);
-        set(row, "Quantity", 1.0);
-        set(row, "MQuantity", 0.0);
-        set(row, "Waste", 0.0);
-        TotalLineItem(row, true);
-    };
-    Table copy(t->databaseName(), t->tableName());
-    copy.setIndexName(t->indexName());
-    AbortIfFailed(SafeOpen(&copy, kMsgId));
+    BusyCursor busy;
     TForm_WaitAnim *wait = ShowWaitAnim(QStringLiteral("Splitting Item"), 0);
-    // The single rows and the original's change are written together or not at all, so
-    // that a failure never counts the item twice.
-    copy.beginBatch();
-    try {
-        for (int i = 1; i < n; ++i) {
-            AbortIfFailed(SafeAppend(&copy, kMsgId));
-            CopyRecordFieldRange(t, &copy, 0, t->fieldCount() - 1);
-            single(&copy);
-            SafePostOrAbort(&copy, kMsgId);
-        }
-        AbortIfFailed(SafeEdit(t, kMsgId));
-        single(t);
-        SafePostOrAbort(t, kMsgId);
-        copy.commitBatch();
-    } catch (...) {
-        orv::IgnoringFailures([&] { copy.rollbackBatch(); });
-        CloseWaitAnim(wait);
-        orv::IgnoringFailures([&] {
-            if (editing(t))
-                t->cancel();
-            t->refresh();
-            t->locate(QStringLiteral("Unique;Area;Scope"), key);
-            t->edit();
-        });
-        throw;
-    }
+    const bool split = SplitLineItemIntoSingles(t, DbItem, n, catalogueNumber(t), integer(t, "Scope"));
     CloseWaitAnim(wait);
-    SafeClose(&copy, kMsgId);
-    if (DbItem)
-        for (int i = 1; i < n; ++i)
-            DbItem->AddUsage(integer(t, "Scope"));
-    t->refresh();
     AbortIfFailed(SafeEdit(t, kMsgId));
+    if (!split)
+        orv::SilentAbort();
 }
 
 // ------------------------------------------------------------------ GMT and LMT
