@@ -1,4 +1,5 @@
 #include "lineitems/Override.h"
+#include "lineitems/OverrideSupport.h"
 
 #include "app/core/Edition.h"
 #include "app/core/ProgInfo.h"
@@ -49,44 +50,14 @@ using orv::db::Table;
 
 bool OverrideLoading = false;
 
+using namespace orv::lineitems;
+
 namespace {
 
 constexpr int kMsgId = 999;
 constexpr int kButtonPitch = 50;
 constexpr int kButtonWidth = 48;
 
-double num(const DataSet *t, const char *name)
-{
-    const Field *f = t ? t->findField(QLatin1String(name)) : nullptr;
-    return f ? f->asFloat() : 0;
-}
-int integer(const DataSet *t, const char *name)
-{
-    const Field *f = t ? t->findField(QLatin1String(name)) : nullptr;
-    return f ? f->asInteger() : 0;
-}
-bool flag(const DataSet *t, const char *name)
-{
-    const Field *f = t ? t->findField(QLatin1String(name)) : nullptr;
-    return f && f->asBoolean();
-}
-void set(DataSet *t, const char *name, const QVariant &value)
-{
-    if (Field *f = t->findField(QLatin1String(name)))
-        f->setValue(value);
-}
-bool zero(double v)
-{
-    return FloatsEqual(v, 0, 0.00001);
-}
-bool editing(const DataSet *t)
-{
-    return t && (t->state() == orv::db::DataSetState::Edit || t->state() == orv::db::DataSetState::Insert);
-}
-bool contractor()
-{
-    return CurrentEdition() == Edition::Contractor;
-}
 void moldCap(DataSet *t)
 {
     if (num(t, "Quantity") < num(t, "MQuantity"))

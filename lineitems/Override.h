@@ -218,6 +218,9 @@ private:
     // Posts a split's rows (all or nothing); returns the number of items.
     void splitInto(int n);
     double areaHeight() const;
+    // The selected category (not "(Default)") and its row in the user's categories query,
+    // open for writing; null when none is selected.
+    std::unique_ptr<orv::db::Query> selectedCategoryRow(TCustomItemObj *&category);
 
     std::vector<orv::dataui::FieldLink *> m_links;
     std::vector<QPushButton *> m_barButtons;

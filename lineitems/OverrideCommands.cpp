@@ -1,6 +1,7 @@
 // The button bar of the line item override screen: the calculators, the split of a
 // contents item, the GMT and LMT saves, the text specification and the spell checks.
 #include "lineitems/Override.h"
+#include "lineitems/OverrideSupport.h"
 
 #include "app/core/Edition.h"
 #include "app/core/ProgInfo.h"
@@ -53,47 +54,12 @@ using orv::db::DataSet;
 using orv::db::Field;
 using orv::db::Table;
 
+using namespace orv::lineitems;
+
 namespace {
 
 constexpr int kMsgId = 999;
 
-double num(const DataSet *t, const char *name)
-{
-    const Field *f = t ? t->findField(QLatin1String(name)) : nullptr;
-    return f ? f->asFloat() : 0;
-}
-int integer(const DataSet *t, const char *name)
-{
-    const Field *f = t ? t->findField(QLatin1String(name)) : nullptr;
-    return f ? f->asInteger() : 0;
-}
-bool flag(const DataSet *t, const char *name)
-{
-    const Field *f = t ? t->findField(QLatin1String(name)) : nullptr;
-    return f && f->asBoolean();
-}
-QString text(const DataSet *t, const char *name)
-{
-    const Field *f = t ? t->findField(QLatin1String(name)) : nullptr;
-    return f ? f->asString() : QString();
-}
-void set(DataSet *t, const char *name, const QVariant &value)
-{
-    if (Field *f = t->findField(QLatin1String(name)))
-        f->setValue(value);
-}
-bool zero(double v)
-{
-    return FloatsEqual(v, 0, 0.00001);
-}
-bool editing(const DataSet *t)
-{
-    return t && (t->state() == orv::db::DataSetState::Edit || t->state() == orv::db::DataSetState::Insert);
-}
-bool contractor()
-{
-    return CurrentEdition() == Edition::Contractor;
-}
 void inform(const QString &message)
 {
     orv::Messages().messageDlg(message, orv::MsgDlgType::Information, orv::mbOK, 0);

@@ -2,6 +2,7 @@
 // maintenance of categories and items (mode 2), the pick into the current area (mode 3)
 // and the save of the current line item into a category ("My DB").
 #include "lineitems/Override.h"
+#include "lineitems/OverrideSupport.h"
 
 #include "areas/MTQuant.h"
 #include "areas/dDescription.h"
@@ -45,27 +46,14 @@ using orv::db::Field;
 using orv::db::Query;
 using orv::db::Table;
 
+using namespace orv::lineitems;
+
 namespace {
 
 constexpr int kMsgId = 999;
 const QColor kPaleYellow(255, 255, 157);
 const QColor kOlive(128, 128, 0);
 
-int integer(const DataSet *t, const char *name)
-{
-    const Field *f = t ? t->findField(QLatin1String(name)) : nullptr;
-    return f ? f->asInteger() : 0;
-}
-double num(const DataSet *t, const char *name)
-{
-    const Field *f = t ? t->findField(QLatin1String(name)) : nullptr;
-    return f ? f->asFloat() : 0;
-}
-void set(DataSet *t, const char *name, const QVariant &value)
-{
-    if (Field *f = t->findField(QLatin1String(name)))
-        f->setValue(value);
-}
 
 [[noreturn]] void loadingError(bool object)
 {
@@ -440,14 +428,23 @@ void TOverrideForm::AddCategoryClick()
     BuildCustomItemsPage();
 }
 
-void TOverrideForm::RenameCategoryClick()
+std::unique_ptr<Query> TOverrideForm::selectedCategoryRow(TCustomItemObj *&category)
 {
-    TCustomItemObj *category = CategoryObject(LBCategories->currentRow());
+    category = CategoryObject(LBCategories->currentRow());
     if (!category || LBCategories->currentRow() == 0)
-        return;
+        return nullptr;
     std::unique_ptr<Query> q = categoryQuery(true);
     if (!q->locate(QStringLiteral("Unique"), {category->Id}))
         loadingError(false);
+    return q;
+}
+
+void TOverrideForm::RenameCategoryClick()
+{
+    TCustomItemObj *category = nullptr;
+    std::unique_ptr<Query> q = selectedCategoryRow(category);
+    if (!q)
+        return;
     TdlgDescription dialog(this);
     dialog.setWindowTitle(QStringLiteral("Category Dialog"));
     dialog.lblDescription->setText(QStringLiteral("Enter Category Name"));
@@ -467,12 +464,10 @@ void TOverrideForm::RenameCategoryClick()
 
 void TOverrideForm::DeleteCategoryClick()
 {
-    TCustomItemObj *category = CategoryObject(LBCategories->currentRow());
-    if (!category || LBCategories->currentRow() == 0)
+    TCustomItemObj *category = nullptr;
+    std::unique_ptr<Query> q = selectedCategoryRow(category);
+    if (!q)
         return;
-    std::unique_ptr<Query> q = categoryQuery(true);
-    if (!q->locate(QStringLiteral("Unique"), {category->Id}))
-        loadingError(false);
     if (ConfirmYesNo(QStringLiteral("Remove Category"), category->Caption) != orv::mrYes)
         return;
     q->deleteRecord();

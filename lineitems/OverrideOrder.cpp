@@ -2,6 +2,7 @@
 // item): who gave the replacement information, where to buy the replacement, and the lost
 // item beside its replacement with the list price and the price to pay.
 #include "lineitems/Override.h"
+#include "lineitems/OverrideSupport.h"
 
 #include "app/core/ProgInfo.h"
 #include "foundation/CommonData.h"
@@ -29,18 +30,10 @@ using orv::report::BoxNone;
 using orv::report::Justify;
 using orv::report::ReportCanvas;
 
+using namespace orv::lineitems;
+
 namespace {
 
-QString text(const DataSet *t, const char *name)
-{
-    const orv::db::Field *f = t ? t->findField(QLatin1String(name)) : nullptr;
-    return f ? f->asString() : QString();
-}
-double num(const DataSet *t, const char *name)
-{
-    const orv::db::Field *f = t ? t->findField(QLatin1String(name)) : nullptr;
-    return f ? f->asFloat() : 0;
-}
 QString money(double v)
 {
     return QLocale().toCurrencyString(v);
