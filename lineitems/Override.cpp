@@ -241,10 +241,10 @@ void TOverrideForm::buildDetails()
     EUOM = lineEdit(PQuantity, "EUOM");
     EUOM->setMaxLength(2);
     LHeight = label(PQuantity, "LHeight", QStringLiteral("Height  of Damage"));
-    CBHeight = new TDropDownCombo(PQuantity);
+    CBHeight = new TDropDownComboBox(PQuantity);
     CBHeight->setObjectName(QStringLiteral("CBHeight"));
     CBHeight->setEditable(true);
-    CBHeight->beforePopup = [this] { FillHeightList(); };
+    CBHeight->OnDropDown = [this] { FillHeightList(); };
     LWalls = label(PQuantity, "LWalls", QStringLiteral("% of Quantity"));
     CBWalls = new QComboBox(PQuantity);
     CBWalls->setObjectName(QStringLiteral("CBWalls"));
@@ -1004,10 +1004,7 @@ void TOverrideForm::FillHeightList()
 {
     const QString text = CBHeight->currentText();
     QSignalBlocker block(CBHeight);
-    CBHeight->clear();
-    const int top = int(std::lround(areaHeight()));
-    for (int h = 2; h <= top; h += 2)
-        CBHeight->addItem(QString::number(double(h), 'f', 1));
+    FillEvenHeights(CBHeight, int(std::lround(areaHeight())));
     CBHeight->setEditText(text);
 }
 

@@ -8,6 +8,8 @@
 // spelling. The same form carries the user's own items ("My DB", OverrideCustom.cpp) and
 // the order form of Dataware items (OverrideOrder.cpp).
 
+#include "controls/DropDownCombo.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QString>
@@ -47,19 +49,6 @@ enum TOverrideMode : quint8 {
     MaintainCustomItems = 2,
     PickCustomItems = 3,
     SaveToMyDB = 4,
-};
-
-// A combo box that tells its form before it drops down (the height list is built then).
-class TDropDownCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> beforePopup;
-    void showPopup() override
-    {
-        if (beforePopup)
-            beforePopup();
-        QComboBox::showPopup();
-    }
 };
 
 // One row of the custom items grid or one entry of the categories list.
@@ -177,7 +166,7 @@ public:
         *EDepPercent, *EDepAmount, *ESource, *EMake, *EModel, *ESerial, *ESalvage, *ESalesTax, *EUOM, *ETracking;
     QLabel *LDepDisplay, *LRCV, *LACV, *LEstTotal, *LEstTotalCaption;
     QComboBox *CBUOM, *CBWalls, *CBTrade, *CBSubTrade;
-    TDropDownCombo *CBHeight;
+    TDropDownComboBox *CBHeight;
     QCheckBox *CBRecoverable, *CBPrintNotes, *CBPrintFeatures;
     QGroupBox *GBScopes, *GBTotals;
     std::array<QPushButton *, 10> ScopeButtons{}; // [0] scope 1 .. [9] scope 10 ("0")
