@@ -179,6 +179,19 @@ TOverrideForm::TOverrideForm(QWidget *owner) : QDialog(owner)
     connect(SBWebMall, &QPushButton::clicked, this, &TOverrideForm::SBWebMallClick);
     connect(SBHelp, &QPushButton::clicked, this, &TOverrideForm::SBHelpClick);
     connect(BBOrder, &QPushButton::clicked, this, &TOverrideForm::BBOrderClick);
+    // Enter belongs to the boxes that close the screen, not to a default button.
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
+void TOverrideForm::keyPressEvent(QKeyEvent *event)
+{
+    // The screen closes only through its buttons and the Enter key.
+    if (event->key() == Qt::Key_Escape)
+        return event->accept();
+    QDialog::keyPressEvent(event);
 }
 
 void TOverrideForm::buildDetails()

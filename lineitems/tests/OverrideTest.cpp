@@ -343,6 +343,12 @@ TEST_F(OverrideTest, EnterInTheUnitCostSpreadsItThenCloses)
 {
     addLine(kDrywall, 2);
     open(kDrywall, 2);
+    // Escape and Enter elsewhere close nothing.
+    form->show();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QTest::keyClick(form->ELabor, Qt::Key_Return);
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_TRUE(form->isVisible());
     form->EUnitCost->setText(QStringLiteral("10"));
     emit form->EUnitCost->textEdited(QStringLiteral("10"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
