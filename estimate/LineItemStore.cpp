@@ -1,6 +1,7 @@
 #include "estimate/LineItemStore.h"
 
 #include "estimate/AreaTable.h"
+#include "estimate/CostDbTree.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/LineItemValues.h"
 #include "foundation/Counters.h"
@@ -180,6 +181,66 @@ void DuplicateLineItemAsCustom(DataSet *source)
     TotalLineItem(t, true);
     SafePostOrAbort(t, kMsgId);
     lineItemAdded();
+}
+
+bool SplitLineItemIntoSingles(Table *line, TDBRepair *item, int count, int origUnique, int scope)
+{
+    auto single = [&](DataSet *row) {
+        set(row, "Unique", GetNextSplit());
+        set(row, "OrderPicked", GetNextHighest());
+        set(row, "OrigUnique", origUnique);
+        set(row, "RawUnits", 1.0);
+        set(row, "Quantity", 1.0);
+        set(row, "MQuantity", 0.0);
+        set(row, "Waste", 0.0);
+        TotalLineItem(row, true);
+    };
+    const bool lineEditing = line->state() == orv::db::DataSetState::Edit;
+    // The area's counters are drawn in its row held in edit and written once at the end.
+    const bool areaHeld = AreaTable && AreaTable->active() && AreaTable->state() == orv::db::DataSetState::Browse;
+    Table rows(line->databaseName(), line->tableName());
+    bool batch = false;
+    try {
+        AbortIfFailed(SafeOpen(&rows, kMsgId));
+        if (lineEditing)
+            SafePostOrAbort(line, kMsgId);
+        if (areaHeld)
+            AbortIfFailed(SafeEdit(AreaTable, kMsgId));
+        // The copies and the row's own change share one transaction (the tables share the
+        // file): a failure never leaves the item counted twice.
+        rows.beginBatch();
+        batch = true;
+        for (int i = 1; i < count; ++i) {
+            AbortIfFailed(SafeAppend(&rows, kMsgId));
+            CopyRecordFields(line, &rows);
+            single(&rows);
+            SafePostOrAbort(&rows, kMsgId);
+        }
+        AbortIfFailed(SafeEdit(line, kMsgId));
+        single(line);
+        SafePostOrAbort(line, kMsgId);
+        rows.commitBatch();
+        batch = false;
+        if (areaHeld)
+            SafePostOrAbort(AreaTable, kMsgId);
+    } catch (const orv::Exception &) {
+        if (batch)
+            orv::IgnoringFailures([&] { rows.rollbackBatch(); });
+        orv::IgnoringFailures([&] {
+            if (line->state() != orv::db::DataSetState::Browse)
+                line->cancel();
+            line->refresh();
+        });
+        orv::IgnoringFailures([&] {
+            if (areaHeld && AreaTable->state() != orv::db::DataSetState::Browse)
+                AreaTable->cancel();
+        });
+        return false;
+    }
+    if (item)
+        for (int i = 1; i < count; ++i)
+            item->AddUsage(scope);
+    return true;
 }
 
 void SaveCutBufferAsMacro(int macroId)

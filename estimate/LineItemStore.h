@@ -10,9 +10,11 @@
 
 #include <functional>
 
+class TDBRepair;
 namespace orv::db {
 class DataSet;
-}
+class Table;
+} // namespace orv::db
 
 // Keeps the current RepairsTable row in the claim's LMT.DB (which must exist) under its
 // item number and scope with area 0, replacing an earlier row of that item and scope;
@@ -23,6 +25,14 @@ void AddUntitledCustomItem();
 // Appends a copy of the line-item-shaped row at `source` as a new custom item of the
 // current area, measured in the current area with the row's own unit and waste.
 void DuplicateLineItemAsCustom(orv::db::DataSet *source);
+// Splits the current row of `line` (an open table over the claim's Repairs.db, browsing or
+// in edit) into `count` single items: count - 1 copies are appended and the row itself
+// becomes one of them, each with a new split number and order number of the current area
+// (AreaTable), OrigUnique `origUnique`, quantity 1 and no waste or mold quantity; `item`
+// (when given) counts the new uses of `scope`. All or nothing: when a step fails, nothing
+// of it is written, the row keeps its whole quantity, the use counts stay and false is
+// returned (the failure's message has been shown). The row is left posted.
+bool SplitLineItemIntoSingles(orv::db::Table *line, TDBRepair *item, int count, int origUnique, int scope);
 // Stores CutBuffer as the rows of macro `macroId`, replacing its old rows in one
 // transaction: when writing fails the old rows stay.
 void SaveCutBufferAsMacro(int macroId);

@@ -460,5 +460,32 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
                     {"Primary Ins First Name", QStringLiteral("Pat")},
                     {"DReceived", QDate(2026, 3, 14)}});
     }
+    {
+        // The user's own line items ("My DB"): one category of their own and the default one.
+        {
+            TableRows categories(dataRoot, "CustomCat.db");
+            categories.add({{"Name", QStringLiteral("Kitchen")}, {"UserID", userId}, {"OrderNo", 0}});
+        }
+        orv::db::Table kitchen(dataRoot, QStringLiteral("CustomCat.db"));
+        kitchen.open();
+        kitchen.last();
+        const int kitchenCategory = kitchen.fieldByName(QStringLiteral("Unique"))->asInteger();
+        kitchen.close();
+        TableRows own(dataRoot, "Custom.db");
+        struct OwnItem {
+            const char *name;
+            int category, type, uomCode;
+            const char *uom;
+            double labor, material;
+        };
+        const OwnItem items[] = {{"Custom pantry shelving", kitchenCategory, 2, 7, "EA", 45, 120},
+                                 {"Hand-painted backsplash tile", kitchenCategory, 2, 1, "SF", 9.5, 14},
+                                 {"Antique mantel clock", 0, 9, 7, "EA", 0, 380}};
+        for (const OwnItem &i : items)
+            own.add({{"Name", QString::fromLatin1(i.name)}, {"UserID", userId}, {"CustomCat", i.category},
+                     {"EstimateType", i.type}, {"Scope", 10}, {"LinkedToDatabase", false}, {"UOMCode", i.uomCode},
+                     {"UOM", QString::fromLatin1(i.uom)}, {"UCLabor", i.labor}, {"UCMaterial", i.material},
+                     {"UCTotal", i.labor + i.material}, {"Recoverable", true}, {"PrintNotes", true}});
+    }
     return claimFolder;
 }

@@ -1589,13 +1589,6 @@ void TScopeSheet::EHeightExit()
         postRow();
 }
 
-void FillEvenHeights(QComboBox *box, int top)
-{
-    box->clear();
-    for (int h = 2; h <= top; h += 2)
-        box->addItem(FloatToText(1, 1, h).trimmed());
-}
-
 void TScopeSheet::EHeightDropDown()
 {
     const QString current = EHeight->currentText();

@@ -5,6 +5,7 @@
 // priced line item measured from the area, or takes the line away again. The record
 // panel edits the current line item and the totals grid follows every change. In
 // global-edit mode the sheet works on the whole estimate.
+#include "controls/DropDownCombo.h"
 #include "estimate/EstimatingEnvironment.h"
 
 #include <QComboBox>
@@ -60,20 +61,6 @@ class TDBShadowMemo;
 class TtaDBMRO;
 } // namespace orv::controls
 
-// A combo box whose list is filled afresh each time it drops down.
-class TDropDownComboBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
-// Fills a height list with 2.0, 4.0, ... up to `top` feet.
-void FillEvenHeights(QComboBox *box, int top);
 
 // The display modes of the sheet.
 enum TVssMode : int { vmVSS = 0, vmList = 1, vmManual = 2 };

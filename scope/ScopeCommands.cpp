@@ -1006,78 +1006,19 @@ void TScopeSheet::Btn_CntSplitClick()
            QStringLiteral(" individual items."));
 }
 
-// The split is one unit: when any step fails, the rows it appended go again, the use
+// The split is one unit: when any step fails, nothing of it is written, the use
 // counters are as before and the row keeps its whole quantity.
 bool TScopeSheet::splitContentsRow(TDBRepair *item, int count, int origUnique, int scope)
 {
-    Table *t = vssItemTable;
     BusyCursor busy;
-    Table rows(claimFolder(), QStringLiteral("Repairs.db"));
-    std::vector<int> appended;
-    const int area = integer(t, "Area");
-    auto makeSplit = [&](DataSet *row) {
-        set(row, "Unique", GetNextSplit());
-        set(row, "OrderPicked", GetNextHighest());
-        set(row, "OrigUnique", origUnique);
-        set(row, "RawUnits", 1.0);
-        set(row, "Quantity", 1.0);
-        set(row, "MQuantity", 0.0);
-        set(row, "Waste", 0.0);
-        TotalLineItem(row, true);
-    };
-    // The area's counters are written once, after the rows (the numbers are drawn in the
-    // area row held in edit meanwhile).
-    const bool areaHeld = AreaTable && AreaTable->active() && !editing(AreaTable);
-    try {
-        AbortIfFailed(SafeOpen(&rows, kMsgId));
-        AbortIfFailed(SafeSetIndex(&rows, t->indexName(), kMsgId));
-        if (areaHeld)
-            AbortIfFailed(SafeEdit(AreaTable, kMsgId));
+    bool split = false;
+    {
         TWaitAnimationScope wait(true, QStringLiteral("Splitting Item"), aviCopyFile);
-        {
-            orv::db::BulkWrite bulk(rows, 200);
-            for (int i = 1; i < count; ++i) {
-                AbortIfFailed(SafeAppend(&rows, kMsgId));
-                CopyRecordFields(t, &rows);
-                makeSplit(&rows);
-                SafePostOrAbort(&rows, kMsgId);
-                appended.push_back(integer(&rows, "Unique"));
-                if (item)
-                    item->AddUsage(scope);
-                bulk.rowDone();
-            }
-        }
-        wait.close();
-        rows.close();
-        AbortIfFailed(SafeEdit(t, kMsgId));
-        makeSplit(t);
-        if (areaHeld)
-            SafePostOrAbort(AreaTable, kMsgId);
-        SafePostOrAbort(t, kMsgId);
-        return true;
-    } catch (const orv::Exception &) {
-        orv::IgnoringFailures([&] {
-            if (editing(t))
-                t->cancel();
-        });
-        orv::IgnoringFailures([&] {
-            if (areaHeld && editing(AreaTable))
-                AreaTable->cancel();
-        });
-        orv::IgnoringFailures([&] {
-            if (editing(&rows))
-                rows.cancel();
-            if (!rows.active())
-                rows.open();
-            for (int split : appended) {
-                if (rows.locate(QStringLiteral("Unique;Area;Scope"), {split, area, scope}))
-                    rows.deleteRecord();
-                if (item)
-                    item->RemoveUsage(scope);
-            }
-        });
-        orv::IgnoringFailures([&] { refreshLineItems(); });
-        inform(QStringLiteral("The item could not be split; it was left as it was."));
-        return false;
+        split = SplitLineItemIntoSingles(vssItemTable, item, count, origUnique, scope);
     }
+    if (split)
+        return true;
+    orv::IgnoringFailures([&] { refreshLineItems(); });
+    inform(QStringLiteral("The item could not be split; it was left as it was."));
+    return false;
 }

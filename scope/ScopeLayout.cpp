@@ -2,6 +2,7 @@
 // popup, the sizes that follow the window, and what closing gives back.
 #include "scope/Fpvss.h"
 
+#include "foundation/HigherServices.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
@@ -64,10 +65,26 @@ void TScopeSheet::Override1Click()
 {
     if (!VssItemTable2->active() || VssItemTable2->isEmpty())
         return;
-    if (const auto &screen = ScopeSheetScreens().overrideForm)
-        Quietly([&] { screen(this, 0, QString()); });
-    else
-        SayNotAvailable(QStringLiteral("Override"));
+    const auto &screen = ScopeSheetScreens().overrideForm;
+    if (!screen)
+        return SayNotAvailable(QStringLiteral("Override"));
+    Quietly([&] {
+        // The screen edits RepairsTable's current row: the line chosen on the sheet.
+        QVariantList key;
+        for (const char *name : {"Unique", "Area", "Scope"})
+            key << VssItemTable2->fieldByName(QLatin1String(name))->value();
+        if (vssItemTable->active() && vssItemTable->state() != orv::db::DataSetState::Browse)
+            vssItemTable->post();
+        if (!RepairsTable->active())
+            RepairsTable->open();
+        RepairsTable->refresh();
+        if (!RepairsTable->locate(QStringLiteral("Unique;Area;Scope"), key))
+            return;
+        screen(this, 0, QString());
+        UpdateTotals();
+        refreshLineItems();
+        RefreshScopeSheet(true, true);
+    });
 }
 
 void TScopeSheet::SetPreviewNameCaption(bool contents)

@@ -30,6 +30,7 @@
 #include "pricing/GmtRoutines.h"
 #include "reports/ReportTemplates.h"
 #include "reports/TemplateForm01.h"
+#include "lineitems/Override.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1092,7 +1093,7 @@ void TMainForm::CostQuery1Click() { ReportUnbuiltCommand("CostQuery1"); }
 void TMainForm::AddressBook1Click() { ReportUnbuiltCommand("AddressBook1"); }
 void TMainForm::AppointmentBook1Click() { ReportUnbuiltCommand("AppointmentBook1"); }
 void TMainForm::AutoAct1Click() { ReportUnbuiltCommand("AutoAct1"); }
-void TMainForm::CustomRepairs1Click() { ReportUnbuiltCommand("CustomRepairs1"); }
+void TMainForm::CustomRepairs1Click() { MaintainCustomItemsScreen(this); }
 void TMainForm::MaintainDiagramLibrary1Click() { ReportUnbuiltCommand("MaintainDiagramLibrary1"); }
 void TMainForm::DiaryGroups1Click() { ReportUnbuiltCommand("DiaryGroups1"); }
 void TMainForm::FeeSchedules1Click() { ReportUnbuiltCommand("FeeSchedules1"); }

@@ -3,6 +3,7 @@
 #include "calculators/ConstructionCalculators.h"
 #include "controls/ModalRunner.h"
 #include "lineitems/FindRep.h"
+#include "lineitems/Override.h"
 #include "platform/core/MessageService.h"
 #include "scope/Fpvss.h"
 #include "settlement/AuditMsg_Form.h"
@@ -37,4 +38,14 @@ void RegisterScopeSheetNotices()
     };
     screens.constructionCalculators = &ShowConstructionCalculators;
     screens.lineItemSearch = &ShowLineItemSearch;
+    screens.overrideForm = &ShowLineItemOverride;
+    screens.customItemEntry = &ShowCustomItemEntry;
+    screens.myDbItems = [](QWidget *owner) {
+        const TMyDbPickResult picked = PickMyDbItems(owner);
+        TScopeSheetScreens::MyDbPick result;
+        result.noItems = picked.noItems;
+        result.added = picked.added;
+        result.cancelled = picked.cancelled;
+        return result;
+    };
 }

@@ -8,6 +8,7 @@
 #include "foundation/CommonData.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
+#include "foundation/HigherServices.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/OrvaneReportForm.h"
 #include "foundation/UserPrefs.h"
@@ -513,6 +514,24 @@ TEST_F(MainCommandsTest, TheGridCommandReturnsToTheGridWithTheLeftPaneBack)
     EXPECT_FALSE(form->VPager2->isHidden());
     EXPECT_TRUE(button("SBMin")->isChecked());
     EXPECT_FALSE(enabled("SBUp"));
+}
+
+TEST_F(MainCommandsTest, CustomDatabaseItemsOpensTheUsersOwnItems)
+{
+    start();
+    QString caption;
+    QString lines;
+    scripts[QStringLiteral("OverrideForm")] = [&](QDialog &d) {
+        caption = d.windowTitle();
+        lines = RepairsTable->tableName();
+        d.accept();
+    };
+    orv::db::Table *before = RepairsTable;
+    fire("CustomRepairs1");
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("OverrideForm")));
+    EXPECT_EQ(caption, QStringLiteral("System Maintenance - Custom Line Items"));
+    EXPECT_EQ(lines.compare(QStringLiteral("Custom.db"), Qt::CaseInsensitive), 0) << lines.toStdString();
+    EXPECT_EQ(RepairsTable, before);
 }
 
 struct UnbuiltCase {

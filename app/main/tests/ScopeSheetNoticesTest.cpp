@@ -89,6 +89,10 @@ TEST(ScopeSheetNotices, AuditNoticeAndFloodAdvisoryAnswerThePick)
     EXPECT_FALSE(ScopeSheetScreens().lineItemSearch(nullptr, QStringLiteral("vent"), level, treeIndex));
     EXPECT_EQ(calculators, QStringLiteral("Form_FindRep"));
     EXPECT_EQ(searched, QStringLiteral("vent"));
+    // The override screen and the user's own items are registered.
+    EXPECT_TRUE(ScopeSheetScreens().overrideForm);
+    EXPECT_TRUE(ScopeSheetScreens().customItemEntry);
+    EXPECT_TRUE(ScopeSheetScreens().myDbItems);
     orv::controls::SetModalRunner(previous);
     ScopeSheetScreens() = saved;
     orv::test::pointDataRootAt(QString());

@@ -95,6 +95,11 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     drawers.open();
     EXPECT_EQ(drawers.fieldByName("BoxName")->asString(), "Sample Claims");
     drawers.close();
+    // The user's own line items to try "Custom Database Items..." and "My DB" with.
+    orv::db::Table own(root, "Custom.db");
+    own.open();
+    EXPECT_EQ(own.recordCount(), 3);
+    own.close();
 
     // The advisories that the "Audit Message" window shows, each with its text.
     orv::db::Table advisories(root, "Advisory.db");
