@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev zlib1g-dev libjpeg-dev libtiff-dev libxml2-dev libsodium-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev zip unzip
+  qt6-multimedia-dev
   libhunspell-dev hunspell-en-us
   poppler-utils fonts-liberation2
   pandoc
