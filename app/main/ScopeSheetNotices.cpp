@@ -3,6 +3,8 @@
 #include "calculators/ConstructionCalculators.h"
 #include "controls/ModalRunner.h"
 #include "lineitems/FindRep.h"
+#include "lineitems/GlobalEdit.h"
+#include "lineitems/GSpecViewer.h"
 #include "platform/core/MessageService.h"
 #include "scope/Fpvss.h"
 #include "settlement/AuditMsg_Form.h"
@@ -37,4 +39,8 @@ void RegisterScopeSheetNotices()
     };
     screens.constructionCalculators = &ShowConstructionCalculators;
     screens.lineItemSearch = &ShowLineItemSearch;
+    screens.globalEdit = &ShowGlobalEdit;
+    screens.specViewer = [](QWidget *owner, const TSpecViewRequest &request) {
+        ShowSpecViewer(owner, request.item, request.scope, request.showScopeButtons, request.showSourcePanel);
+    };
 }

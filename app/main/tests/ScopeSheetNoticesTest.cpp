@@ -89,6 +89,8 @@ TEST(ScopeSheetNotices, AuditNoticeAndFloodAdvisoryAnswerThePick)
     EXPECT_FALSE(ScopeSheetScreens().lineItemSearch(nullptr, QStringLiteral("vent"), level, treeIndex));
     EXPECT_EQ(calculators, QStringLiteral("Form_FindRep"));
     EXPECT_EQ(searched, QStringLiteral("vent"));
+    EXPECT_TRUE(ScopeSheetScreens().specViewer);
+    EXPECT_TRUE(ScopeSheetScreens().globalEdit);
     orv::controls::SetModalRunner(previous);
     ScopeSheetScreens() = saved;
     orv::test::pointDataRootAt(QString());
