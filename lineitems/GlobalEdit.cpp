@@ -49,6 +49,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 using orv::controls::TMagicStringGrid;
 using orv::db::DataSet;
@@ -60,6 +61,8 @@ namespace {
 constexpr int kMsgId = 999;
 constexpr int kEachUOM = 7;
 constexpr int kMinimumCharge = 8;
+// Areas written per transaction by the operations over many areas.
+constexpr int kBatchAreas = 25;
 
 void set(DataSet *t, const char *name, const QVariant &value)
 {
@@ -846,6 +849,37 @@ void TGlobalEdit::updateRecap()
     m_base = now;
 }
 
+void TGlobalEdit::forSelectedAreas(const std::function<bool(const AreaEntry &)> &apply)
+{
+    AbortIfFailed(SafePost(m_work.get(), kMsgId));
+    struct BackToEdit {
+        TGlobalEdit *edit;
+        ~BackToEdit() { SafeEdit(edit->m_work.get(), kMsgId); }
+    } back{this};
+    bool changed = false;
+    {
+        // Many areas are written in short transactions rather than one sync per post.
+        std::optional<orv::db::BulkWrite> lineItems, areaRows;
+        if (m_repairs)
+            lineItems.emplace(*m_repairs, kBatchAreas);
+        if (TAreaTable *a = CurrentAreaTable(); a && a->active())
+            areaRows.emplace(*a, kBatchAreas);
+        for (int row = 0; row < AreaList->count(); ++row) {
+            const AreaEntry &e = m_areaEntries[size_t(row)];
+            if (!AreaList->item(row)->isSelected() || e.kind == 1 || !findArea(e.id))
+                continue;
+            if (apply(e))
+                changed = true;
+            if (lineItems)
+                lineItems->rowDone();
+            if (areaRows)
+                areaRows->rowDone();
+        }
+    }
+    if (changed)
+        rebuildEstimate();
+}
+
 void TGlobalEdit::GlobalAction(int action)
 {
     EDescription->setFocus();
@@ -877,44 +911,29 @@ void TGlobalEdit::GlobalAction(int action)
         if (result != orv::mrOk && result != QDialog::Accepted)
             return;
     }
-    AbortIfFailed(SafePost(m_work.get(), kMsgId));
-    bool changed = false;
-    {
-        struct BackToEdit {
-            TGlobalEdit *edit;
-            ~BackToEdit() { SafeEdit(edit->m_work.get(), kMsgId); }
-        } back{this};
-        for (int row = 0; row < AreaList->count(); ++row) {
-            const AreaEntry &e = m_areaEntries[size_t(row)];
-            if (!AreaList->item(row)->isSelected() || e.kind == 1)
-                continue;
-            if (!findArea(e.id))
-                continue;
-            const bool found = findLineItem(e.id);
-            if (action == actAdd) {
-                if (found) {
-                    if (orv::Messages().messageDlg(QStringLiteral("Item Found In ") + e.description +
-                                                       QStringLiteral(", Update This Item"),
-                                                   orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) != orv::mrYes)
-                        continue;
-                    update(true);
-                } else {
-                    fillNew(e.id);
-                }
-                TotalLineItem(m_repairs, true);
-                changed = true;
-            } else if (found && action == actDelete) {
-                AbortIfFailed(SafeDelete(m_repairs, kMsgId));
-                changed = true;
-            } else if (found && action == actUpdate) {
-                update(false);
-                TotalLineItem(m_repairs, true);
-                changed = true;
+    forSelectedAreas([&](const AreaEntry &e) {
+        const bool found = findLineItem(e.id);
+        if (action == actAdd) {
+            if (found) {
+                if (orv::Messages().messageDlg(QStringLiteral("Item Found In ") + e.description +
+                                                   QStringLiteral(", Update This Item"),
+                                               orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) != orv::mrYes)
+                    return false;
+                update(true);
+            } else {
+                fillNew(e.id);
             }
+        } else if (found && action == actDelete) {
+            AbortIfFailed(SafeDelete(m_repairs, kMsgId));
+            return true;
+        } else if (found && action == actUpdate) {
+            update(false);
+        } else {
+            return false;
         }
-        if (changed)
-            rebuildEstimate();
-    }
+        TotalLineItem(m_repairs, true);
+        return true;
+    });
     for (size_t i = 0; i < 7; ++i)
         if (m_chosen[i])
             m_changed[i] = false;
@@ -931,26 +950,15 @@ void TGlobalEdit::DepBtnClick()
         return;
     const bool recoverable = result == orv::mrYes;
     writeControls();
-    AbortIfFailed(SafePost(m_work.get(), kMsgId));
-    bool changed = false;
-    {
-        struct BackToEdit {
-            TGlobalEdit *edit;
-            ~BackToEdit() { SafeEdit(edit->m_work.get(), kMsgId); }
-        } back{this};
-        for (int row = 0; row < AreaList->count(); ++row) {
-            const AreaEntry &e = m_areaEntries[size_t(row)];
-            if (!AreaList->item(row)->isSelected() || e.kind == 1 || !findArea(e.id) || !findLineItem(e.id))
-                continue;
-            AbortIfFailed(SafeEdit(m_repairs, kMsgId));
-            set(m_repairs, "Recoverable", recoverable);
-            SafePostOrAbort(m_repairs, kMsgId);
-            TotalLineItem(m_repairs, true);
-            changed = true;
-        }
-        if (changed)
-            rebuildEstimate();
-    }
+    forSelectedAreas([&](const AreaEntry &e) {
+        if (!findLineItem(e.id))
+            return false;
+        AbortIfFailed(SafeEdit(m_repairs, kMsgId));
+        set(m_repairs, "Recoverable", recoverable);
+        SafePostOrAbort(m_repairs, kMsgId);
+        TotalLineItem(m_repairs, true);
+        return true;
+    });
     updateRecap();
     redrawAreaList();
 }

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,11 @@ private:
     void clampHeight();
     void setQuantities(bool askEach);
     void rebuildEstimate();
+    struct AreaEntry;
+    // Posts the work row, runs `apply` on every selected area that is no group (found in
+    // AreaTable), writing in short batches, rebuilds the estimate when any changed and
+    // puts the work row back in edit.
+    void forSelectedAreas(const std::function<bool(const AreaEntry &)> &apply);
 
     TDBRepair *m_item;
     int m_scope, m_treeIndex;
