@@ -5,8 +5,6 @@
 #include "estimate/tests/EstimateTestTables.h"
 #include "platform/media/MediaView.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -15,24 +13,13 @@ namespace {
 
 using namespace lineitems_test;
 
-QByteArray png()
-{
-    QImage image(3, 3, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 class GSpecViewerTest : public LineItemsClaim {
 protected:
     void SetUp() override
     {
         LineItemsClaim::SetUp();
         ClearLoadedDb(); // the loaded database holds its tables
-        TableRows(root.file("db.1"), "GSPECS.DB").add({{"Description", "Board"}, {"ImageData", png()}});
+        TableRows(root.file("db.1"), "GSPECS.DB").add({{"Description", "Board"}, {"ImageData", orv::test::pngBytes(3, 3, Qt::green)}});
         orv::db::Table items(root.file("db.1/gmt.0"), QStringLiteral("Items.db"));
         items.open();
         ASSERT_TRUE(items.locate(QStringLiteral("Unique;Scope"), {kDrywall, 2}));

@@ -10,6 +10,9 @@
 #include "estimate/tests/EstimateTestTables.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/Formatting.h"
+#include "foundation/ProductHooks.h"
+#include "calculators/Mtlandm.h"
+#include "printing/Mtprtq.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +37,7 @@ protected:
     bool optionsOk = true;
     QStringList optionsShown; // "label|box=0/1|..." as the dialog was offered
     int depAnswer = orv::mrYes;
+    std::function<int(QDialog &)> onOther; // any other dialog: cancelled when unset
 
     void SetUp() override
     {
@@ -57,7 +61,7 @@ protected:
             }
             if (dynamic_cast<TRCDepForm *>(&d))
                 return depAnswer;
-            return int(orv::mrCancel);
+            return onOther ? onOther(d) : int(orv::mrCancel);
         });
     }
     void TearDown() override
@@ -326,6 +330,64 @@ TEST_F(GlobalEditTest, OnlyGroupsSelectedChangeNothingYetTheRecapIsShown)
     EXPECT_FALSE(e->DeleteBtn->isEnabled());
     e->SelectAll->click();
     EXPECT_TRUE(e->BBGlobal->isEnabled());
+}
+
+TEST_F(GlobalEditTest, AnAreaMissingFromTheAreaTableIsReportedAndSkipped)
+{
+    auto e = edit(kDrywall, 2);
+    goToArea(kBath);
+    areas->deleteRecord();
+    e->AddBtn->click();
+    ASSERT_FALSE(messages->texts().isEmpty());
+    EXPECT_TRUE(messages->texts().contains(QStringLiteral("Area Table Discrepency, Please Call ") + ProductCompanyName() +
+                                           QLatin1Char('.')));
+    EXPECT_EQ(countIn(kKitchen, kDrywall, 2), 1);
+    EXPECT_EQ(countIn(kBath, kDrywall, 2), 0);
+}
+
+TEST_F(GlobalEditTest, AContentsEstimateNamesClassificationsAndHidesTheQuantityControls)
+{
+    editRow(*estimate, {{"EstimateType", 9}, {"OrigEstType", 9}});
+    auto e = edit(kDrywall, 2);
+    EXPECT_EQ(e->LTrade->text(), "Major Classification");
+    EXPECT_EQ(e->LSubtrade->text(), "Sub-classification");
+    EXPECT_TRUE(e->Ewalls->isHidden());
+    EXPECT_TRUE(e->EHeight->isHidden());
+}
+
+TEST_F(GlobalEditTest, TheCalculatorsUnitCostsComeBackIntoTheTemplate)
+{
+    auto e = edit(kDrywall, 2);
+    QStringList offered;
+    onOther = [&](QDialog &d) {
+        auto &c = dynamic_cast<TForm_MTLandM &>(d);
+        offered << c.Label28->text() << c.tnedit3->text() << c.tnedit4->text() << c.tnedit8->text()
+                << c.tnedit14->text();
+        c.tnedit8->setText("2.5");
+        c.Recalculate();
+        return int(orv::mrOk);
+    };
+    e->BBlm->click();
+    EXPECT_EQ(offered, QStringList({"1.0000", "40.00", "50.0000", "1.00", "0.10"}));
+    EXPECT_EQ(e->EMaterials->text(), "2.50");
+    EXPECT_EQ(work(*e, "UCMaterial"), 2.5);
+    EXPECT_EQ(work(*e, "UCLabor"), 0.8);
+    EXPECT_TRUE(e->Changed(TGlobalEdit::cUnitCosts));
+}
+
+TEST_F(GlobalEditTest, TheTextSpecificationGoesIntoTheNotes)
+{
+    ASSERT_TRUE(CostItemsTable->locate("Unique;Scope", {kDrywall, 2}));
+    editRow(*CostItemsTable, {{"Tspec", "Tape all joints."}});
+    auto e = edit(kDrywall, 2);
+    e->Enotes->setPlainText("mine");
+    e->Enotes->moveCursor(QTextCursor::End);
+    e->BBspec->click();
+    EXPECT_EQ(e->Enotes->toPlainText(), "mineTape all joints.");
+    EXPECT_EQ(e->Enotes->textCursor().position(), 0);
+    auto none = edit(kDrywall, 5); // no text: nothing happens
+    none->BBspec->click();
+    EXPECT_TRUE(none->Enotes->toPlainText().isEmpty());
 }
 
 // ---- the template's unit costs

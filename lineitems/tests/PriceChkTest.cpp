@@ -24,11 +24,9 @@
 #include "pricing/Dbpick.h"
 #include "pricing/Locfacc.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,17 +41,6 @@ namespace {
 using orv::controls::TMagicStringGrid;
 using orv::test::ItemRow;
 using orv::test::RepRow;
-
-QByteArray pngBytes()
-{
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class PriceChkTest : public ::testing::Test {
 protected:
@@ -85,7 +72,7 @@ protected:
             ASSERT_TRUE(items.locate(QStringLiteral("Unique;Scope"), {101, 9}));
             orv::test::editRow(items, {{"Tspec", "Hang and tape half inch board."}});
         }
-        TableRows(dbDir, "GSPECS.DB").add({{"Description", "Board"}, {"ImageData", pngBytes()}});
+        TableRows(dbDir, "GSPECS.DB").add({{"Description", "Board"}, {"ImageData", orv::test::pngBytes(4, 3, Qt::red)}});
         DBRegistry = new TKVWDBRegistry(root, QString(), QString(), QString(), QString());
         KVWSetupPropertyEnvironment(&owner);
         ASSERT_TRUE(DBRegistry->Select(QStringLiteral("Test DB"), QStringLiteral("Prices")));

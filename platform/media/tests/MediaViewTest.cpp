@@ -1,33 +1,20 @@
 #include "platform/media/MediaView.h"
 #include "platform/testsupport/TestSupport.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray png()
-{
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 TEST(MediaView, APictureShowsWithoutAnyFile)
 {
     orv::test::TempDir dir;
     orv::MediaView view;
     view.setTempFolder(dir.path());
-    view.setData(png());
+    view.setData(orv::test::pngBytes(2, 2, Qt::blue));
     EXPECT_TRUE(view.isPicture());
     EXPECT_FALSE(view.pictureLabel()->pixmap().isNull());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
