@@ -176,13 +176,12 @@ bool TGlobalEdit::openWork()
     if (SafePost(m_work.get(), kMsgId) || SafeEdit(m_work.get(), kMsgId))
         return false;
 
-    m_repairs = RepairsTable;
-    if (!m_repairs || !m_repairs->active() || m_repairs->databaseName() != m_claimDir) {
-        m_ownRepairs = std::make_unique<Table>(m_claimDir, QStringLiteral("REPAIRS.DB"));
-        if (SafeOpen(m_ownRepairs.get(), kMsgId))
-            return false;
-        m_repairs = m_ownRepairs.get();
-    }
+    // The estimate's line items of every area, whatever range or filter the sheet's
+    // shared table has; the sheet's table is re-read after each operation.
+    m_ownRepairs = std::make_unique<Table>(m_claimDir, QStringLiteral("REPAIRS.DB"));
+    if (SafeOpen(m_ownRepairs.get(), kMsgId))
+        return false;
+    m_repairs = m_ownRepairs.get();
 
     m_loadedCosts = {num(m_work.get(), "UCLabor"), num(m_work.get(), "UCMaterial"), num(m_work.get(), "UCEquipment")};
     fillTradeLists();
@@ -876,8 +875,11 @@ void TGlobalEdit::forSelectedAreas(const std::function<bool(const AreaEntry &)> 
                 areaRows->rowDone();
         }
     }
-    if (changed)
+    if (changed) {
         rebuildEstimate();
+        if (RepairsTable && RepairsTable != m_repairs)
+            FlushAndRefresh(RepairsTable);
+    }
 }
 
 void TGlobalEdit::GlobalAction(int action)
