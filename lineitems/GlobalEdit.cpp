@@ -45,6 +45,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -677,7 +678,10 @@ void TGlobalEdit::fillAreaList()
         else if (flag(&areas, "IsGroup"))
             e.kind = 1;
         m_areaEntries.push_back(e);
-        auto *row = new QListWidgetItem(e.description, AreaList);
+        // The kind's icon: area, group, roof, elevation.
+        static const QStyle::StandardPixmap icons[] = {QStyle::SP_FileIcon, QStyle::SP_DirClosedIcon,
+                                                       QStyle::SP_ArrowUp, QStyle::SP_ArrowRight};
+        auto *row = new QListWidgetItem(style()->standardIcon(icons[e.kind]), e.description, AreaList);
         row->setData(Qt::UserRole, e.id);
         row->setData(Qt::UserRole + 1, e.level);
         row->setData(Qt::UserRole + 2, e.kind);

@@ -345,6 +345,12 @@ void TForm_PriceChk::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
+void TForm_PriceChk::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
 void TForm_PriceChk::FormClose()
 {
     if (m_closed || !m_shown)

@@ -218,8 +218,11 @@ TEST_F(PriceChkTest, GraphicsOffMakesNoPictureLookup)
     f->ComputeCosts();
     EXPECT_EQ(f->ImageLookups, 1);
     EXPECT_FALSE(f->Thinking->isHidden());
-    f->close();
+    f->CBMute->setChecked(true);
+    f->BB_Done->click();
+    EXPECT_EQ(f->result(), QDialog::Accepted);
     EXPECT_FALSE(ReadUserPrefBool(QStringLiteral("PC-ShowGraphic"), true));
+    EXPECT_TRUE(ReadUserPrefBool(QStringLiteral("Sound"), false));
 }
 
 TEST_F(PriceChkTest, AnItemWithoutGraphicHidesThePicture)
