@@ -1,5 +1,7 @@
 #include "areas/AreaDiagram.h"
 
+#include "printing/EstimateSections.h"
+
 #include "areas/Dims.h"
 #include "foundation/SafeOps.h"
 #include "platform/db/Field.h"
@@ -459,4 +461,9 @@ void DrawAreaDiagram(const QString &DatabaseName, int AreaID, int SelectedSequen
         if (r.Level == 2)
             host = {true, r.Quadrant, r.Offset, r.M1, r.M2};
     }
+}
+
+void RegisterAreaDiagramPrinting()
+{
+    AreaDiagramDrawer() = DrawAreaDiagram;
 }

@@ -55,3 +55,6 @@ void DrawVerticalWallDoor(QPainter &Canvas, const TAreaPlanScale &Scale, double 
 
 // The colour erased lines are drawn in (see above).
 QColor CanvasBrushColour(const QPainter &Canvas);
+
+// Lets the estimate report draw area floor plans (called once at start-up).
+void RegisterAreaDiagramPrinting();

@@ -1,10 +1,13 @@
 // The estimate report of the sample claim scaled to 5,000 line items with notes in 200
 // rooms (twenty groups), printed through the print manager to a PDF file: the option
-// set-up, the body with its area headers, rows and sub-totals, and the PDF output.
+// set-up, the body with its area headers, rows and sub-totals, and the PDF output; the
+// same with the cover page, the rooms' dimensions and quantities, the totals block and
+// the sign-off; and 50 rooms each with two 8-megapixel camera pictures.
 
 #include "QtBenchMain.h"
 
 #include "app/core/Edition.h"
+#include "areas/AreaDiagram.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CurrentUser.h"
@@ -19,6 +22,10 @@
 #include "platform/report/ReportExport.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImageWriter>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,13 +47,13 @@ struct ScaledClaim {
     orv::db::Table claims, estimate;
     orv::ScopedMessageRecorder messages;
 
-    ScaledClaim()
+    ScaledClaim(int rooms, int itemsPerRoom)
     {
         const QString root = dir.path();
         orv::db::Session::instance().setAlias(kDataRootAlias, root);
         CurrentUserName = QStringLiteral("BENCH");
         claimDir = QDir(root).filePath(QStringLiteral("KVWUSER/1.KVD/2.KVW"));
-        MakeDemoEstimateClaim(claimDir, 200, 25);
+        MakeDemoEstimateClaim(claimDir, rooms, itemsPerRoom);
         orv::db::Table claimTable(root, QStringLiteral("CLAIMS.DB"));
         MakeRootTable(claimTable, true);
         claims.setDatabaseName(root);
@@ -57,10 +64,17 @@ struct ScaledClaim {
         claims.fieldByName(QStringLiteral("ClaimSubdir"))->setValue(QStringLiteral("2.KVW"));
         claims.fieldByName(QStringLiteral("UsersClaimName"))->setValue(QStringLiteral("BENCH-1"));
         claims.post();
-        FolderTable = &claims;
         estimate.setDatabaseName(claimDir);
         estimate.setTableName(QStringLiteral("Estimate.db"));
         estimate.open();
+        RegisterEstimatePrintItem();
+        RegisterAreaDiagramPrinting();
+    }
+    // Makes this claim the one the print manager prints.
+    void activate()
+    {
+        orv::db::Session::instance().setAlias(kDataRootAlias, dir.path());
+        FolderTable = &claims;
         EstimateTable = &estimate;
         SetClaimPrintSourceProvider([this] {
             TClaimPrintSource source;
@@ -68,13 +82,96 @@ struct ScaledClaim {
             source.Sections = {{2, {kDemoBuildingEstimateId}}};
             return source;
         });
-        RegisterEstimatePrintItem();
+    }
+    // Every room measured: its main section, a closet with an opening, a window, and the
+    // quantities; `plans` rooms also get their floor plan.
+    void measureRooms(int plans)
+    {
+        orv::db::Table areas(claimDir, QStringLiteral("Areas.db"));
+        orv::db::Table roofs(claimDir, QStringLiteral("Roofs.db"));
+        areas.open();
+        roofs.open();
+        int sequence = 1000, planned = 0;
+        for (areas.first(); !areas.eof(); areas.next()) {
+            if (areas.fieldByName(QStringLiteral("IsGroup"))->asBoolean() ||
+                areas.fieldByName(QStringLiteral("EstimateID"))->asInteger() != kDemoBuildingEstimateId)
+                continue;
+            const int area = areas.fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
+            areas.edit();
+            for (auto [name, value] : {std::pair{"FloorSQFT", 168.0}, {"WallSQFT", 416.0}, {"LowerPerimeter", 52.0},
+                                       {"UpperPerimeter", 52.0}, {"CeilingSQFT", 168.0}})
+                areas.fieldByName(QLatin1String(name))->setValue(value);
+            areas.fieldByName(QStringLiteral("drawme"))->setValue(planned++ < plans);
+            areas.post();
+            const struct {
+                int type, level;
+                const char *description;
+                double m1, m2, m3, m4, m5;
+            } sections[] = {{100, 1, "Room", 14, 12, 8, 0, 0},
+                            {102, 2, "Closet", 2, 6, 8, 5, 6.6666},
+                            {103, 2, "Window", 1, 4, 4, 3, 0}};
+            int order = 0;
+            for (const auto &c : sections) {
+                roofs.append();
+                roofs.fieldByName(QStringLiteral("Sequence"))->setValue(++sequence);
+                roofs.fieldByName(QStringLiteral("Area"))->setValue(area);
+                roofs.fieldByName(QStringLiteral("OrderID"))->setValue(++order);
+                roofs.fieldByName(QStringLiteral("SectionType"))->setValue(c.type);
+                roofs.fieldByName(QStringLiteral("Level"))->setValue(c.level);
+                roofs.fieldByName(QStringLiteral("Description"))->setValue(QLatin1String(c.description));
+                const double m[] = {c.m1, c.m2, c.m3, c.m4, c.m5};
+                for (int i = 0; i < 5; ++i)
+                    roofs.fieldByName(QStringLiteral("M%1").arg(i + 1))->setValue(m[i]);
+                roofs.post();
+            }
+        }
+    }
+    // Two camera pictures in every room, each stored as its own Image.db row.
+    void addRoomPictures()
+    {
+        QByteArray jpeg[2];
+        for (int k = 0; k < 2; ++k) {
+            QImage photo(3264, 2448, QImage::Format_RGB32);
+            QPainter painter(&photo);
+            for (int y = 0; y < photo.height(); y += 32)
+                painter.fillRect(0, y, photo.width(), 32, QColor((y * 7 + k * 90) % 256, (y * 3) % 256, 120));
+            painter.drawEllipse(400, 300, 2400, 1800);
+            painter.end();
+            QBuffer buffer(&jpeg[k]);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setQuality(90);
+            writer.write(photo);
+        }
+        orv::db::Table areas(claimDir, QStringLiteral("Areas.db"));
+        orv::db::Table images(claimDir, QStringLiteral("Image.db"));
+        areas.open();
+        images.open();
+        int id = 0;
+        for (areas.first(); !areas.eof(); areas.next()) {
+            if (areas.fieldByName(QStringLiteral("IsGroup"))->asBoolean() ||
+                areas.fieldByName(QStringLiteral("EstimateID"))->asInteger() != kDemoBuildingEstimateId)
+                continue;
+            areas.edit();
+            for (int k = 0; k < 2; ++k) {
+                images.append();
+                images.fieldByName(QStringLiteral("UniqueTransaction"))->setValue(++id);
+                images.fieldByName(QStringLiteral("ImageData"))->setAsBytes(jpeg[k]);
+                images.fieldByName(QStringLiteral("Description"))->setValue(QStringLiteral("Photo %1").arg(id));
+                images.fieldByName(QStringLiteral("Comment"))
+                    ->setValue(QStringLiteral("Water stains along the outside wall, photo %1.").arg(id));
+                images.post();
+                areas.fieldByName(k == 0 ? QStringLiteral("pic1") : QStringLiteral("pic2"))->setValue(id);
+            }
+            areas.post();
+        }
     }
 };
 
 ScaledClaim &scaledClaim()
 {
-    static ScaledClaim claim;
+    static ScaledClaim claim(200, 25);
+    claim.activate();
     return claim;
 }
 
@@ -88,9 +185,11 @@ int pdfPageCount(const QString &file)
 }
 
 // Prints the estimate into `file`, as PDF or as the engine's own print file.
-void printEstimate(const QString &file, bool pdf)
+void printEstimate(const QString &file, bool pdf, const std::function<void(TForm_EstimatePrint &)> &options = {})
 {
     std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForKind(nullptr, 2));
+    if (options)
+        options(*static_cast<TForm_EstimatePrint *>(manager->PrintList().front()));
     manager->ReportSystem1->setupDialog = [file, pdf](TDBReportSystem &s) {
         s.OutputDest = TReportDest::File;
         s.OutputFileName = file;
@@ -120,6 +219,48 @@ void BM_PrintScaledEstimateToPrintFile(benchmark::State &state)
         printEstimate(file, false);
 }
 BENCHMARK(BM_PrintScaledEstimateToPrintFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same estimate with the cover page, every room's main dimensions (a third of them
+// with their floor plan) and quantities, the totals block and the sign-off.
+void BM_PrintScaledEstimateWithAllSectionsToPdf(benchmark::State &state)
+{
+    static ScaledClaim claim(200, 25);
+    static const bool measured = (claim.measureRooms(66), true);
+    (void)measured;
+    claim.activate();
+    const QString pdf = QDir(claim.dir.path()).filePath(QStringLiteral("sections.pdf"));
+    auto options = [](TForm_EstimatePrint &e) {
+        for (QCheckBox *box : {e.CBCover, e.CBInfo, e.CBRecap, e.CBEnote, e.CBVital, e.CBMain, e.CBUOMs, e.CBSOff})
+            box->setChecked(true);
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+    };
+    for (auto _ : state)
+        printEstimate(pdf, true, options);
+    state.counters["pages"] = pdfPageCount(pdf);
+    state.counters["messages"] = double(claim.messages->texts().size());
+}
+BENCHMARK(BM_PrintScaledEstimateWithAllSectionsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 50 rooms of two line items, each room with two 8-megapixel JPEG pictures, to PDF.
+void BM_PrintRoomPicturesToPdf(benchmark::State &state)
+{
+    static ScaledClaim claim(50, 2);
+    static const bool pictured = (claim.addRoomPictures(), true);
+    (void)pictured;
+    claim.activate();
+    const QString pdf = QDir(claim.dir.path()).filePath(QStringLiteral("pictures.pdf"));
+    auto options = [](TForm_EstimatePrint &e) {
+        e.CBAreaPics->setChecked(true);
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+    };
+    for (auto _ : state)
+        printEstimate(pdf, true, options);
+    state.counters["pages"] = pdfPageCount(pdf);
+    state.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_PrintRoomPicturesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // "Export Data" of the same estimate: the text output in export mode and its RTF file.
 void BM_ExportScaledEstimateData(benchmark::State &state)

@@ -9,10 +9,13 @@
 #include "platform/db/Session.h"
 #include "platform/db/TableOps.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 
 #include <initializer_list>
 #include <utility>
@@ -397,6 +400,39 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
             counters.edit();
         counters.fieldByName(QStringLiteral("Auto14"))->setAsInteger(2);
         counters.post();
+    }
+    {
+        // The master bedroom measured, drawn and photographed, for the estimate report's
+        // area measurements, floor plan and pictures.
+        orv::db::Table areas(claimFolder, QStringLiteral("Areas.db"));
+        areas.open();
+        if (areas.locate(QStringLiteral("UniqueTransaction"), {kDemoMasterBedroomArea})) {
+            areas.edit();
+            for (auto [name, value] : {std::pair{"FloorSQFT", 168.0}, {"WallSQFT", 416.0}, {"LowerPerimeter", 52.0},
+                                       {"UpperPerimeter", 52.0}, {"CeilingSQFT", 168.0}})
+                areas.fieldByName(QLatin1String(name))->setValue(value);
+            areas.fieldByName(QStringLiteral("drawme"))->setValue(true);
+            areas.fieldByName(QStringLiteral("pic1"))->setValue(1);
+            areas.post();
+        }
+        areas.close();
+        // Drawn without text: the set-up program runs without fonts.
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(QColor(236, 228, 210));
+        QPainter painter(&photo);
+        painter.fillRect(0, 330, 640, 150, QColor(150, 110, 80));
+        painter.fillRect(60, 120, 180, 210, QColor(170, 140, 90));
+        painter.fillRect(240, 250, 200, 60, QColor(120, 100, 70));
+        painter.end();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        TableRows photos(claimFolder, "Image.db");
+        photos.add({{"UniqueTransaction", 1},
+                    {"Description", QStringLiteral("Bedroom closet wall")},
+                    {"ImageData", png},
+                    {"Comment", QStringLiteral("Water stain below the closet opening (sample data).")}});
     }
     {
         TableRows drawers(dataRoot, "BOXES.DB");

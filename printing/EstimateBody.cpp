@@ -2,6 +2,7 @@
 // with their headers and sub-totals, and the line-item rows of each area.
 
 #include "printing/EstimatePrint.h"
+#include "printing/PrintFields.h"
 
 #include "estimate/CostDbTree.h"
 #include "estimate/DepreciationRules.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 
+using namespace orv::printing;
 using orv::report::BoxAll;
 using orv::report::BoxLeft;
 using orv::report::BoxNone;
@@ -34,35 +36,6 @@ namespace {
 
 constexpr double kAfter = ReportCanvas::kAfterPrevious;
 constexpr int kMaxGroupLevel = 15;
-
-QString fieldText(orv::db::DataSet &t, const char *name)
-{
-    orv::db::Field *f = t.findField(QLatin1String(name));
-    return f ? f->asString() : QString();
-}
-
-double fieldFloat(orv::db::DataSet &t, const char *name)
-{
-    orv::db::Field *f = t.findField(QLatin1String(name));
-    return f ? f->asFloat() : 0.0;
-}
-
-int fieldInt(orv::db::DataSet &t, const char *name)
-{
-    orv::db::Field *f = t.findField(QLatin1String(name));
-    return f ? f->asInteger() : 0;
-}
-
-bool fieldBool(orv::db::DataSet &t, const char *name)
-{
-    orv::db::Field *f = t.findField(QLatin1String(name));
-    return f && f->asBoolean();
-}
-
-QString money(double value)
-{
-    return orv::db::formatDisplayText(value, orv::db::FieldType::Money, QString());
-}
 
 QString percentText(double dep, double rcv)
 {

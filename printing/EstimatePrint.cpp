@@ -1,5 +1,6 @@
 #include "printing/EstimatePrint.h"
 
+#include "printing/EstimateSections.h"
 #include "printing/GPrint.h"
 
 #include "estimate/CostDbTree.h"
@@ -100,6 +101,7 @@ TEstimateReportSections &EstimateReportSections()
 
 void RegisterEstimatePrintItem()
 {
+    RegisterEstimateReportSections();
     for (int type : {ptBuildingEstimate, ptContentsEstimate, ptAPSEstimate})
         RegisterPrintItemClass(type, {QStringLiteral("TForm_EstimatePrint"),
                                       [](const TSourceIdent &ident) {
@@ -871,6 +873,7 @@ void TForm_EstimatePrint::EndPrint()
 
 void TForm_EstimatePrint::Print(ReportCanvas &report)
 {
+    AreaPictures.reset();
     if (LUCB->currentText().isEmpty())
         DiagramID = -1;
     if (CBGMT->isChecked()) {

@@ -28,6 +28,7 @@ class QWidget;
 class TKVWEstimate;
 class TKVWNonMoldTotals;
 class TForm_EstimatePrint;
+struct TAreaPictureCache;
 namespace orv::db {
 class DataSet;
 class Table;
@@ -134,6 +135,8 @@ public:
     orv::db::DataSet *AreaTableDS = nullptr;
     orv::db::DataSet *RepairsDS = nullptr;
     orv::db::Table *RoofTable = nullptr;
+    // The area pictures decoded in this run (see EstimateMeasurements.cpp).
+    std::shared_ptr<TAreaPictureCache> AreaPictures;
 
     orv::report::ReportShell MasterShell1;
     orv::report::ReportShell DetailShell2;

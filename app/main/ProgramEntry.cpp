@@ -8,6 +8,7 @@
 #include "app/main/MainForm.h"
 #include "app/main/SingleInstance.h"
 #include "app/main/gOnMessage.h"
+#include "areas/AreaDiagram.h"
 #include "claims/Arcdlg.h"
 #include "claims/ClaimDialogs.h"
 #include "claims/ClaimDocumentForms.h"
@@ -66,6 +67,7 @@ int StartProgram()
     RegisterPriceDatabaseScreens();
     BrandKind = InstallationBrand;
     RegisterEstimatePrintItem();
+    RegisterAreaDiagramPrinting();
     RegisterALEPrintItem();
     RegisterScopeDocumentForms();
     RegisterScopeSheetNotices();

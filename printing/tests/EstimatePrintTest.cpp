@@ -1,114 +1,6 @@
-#include "printing/EstimatePrint.h"
-#include "printing/GPrint.h"
-
-#include "estimate/EstimateTotals.h"
-#include "estimate/EstimatingEnvironment.h"
-#include "foundation/CommonData.h"
-#include "foundation/DemoClaim.h"
-#include "foundation/Kvwdata.h"
-#include "foundation/MakeDataRoot.h"
-#include "foundation/HigherServices.h"
-#include "foundation/ProductHooks.h"
-#include "foundation/UserPrefs.h"
-#include "foundation/tests/ClaimFixture.h"
-#include "platform/core/Errors.h"
-#include "platform/core/MessageService.h"
-#include "platform/db/MemTable.h"
-#include "platform/report/PrintFile.h"
-#include "platform/report/ReportCanvas.h"
-#include "platform/report/ReportExport.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QListWidget>
-#include <QProcess>
-#include <QRadioButton>
-#include <QTreeWidget>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-using orv::report::ReportCanvas;
+#include "printing/tests/EstimatePrintFixture.h"
 
 namespace {
-
-class EstimatePrintTest : public orv::test::OneClaimDataRoot {
-protected:
-    orv::ScopedMessageRecorder messages;
-    std::unique_ptr<orv::db::Table> estimates;
-
-    void SetUp() override
-    {
-        makeClaim({"CLAIMS.DB"}, {}, {{"UsersClaimName", "DEMO-1"}, {"Primary Ins Last Name", "Sample"}});
-        MakeDemoEstimateClaim(claimDir);
-        estimates = std::make_unique<orv::db::Table>(claimDir, "Estimate.db");
-        estimates->open();
-        EstimateTable = estimates.get();
-        SetClaimPrintSourceProvider([this] {
-            TClaimPrintSource source;
-            source.ClaimFolder = claimDir;
-            source.Sections = {{2, {kDemoBuildingEstimateId}}, {9, {kDemoContentsEstimateId}},
-                               {8, {kDemoAPSEstimateId}}};
-            return source;
-        });
-        RegisterEstimatePrintItem();
-        BrandKind = 0;
-        SetProductHooks({nullptr, nullptr, [] { return QStringLiteral("ORVANE Adjuster"); },
-                         [] { return QStringLiteral("2.6"); }});
-    }
-    void TearDown() override
-    {
-        for (int type : {7, 8, 9})
-            UnregisterPrintItemClass(type);
-        SetClaimPrintSourceProvider(nullptr);
-        SetProductHooks({});
-        delete CurrentEstimate;
-        CurrentEstimate = nullptr;
-        EstimateTable = nullptr;
-        estimates.reset();
-        BrandKind = 0;
-        OneClaimDataRoot::TearDown();
-    }
-    std::unique_ptr<TForm_EstimatePrint> item(int type, qint32 estimate, bool singleArea = false, qint32 area = 0)
-    {
-        TSourceIdent ident{type, estimate, singleArea, area};
-        std::unique_ptr<TForm_ORVPrint> made = CreatePrintItem(&ident);
-        return std::unique_ptr<TForm_EstimatePrint>(static_cast<TForm_EstimatePrint *>(made.release()));
-    }
-    static QStringList lineItemCaptions(const TForm_EstimatePrint &form)
-    {
-        QStringList out;
-        for (int i = 0; i < form.clbShowLineItem->count(); ++i)
-            out << form.clbShowLineItem->item(i)->text();
-        return out;
-    }
-    // Prints the print manager's list for `kind` as a print file and gives its pages' text.
-    QString printText(TForm_GPrint &manager)
-    {
-        const QString file = root.file(QStringLiteral("estimate.KVP"));
-        QFile::remove(file);
-        manager.ReportSystem1->setupDialog = [file](TDBReportSystem &s) {
-            s.OutputDest = TReportDest::File;
-            s.OutputFileName = file;
-            return true;
-        };
-        manager.BitBtn_PrintClick();
-        const orv::report::PageStore pages = orv::report::loadPrintFile(file);
-        lastPageCount = pages.pageCount();
-        return orv::report::pagesAsText(pages);
-    }
-    QString printKind(int kind, const std::function<void(TForm_EstimatePrint &)> &options = {})
-    {
-        std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForKind(nullptr, kind));
-        auto *estimate = static_cast<TForm_EstimatePrint *>(manager->PrintList().front());
-        if (options)
-            options(*estimate);
-        return printText(*manager);
-    }
-    int lastPageCount = 0;
-};
 
 TEST_F(EstimatePrintTest, PrepareOptionsByEstimateKindBrandAndMode)
 {
@@ -425,19 +317,9 @@ TEST_F(EstimatePrintTest, SingleAreaPrintsAGroupOrAnArea)
 TEST_F(EstimatePrintTest, PdfReadBack)
 {
     std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForKind(nullptr, 2));
-    const QString pdf = root.file(QStringLiteral("estimate.pdf"));
-    manager->ReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
-    manager->BitBtn_PrintClick();
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+    const QString text = printPdfText(*manager);
+    if (text.isEmpty())
         GTEST_SKIP() << "pdftotext is not available";
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     for (const char *expected : {"Estimate Section:", "Kitchen", "Totals For Kitchen", "Quantity", "Description"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
 }

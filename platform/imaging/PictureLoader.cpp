@@ -1,0 +1,301 @@
+#include "platform/imaging/PictureLoader.h"
+
+#include <Magick++.h>
+#include <jpeglib.h>
+#include <tiffio.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace orv::imaging {
+
+namespace {
+
+bool startsWith(const QByteArray &data, const char *magic, int length)
+{
+    return data.size() >= length && std::memcmp(data.constData(), magic, size_t(length)) == 0;
+}
+
+quint8 byteAt(const QByteArray &data, int i)
+{
+    return i < data.size() ? quint8(data[i]) : 0;
+}
+
+// Pictures wider or taller than this are taken as damaged headers, not as pictures.
+constexpr int kMaxSide = 30000;
+
+// The image on white, in 24-bit colour (transparent parts become white).
+QImage onWhite(const QImage &image)
+{
+    if (image.isNull())
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage out(image.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(0, 0, image);
+    p.end();
+    return out;
+}
+
+QImage fitInto(const QImage &image, const QSize &maxSize)
+{
+    if (image.isNull() || !maxSize.isValid() || maxSize.isEmpty())
+        return image;
+    if (image.width() <= maxSize.width() && image.height() <= maxSize.height())
+        return image;
+    return image.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage readWithQt(const QByteArray &data, const QByteArray &format, const QSize &maxSize)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide))
+        return {};
+    // Decoding at the size it will be used saves most of the work on camera pictures.
+    if (size.isValid() && maxSize.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize) &&
+        (size.width() > maxSize.width() || size.height() > maxSize.height()))
+        reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+// ---- JPEG through libjpeg: it decodes at a reduced size by itself, and it tells a
+// truncated or damaged file (a warning) from a whole one, which Qt's reader does not.
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError *>(info->err)->jump, 1);
+}
+
+// Counts the warnings (a premature end of the data is one) without printing them.
+void jpegSilent(j_common_ptr info, int level)
+{
+    if (level < 0)
+        ++info->err->num_warnings;
+}
+
+QImage readJpeg(const QByteArray &data, const QSize &maxSize)
+{
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = jpegFail;
+    error.mgr.emit_message = jpegSilent;
+    // Set before the jump target so that it is not changed between setjmp and longjmp.
+    QImage *volatile result = new QImage;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        delete result;
+        return {};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    if (info.image_width > unsigned(kMaxSide) || info.image_height > unsigned(kMaxSide))
+        std::longjmp(error.jump, 1);
+    info.out_color_space = JCS_RGB;
+    // The largest reduction (1/2, 1/4, 1/8) that still covers the size asked for.
+    if (maxSize.isValid() && !maxSize.isEmpty()) {
+        unsigned denom = 1;
+        while (denom < 8 && info.image_width / (denom * 2) >= unsigned(maxSize.width()) &&
+               info.image_height / (denom * 2) >= unsigned(maxSize.height()))
+            denom *= 2;
+        info.scale_num = 1;
+        info.scale_denom = denom;
+    }
+    jpeg_start_decompress(&info);
+    *result = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB888);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = result->scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    const bool damaged = error.mgr.num_warnings > 0;
+    jpeg_destroy_decompress(&info);
+    QImage image = damaged ? QImage() : *result;
+    delete result;
+    return image;
+}
+
+// ---- TIFF from memory
+
+struct TiffMemory {
+    const QByteArray *data;
+    toff_t pos = 0;
+};
+
+tsize_t tiffRead(thandle_t h, tdata_t buf, tsize_t size)
+{
+    auto *m = static_cast<TiffMemory *>(h);
+    const toff_t total = toff_t(m->data->size());
+    if (m->pos >= total || size <= 0)
+        return 0;
+    const toff_t n = std::min<toff_t>(toff_t(size), total - m->pos);
+    std::memcpy(buf, m->data->constData() + m->pos, size_t(n));
+    m->pos += n;
+    return tsize_t(n);
+}
+tsize_t tiffWrite(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t tiffSeek(thandle_t h, toff_t off, int whence)
+{
+    auto *m = static_cast<TiffMemory *>(h);
+    toff_t base = 0;
+    if (whence == SEEK_CUR)
+        base = m->pos;
+    else if (whence == SEEK_END)
+        base = toff_t(m->data->size());
+    m->pos = base + off;
+    return m->pos;
+}
+int tiffClose(thandle_t) { return 0; }
+toff_t tiffSize(thandle_t h) { return toff_t(static_cast<TiffMemory *>(h)->data->size()); }
+int tiffMap(thandle_t, tdata_t *, toff_t *) { return 0; }
+void tiffUnmap(thandle_t, tdata_t, toff_t) {}
+void tiffQuiet(const char *, const char *, va_list) {}
+
+QImage readTiff(const QByteArray &data)
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        TIFFSetErrorHandler(tiffQuiet);
+        TIFFSetWarningHandler(tiffQuiet);
+    });
+    TiffMemory memory{&data};
+    TIFF *tif = TIFFClientOpen("picture", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
+                               tiffUnmap);
+    if (!tif)
+        return {};
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    QImage image;
+    if (w > 0 && h > 0 && w <= uint32_t(kMaxSide) && h <= uint32_t(kMaxSide)) {
+        std::vector<uint32_t> raster(size_t(w) * h);
+        if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+            image = QImage(int(w), int(h), QImage::Format_ARGB32);
+            for (uint32_t y = 0; y < h; ++y) {
+                auto *line = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
+                for (uint32_t x = 0; x < w; ++x) {
+                    const uint32_t p = raster[size_t(y) * w + x];
+                    line[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
+                }
+            }
+        }
+    }
+    TIFFClose(tif);
+    return image;
+}
+
+// ---- Magick++
+
+void initMagick()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        Magick::ResourceLimits::width(kMaxSide);
+        Magick::ResourceLimits::height(kMaxSide);
+    });
+}
+
+QImage readWithMagick(const QByteArray &data, const QString &format)
+{
+    initMagick();
+    try {
+        Magick::Image picture;
+        picture.quiet(true);
+        picture.backgroundColor(Magick::Color("white"));
+        const Magick::Blob blob(data.constData(), size_t(data.size()));
+        picture.read(blob, Magick::Geometry(), format.toStdString());
+        const size_t w = picture.columns(), h = picture.rows();
+        if (w == 0 || h == 0 || w > size_t(kMaxSide) || h > size_t(kMaxSide))
+            return {};
+        QImage image(int(w), int(h), QImage::Format_ARGB32);
+        // One row at a time: QImage rows may be padded.
+        for (size_t y = 0; y < h; ++y)
+            picture.write(0, ssize_t(y), w, 1, "BGRA", Magick::CharPixel, image.scanLine(int(y)));
+        return image;
+    } catch (const Magick::Error &) {
+        return {};
+    } catch (const Magick::Warning &) {
+        return {};
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+} // namespace
+
+QString pictureFormatName(const QByteArray &data)
+{
+    if (startsWith(data, "BM", 2))
+        return QStringLiteral("BMP");
+    if (startsWith(data, "GIF87a", 6) || startsWith(data, "GIF89a", 6))
+        return QStringLiteral("GIF");
+    if (startsWith(data, "\x00\x00\x01\x00", 4) && data.size() >= 6)
+        return QStringLiteral("ICO");
+    if (startsWith(data, "\xFF\xD8\xFF", 3))
+        return QStringLiteral("JPEG");
+    if (startsWith(data, "\x89PNG\r\n\x1A\n", 8))
+        return QStringLiteral("PNG");
+    if (startsWith(data, "II*\x00", 4) || startsWith(data, "MM\x00*", 4))
+        return QStringLiteral("TIFF");
+    // A placeable metafile, or a bare one (memory or disk kind, header of nine words).
+    if (startsWith(data, "\xD7\xCD\xC6\x9A", 4) || startsWith(data, "\x01\x00\x09\x00", 4) ||
+        startsWith(data, "\x02\x00\x09\x00", 4))
+        return QStringLiteral("WMF");
+    // PCX: the maker byte 10, a known version, run-length or no encoding, and a header of
+    // 128 bytes.
+    if (data.size() > 128 && byteAt(data, 0) == 0x0A && byteAt(data, 1) <= 5 && byteAt(data, 1) != 1 &&
+        byteAt(data, 2) <= 1)
+        return QStringLiteral("PCX");
+    return QString();
+}
+
+QImage decodePicture(const QByteArray &data, const QString &format, const QSize &maxSize)
+{
+    QImage image;
+    const QString f = format.toUpper();
+    if (f == QLatin1String("BMP") || f == QLatin1String("GIF") || f == QLatin1String("ICO") || f == QLatin1String("PNG"))
+        image = readWithQt(data, f.toLower().toLatin1(), maxSize);
+    else if (f == QLatin1String("JPEG") || f == QLatin1String("JPG"))
+        image = readJpeg(data, maxSize);
+    else if (f == QLatin1String("TIFF") || f == QLatin1String("TIF"))
+        image = readTiff(data);
+    else if (f == QLatin1String("PCX") || f == QLatin1String("WMF"))
+        image = readWithMagick(data, f);
+    return onWhite(fitInto(image, maxSize));
+}
+
+QImage loadPicture(const QByteArray &data, const QSize &maxSize, QString *format)
+{
+    const QString name = pictureFormatName(data);
+    if (format)
+        *format = name;
+    return name.isEmpty() ? QImage() : decodePicture(data, name, maxSize);
+}
+
+} // namespace orv::imaging

@@ -1,0 +1,29 @@
+#pragma once
+// Loading stored pictures (photos kept in claim tables, picture files of users): the layer
+// first names the picture's format from its leading bytes, then has the matching reader
+// decode it in memory. BMP, GIF, ICO, JPEG and PNG go through Qt's image readers, TIFF
+// through libtiff, and the formats Qt cannot read (PCX, WMF) through ImageMagick's
+// Magick++, always told the format so that no library guesses one from the content.
+// A picture that no reader takes, or a damaged one, gives a null image and never an
+// exception.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace orv::imaging {
+
+// "BMP", "GIF", "ICO", "JPEG", "PNG", "TIFF", "PCX" or "WMF"; empty when the bytes are
+// none of these.
+QString pictureFormatName(const QByteArray &data);
+
+// Decodes `data`, read as `format` (a name given by pictureFormatName). With a valid
+// `maxSize` the result is scaled down, keeping its proportions, to fit inside it (readers
+// that can decode at a smaller size, such as JPEG, do so). Null on failure.
+QImage decodePicture(const QByteArray &data, const QString &format, const QSize &maxSize = QSize());
+
+// pictureFormatName and decodePicture together.
+QImage loadPicture(const QByteArray &data, const QSize &maxSize = QSize(), QString *format = nullptr);
+
+} // namespace orv::imaging

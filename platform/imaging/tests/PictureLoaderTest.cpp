@@ -1,0 +1,176 @@
+#include "platform/imaging/PictureLoader.h"
+
+#include <Magick++.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace orv::imaging;
+
+namespace {
+
+QImage sample(int w = 40, int h = 30)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    for (int x = 0; x < w; ++x)
+        image.setPixel(x, h / 2, qRgb(0, 0, 255));
+    return image;
+}
+
+QByteArray qtBytes(const QImage &image, const char *format)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image)) << format;
+    return out;
+}
+
+QByteArray magickBytes(const QImage &image, const char *format)
+{
+    Magick::InitializeMagick(nullptr);
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QByteArray packed;
+    for (int y = 0; y < rgb.height(); ++y)
+        packed.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3);
+    Magick::Image picture(size_t(rgb.width()), size_t(rgb.height()), "RGB", Magick::CharPixel, packed.constData());
+    picture.magick(format);
+    Magick::Blob blob;
+    picture.write(&blob);
+    return QByteArray(static_cast<const char *>(blob.data()), int(blob.length()));
+}
+
+void put16(QByteArray &b, int v)
+{
+    char w[2];
+    qToLittleEndian<quint16>(quint16(v), w);
+    b.append(w, 2);
+}
+
+void put32(QByteArray &b, quint32 v)
+{
+    char w[4];
+    qToLittleEndian<quint32>(v, w);
+    b.append(w, 4);
+}
+
+// A placeable metafile of 100 x 100 units at 1000 units per inch holding one filled box.
+QByteArray wmfBytes()
+{
+    QByteArray placeable;
+    put32(placeable, 0x9AC6CDD7);
+    put16(placeable, 0);
+    for (int v : {0, 0, 100, 100})
+        put16(placeable, v);
+    put16(placeable, 1000);
+    put32(placeable, 0);
+    quint16 checksum = 0;
+    for (int i = 0; i < 20; i += 2)
+        checksum ^= qFromLittleEndian<quint16>(placeable.constData() + i);
+    put16(placeable, checksum);
+
+    QByteArray records;
+    // SetWindowOrg, SetWindowExt, then a rectangle and the end record.
+    put32(records, 5), put16(records, 0x020B), put16(records, 0), put16(records, 0);
+    put32(records, 5), put16(records, 0x020C), put16(records, 100), put16(records, 100);
+    put32(records, 7), put16(records, 0x041B);
+    for (int v : {90, 90, 10, 10})
+        put16(records, v);
+    put32(records, 3), put16(records, 0);
+
+    QByteArray header;
+    put16(header, 1);
+    put16(header, 9);
+    put16(header, 0x0300);
+    put32(header, quint32((18 + records.size()) / 2));
+    put16(header, 0);
+    put32(header, 7);
+    put16(header, 0);
+    return placeable + header + records;
+}
+
+} // namespace
+
+struct FormatCase {
+    const char *name;
+    const char *expected;
+    bool viaMagick;
+    const char *writeAs;
+};
+
+class PictureFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(PictureFormats, NamedAndDecodedInMemory)
+{
+    const FormatCase &c = GetParam();
+    const QByteArray data = c.viaMagick ? magickBytes(sample(), c.writeAs) : qtBytes(sample(), c.writeAs);
+    ASSERT_FALSE(data.isEmpty());
+    EXPECT_EQ(pictureFormatName(data), QLatin1String(c.expected));
+    QString format;
+    const QImage image = loadPicture(data, QSize(), &format);
+    EXPECT_EQ(format, QLatin1String(c.expected));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(40, 30));
+    EXPECT_FALSE(image.hasAlphaChannel());
+    const QColor middle = image.pixelColor(5, 5);
+    EXPECT_NEAR(middle.red(), 200, 12);
+    EXPECT_NEAR(middle.green(), 30, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, PictureFormats,
+                         ::testing::Values(FormatCase{"Bmp", "BMP", false, "bmp"},
+                                           FormatCase{"Png", "PNG", false, "png"},
+                                           FormatCase{"Jpeg", "JPEG", false, "jpeg"},
+                                           FormatCase{"Gif", "GIF", true, "GIF"},
+                                           FormatCase{"Ico", "ICO", true, "ICO"},
+                                           FormatCase{"Tiff", "TIFF", true, "TIFF"},
+                                           FormatCase{"Pcx", "PCX", true, "PCX"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PictureLoader, WmfThroughMagick)
+{
+    const QByteArray data = wmfBytes();
+    EXPECT_EQ(pictureFormatName(data), QLatin1String("WMF"));
+    const QImage image = loadPicture(data);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 0);
+}
+
+TEST(PictureLoader, ScaledDownToTheSizeAsked)
+{
+    const QByteArray jpeg = qtBytes(sample(1600, 1200), "jpeg");
+    const QImage image = loadPicture(jpeg, QSize(200, 200));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(200, 150));
+    const QImage png = loadPicture(qtBytes(sample(1600, 1200), "png"), QSize(200, 200));
+    EXPECT_EQ(png.size(), QSize(200, 150));
+    // Smaller than asked stays as it is.
+    EXPECT_EQ(loadPicture(qtBytes(sample(), "png"), QSize(200, 200)).size(), QSize(40, 30));
+}
+
+TEST(PictureLoader, DamagedAndUnknownPicturesGiveNothing)
+{
+    const QByteArray jpeg = qtBytes(sample(400, 300), "jpeg");
+    EXPECT_TRUE(loadPicture(jpeg.left(jpeg.size() / 2)).isNull()) << "truncated JPEG";
+    const QByteArray png = qtBytes(sample(400, 300), "png");
+    EXPECT_TRUE(loadPicture(png.left(png.size() / 2)).isNull()) << "truncated PNG";
+    const QByteArray pcx = magickBytes(sample(), "PCX");
+    EXPECT_TRUE(loadPicture(pcx.left(130)).isNull()) << "truncated PCX";
+    EXPECT_TRUE(loadPicture(QByteArray("THB\x01\x02\x03 private thumbnail", 24)).isNull());
+    EXPECT_TRUE(pictureFormatName(QByteArray("THB\x01\x02\x03", 6)).isEmpty());
+    EXPECT_TRUE(loadPicture(QByteArray()).isNull());
+    // A format the layer names but a reader it is not meant for refuses it.
+    EXPECT_TRUE(decodePicture(png, QStringLiteral("PCX")).isNull());
+    EXPECT_TRUE(decodePicture(png, QStringLiteral("XYZ")).isNull());
+    // A header claiming an enormous picture is refused before decoding.
+    QByteArray huge = magickBytes(sample(), "PCX");
+    qToLittleEndian<quint16>(60000, huge.data() + 8);
+    qToLittleEndian<quint16>(60000, huge.data() + 10);
+    EXPECT_TRUE(loadPicture(huge).isNull());
+}

@@ -1,0 +1,796 @@
+// The estimate report's area measurements and pictures, totals block, sign-off box and
+// cover page.
+
+#include "printing/EstimateSections.h"
+#include "printing/tests/EstimatePrintFixture.h"
+
+#include "areas/AreaDiagram.h"
+#include "platform/db/MemTable.h"
+
+#include <Magick++.h>
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace {
+
+using orv::db::FieldType;
+
+// ---------------------------------------------------------------- section texts
+
+struct SectionRow {
+    int type = 100;
+    double m1 = 0, m2 = 0, m3 = 0, m4 = 0, m5 = 0;
+    bool vaulted = false;
+    int level = 1;
+    double squares = 0, wall = 0;
+};
+
+class SectionTable {
+public:
+    SectionTable()
+    {
+        for (const char *f : {"M1", "M2", "M3", "M4", "M5", "RoofingSquares", "WallSQFT"})
+            table.addField(QLatin1String(f), FieldType::Number);
+        table.addField(QStringLiteral("SectionType"), FieldType::Long);
+        table.addField(QStringLiteral("Level"), FieldType::Long);
+        table.addField(QStringLiteral("IsVaulted"), FieldType::Logical);
+        table.addField(QStringLiteral("Description"), FieldType::Alpha, 40);
+        table.open();
+    }
+    orv::db::DataSet &row(const SectionRow &r)
+    {
+        table.emptyTable();
+        table.append();
+        table.fieldByName(QStringLiteral("SectionType"))->setValue(r.type);
+        table.fieldByName(QStringLiteral("Level"))->setValue(r.level);
+        table.fieldByName(QStringLiteral("IsVaulted"))->setValue(r.vaulted);
+        const double m[] = {r.m1, r.m2, r.m3, r.m4, r.m5};
+        for (int i = 0; i < 5; ++i)
+            table.fieldByName(QStringLiteral("M%1").arg(i + 1))->setValue(m[i]);
+        table.fieldByName(QStringLiteral("RoofingSquares"))->setValue(r.squares);
+        table.fieldByName(QStringLiteral("WallSQFT"))->setValue(r.wall);
+        table.post();
+        table.first();
+        return table;
+    }
+    orv::db::MemTable table;
+};
+
+struct DimensionCase {
+    const char *name;
+    SectionRow row;
+    int lines;
+    const char *line1, *line2;
+};
+
+class SectionDimensions : public ::testing::TestWithParam<DimensionCase> {};
+
+TEST_P(SectionDimensions, LineCountAndTexts)
+{
+    const DimensionCase &c = GetParam();
+    SectionTable t;
+    orv::db::DataSet &row = t.row(c.row);
+    EXPECT_EQ(SectionLineCount(row), c.lines);
+    if (c.lines > 0) {
+        EXPECT_EQ(SectionDimensionText(row, 1), QString::fromUtf8(c.line1));
+    }
+    if (c.lines > 1) {
+        EXPECT_EQ(SectionDimensionText(row, 2), QString::fromUtf8(c.line2));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, SectionDimensions,
+    ::testing::Values(
+        DimensionCase{"MainFlat", {100, 12, 10, 8}, 1, "12' x 10' x 8'", ""},
+        DimensionCase{"MainVaulted", {.type = 100, .m1 = 12, .m2 = 10, .m3 = 8, .m4 = 12, .m5 = 6, .vaulted = true}, 2,
+                      "12' x 10' x 8'", "(12' High at 6' )"},
+        DimensionCase{"MainWithoutLength", {100, 0, 10, 8}, 0, "", ""},
+        DimensionCase{"Offset", {101, 4, 3.5, 8}, 1, "4' x 3' 6.0\" x 8'", ""},
+        DimensionCase{"ClosetWithOpening", {102, 2, 5, 8, 3, 6.5}, 2, "2' x 5' x 8'", "Opening: 3' x 6' 6.0\""},
+        DimensionCase{"ClosetWithoutOpening", {102, 2, 5, 8, 3, 0}, 1, "2' x 5' x 8'", ""},
+        DimensionCase{"WindowCount", {103, 2, 3, 4, 2.5}, 1, "2 @ 3' x 4' (Sill @ 2' 6.0\")", ""},
+        DimensionCase{"DoorCount", {104, 3, 3, 6.5}, 1, "3 @ 3' x 6' 6.0\"", ""},
+        DimensionCase{"Opening", {105, 6, 7}, 1, "6' x 7'", ""},
+        DimensionCase{"WingWithHeight", {106, 4, 2, 8}, 1, "4' x 8' x 2'", ""},
+        DimensionCase{"WingWithoutHeight", {106, 4, 2, 0}, 1, "4' x 2'", ""},
+        DimensionCase{"Custom", {107, 120, 340.55, 120, 44, 44.04}, 2, "120.0 FSF, 340.6 WSF, 120.0 CSF",
+                      "44.0 LLF, 44.0 ULF"},
+        DimensionCase{"CustomOnlyLengths", {107, 0, 0, 0, 0, 10}, 2, "0.0 FSF, 0.0 WSF, 0.0 CSF", "0.0 LLF, 10.0 ULF"},
+        DimensionCase{"CustomEmpty", {107, 0, 0, 0, 0, 0}, 0, "", ""},
+        DimensionCase{"CustomCutTo20", {107, 1e21, 1, 1, 1, 1}, 2, "10000000000000000000 FSF, 1.0 WSF, 1.0 CSF",
+                      "1.0 LLF, 1.0 ULF"},
+        DimensionCase{"RoofType", {1, 10, 10}, 0, "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct RoofCase {
+    const char *name;
+    SectionRow row;
+    bool elevation;
+    const char *amount, *unit, *shape;
+};
+
+class RoofSections : public ::testing::TestWithParam<RoofCase> {};
+
+TEST_P(RoofSections, AmountUnitAndShape)
+{
+    const RoofCase &c = GetParam();
+    SectionTable t;
+    const TRoofSectionText texts = RoofSectionText(t.row(c.row), c.elevation);
+    EXPECT_EQ(texts.Amount, QLatin1String(c.amount));
+    EXPECT_EQ(texts.Unit, QLatin1String(c.unit));
+    EXPECT_EQ(texts.Shape, QString::fromUtf8(c.shape));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RoofSections,
+    ::testing::Values(
+        RoofCase{"Rectangle", {.type = 1, .m1 = 30, .m2 = 12.5, .squares = 3.75}, false, "      3.75", " SQ  ",
+                 "(Rectangle: 30' x 12' 6.0\" )"},
+        RoofCase{"Parallelogram", {.type = 2, .m1 = 20, .m2 = 10}, false, "      0.00", " SQ  ",
+                 "(Parallelogram: 20' x 10' )"},
+        RoofCase{"Trapezoid", {.type = 3, .m1 = 20, .m2 = 10, .m3 = 8}, false, "      0.00", " SQ  ",
+                 "(Trapezoid: 20' and 10' Bases,8' High)"},
+        RoofCase{"Triangle", {.type = 4, .m1 = 20, .m2 = 8}, false, "      0.00", " SQ  ", "(Triangle: 20' x 8' High)"},
+        RoofCase{"Circle", {.type = 5, .m1 = 6}, false, "      0.00", " SQ  ", "(Circle: 6' Radius)"},
+        RoofCase{"Cone", {.type = 6, .m1 = 12, .m2 = 9}, false, "      0.00", " SQ  ",
+                 "(Cone: 12' Dia. Base, 9' Slope)"},
+        RoofCase{"Ground", {.type = 7, .m1 = 12, .m2 = 4, .m3 = 1, .m4 = 40}, false, "      0.00", " SQ  ",
+                 "(Ground: 12' Run, 4' Rise, 1' Eave, 40' Length)"},
+        RoofCase{"Silo", {.type = 9, .m1 = 14, .m2 = 30}, false, "      0.00", " SQ  ", "(Silo: 14' Diameter, 30' High)"},
+        RoofCase{"OpeningDeducted", {.type = 12, .m1 = 3, .m2 = 4, .squares = -0.12}, false, "     -0.12", " SQ  ",
+                 "(Opening: 3' x 4' )"},
+        RoofCase{"OtherType", {.type = 8, .m1 = 3}, false, "      0.00", " SQ  ", ""},
+        RoofCase{"ElevationWall", {.type = 1, .m1 = 40, .m2 = 9, .wall = 360}, true, "    360.00", " SF  ",
+                 "(Rectangle: 40' x 9' )"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- printed sections
+
+QByteArray qtPicture(const char *format, int size = 120)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return out;
+}
+
+QByteArray pcxPicture()
+{
+    Magick::InitializeMagick(nullptr);
+    Magick::Image picture(Magick::Geometry(60, 40), Magick::Color("green"));
+    picture.magick("PCX");
+    Magick::Blob blob;
+    picture.write(&blob);
+    return QByteArray(static_cast<const char *>(blob.data()), int(blob.length()));
+}
+
+class EstimateSectionsTest : public EstimatePrintTest {
+protected:
+    void SetUp() override
+    {
+        EstimatePrintTest::SetUp();
+        RegisterAreaDiagramPrinting();
+    }
+    void TearDown() override
+    {
+        AreaDiagramDrawer() = nullptr;
+        for (const char *key : {"SOff-Memo1", "SOff-Memo2", "SOff-Memo3", "SOff-Memo4", "SOff-Line1", "SOff-Line2",
+                                "SOff-Line3", "SOff-Addr"})
+            DeleteUserPref(QLatin1String(key));
+        EstimatePrintTest::TearDown();
+    }
+    void setRow(const QString &table, const char *key, int id, const orv::test::RowValues &values)
+    {
+        orv::db::Table t(claimDir, table);
+        t.open();
+        ASSERT_TRUE(t.locate(QLatin1String(key), {id})) << table.toStdString() << id;
+        t.edit();
+        for (const auto &[name, value] : values)
+            t.fieldByName(QLatin1String(name))->setValue(value);
+        t.post();
+    }
+    void setArea(int id, const orv::test::RowValues &values) { setRow(QStringLiteral("Areas.db"), "UniqueTransaction", id, values); }
+    void setEstimate(const orv::test::RowValues &values)
+    {
+        EstimateTable->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId});
+        EstimateTable->edit();
+        for (const auto &[name, value] : values)
+            EstimateTable->fieldByName(QLatin1String(name))->setValue(value);
+        EstimateTable->post();
+    }
+    void addPicture(int id, const QByteArray &data, const QString &description, const QString &comment)
+    {
+        orv::db::Table images(claimDir, QStringLiteral("Image.db"));
+        images.open();
+        images.append();
+        images.fieldByName(QStringLiteral("UniqueTransaction"))->setValue(id);
+        images.fieldByName(QStringLiteral("ImageData"))->setAsBytes(data);
+        images.fieldByName(QStringLiteral("Description"))->setValue(description);
+        images.fieldByName(QStringLiteral("Comment"))->setValue(comment);
+        images.post();
+    }
+    // The building estimate's body alone, in the ordinary run.
+    static void bodyOnly(TForm_EstimatePrint &e)
+    {
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+        e.CBTPage->setChecked(false);
+        e.CBAddons->setChecked(false);
+        e.CBTrades->setChecked(false);
+        e.CBAST->setChecked(false);
+        e.CBRemprot->setChecked(false);
+        e.CBLessTrades->setChecked(false);
+    }
+    orv::report::PageStore lastPages()
+    {
+        return orv::report::loadPrintFile(root.file(QStringLiteral("estimate.KVP")));
+    }
+    static int countOps(const orv::report::PageStore &pages, orv::report::Op op)
+    {
+        int n = 0;
+        for (const orv::report::Page &page : pages.pages)
+            for (const orv::report::Command &c : page.drawing.commands)
+                n += c.op == op;
+        return n;
+    }
+    // Runs `body` on a canvas with the building estimate's tab sets, as the body calls it.
+    QString runSection(TForm_EstimatePrint &form, const std::function<void(ReportCanvas &)> &body)
+    {
+        ReportCanvas report;
+        report.setPageSize(QSizeF(8.5, 11));
+        report.setMargins(0.5, 0.5, 0.5, 0.5);
+        report.onPrint = [&](ReportCanvas &r) {
+            form.BuildTabSets(r);
+            r.restoreTabs(10);
+            body(r);
+        };
+        report.execute();
+        lastStore = report.takePageStore();
+        return orv::report::pagesAsText(lastStore);
+    }
+    orv::report::PageStore lastStore;
+};
+
+TEST_F(EstimateSectionsTest, MainDimensionsQuantitiesAndFloorPlan)
+{
+    setArea(kDemoKitchenArea, {{"FloorSQFT", 120.0}, {"WallSQFT", 352.0}, {"LowerPerimeter", 44.0},
+                               {"UpperPerimeter", 44.0}, {"CeilingSQFT", 120.0}, {"drawme", false}});
+    setArea(kDemoRoofArea, {{"RoofingSquares", 20.0}, {"RoofingWaste", 10.0}});
+    setArea(kDemoElevationArea, {{"WallSQFT", 360.0}});
+    setArea(kDemoMasterBedroomArea, {{"drawme", false}});
+    auto options = [](TForm_EstimatePrint &e) {
+        bodyOnly(e);
+        e.CBMain->setChecked(true);
+        e.CBUOMs->setChecked(true);
+    };
+    const QString text = printKind(2, options);
+    for (const char *expected :
+         {"Lower Perimeter:", "44.00", "Floor SF:", "120.00", "Wall SF:", "352.00",
+          "Upper Perimeter:", "Floor SY:", "13.33", "Ceiling SF:", "Total Squares:", "22.00", "(20.00 with 10.00% waste)",
+          "Total Wall SQFT:", "360.00", "Gable:", "(Rectangle:", "Master Bedroom ....", "Window", "1 @ 4' x 4' (Sill @ 3')"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
+    // Sub-sections are indented three blanks per level below the first.
+    EXPECT_TRUE(text.contains(QLatin1String("   Window")));
+    const int flatLines = countOps(lastPages(), orv::report::Op::Line);
+
+    // With the floor plan the kitchen's dimension column is padded to the plan's height and
+    // the plan's walls are drawn beside it.
+    setArea(kDemoMasterBedroomArea, {{"drawme", true}});
+    const QString planned = printKind(2, options);
+    EXPECT_GT(countOps(lastPages(), orv::report::Op::Line), flatLines);
+    EXPECT_GE(planned.count(QLatin1Char('\n')), text.count(QLatin1Char('\n')));
+}
+
+TEST_F(EstimateSectionsTest, PictureBandWithOneAndTwoPictures)
+{
+    addPicture(1, qtPicture("png"), QStringLiteral("Kitchen sink"), QStringLiteral("Water\r\nunder the sink"));
+    addPicture(2, pcxPicture(), QStringLiteral("Cabinet base"), QString());
+    QByteArray jpeg = qtPicture("jpeg", 400);
+    addPicture(3, jpeg.left(jpeg.size() / 2), QStringLiteral("Truncated"), QStringLiteral("never shown"));
+    addPicture(4, QByteArray("THB\x01\x02\x03\x04 a private thumbnail", 28), QStringLiteral("Thumbnail"), QString());
+    setArea(kDemoKitchenArea, {{"pic1", 1}, {"pic2", 2}});
+    setArea(kDemoMasterBedroomArea, {{"pic1", 3}, {"pic2", 4}});
+    setArea(kDemoRoofArea, {{"pic1", 0}, {"pic2", 1}});
+
+    auto form = item(7, kDemoBuildingEstimateId);
+    for (auto [id, printable] : {std::pair{1, true}, {2, true}, {3, false}, {4, false}, {0, false}, {99, false}})
+        EXPECT_EQ(IsPrintableAreaPicture(*form, id), printable) << id;
+
+    const QString text = printKind(2, [](TForm_EstimatePrint &e) {
+        bodyOnly(e);
+        e.CBAreaPics->setChecked(true);
+    });
+    EXPECT_EQ(text.count(QLatin1String("Kitchen sink")), 2); // the kitchen's and the roof's band
+    EXPECT_EQ(text.count(QLatin1String("Cabinet base")), 1);
+    EXPECT_TRUE(text.contains(QLatin1String("Waterunder the sink")));
+    EXPECT_FALSE(text.contains(QLatin1String("Truncated")));
+    EXPECT_FALSE(text.contains(QLatin1String("Thumbnail")));
+    const orv::report::PageStore pages = lastPages();
+    EXPECT_EQ(countOps(pages, orv::report::Op::Image), 3);
+    // Placed at about 300 dpi of its box: a third of 7.5 in less the insets.
+    for (const QImage &image : pages.images()) {
+        EXPECT_NEAR(image.width(), int((2.5 - 0.1) * 300), 2);
+        EXPECT_NEAR(image.height(), int(1.45 * 300), 2);
+    }
+}
+
+// ---------------------------------------------------------------- totals
+
+TEST_F(EstimateSectionsTest, TotalsOfABuildingEstimateWithOverheadProfitAndNonOhpTrades)
+{
+    // Set after the form is made: making it retotals the estimate.
+    auto form = item(7, kDemoBuildingEstimateId);
+    setEstimate({{"RCV", 1000.0}, {"Recoverable", 100.0}, {"Nonrecoverable", 50.0}, {"ACV", 850.0},
+                 {"O_RCV", 100.0}, {"O_ACV", 100.0}, {"P_RCV", 100.0}, {"P_ACV", 100.0}, {"IsOPVariable", true},
+                 {"O_Percent", 10.0}, {"P_Percent", 10.0}, {"ADD_RCV", 150.0}, {"ADD_ACV", 150.0}, {"ST_RCV", 60.0},
+                 {"ST_ACV", 50.0}, {"ORSalvage", true}, {"UserSalvage", 25.0}, {"ORDeductible", true},
+                 {"UserDeductible", 500.0}, {"RemovalProtection", 0.0}});
+    form->CBSOff->setChecked(false);
+    const QString text = runSection(*form, [&](ReportCanvas &r) { PrintEstimateTotals(*form, r); });
+    const QStringList order = {"Repair Item Totals", "Less Non-OHP Trades", "SubTotal For OHP",
+                               "General Contractor's Overhead (10.0%)", "General Contractor's Profit (10.0%)",
+                               "Plus Non-OHP Trades", "Estimate Totals With OHP", "Additional Items Total",
+                               "Applicable Sales Tax", "Estimate Grand Totals", "Less Salvage", "Policy Deductible",
+                               "BUILDING FINAL TOTALS"};
+    int at = -1;
+    for (const QString &label : order) {
+        const int next = text.indexOf(label);
+        EXPECT_GT(next, at) << label.toStdString();
+        at = std::max(at, next);
+    }
+    EXPECT_TRUE(text.contains(QLatin1String("$1,410.00"))) << "grand RCV: 1000 + 200 + 150 + 60";
+    // 1410 - 25 - 500, and the salvage in brackets.
+    EXPECT_TRUE(text.contains(QLatin1String("$885.00")));
+    EXPECT_TRUE(text.contains(QLatin1String("($25.00)")) || text.contains(QLatin1String("(($25.00))")));
+    EXPECT_FALSE(text.contains(QLatin1String("Recoverable Depreciation")));
+    // The count by the formula: 1 + (3 + 1 + 1 + 1) + 1 + 1 + salvage + deductible + 1 + 1.
+    EXPECT_EQ(CountEstimateTotalsLines(*form), 1 + 6 + 1 + 1 + 1 + 1 + 1 + 1);
+    form->CBSOff->setChecked(true);
+    EXPECT_EQ(CountEstimateTotalsLines(*form), 1 + 6 + 1 + 1 + 1 + 1 + 1 + 12);
+
+    // Without non-OHP trades only the overhead and profit rows remain; overhead zero with
+    // profit set still prints both rows.
+    {
+        orv::db::Table trades(claimDir, QStringLiteral("Trades.db"));
+        trades.open();
+        while (!trades.isEmpty()) {
+            trades.first();
+            trades.deleteRecord();
+        }
+    }
+    setEstimate({{"O_RCV", 0.0}, {"O_ACV", 0.0}, {"IsOPVariable", false}});
+    form->CBSOff->setChecked(false);
+    const QString plain = runSection(*form, [&](ReportCanvas &r) { PrintEstimateTotals(*form, r); });
+    EXPECT_FALSE(plain.contains(QLatin1String("Non-OHP")));
+    EXPECT_FALSE(plain.contains(QLatin1String("SubTotal For OHP")));
+    EXPECT_TRUE(plain.contains(QLatin1String("General Contractor's Overhead")));
+    EXPECT_TRUE(plain.contains(QLatin1String("General Contractor's Profit")));
+    EXPECT_FALSE(plain.contains(QLatin1String("(10.0%)")));
+    EXPECT_EQ(CountEstimateTotalsLines(*form), 1 + 2 + 1 + 1 + 1 + 1 + 1 + 1);
+}
+
+TEST_F(EstimateSectionsTest, SalvageAndDeductibleClampBeforeTheNonDeductibleAmount)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    setEstimate({{"RCV", 300.0}, {"ACV", 250.0}, {"Recoverable", 30.0}, {"Nonrecoverable", 20.0}, {"O_RCV", 0.0},
+                 {"P_RCV", 0.0}, {"ADD_RCV", 0.0}, {"ST_RCV", 0.0}, {"ST_ACV", 0.0}, {"ORSalvage", true},
+                 {"UserSalvage", 100.0}, {"ORDeductible", true}, {"UserDeductible", 1000.0},
+                 {"RemovalProtection", 40.0}});
+    form->CBSOff->setChecked(false);
+    form->CBrec->setEnabled(true);
+    form->CBrec->setChecked(true);
+    form->CB_FMV->setChecked(true);
+    const QString text = runSection(*form, [&](ReportCanvas &r) { PrintEstimateTotals(*form, r); });
+    const int final = text.indexOf(QLatin1String("BUILDING FINAL TOTALS"));
+    ASSERT_GE(final, 0);
+    EXPECT_TRUE(text.mid(final).startsWith(QLatin1String("BUILDING FINAL TOTALS")));
+    EXPECT_TRUE(text.mid(final, 80).contains(QLatin1String("$40.00"))) << text.mid(final, 80).toStdString();
+    EXPECT_LT(text.indexOf(QLatin1String("Non-Deductible Items")), final);
+    EXPECT_TRUE(text.contains(QLatin1String("Recoverable Adjustment")));
+    EXPECT_TRUE(text.contains(QLatin1String("Non-Recoverable Adjustment")));
+    EXPECT_TRUE(text.contains(QLatin1String("Repair Item Totals")));
+
+    // "Blank" prints every cell empty, labels included, and keeps the count.
+    const int count = CountEstimateTotalsLines(*form);
+    form->SetCostsIndex(1);
+    const QString blank = runSection(*form, [&](ReportCanvas &r) { PrintEstimateTotals(*form, r); });
+    EXPECT_FALSE(blank.contains(QLatin1String("FINAL TOTALS")));
+    EXPECT_FALSE(blank.contains(QLatin1String("$")));
+    EXPECT_EQ(CountEstimateTotalsLines(*form), count);
+}
+
+// The bottom rule closes the final-totals row without "Show Non-recoverable Depreciation",
+// and the last depreciation row with it.
+TEST_F(EstimateSectionsTest, TheBottomRuleFollowsTheDepreciationRows)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    form->CBrec->setEnabled(true);
+    auto baseline = [&](const QString &text) {
+        for (const orv::report::Command &c : lastStore.pages.front().drawing.commands)
+            if (c.op == orv::report::Op::Text && lastStore.pages.front().drawing.texts[int(c.v[2])] == text)
+                return c.v[1];
+        return orv::report::Coord(-1);
+    };
+    // Horizontal rules lying between two heights.
+    auto rulesBetween = [&](orv::report::Coord from, orv::report::Coord to) {
+        int n = 0;
+        for (const orv::report::Command &c : lastStore.pages.front().drawing.commands)
+            n += c.op == orv::report::Op::Line && c.v[1] == c.v[3] && c.v[1] > from && c.v[1] < to;
+        return n;
+    };
+    form->CBrec->setChecked(false);
+    runSection(*form, [&](ReportCanvas &r) { PrintEstimateTotals(*form, r); });
+    const orv::report::Coord final = baseline(QStringLiteral("BUILDING FINAL TOTALS"));
+    ASSERT_GT(final, 0);
+    EXPECT_GT(rulesBetween(final, final + orv::report::Coord(2500)), 0);
+
+    form->CBrec->setChecked(true);
+    runSection(*form, [&](ReportCanvas &r) { PrintEstimateTotals(*form, r); });
+    const orv::report::Coord withRec = baseline(QStringLiteral("BUILDING FINAL TOTALS"));
+    const orv::report::Coord recoverable = baseline(QStringLiteral("Recoverable Depreciation"));
+    const orv::report::Coord last = baseline(QStringLiteral("Non-Recoverable Depreciation"));
+    ASSERT_GT(recoverable, withRec);
+    EXPECT_EQ(rulesBetween(withRec, recoverable - orv::report::Coord(300)), 0);
+    EXPECT_GT(rulesBetween(last, last + orv::report::Coord(2500)), 0);
+}
+
+struct KindCase {
+    const char *name;
+    int type;
+    int estimate;
+    const char *first, *grand, *final;
+};
+
+class TotalsByKind : public EstimateSectionsTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(TotalsByKind, LabelsOfTheOrdinaryRun)
+{
+    const KindCase &c = GetParam();
+    auto form = item(c.type, c.estimate);
+    form->CBSOff->setChecked(false);
+    EstimateTable->locate(QStringLiteral("UniqueTransaction"), {c.estimate});
+    const QString text = runSection(*form, [&](ReportCanvas &r) { PrintEstimateTotals(*form, r); });
+    for (const char *label : {c.first, c.grand, c.final})
+        EXPECT_TRUE(text.contains(QLatin1String(label))) << label << "\n" << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TotalsByKind,
+    ::testing::Values(KindCase{"Building", 7, kDemoBuildingEstimateId, "Repair Item Totals", "Estimate Grand Totals",
+                               "BUILDING FINAL TOTALS"},
+                      KindCase{"Aps", 9, kDemoAPSEstimateId, "Repair Item Totals", "Estimate Grand Totals",
+                               "APS FINAL TOTALS"},
+                      KindCase{"Contents", 8, kDemoContentsEstimateId, "Inventory Item Totals", "Gross Contents Loss",
+                               "INVENTORY FINAL TOTALS"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A contents estimate prints "Plus Non-OHP Trades" with its overhead and profit rows even
+// without non-OHP trades, and has no additional-items row.
+TEST_F(EstimateSectionsTest, ContentsOverheadAndProfitKeepTheNonOhpRow)
+{
+    auto form = item(8, kDemoContentsEstimateId);
+    form->CBSOff->setChecked(false);
+    EstimateTable->locate(QStringLiteral("UniqueTransaction"), {kDemoContentsEstimateId});
+    EstimateTable->edit();
+    for (auto [name, value] : {std::pair{"P_RCV", 50.0}, {"P_ACV", 50.0}, {"ADD_RCV", 75.0}, {"RemovalProtection", 20.0}})
+        EstimateTable->fieldByName(QLatin1String(name))->setValue(value);
+    EstimateTable->post();
+    form->FloodPolicy = true;
+    const QString text = runSection(*form, [&](ReportCanvas &r) { PrintEstimateTotals(*form, r); });
+    for (const char *label : {"Inventory Item Totals", "General Contractor's Overhead", "General Contractor's Profit",
+                              "Plus Non-OHP Trades", "Estimate Totals With OHP", "Gross Contents Loss",
+                              "Plus Removal/Protection", "INVENTORY FINAL TOTALS"})
+        EXPECT_TRUE(text.contains(QLatin1String(label))) << label;
+    EXPECT_FALSE(text.contains(QLatin1String("Less Non-OHP Trades")));
+    EXPECT_FALSE(text.contains(QLatin1String("Additional Items Total")));
+    // 1 + OPL (0 + 0 + 1 + 1) + ST 0 + 1 + N + 2R 0 + 1 + SO 1
+    EXPECT_EQ(CountEstimateTotalsLines(*form), 1 + 2 + 0 + 1 + 1 + 0 + 1 + 1);
+}
+
+TEST_F(EstimateSectionsTest, MoldAndNonMoldBlocksFromTheirSubEstimateRows)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(true);
+    form->ClmBrkOut = QStringLiteral("Mold");
+    {
+        orv::db::Table sub(claimDir, QStringLiteral("SubEst.db"));
+        sub.open();
+        while (!sub.isEmpty()) {
+            sub.first();
+            sub.deleteRecord();
+        }
+        orv::test::addRow(sub, {{"EstimateID", kDemoBuildingEstimateId}, {"SubEstimateType", 1}, {"RCV", 200.0},
+                                {"ACV", 180.0}, {"Recoverable", 20.0}});
+    }
+    form->PassEstimate = std::make_unique<TKVWEstimate>(EstimateTable, mmMold);
+    const QColor before(10, 20, 30);
+    const QString mold = runSection(*form, [&](ReportCanvas &r) {
+        r.setTabShadeColor(before);
+        PrintMoldTotals(*form, r);
+        EXPECT_EQ(r.tabShadeColor(), before);
+    });
+    EXPECT_TRUE(mold.contains(QLatin1String("Mold Grand Totals")));
+    EXPECT_TRUE(mold.contains(QLatin1String("BUILDING Mold TOTALS")));
+    EXPECT_FALSE(mold.contains(QLatin1String("Less Salvage")));
+    EXPECT_GT(CountMoldTotalsLines(*form), 12);
+    // No non-mold row: no block, not even the sign-off, and a count of 0.
+    const QString nonMold = runSection(*form, [&](ReportCanvas &r) { PrintNonMoldTotals(*form, r); });
+    EXPECT_FALSE(nonMold.contains(QLatin1String("TOTALS")));
+    EXPECT_EQ(CountNonMoldTotalsLines(*form), 0);
+    form->PassEstimate.reset();
+}
+
+// The total page's rows: every amount prints, zeros too; under the page's parenthesis flag
+// only the amounts that are not zero are bracketed. The half line is half as high.
+TEST_F(EstimateSectionsTest, TotalPageRowFormats)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    double full = 0, half = 0;
+    const QString text = runSection(*form, [&](ReportCanvas &r) {
+        r.clearTabs();
+        for (int i = 0; i < 4; ++i)
+            r.setTab(i == 0 ? 0.5 : ReportCanvas::kAfterPrevious, orv::report::Justify::Right, 1.5, 2);
+        PrintTotalPageAmounts(r, QStringLiteral("Line Item Totals"), 100, 0, 100, false);
+        PrintTotalPageAmounts(r, QStringLiteral("Less Salvage"), 25, 0, 25, true);
+        PrintTotalPageDeduction(r, QStringLiteral("Less Deductible"), 500, 0, true);
+        full = r.lineHeight();
+        const double before = r.lineTop();
+        PrintHalfLine(r);
+        half = r.lineTop() - before;
+    });
+    for (const char *expected : {"Line Item Totals", "$100.00", "$0.00", "($25.00)", "($500.00)"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
+    EXPECT_FALSE(text.contains(QLatin1String("($0.00)")));
+    EXPECT_LT(half, full * 0.75);
+    EXPECT_GT(half, 0);
+}
+
+// ---------------------------------------------------------------- sign-off
+
+struct SignOffCase {
+    const char *name;
+    int role;
+    const char *party;
+};
+
+class SignOffParty : public EstimateSectionsTest, public ::testing::WithParamInterface<SignOffCase> {};
+
+TEST_P(SignOffParty, NamesThePartyOfTheChosenRole)
+{
+    const SignOffCase &c = GetParam();
+    WriteUserPrefString(QStringLiteral("SOff-Addr"), QString::number(c.role));
+    auto form = item(7, kDemoBuildingEstimateId);
+    const QString text = runSection(*form, [&](ReportCanvas &r) { PrintSignOff(*form, r); });
+    EXPECT_TRUE(text.contains(QLatin1String(c.party))) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, SignOffParty,
+                         ::testing::Values(SignOffCase{"Carrier", 0, "Sample Mutual Insurance (sample data)"},
+                                           SignOffCase{"AdjustingCompany", 1, "Sample Adjusting Services"},
+                                           SignOffCase{"Adjuster", 2, "Pat Example"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(EstimateSectionsTest, SignOffTextsCaptionsAndAddress)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    // Nothing set: no shaded panel, no signature lines, the box still drawn.
+    const QString empty = runSection(*form, [&](ReportCanvas &r) { PrintSignOff(*form, r); });
+    EXPECT_FALSE(empty.contains(QLatin1String("Date")));
+    EXPECT_EQ(countOps(lastStore, orv::report::Op::FillRect), 0);
+
+    WriteUserPrefString(QStringLiteral("SOff-Memo1"), QStringLiteral("I have inspected the loss."));
+    WriteUserPrefString(QStringLiteral("SOff-Memo3"), QString(300, QChar('x')));
+    WriteUserPrefString(QStringLiteral("SOff-Line1"), QStringLiteral("Insured"));
+    WriteUserPrefString(QStringLiteral("SOff-Line3"), QStringLiteral("Adjuster"));
+    {
+        orv::db::Table book(claimDir, QStringLiteral("LocalPB.db"));
+        book.open();
+        ASSERT_TRUE(book.locate(QStringLiteral("Adjuster"), {true}));
+        book.edit();
+        book.fieldByName(QStringLiteral("Address 2"))->setValue(QStringLiteral("12 Main Street\nSuite 4"));
+        book.fieldByName(QStringLiteral("City 2"))->setValue(QStringLiteral("Springfield"));
+        book.fieldByName(QStringLiteral("State 2"))->setValue(QStringLiteral("IL"));
+        book.fieldByName(QStringLiteral("Zip 2"))->setValue(QStringLiteral("62701"));
+        book.fieldByName(QStringLiteral("Phone 1"))->setValue(QStringLiteral("(217) 555-0100"));
+        book.post();
+    }
+    const QString text = runSection(*form, [&](ReportCanvas &r) { PrintSignOff(*form, r); });
+    EXPECT_GT(countOps(lastStore, orv::report::Op::FillRect), 0);
+    for (const char *expected : {"I have inspected the loss.", "Insured", "Adjuster", "Date", "12 Main Street",
+                                 "Springfield, IL 62701", "(217) 555-0100"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
+    EXPECT_FALSE(text.contains(QLatin1String("Suite 4")));
+    EXPECT_FALSE(text.contains(QString(300, QChar('x')))); // cut to its column
+    EXPECT_EQ(text.count(QLatin1String("Date")), 2);
+
+    // A phone book without the role: empty party lines and no message.
+    WriteUserPrefString(QStringLiteral("SOff-Addr"), QStringLiteral("0"));
+    {
+        orv::db::Table book(claimDir, QStringLiteral("LocalPB.db"));
+        book.open();
+        ASSERT_TRUE(book.locate(QStringLiteral("Carrier"), {true}));
+        book.deleteRecord();
+    }
+    messages->clear();
+    const QString none = runSection(*form, [&](ReportCanvas &r) { PrintSignOff(*form, r); });
+    EXPECT_FALSE(none.contains(QLatin1String("Sample Mutual")));
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+// ---------------------------------------------------------------- cover page
+
+class CoverPageTest : public EstimateSectionsTest {
+protected:
+    std::unique_ptr<TForm_EstimatePrint> cover(std::initializer_list<QCheckBox *TForm_EstimatePrint::*> on)
+    {
+        auto form = item(7, kDemoBuildingEstimateId);
+        for (QCheckBox *TForm_EstimatePrint::*box :
+             {&TForm_EstimatePrint::CBInfo, &TForm_EstimatePrint::CBVal, &TForm_EstimatePrint::CBRecap,
+              &TForm_EstimatePrint::CBEnote, &TForm_EstimatePrint::CBVital})
+            ((*form).*box)->setChecked(false);
+        for (QCheckBox *TForm_EstimatePrint::*box : on)
+            ((*form).*box)->setChecked(true);
+        return form;
+    }
+    QString printCover(TForm_EstimatePrint &form)
+    {
+        EstimateTable->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId});
+        return runSection(form, [&](ReportCanvas &r) { PrintCoverPage(form, r); });
+    }
+};
+
+TEST_F(CoverPageTest, EachSectionAloneAndAllTogether)
+{
+    setEstimate({{"TypeOfRisk", QStringLiteral("Dwelling")}, {"Stories", 2.0}, {"VCost1", 95.5}, {"VSQFT1", 1800.0},
+                 {"VRCV", 171900.0}, {"Notes", QStringLiteral("Roof and kitchen inspected.")}});
+    const struct {
+        QCheckBox *TForm_EstimatePrint::*box;
+        const char *title, *row;
+    } sections[] = {{&TForm_EstimatePrint::CBInfo, "BUILDING INFORMATION", "Type of Building:"},
+                    {&TForm_EstimatePrint::CBVal, "BUILDING VALUATION", "Total Square Feet:"},
+                    {&TForm_EstimatePrint::CBRecap, "ESTIMATE RECAP", "Estimate Grand Totals:"},
+                    {&TForm_EstimatePrint::CBEnote, "ESTIMATE COMMENTS", "Roof and kitchen inspected."},
+                    {&TForm_EstimatePrint::CBVital, "ESTIMATE VITALS", "Local Mod Table:"}};
+    for (const auto &s : sections) {
+        auto form = cover({s.box});
+        const QString text = printCover(*form);
+        EXPECT_TRUE(text.contains(QLatin1String("SAMPLE DWELLING REPAIRS")));
+        for (const auto &other : sections) {
+            EXPECT_EQ(text.contains(QLatin1String(other.title)), &other == &s) << s.title << " / " << other.title;
+            EXPECT_EQ(text.contains(QLatin1String(other.row)), &other == &s) << s.title << " / " << other.row;
+        }
+        EXPECT_EQ(EstimatePageKind, 1);
+    }
+    auto all = cover({&TForm_EstimatePrint::CBInfo, &TForm_EstimatePrint::CBVal, &TForm_EstimatePrint::CBRecap,
+                      &TForm_EstimatePrint::CBEnote, &TForm_EstimatePrint::CBVital});
+    const QString text = printCover(*all);
+    for (const auto &s : sections)
+        EXPECT_TRUE(text.contains(QLatin1String(s.title)) && text.contains(QLatin1String(s.row))) << s.title;
+    // A null field leaves no row; the age of the building is not set in the sample.
+    EXPECT_FALSE(text.contains(QLatin1String("Building Age:")));
+    EXPECT_TRUE(text.contains(QLatin1String("2.0")));
+    // Without a diagram drawer the sketch is the dot grid: 20 rows of 30 dots.
+    int dots = 0;
+    for (const orv::report::Page &page : lastStore.pages)
+        for (const orv::report::Command &c : page.drawing.commands)
+            dots += c.op == orv::report::Op::Text && page.drawing.texts[int(c.v[2])] == QLatin1String(".");
+    EXPECT_EQ(dots, 600);
+}
+
+TEST_F(CoverPageTest, Valuations)
+{
+    auto form = cover({&TForm_EstimatePrint::CBVal});
+    setEstimate({{"VCost1", 0.0}, {"VCost2", -1.0}, {"VCost3", 0.0}});
+    EXPECT_FALSE(printCover(*form).contains(QLatin1String("BUILDING VALUATION")));
+    EXPECT_FALSE(form->CBVal->isChecked());
+
+    form->CBVal->setChecked(true);
+    setEstimate({{"VCost1", 95.5}, {"VCost2", 0.0}, {"VUser1", true}});
+    QString text = printCover(*form);
+    EXPECT_TRUE(text.contains(QLatin1String("95.500000")));
+    EXPECT_TRUE(text.contains(QLatin1String("User")));
+    EXPECT_FALSE(text.contains(QLatin1String("ZID Database")));
+
+    setEstimate({{"VCost2", 80.0}, {"VCost3", 70.0}, {"VUser2", false}});
+    text = printCover(*form);
+    EXPECT_TRUE(text.contains(QLatin1String("N/A - Multiple Valuations")));
+    EXPECT_TRUE(text.contains(QLatin1String("ZID Database/User")));
+}
+
+TEST_F(CoverPageTest, CommentsFitIn10Or8PointsOrAreCutWithOneWarning)
+{
+    auto form = cover({&TForm_EstimatePrint::CBInfo, &TForm_EstimatePrint::CBRecap, &TForm_EstimatePrint::CBVital,
+                       &TForm_EstimatePrint::CBEnote});
+    auto notesOf = [](int lines) {
+        QStringList list;
+        for (int i = 1; i <= lines; ++i)
+            list << QStringLiteral("Note line %1").arg(i);
+        return list.join(QLatin1Char('\n'));
+    };
+    // Box: 10 in - (0.4 + 2.85 + 1.5 + 0.85) = 4.4 in, which takes about 24 lines of 10 points
+    // and about 30 of 8 points.
+    setEstimate({{"Notes", notesOf(27)}});
+    messages->clear();
+    QString text = printCover(*form);
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_TRUE(text.contains(QLatin1String("Note line 27")));
+
+    setEstimate({{"Notes", notesOf(60)}});
+    messages->clear();
+    text = printCover(*form);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->texts().front().contains(QLatin1String("There are 60 note lines and ")));
+    EXPECT_TRUE(text.contains(QLatin1String("Note line 1\n")) || text.contains(QLatin1String("Note line 1")));
+    EXPECT_FALSE(text.contains(QLatin1String("Note line 60")));
+
+    // A comments box too small for one line prints no note line; the warning gives its count.
+    form->CBVal->setChecked(true);
+    setEstimate({{"VCost1", 95.5}});
+    auto tight = [&] {
+        ReportCanvas report;
+        report.setPageSize(QSizeF(8.5, 7));
+        report.setMargins(0.5, 0.5, 0.5, 0.5);
+        report.onPrint = [&](ReportCanvas &r) {
+            form->BuildTabSets(r);
+            PrintCoverPage(*form, r);
+        };
+        report.execute();
+        return orv::report::pagesAsText(report.takePageStore());
+    };
+    messages->clear();
+    text = tight();
+    EXPECT_FALSE(text.contains(QLatin1String("Note line")));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->texts().front().contains(QLatin1String("lines and -")) ||
+                messages->texts().front().contains(QLatin1String("lines and 0 lines")));
+}
+
+TEST_F(CoverPageTest, ASketchPrinterDrawsIntoTheSquareInsteadOfTheGrid)
+{
+    QRectF square;
+    CoverSketchPrinter() = [&](ReportCanvas &, const QString &, int id, const QRectF &rect) {
+        square = rect;
+        return id == 1;
+    };
+    auto form = cover({&TForm_EstimatePrint::CBInfo});
+    form->DiagramID = 1;
+    QString text = printCover(*form);
+    CoverSketchPrinter() = nullptr;
+    EXPECT_FALSE(text.contains(QLatin1String(". . .")));
+    // Half of 7.5 in less 0.2 is 3.55 in, more than the 2.39 in of free height: the square
+    // is 2.39 in and moves right by half the difference.
+    EXPECT_NEAR(square.width(), 2.39, 1e-9);
+    EXPECT_NEAR(square.left(), 4.25 + 0.1 + (3.55 - 2.39) / 2, 1e-9);
+}
+
+TEST_F(EstimateSectionsTest, AllOptionsPrintedToPdfAndReadBack)
+{
+    addPicture(1, qtPicture("png"), QStringLiteral("Kitchen sink"), QStringLiteral("Water under the sink"));
+    setArea(kDemoKitchenArea, {{"pic1", 1}, {"drawme", true}, {"FloorSQFT", 120.0}});
+    setArea(kDemoMasterBedroomArea, {{"drawme", true}, {"pic2", 1}});
+    setEstimate({{"TypeOfRisk", QStringLiteral("Dwelling")}, {"Notes", QStringLiteral("Inspected on site.")}});
+    WriteUserPrefString(QStringLiteral("SOff-Line1"), QStringLiteral("Insured"));
+    WriteUserPrefString(QStringLiteral("SOff-Line2"), QStringLiteral("Adjuster"));
+    WriteUserPrefString(QStringLiteral("SOff-Memo1"), QStringLiteral("The repairs above were agreed on site."));
+    std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForKind(nullptr, 2));
+    auto *estimate = static_cast<TForm_EstimatePrint *>(manager->PrintList().front());
+    for (QCheckBox *box : {estimate->CBCover, estimate->CBInfo, estimate->CBRecap, estimate->CBEnote,
+                           estimate->CBVital, estimate->CBMain, estimate->CBUOMs, estimate->CBAreaPics,
+                           estimate->CBSOff, estimate->CBEst})
+        box->setChecked(true);
+    const QString text = printPdfText(*manager);
+    ASSERT_FALSE(text.isEmpty());
+    for (const char *expected :
+         {"SAMPLE DWELLING REPAIRS", "BUILDING INFORMATION", "ESTIMATE RECAP", "Inspected on site.", "ESTIMATE VITALS",
+          "Kitchen sink", "Water under the sink", "Floor SF:", "Repair Item Totals", "BUILDING FINAL TOTALS", "Insured",
+          "Date"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
+}
+
+} // namespace
