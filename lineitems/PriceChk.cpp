@@ -19,6 +19,7 @@
 #include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/dataui/DataGrid.h"
+#include "platform/imaging/PictureLoader.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -448,7 +449,7 @@ void TForm_PriceChk::ComputeCosts()
         QImage image;
         if (m_gspecs && m_gspecs->active() && item->GSpecID != 0
             && m_gspecs->locate(QStringLiteral("UniqueTransaction"), {item->GSpecID}))
-            image.loadFromData(m_gspecs->fieldByName(QStringLiteral("ImageData"))->asBytes());
+            image = orv::imaging::loadPicture(m_gspecs->fieldByName(QStringLiteral("ImageData"))->asBytes());
         if (image.isNull()) {
             Thinking->clear();
             Thinking->hide();

@@ -1,5 +1,7 @@
 #include "platform/media/MediaView.h"
 
+#include "platform/imaging/PictureLoader.h"
+
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -52,8 +54,11 @@ void MediaView::setData(const QByteArray &data)
     m_kind = Nothing;
     if (data.isEmpty())
         return;
-    QImage image;
-    if (image.loadFromData(data)) {
+    // A picture in a format the picture loader names; a damaged one shows nothing.
+    if (!orv::imaging::pictureFormatName(data).isEmpty()) {
+        const QImage image = orv::imaging::loadPicture(data);
+        if (image.isNull())
+            return;
         m_picture->setPixmap(QPixmap::fromImage(image));
         m_stack->setCurrentWidget(m_picture);
         m_kind = Picture;

@@ -1,6 +1,6 @@
 #pragma once
-// Shows stored graphic data: a picture that Qt's image readers can decode, stretched over
-// the view, or else a media clip played automatically and replayed when it ends. A clip
+// Shows stored graphic data: a picture of a format the picture loader knows, stretched over
+// the view (a damaged one shows nothing), or else a media clip played automatically and replayed when it ends. A clip
 // is played from a temporary file in the folder the owner names; the file is removed
 // when the data changes and when the view goes.
 #include <QByteArray>

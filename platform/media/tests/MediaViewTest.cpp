@@ -18,6 +18,12 @@ TEST(MediaView, APictureShowsWithoutAnyFile)
     EXPECT_TRUE(view.isPicture());
     EXPECT_FALSE(view.pictureLabel()->pixmap().isNull());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QByteArray damaged = orv::test::pngBytes(2, 2, Qt::blue).left(20); // a PNG cut short
+    view.setData(damaged);
+    EXPECT_FALSE(view.isPicture());
+    EXPECT_FALSE(view.isClip());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    view.setData(orv::test::pngBytes(2, 2, Qt::blue));
     view.clear();
     EXPECT_FALSE(view.isPicture());
     EXPECT_TRUE(view.pictureLabel()->pixmap().isNull());
