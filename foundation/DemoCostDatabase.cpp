@@ -15,8 +15,11 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <filesystem>
@@ -264,6 +267,25 @@ double round2(double v)
     return std::round(v * 100.0) / 100.0;
 }
 
+// A drawn picture (PNG) for the demonstration's graphic specification.
+QByteArray demonstrationPicture()
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(QColor(235, 245, 255));
+    {
+        QPainter painter(&image);
+        painter.setPen(QPen(QColor(30, 60, 120), 3));
+        painter.drawRect(20, 20, 280, 160);
+        painter.drawLine(20, 180, 160, 60);
+        painter.drawLine(160, 60, 300, 180);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 } // namespace
 
 TableRows::TableRows(const QString &folder, const char *tableName)
@@ -380,6 +402,12 @@ QString MakeDemoCostDatabase(const QString &dataRoot)
                          {"Zip", QString::fromUtf8(f.zip)}});
     }
 
+    // One picture that every item shows as its graphic specification.
+    TableRows(dbFolder, "GSPECS.DB").add({{"Description", QStringLiteral("Demonstration")},
+                                          {"ImageData", demonstrationPicture()},
+                                          {"TakenBy", QStringLiteral("ORVANE")},
+                                          {"ScalePicture", true}});
+
     // The catalogue and its prices: a heading per category (level 1, no scopes) and its
     // items (level 2) below it.
     TableRows reps(dbFolder, "REPS.DB");
@@ -439,7 +467,7 @@ QString MakeDemoCostDatabase(const QString &dataRoot)
                       {"FloodID", 0},
                       {"Options", 8}, // residential
                       {"ORVANEUpdate", today},
-                      {"GSpecID", 0},
+                      {"GSpecID", 1},
                       {"Title", QString()}});
         }
     }

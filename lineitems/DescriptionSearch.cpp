@@ -73,6 +73,13 @@ bool TDescriptionSearch::HasRows()
 
 void TDescriptionSearch::reopen(const QString &primary, const QString &secondary)
 {
+    // The grid is told once, when the new result is open, not at every step of closing
+    // and opening.
+    Query->disableControls();
+    struct Enable {
+        orv::db::Query *query;
+        ~Enable() { query->enableControls(); }
+    } enable{Query};
     Query->close();
     Query->setParam(QStringLiteral("srch"), LineItemSearchPattern(primary));
     Query->setParam(QStringLiteral("srch2"), LineItemSearchPattern(secondary));

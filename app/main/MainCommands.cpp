@@ -20,6 +20,7 @@
 #include "foundation/OutlineRoutines.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
+#include "lineitems/PriceChk.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
@@ -1089,7 +1090,7 @@ void TMainForm::MenuItem4Click()
 void TMainForm::GlobalActions1Click() { ReportUnbuiltCommand("GlobalActions1"); }
 void TMainForm::MTAdHoc1Click() { ReportUnbuiltCommand("AdhocReports1"); }
 void TMainForm::DiaryReport1Click() { ReportUnbuiltCommand("DiaryReport1"); }
-void TMainForm::CostQuery1Click() { ReportUnbuiltCommand("CostQuery1"); }
+void TMainForm::CostQuery1Click() { ShowCostQuery(this); }
 void TMainForm::AddressBook1Click() { ReportUnbuiltCommand("AddressBook1"); }
 void TMainForm::AppointmentBook1Click() { ReportUnbuiltCommand("AppointmentBook1"); }
 void TMainForm::AutoAct1Click() { ReportUnbuiltCommand("AutoAct1"); }

@@ -4,6 +4,8 @@
 #include "controls/ModalRunner.h"
 #include "lineitems/FindRep.h"
 #include "lineitems/Override.h"
+#include "lineitems/GlobalEdit.h"
+#include "lineitems/GSpecViewer.h"
 #include "platform/core/MessageService.h"
 #include "scope/Fpvss.h"
 #include "settlement/AuditMsg_Form.h"
@@ -47,5 +49,9 @@ void RegisterScopeSheetNotices()
         result.added = picked.added;
         result.cancelled = picked.cancelled;
         return result;
+    };
+    screens.globalEdit = &ShowGlobalEdit;
+    screens.specViewer = [](QWidget *owner, const TSpecViewRequest &request) {
+        ShowSpecViewer(owner, request.item, request.scope, request.showScopeButtons, request.showSourcePanel);
     };
 }

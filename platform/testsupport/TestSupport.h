@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -20,6 +21,8 @@ private:
 // Writes `bytes` to `path`, creating folders as needed.
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// The PNG file of a picture of `width` x `height` pixels filled with `color`.
+QByteArray pngBytes(int width, int height, Qt::GlobalColor color);
 // Copies the folder `from` with everything below it into `to` (made when missing).
 void copyFolder(const QString &from, const QString &to);
 

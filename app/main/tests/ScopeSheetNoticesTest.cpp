@@ -93,6 +93,8 @@ TEST(ScopeSheetNotices, AuditNoticeAndFloodAdvisoryAnswerThePick)
     EXPECT_TRUE(ScopeSheetScreens().overrideForm);
     EXPECT_TRUE(ScopeSheetScreens().customItemEntry);
     EXPECT_TRUE(ScopeSheetScreens().myDbItems);
+    EXPECT_TRUE(ScopeSheetScreens().specViewer);
+    EXPECT_TRUE(ScopeSheetScreens().globalEdit);
     orv::controls::SetModalRunner(previous);
     ScopeSheetScreens() = saved;
     orv::test::pointDataRootAt(QString());
