@@ -398,6 +398,8 @@ void TOverrideForm::buildDetails()
     for (QLineEdit *e : {EUnits, EUnitCost, EDepAmount, ESalvage, ESalesTax})
         e->installEventFilter(this);
     EMQuantity->installEventFilter(this);
+    EDescription->installEventFilter(this);
+    ENotes->installEventFilter(this);
 
     if (contractor()) {
         for (QWidget *w : std::initializer_list<QWidget *>{LAge, EAge, LDep, EDepPercent, LDepAmount, EDepAmount,
@@ -1311,6 +1313,15 @@ bool TOverrideForm::eventFilter(QObject *watched, QEvent *event)
         set(RepairsTable, "MQuantity", num(RepairsTable, "Quantity"));
         recompute();
         return true;
+    }
+    // Long texts are read from their beginning: entering the description and leaving the
+    // notes put the caret at the start with nothing selected.
+    if ((event->type() == QEvent::FocusIn && watched == EDescription) ||
+        (event->type() == QEvent::FocusOut && watched == ENotes)) {
+        auto *edit = static_cast<QPlainTextEdit *>(watched);
+        QTextCursor start = edit->textCursor();
+        start.movePosition(QTextCursor::Start);
+        edit->setTextCursor(start);
     }
     if (event->type() == QEvent::FocusOut && CBHeight->lineEdit() == watched)
         orv::Quietly([this] { HeightExit(); });

@@ -9,6 +9,7 @@
 #include "calculators/Mtarea.h"
 #include "calculators/Mtcalc.h"
 #include "calculators/Mtlandm.h"
+#include "calculators/Vzcalc.h"
 #include "controls/ModalRunner.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/DepreciationRules.h"
@@ -161,6 +162,8 @@ void TOverrideForm::SBUOMClick()
 void TOverrideForm::SB10KeyClick()
 {
     std::unique_ptr<TForm_MTCalc> calc(TForm_MTCalc::CreateWithKind(this, 7));
+    if (calc->PocketCalc)
+        calc->PocketCalc->ResetEntry();
     if (orv::controls::ShowModal(*calc) == orv::mrOk) {
         AbortIfFailed(SafeEdit(RepairsTable, kMsgId));
         set(RepairsTable, "RawUnits", RoundPlaces(calc->ResultValue, 1));

@@ -359,6 +359,24 @@ TEST_F(OverrideTest, EnterInTheUnitCostSpreadsItThenCloses)
     EXPECT_DOUBLE_EQ(value("UCTotal"), 10);
 }
 
+TEST_F(OverrideTest, TheDescriptionAndNotesAreReadFromTheirStart)
+{
+    addLine(kDrywall, 2);
+    open(kDrywall, 2);
+    form->show();
+    for (QPlainTextEdit *edit : {form->EDescription, form->ENotes}) {
+        edit->setPlainText(QStringLiteral("First line\nSecond line"));
+        edit->selectAll();
+    }
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QApplication::sendEvent(form->EDescription, &in);
+    QApplication::sendEvent(form->ENotes, &out);
+    for (QPlainTextEdit *edit : {form->EDescription, form->ENotes}) {
+        EXPECT_EQ(edit->textCursor().position(), 0) << edit->objectName().toStdString();
+        EXPECT_FALSE(edit->textCursor().hasSelection()) << edit->objectName().toStdString();
+    }
+}
+
 TEST_F(OverrideTest, TheSheetsOverrideOpensTheScreenOnTheCurrentLine)
 {
     addLine(kDrywall, 2);
