@@ -50,8 +50,30 @@ void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QString s = valueText(argv[0]);
-    resultText(ctx, sqlite3_user_data(ctx) ? s.toUpper() : s.toLower());
+    const bool upper = sqlite3_user_data(ctx) != nullptr;
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    // Searches call this on every row; plain ASCII text (nearly all of it) is changed
+    // byte by byte without the round trip through UTF-16.
+    QByteArray ascii(text, size);
+    bool plain = true;
+    for (char &c : ascii) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80) {
+            plain = false;
+            break;
+        }
+        if (upper && b >= 'a' && b <= 'z')
+            c = char(b - 'a' + 'A');
+        else if (!upper && b >= 'A' && b <= 'Z')
+            c = char(b - 'A' + 'a');
+    }
+    if (plain) {
+        sqlite3_result_text(ctx, ascii.constData(), int(ascii.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    const QString s = QString::fromUtf8(text, size);
+    resultText(ctx, upper ? s.toUpper() : s.toLower());
 }
 
 // orv_cast(value, type name): the stored form of a Logical, Date, Time or Timestamp.

@@ -82,6 +82,10 @@ TEST_F(QueryTest, LocalSqlFormsSelectTheRightRows)
         {"SELECT ID + 1 AS N FROM People WHERE ID = 3", {"4"}},
         {"SELECT First || '/' || Last AS N FROM People WHERE ID = 2", {"bob/Baker"}},
         {"SELECT UPPER(First) AS U FROM People WHERE ID = 2", {"BOB"}},
+        {"SELECT LOWER(Last) AS L, UPPER(Last + ' 1/2\" x-9') AS U FROM People WHERE ID = 1", {"adams|ADAMS 1/2\" X-9"}},
+        {"SELECT LOWER('\u00c9RABLE Z') AS L, UPPER('\u00e9rable z') AS U FROM People WHERE ID = 1",
+         {"\u00e9rable z|\u00c9RABLE Z"}},
+        {"SELECT UPPER(ID) AS U FROM People WHERE ID = 3", {"3"}},
         {"SELECT ID FROM People WHERE First LIKE 'b%'", {"2"}},
         {"SELECT ID FROM People WHERE First LIKE 'B%'", {}}, // LIKE tells capitals apart
         {"SELECT CAST(0 AS Integer) AS Z, CAST('F' AS Boolean) AS B, CAST(Amount AS CHAR(4)) AS C FROM People WHERE ID = 1",
