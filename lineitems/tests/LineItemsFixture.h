@@ -2,7 +2,7 @@
 // A claim with one building estimate, three areas (a group "Floor 1" holding "Kitchen" and
 // "Bath") and a small cost database loaded into the item tree, for the screens that work
 // on catalogue items and the estimate's line items.
-#include "areas/tests/AreaFixture.h"
+#include "areas/tests/PricedEstimateFixture.h"
 #include "controls/ModalRunner.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimatingEnvironment.h"
@@ -23,20 +23,13 @@ using namespace orv::test;
 constexpr int kDrywall = 11, kPatch = 12, kDoor = 21;
 constexpr int kFloor = 10, kKitchen = 11, kBath = 12;
 
-class LineItemsClaim : public AreaFixture {
+class LineItemsClaim : public PricedEstimateFixture {
 protected:
-    QObject owner;
-    std::unique_ptr<TKVWDBRegistry> registry;
     orv::ScopedMessageRecorder messages;
-    std::array<orv::db::Table *, 2> environmentTables{};
 
     void SetUp() override
     {
-        AreaFixture::SetUp();
-        for (const char *name : {"Deps.db", "Subest.db"}) {
-            orv::db::Table t(claimDir, name);
-            MakeClaimTable(t, true);
-        }
+        PricedEstimateFixture::SetUp();
         const std::vector<RepRow> reps = {
             {1, 1, 1, 0, "WALLS", 7, 0, 0, "WALLS"},
             {2, kDrywall, 2, 1, "Drywall", 3, 0b100101110, 0, QString(), 1},
@@ -55,20 +48,7 @@ protected:
             {kDoor, 2, 120, 0, 1, "LAB1"},
         };
         makeCostDatabase(root.path(), "db.1", "Test Building", reps, items, {{"LAB1", 40, 30}}, "Prices");
-        registry = std::make_unique<TKVWDBRegistry>(root.path(), QString(), QString(), QString(), QString());
-        DBRegistry = registry.get();
-        KVWSetupPropertyEnvironment(&owner);
-        RegisterEstimatingServices();
-        environmentTables = {EstimateTable, RepairsTable};
-        EstimateTable = estimate.get();
-        RepairsTable = repairs.get();
-        estimate->edit();
-        estimate->fieldByName("DatabaseName")->setAsString("Test Building");
-        estimate->fieldByName("GMTName")->setAsString("Prices");
-        for (const char *factor : {"LFMaterial", "LFEquipment", "LFLabor"})
-            estimate->fieldByName(factor)->setValue(100.0);
-        estimate->fieldByName("IncludeBurden")->setValue(true);
-        estimate->post();
+        startPricedEstimate();
         addArea(kFloor, "Floor 1", 1, 0, {{"IsGroup", true}});
         addArea(kKitchen, "Kitchen", 2, 1,
                 {{"Height", 8.0}, {"WallSQFT", 320.0}, {"FloorSQFT", 144.0}, {"LowerPerimeter", 40.0}});
@@ -79,13 +59,7 @@ protected:
     void TearDown() override
     {
         orv::controls::SetModalRunner({});
-        EstimateTable = environmentTables[0];
-        RepairsTable = environmentTables[1];
-        KVWShutDownPropertyEnvironment();
-        EstimateTable = estimate.get();
-        RepairsTable = repairs.get();
-        DBRegistry = nullptr;
-        AreaFixture::TearDown();
+        PricedEstimateFixture::TearDown();
     }
 
     static TDBRepair *node(int unique)

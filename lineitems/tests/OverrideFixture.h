@@ -5,7 +5,7 @@
 #include "lineitems/Override.h"
 
 #include "app/core/tests/TestEdition.h"
-#include "areas/tests/AreaFixture.h"
+#include "areas/tests/PricedEstimateFixture.h"
 #include "controls/ModalRunner.h"
 #include "estimate/AreaTable.h"
 #include "estimate/CostDbTree.h"
@@ -44,13 +44,10 @@ using namespace orv::test;
 // Catalogue: "Drywall" (wall square feet, scopes 1 to 3), "Lamp" (each, scopes 1 and 2).
 constexpr int kDrywall = 11, kLamp = 21, kKitchen = 11;
 
-class OverrideTest : public AreaFixture {
+class OverrideTest : public PricedEstimateFixture {
 protected:
-    QObject owner;
-    std::unique_ptr<TKVWDBRegistry> registry;
     orv::ScopedMessageRecorder messages;
     orv::controls::ModalRunner previousRunner;
-    std::array<orv::db::Table *, 2> environmentTables{};
     // Works the dialogs the screen opens; cancelled when unset.
     std::function<int(QDialog &)> onDialog;
     std::unique_ptr<TOverrideForm> form;
@@ -58,12 +55,8 @@ protected:
 
     void SetUp() override
     {
-        AreaFixture::SetUp();
+        PricedEstimateFixture::SetUp();
         CurrentUserID = 7;
-        for (const char *name : {"Deps.db", "Subest.db"}) {
-            orv::db::Table t(claimDir, name);
-            MakeClaimTable(t, true);
-        }
         {
             orv::db::Table t(root.path(), "CUSTOM.DB");
             MakeRootTable(t, true);
@@ -90,20 +83,7 @@ protected:
         for (auto [code, name, show] : std::initializer_list<std::tuple<int, const char *, bool>>{
                  {3, "Wall SF", true}, {7, "Each", true}, {6, "Squares", true}, {10, "Hidden", false}})
             TableRows(dbDir, "UOM.DB").add({{"Code", code}, {"Name", QString::fromLatin1(name)}, {"ShowUser", show}});
-        registry = std::make_unique<TKVWDBRegistry>(root.path(), QString(), QString(), QString(), QString());
-        DBRegistry = registry.get();
-        KVWSetupPropertyEnvironment(&owner);
-        RegisterEstimatingServices();
-        environmentTables = {EstimateTable, RepairsTable};
-        EstimateTable = estimate.get();
-        RepairsTable = repairs.get();
-        estimate->edit();
-        estimate->fieldByName("DatabaseName")->setAsString("Test Building");
-        estimate->fieldByName("GMTName")->setAsString("Prices");
-        for (const char *factor : {"LFMaterial", "LFEquipment", "LFLabor"})
-            estimate->fieldByName(factor)->setValue(100.0);
-        estimate->fieldByName("IncludeBurden")->setValue(true);
-        estimate->post();
+        startPricedEstimate();
         addArea(kKitchen, "Kitchen", 1, 0,
                 {{"Height", 8.0}, {"WallSQFT", 320.0}, {"FloorSQFT", 144.0}, {"LowerPerimeter", 40.0},
                  {"HighestCustom", 100000}});
@@ -119,15 +99,9 @@ protected:
     {
         form.reset();
         orv::controls::SetModalRunner(previousRunner);
-        EstimateTable = environmentTables[0];
-        RepairsTable = environmentTables[1];
-        KVWShutDownPropertyEnvironment();
-        EstimateTable = estimate.get();
-        RepairsTable = repairs.get();
-        DBRegistry = nullptr;
         CurrentUserID = 0;
         TestEdition = Edition::Adjuster;
-        AreaFixture::TearDown();
+        PricedEstimateFixture::TearDown();
     }
 
     void makeContents()

@@ -3,7 +3,7 @@
 // database and the area tree, the sheet opened from the tree and driven headless.
 #include "scope/Fpvss.h"
 #include "scope/PFScope.h"
-#include "areas/tests/AreaFixture.h"
+#include "areas/tests/PricedEstimateFixture.h"
 #include "app/core/tests/TestEdition.h"
 #include "areas/MTCom1.h"
 #include "app/core/Edition.h"
@@ -57,10 +57,8 @@ using namespace orv::test;
 // scopes 1, 2, R/R); "Trim" (a unit the area cannot measure, scope 2).
 constexpr int kDrywall = 11, kPatch = 12, kDoor = 21, kTrim = 22;
 
-class ScopeSheetTest : public AreaFixture {
+class ScopeSheetTest : public PricedEstimateFixture {
 protected:
-    QObject owner;
-    std::unique_ptr<TKVWDBRegistry> registry;
     std::unique_ptr<TPFScope> form;
     orv::ScopedMessageRecorder messages;
     orv::controls::ModalRunner previousRunner;
@@ -70,15 +68,10 @@ protected:
     QStringList askedQuantities;
     double answer = 3;
     int sheetsShown = 0;
-    std::array<orv::db::Table *, 2> environmentTables{};
 
     void SetUp() override
     {
-        AreaFixture::SetUp();
-        for (const char *name : {"Deps.db", "Subest.db"}) {
-            orv::db::Table t(claimDir, name);
-            MakeClaimTable(t, true);
-        }
+        PricedEstimateFixture::SetUp();
         std::vector<RepRow> reps = {
             {1, 1, 1, 0, "WALLS", 7, 0, 0, "WALLS"},
             {2, kDrywall, 1, 0, "Drywall", 3, 0b10100011110},
@@ -102,20 +95,7 @@ protected:
             {kTrim, 2, 2, 0, 0.05, "LAB1"},
         };
         makeCostDatabase(root.path(), "db.1", "Test Building", reps, items, {{"LAB1", 40, 30}}, "Prices");
-        registry = std::make_unique<TKVWDBRegistry>(root.path(), QString(), QString(), QString(), QString());
-        DBRegistry = registry.get();
-        KVWSetupPropertyEnvironment(&owner);
-        RegisterEstimatingServices();
-        environmentTables = {EstimateTable, RepairsTable};
-        EstimateTable = estimate.get();
-        RepairsTable = repairs.get();
-        estimate->edit();
-        estimate->fieldByName("DatabaseName")->setAsString("Test Building");
-        estimate->fieldByName("GMTName")->setAsString("Prices");
-        for (const char *factor : {"LFMaterial", "LFEquipment", "LFLabor"})
-            estimate->fieldByName(factor)->setValue(100.0);
-        estimate->fieldByName("IncludeBurden")->setValue(true);
-        estimate->post();
+        startPricedEstimate();
         addArea(10, "Floor 1", 1, 0, {{"IsGroup", true}});
         addArea(11, "Kitchen", 2, 1,
                 {{"Height", 8.0}, {"WallSQFT", 320.0}, {"FloorSQFT", 144.0}, {"LowerPerimeter", 40.0}});
@@ -143,14 +123,7 @@ protected:
     {
         form.reset();
         orv::controls::SetModalRunner(previousRunner);
-        // The environment frees its own tables, not the fixture's.
-        EstimateTable = environmentTables[0];
-        RepairsTable = environmentTables[1];
-        KVWShutDownPropertyEnvironment();
-        EstimateTable = estimate.get();
-        RepairsTable = repairs.get();
-        DBRegistry = nullptr;
-        AreaFixture::TearDown();
+        PricedEstimateFixture::TearDown();
     }
 
     void openTree()
