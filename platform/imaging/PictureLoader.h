@@ -23,6 +23,12 @@ QString pictureFormatName(const QByteArray &data);
 // that can decode at a smaller size, such as JPEG, do so). Null on failure.
 QImage decodePicture(const QByteArray &data, const QString &format, const QSize &maxSize = QSize());
 
+// The stored data's type code from its leading bytes, as the photo screens name it: "BMP",
+// "GIF", "ICO", "JPG", "PCX", "PNG", "TIF", "WMF" for pictures, "AVI", "MOV", "MID",
+// "WAV", "RMI" for clips, "PCD", "DXF", "TGA" for the kinds that are stored but not
+// shown; empty when the bytes are none of these.
+QString pictureTypeCode(const QByteArray &data);
+
 // pictureFormatName and decodePicture together.
 QImage loadPicture(const QByteArray &data, const QSize &maxSize = QSize(), QString *format = nullptr);
 
