@@ -1,5 +1,7 @@
 #include "photos/Imager.h"
 
+#include "photos/PhotosPrint.h"
+
 #include "app/core/DocumentForms.h"
 #include "areas/MTCom1.h"
 #include "claims/ClaimScreenSupport.h"
@@ -514,4 +516,5 @@ void RegisterPhotoScreens()
     RegisterDocumentForm(QStringLiteral("TImager"), [](const DocumentFormRequest &r) -> TOrvaneReportForm * {
         return TImager::CreateForPhoto(r.owner, r.claimTree, r.documentId, r.tableName, r.claimDir);
     });
+    RegisterPhotosPrintItem();
 }

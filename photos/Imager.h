@@ -135,5 +135,5 @@ private:
     int m_helpTopic = 0;
 };
 
-// Registers the photo document with the claim view.
+// Registers the photo document with the claim view and the photo sheets print item.
 void RegisterPhotoScreens();
