@@ -1,5 +1,6 @@
 #include "photos/Imager.h"
 
+#include "photos/BlankPhotoSheets.h"
 #include "photos/PhotosPrint.h"
 
 #include "app/core/DocumentForms.h"
@@ -133,6 +134,22 @@ QString InsertStockComment(const QString &memo, const QString &comment)
     QStringList lines = memo.split(QLatin1Char('\n'));
     lines[0] = comment + QLatin1Char(' ') + lines.at(0);
     return lines.join(QLatin1Char('\n'));
+}
+
+void RunInEditMode(orv::db::DataSet *table, const std::function<void()> &change)
+{
+    const bool entered = !IsInEditMode(table);
+    if (entered)
+        AbortIfFailed(SafeEdit(table, kMsgId));
+    change();
+    if (entered)
+        AbortIfFailed(SafePost(table, kMsgId));
+}
+
+QByteArray PhotoPlaceholderBytes()
+{
+    QFile blank(dataRootFile(QStringLiteral("GRAPHICS/MTBlank.bmp")));
+    return blank.open(QIODevice::ReadOnly) ? blank.readAll() : QByteArray();
 }
 
 void SpellCheckComment(QWidget *owner, QPlainTextEdit *memo)
@@ -346,9 +363,9 @@ TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QStri
         }
         // A photo without a picture gets the placeholder, which is then saved with the row.
         if (m_found && imageBytes().isEmpty()) {
-            QFile blank(dataRootFile(QStringLiteral("GRAPHICS/MTBlank.bmp")));
-            if (blank.open(QIODevice::ReadOnly))
-                m_table->fieldByName(kImageData)->setAsBytes(blank.readAll());
+            const QByteArray blank = PhotoPlaceholderBytes();
+            if (!blank.isEmpty())
+                m_table->fieldByName(kImageData)->setAsBytes(blank);
         }
     });
     // A photo that is not there shows nothing rather than another one's picture.
@@ -405,17 +422,7 @@ QByteArray TImager::imageBytes() const
 
 void TImager::storeImageBytes(const QByteArray &bytes)
 {
-    withEditMode([&] { m_table->fieldByName(kImageData)->setAsBytes(bytes); });
-}
-
-void TImager::withEditMode(const std::function<void()> &change)
-{
-    const bool entered = !IsInEditMode(m_table.get());
-    if (entered)
-        AbortIfFailed(SafeEdit(m_table.get(), kMsgId));
-    change();
-    if (entered)
-        AbortIfFailed(SafePost(m_table.get(), kMsgId));
+    RunInEditMode(m_table.get(), [&] { m_table->fieldByName(kImageData)->setAsBytes(bytes); });
 }
 
 void TImager::UpdateImageInfo()
@@ -499,7 +506,7 @@ void TImager::PickScannerClick()
 void TImager::SpellCheckClick()
 {
     if (m_found)
-        withEditMode([this] { SpellCheckComment(this, m_comment); });
+        RunInEditMode(m_table.get(), [this] { SpellCheckComment(this, m_comment); });
 }
 
 void TImager::InsertCommentClick()
@@ -508,7 +515,7 @@ void TImager::InsertCommentClick()
         return;
     const QString comment = PickStockComment(this);
     if (!comment.isEmpty())
-        withEditMode([&] { m_comment->setPlainText(InsertStockComment(m_comment->toPlainText(), comment)); });
+        RunInEditMode(m_table.get(), [&] { m_comment->setPlainText(InsertStockComment(m_comment->toPlainText(), comment)); });
 }
 
 void RegisterPhotoScreens()
@@ -517,4 +524,5 @@ void RegisterPhotoScreens()
         return TImager::CreateForPhoto(r.owner, r.claimTree, r.documentId, r.tableName, r.claimDir);
     });
     RegisterPhotosPrintItem();
+    RegisterBlankPhotoSheets();
 }

@@ -52,6 +52,12 @@ void SpellCheckComment(QWidget *owner, QPlainTextEdit *memo);
 // the picker says).
 QString PickStockComment(QWidget *owner);
 
+// Runs `change` in edit mode: puts the table in edit mode when it is in neither edit nor
+// insert mode, and then posts it afterwards.
+void RunInEditMode(orv::db::DataSet *table, const std::function<void()> &change);
+// The bytes of the data root's GRAPHICS/MTBlank.bmp; empty when it cannot be read.
+QByteArray PhotoPlaceholderBytes();
+
 // The image area: a picture drawn kept in proportion or filling the area, a label text for
 // what is not shown; a rectangle dragged with the left button zooms in, a right click
 // returns to the whole picture.
@@ -119,7 +125,6 @@ protected:
 private:
     QByteArray imageBytes() const;
     void storeImageBytes(const QByteArray &bytes);
-    void withEditMode(const std::function<void()> &change);
 
     QTreeWidget *m_outline;
     std::unique_ptr<orv::db::Table> m_table;

@@ -127,6 +127,20 @@ void PrintBlankPhotoSheetPage(ReportCanvas &r)
     }
 }
 
+void PrintPhotoLog(ReportCanvas &r, double x, int number, const QString &date, const QString &takenBy,
+                   const QString &comment)
+{
+    const double right = rightEdge(r);
+    r.clearTabs();
+    r.setTab(x + 6.1, Justify::Left, 0.65, kTabMargin);
+    r.setTab(r.leftMargin() + 6.75, Justify::Left, right - (r.leftMargin() + 6.75), kTabMargin);
+    printLogCaptions(r, {QString::number(number), date, takenBy}, QStringLiteral(": "));
+    if (comment.trimmed().isEmpty())
+        ruledLines(r, x + 6.1, right - (x + 6.1), 9);
+    else
+        printMemoBetween(r, comment, x + 6.1, right, 18);
+}
+
 QImage DecodePhotoForPrint(const QByteArray &data, const QSizeF &boxInches)
 {
     const QString code = orv::imaging::pictureTypeCode(data);
@@ -309,7 +323,6 @@ void TForm_PhotosPrint::printPhoto(ReportCanvas &r, int id, int n, int, double x
         else
             PrintCornerMarks(r, marksBox.left(), marksBox.top(), marksBox.width(), marksBox.height(), arm);
     };
-    const double right = rightEdge(r);
     if (n == 2) {
         r.setFontSize(10);
         r.clearTabs();
@@ -319,14 +332,7 @@ void TForm_PhotosPrint::printPhoto(ReportCanvas &r, int id, int n, int, double x
         r.printTab(QStringLiteral(": ") + description);
         r.newLine();
         picture(QRectF(x, y + 0.05, 6, 4), QRectF(x, y + 0.1, 6, 4), 1, true);
-        r.clearTabs();
-        r.setTab(x + 6.1, Justify::Left, 0.65, kTabMargin);
-        r.setTab(r.leftMargin() + 6.75, Justify::Left, right - (r.leftMargin() + 6.75), kTabMargin);
-        printLogCaptions(r, {QString::number(photoNumber), date, takenBy}, QStringLiteral(": "));
-        if (comment.trimmed().isEmpty())
-            ruledLines(r, x + 6.1, right - (x + 6.1), 9);
-        else
-            printMemoBetween(r, comment, x + 6.1, right, 18);
+        PrintPhotoLog(r, x, photoNumber, date, takenBy, comment);
         return;
     }
     r.setFontSize(8);

@@ -24,6 +24,11 @@ void PrintCornerMarks(orv::report::ReportCanvas &report, double left, double top
 // One blank photo sheet (two photo places with ruled log lines) on the current page:
 // header, footer ("Page ___ of ___", "PHOTO-1/" and the version).
 void PrintBlankPhotoSheetPage(orv::report::ReportCanvas &report);
+// The log beside a large photo place at `x` from the current line: "Photo #", "Date" and
+// "Taken By" with their values, then the comment (at most 18 lines) or, without one, nine
+// ruled lines for handwriting.
+void PrintPhotoLog(orv::report::ReportCanvas &report, double x, int number, const QString &date,
+                   const QString &takenBy, const QString &comment);
 // Decodes a photo's stored bytes for a print box of `boxInches`, at most 300 dots per
 // inch of it; null when the data is no picture or does not decode.
 QImage DecodePhotoForPrint(const QByteArray &data, const QSizeF &boxInches);
