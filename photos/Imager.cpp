@@ -2,6 +2,7 @@
 
 #include "photos/BlankPhotoSheets.h"
 #include "photos/PhotosPrint.h"
+#include "photos/ThumbnailBrowser.h"
 
 #include "app/core/DocumentForms.h"
 #include "areas/MTCom1.h"
@@ -525,4 +526,5 @@ void RegisterPhotoScreens()
     });
     RegisterPhotosPrintItem();
     RegisterBlankPhotoSheets();
+    RegisterThumbnailBrowser();
 }
