@@ -176,22 +176,30 @@ int tiffMap(thandle_t, tdata_t *, toff_t *) { return 0; }
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 void tiffQuiet(const char *, const char *, va_list) {}
 
-QImage readTiff(const QByteArray &data)
+// Opens the TIFF in `memory` quietly; null when it is no TIFF.
+TIFF *openTiff(TiffMemory &memory)
 {
     static std::once_flag quiet;
     std::call_once(quiet, [] {
         TIFFSetErrorHandler(tiffQuiet);
         TIFFSetWarningHandler(tiffQuiet);
     });
+    return TIFFClientOpen("picture", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
+                          tiffUnmap);
+}
+
+QImage readTiff(const QByteArray &data, int page = 0)
+{
     TiffMemory memory{&data};
-    TIFF *tif = TIFFClientOpen("picture", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
-                               tiffUnmap);
+    TIFF *tif = openTiff(memory);
     if (!tif)
         return {};
     uint32_t w = 0, h = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
     QImage image;
+    if (page >= 0 && TIFFSetDirectory(tif, tdir_t(page))) {
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    }
     if (w > 0 && h > 0 && w <= uint32_t(kMaxSide) && h <= uint32_t(kMaxSide)) {
         std::vector<uint32_t> raster(size_t(w) * h);
         if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
@@ -343,6 +351,33 @@ QImage decodePicture(const QByteArray &data, const QString &format, const QSize 
     else if (f == QLatin1String("PCX") || f == QLatin1String("WMF"))
         image = readWithMagick(data, f);
     return onWhite(fitInto(image, maxSize));
+}
+
+TiffPageInfo tiffPageInfo(const QByteArray &data, int page)
+{
+    TiffPageInfo info;
+    TiffMemory memory{&data};
+    TIFF *tif = openTiff(memory);
+    if (!tif)
+        return info;
+    info.pageCount = int(TIFFNumberOfDirectories(tif));
+    if (page >= 0 && page < info.pageCount && TIFFSetDirectory(tif, tdir_t(page))) {
+        uint32_t w = 0, h = 0;
+        uint16_t bits = 1, samples = 1;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        info.size = QSize(int(w), int(h));
+        info.bitsPerPixel = int(bits) * int(samples);
+    }
+    TIFFClose(tif);
+    return info;
+}
+
+QImage decodeTiffPage(const QByteArray &data, int page)
+{
+    return onWhite(readTiff(data, page));
 }
 
 QImage loadPicture(const QByteArray &data, const QSize &maxSize, QString *format)

@@ -29,6 +29,17 @@ QImage decodePicture(const QByteArray &data, const QString &format, const QSize 
 // shown; empty when the bytes are none of these.
 QString pictureTypeCode(const QByteArray &data);
 
+// A TIFF's page count and, for page `page` (from 0), its size in pixels and bits per
+// pixel; a page count of 0 when the data is no readable TIFF.
+struct TiffPageInfo {
+    int pageCount = 0;
+    QSize size;
+    int bitsPerPixel = 0;
+};
+TiffPageInfo tiffPageInfo(const QByteArray &data, int page = 0);
+// Page `page` (from 0) of a TIFF; null when there is no such page or it is damaged.
+QImage decodeTiffPage(const QByteArray &data, int page);
+
 // pictureFormatName and decodePicture together.
 QImage loadPicture(const QByteArray &data, const QSize &maxSize = QSize(), QString *format = nullptr);
 

@@ -210,3 +210,29 @@ TEST(PictureLoader, TypeCodesFromSignatures)
     for (const auto &[data, code] : cases)
         EXPECT_EQ(pictureTypeCode(data), QLatin1String(code)) << "case " << i++;
 }
+
+TEST(PictureLoader, MultiPageTiffPagesAndTheirInformation)
+{
+    Magick::InitializeMagick(nullptr);
+    std::vector<Magick::Image> pages;
+    for (int i = 0; i < 3; ++i) {
+        Magick::Image page(Magick::Geometry(size_t(20 + i * 10), 15), Magick::Color(i == 1 ? "black" : "white"));
+        page.magick("TIFF");
+        page.type(Magick::BilevelType);
+        pages.push_back(page);
+    }
+    Magick::Blob blob;
+    Magick::writeImages(pages.begin(), pages.end(), &blob, true);
+    const QByteArray tiff(static_cast<const char *>(blob.data()), int(blob.length()));
+    const TiffPageInfo first = tiffPageInfo(tiff);
+    EXPECT_EQ(first.pageCount, 3);
+    EXPECT_EQ(first.size, QSize(20, 15));
+    EXPECT_GT(first.bitsPerPixel, 0);
+    EXPECT_EQ(tiffPageInfo(tiff, 2).size, QSize(40, 15));
+    const QImage second = decodeTiffPage(tiff, 1);
+    ASSERT_EQ(second.size(), QSize(30, 15));
+    EXPECT_EQ(second.pixelColor(3, 3).red(), 0);
+    EXPECT_TRUE(decodeTiffPage(tiff, 3).isNull());
+    EXPECT_TRUE(decodeTiffPage(tiff.left(40), 0).isNull()); // damaged: nothing, no crash
+    EXPECT_EQ(tiffPageInfo(QByteArray("not a tiff")).pageCount, 0);
+}
