@@ -2,6 +2,7 @@
 
 #include "photos/BlankPhotoSheets.h"
 #include "photos/PhotosPrint.h"
+#include "photos/ScanDoc.h"
 #include "photos/ThumbnailBrowser.h"
 
 #include "app/core/DocumentForms.h"
@@ -527,4 +528,5 @@ void RegisterPhotoScreens()
     RegisterPhotosPrintItem();
     RegisterBlankPhotoSheets();
     RegisterThumbnailBrowser();
+    RegisterScanDocuments();
 }
