@@ -34,6 +34,7 @@
 #include "scope/PFScope.h"
 #include "settlement/FloodAdvisories.h"
 #include "settlement/EstimateReviewScreens.h"
+#include "photos/Imager.h"
 #include "sketch/screens/SketchScreens.h"
 #include "totals/Tpage.h"
 #include "totals/TotalPageServices.h"
@@ -86,6 +87,7 @@ int StartProgram()
     RegisterTotalPageForms();
     RegisterEstimateReviewScreens();
     RegisterSketchScreens();
+    RegisterPhotoScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

@@ -20,6 +20,7 @@
 #include "app/setup/StandardAdvisories.h"
 #include "app/setup/StandardTips.h"
 #include "app/setup/StandardBreakouts.h"
+#include "app/setup/StandardPictures.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DemoClaim.h"
 #include "reports/ReportTemplates.h"
@@ -195,6 +196,7 @@ int main(int argc, char *argv[])
             // A data root whose merge-field catalogue is empty gets the shipped one.
             if (FillReportFieldCatalogue(folder) > 0)
                 out() << "The report-field catalogue of " << shown(folder) << " was filled." << Qt::endl;
+            WritePhotoPlaceholder(folder);
             WriteDBAliasIni(programDir, key, folder);
             if (scrambler)
                 SetScramblerConstants(folder, *scrambler);
@@ -251,6 +253,7 @@ int main(int argc, char *argv[])
         WriteStandardTips(folder);
         AddSampleReportTemplate(folder);
         WriteStandardBreakouts(folder);
+        WritePhotoPlaceholder(folder);
         if (root.demoCostDatabase) {
             WriteSamplePolicy(folder);
             WriteDemoAuditReferenceRows(DemoCostDatabaseDir(folder));

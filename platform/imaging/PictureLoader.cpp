@@ -176,22 +176,30 @@ int tiffMap(thandle_t, tdata_t *, toff_t *) { return 0; }
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 void tiffQuiet(const char *, const char *, va_list) {}
 
-QImage readTiff(const QByteArray &data)
+// Opens the TIFF in `memory` quietly; null when it is no TIFF.
+TIFF *openTiff(TiffMemory &memory)
 {
     static std::once_flag quiet;
     std::call_once(quiet, [] {
         TIFFSetErrorHandler(tiffQuiet);
         TIFFSetWarningHandler(tiffQuiet);
     });
+    return TIFFClientOpen("picture", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
+                          tiffUnmap);
+}
+
+QImage readTiff(const QByteArray &data, int page = 0)
+{
     TiffMemory memory{&data};
-    TIFF *tif = TIFFClientOpen("picture", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
-                               tiffUnmap);
+    TIFF *tif = openTiff(memory);
     if (!tif)
         return {};
     uint32_t w = 0, h = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
     QImage image;
+    if (page >= 0 && TIFFSetDirectory(tif, tdir_t(page))) {
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    }
     if (w > 0 && h > 0 && w <= uint32_t(kMaxSide) && h <= uint32_t(kMaxSide)) {
         std::vector<uint32_t> raster(size_t(w) * h);
         if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
@@ -275,6 +283,61 @@ QString pictureFormatName(const QByteArray &data)
     return QString();
 }
 
+QString pictureTypeCode(const QByteArray &data)
+{
+    const QString format = pictureFormatName(data);
+    if (format == QLatin1String("JPEG"))
+        return QStringLiteral("JPG");
+    if (format == QLatin1String("TIFF"))
+        return QStringLiteral("TIF");
+    if (!format.isEmpty())
+        return format;
+    if (startsWith(data, "RIFF", 4) && data.size() >= 12) {
+        const QByteArray form = data.mid(8, 4);
+        if (form == "AVI ")
+            return QStringLiteral("AVI");
+        if (form == "WAVE")
+            return QStringLiteral("WAV");
+        if (form == "RMID")
+            return QStringLiteral("RMI");
+    }
+    if (startsWith(data, "MThd", 4))
+        return QStringLiteral("MID");
+    // A QuickTime movie starts with one of its top-level atoms after the atom's length.
+    if (data.size() >= 8) {
+        static const char *const atoms[] = {"moov", "mdat", "wide", "free", "skip", "pnot"};
+        const QByteArray atom = data.mid(4, 4);
+        for (const char *a : atoms)
+            if (atom == a)
+                return QStringLiteral("MOV");
+        if (atom == "ftyp" && data.size() >= 12 && data.mid(8, 4) == "qt  ")
+            return QStringLiteral("MOV");
+    }
+    // A Photo CD image pack: its information block 2048 bytes in, or the overview pack.
+    if ((data.size() >= 2048 + 7 && data.mid(2048, 7) == "PCD_IPI") || startsWith(data, "PCD_OPA", 7))
+        return QStringLiteral("PCD");
+    // A drawing exchange file: binary, or text opening with group code 0 and a SECTION.
+    if (startsWith(data, "AutoCAD Binary DXF", 18))
+        return QStringLiteral("DXF");
+    {
+        const QList<QByteArray> lines = data.left(64).split('\n');
+        if (lines.size() >= 2 && lines.at(0).trimmed() == "0" && lines.at(1).trimmed() == "SECTION")
+            return QStringLiteral("DXF");
+    }
+    // A Targa picture: the version 2 footer, else a header of a known picture kind.
+    if (data.size() >= 26 && data.right(18) == QByteArray("TRUEVISION-XFILE.\0", 18))
+        return QStringLiteral("TGA");
+    if (data.size() > 18) {
+        const int mapType = byteAt(data, 1), kind = byteAt(data, 2), depth = byteAt(data, 16);
+        const bool knownKind = kind == 1 || kind == 2 || kind == 3 || kind == 9 || kind == 10 || kind == 11;
+        const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+        const int width = byteAt(data, 12) | (byteAt(data, 13) << 8), height = byteAt(data, 14) | (byteAt(data, 15) << 8);
+        if (mapType <= 1 && knownKind && knownDepth && width > 0 && height > 0 && ((kind == 1 || kind == 9) == (mapType == 1)))
+            return QStringLiteral("TGA");
+    }
+    return QString();
+}
+
 QImage decodePicture(const QByteArray &data, const QString &format, const QSize &maxSize)
 {
     QImage image;
@@ -288,6 +351,33 @@ QImage decodePicture(const QByteArray &data, const QString &format, const QSize 
     else if (f == QLatin1String("PCX") || f == QLatin1String("WMF"))
         image = readWithMagick(data, f);
     return onWhite(fitInto(image, maxSize));
+}
+
+TiffPageInfo tiffPageInfo(const QByteArray &data, int page)
+{
+    TiffPageInfo info;
+    TiffMemory memory{&data};
+    TIFF *tif = openTiff(memory);
+    if (!tif)
+        return info;
+    info.pageCount = int(TIFFNumberOfDirectories(tif));
+    if (page >= 0 && page < info.pageCount && TIFFSetDirectory(tif, tdir_t(page))) {
+        uint32_t w = 0, h = 0;
+        uint16_t bits = 1, samples = 1;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        info.size = QSize(int(w), int(h));
+        info.bitsPerPixel = int(bits) * int(samples);
+    }
+    TIFFClose(tif);
+    return info;
+}
+
+QImage decodeTiffPage(const QByteArray &data, int page)
+{
+    return onWhite(readTiff(data, page));
 }
 
 QImage loadPicture(const QByteArray &data, const QSize &maxSize, QString *format)

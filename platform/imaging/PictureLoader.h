@@ -23,6 +23,23 @@ QString pictureFormatName(const QByteArray &data);
 // that can decode at a smaller size, such as JPEG, do so). Null on failure.
 QImage decodePicture(const QByteArray &data, const QString &format, const QSize &maxSize = QSize());
 
+// The stored data's type code from its leading bytes, as the photo screens name it: "BMP",
+// "GIF", "ICO", "JPG", "PCX", "PNG", "TIF", "WMF" for pictures, "AVI", "MOV", "MID",
+// "WAV", "RMI" for clips, "PCD", "DXF", "TGA" for the kinds that are stored but not
+// shown; empty when the bytes are none of these.
+QString pictureTypeCode(const QByteArray &data);
+
+// A TIFF's page count and, for page `page` (from 0), its size in pixels and bits per
+// pixel; a page count of 0 when the data is no readable TIFF.
+struct TiffPageInfo {
+    int pageCount = 0;
+    QSize size;
+    int bitsPerPixel = 0;
+};
+TiffPageInfo tiffPageInfo(const QByteArray &data, int page = 0);
+// Page `page` (from 0) of a TIFF; null when there is no such page or it is damaged.
+QImage decodeTiffPage(const QByteArray &data, int page);
+
 // pictureFormatName and decodePicture together.
 QImage loadPicture(const QByteArray &data, const QSize &maxSize = QSize(), QString *format = nullptr);
 

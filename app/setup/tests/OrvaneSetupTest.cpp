@@ -10,6 +10,7 @@
 #include "reports/ReportFieldCatalogue.h"
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -189,11 +190,16 @@ TEST_F(OrvaneSetupTest, NoPasswordIsBuiltIn)
 TEST_F(OrvaneSetupTest, UseExistingOnlyPointsTheAliasFileAtADataRoot)
 {
     ASSERT_EQ(runSetup({root, "--user", "A", "--password", "b", "--program-dir", program, "--no-demo"}).exitCode, 0);
+    // The new photo's placeholder picture; a data root without it gets it back.
+    const QString blank = ResolvePath(root, "GRAPHICS/MTBlank.bmp");
+    EXPECT_FALSE(QImage(blank).isNull());
+    ASSERT_TRUE(QFile::remove(blank));
     const QString other = dir.file("other program");
     QDir().mkpath(other);
     const SetupRun r = runSetup({"--use-existing", root, "--program-dir", other});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QDir::cleanPath(aliasValue(other, kAdjusterAliasKey)), QDir::cleanPath(root));
+    EXPECT_FALSE(QImage(blank).isNull());
 
     const SetupRun none = runSetup({"--use-existing", dir.file("nothing"), "--program-dir", other});
     EXPECT_EQ(none.exitCode, 1);

@@ -174,3 +174,65 @@ TEST(PictureLoader, DamagedAndUnknownPicturesGiveNothing)
     qToLittleEndian<quint16>(60000, huge.data() + 10);
     EXPECT_TRUE(loadPicture(huge).isNull());
 }
+
+TEST(PictureLoader, TypeCodesFromSignatures)
+{
+    auto padded = [](QByteArray head, int size = 64) { return head + QByteArray(qMax(0, size - int(head.size())), '\x01'); };
+    QByteArray pcd(2048, '\xFF');
+    pcd += QByteArray("PCD_IPI") + QByteArray(100, '\x00');
+    QByteArray tga(18, '\x00'); // uncompressed true colour, 4 x 2, 24 bits
+    tga[2] = 2, tga[12] = 4, tga[14] = 2, tga[16] = 24;
+    tga += QByteArray(4 * 2 * 3, '\x80');
+    const std::pair<QByteArray, const char *> cases[] = {
+        {qtBytes(sample(), "bmp"), "BMP"},
+        {qtBytes(sample(), "png"), "PNG"},
+        {qtBytes(sample(), "jpeg"), "JPG"},
+        {magickBytes(sample(), "GIF"), "GIF"},
+        {magickBytes(sample(), "ICO"), "ICO"},
+        {magickBytes(sample(), "TIFF"), "TIF"},
+        {magickBytes(sample(), "PCX"), "PCX"},
+        {wmfBytes(), "WMF"},
+        {padded(QByteArray("RIFF\x00\x10\x00\x00" "AVI LIST", 16)), "AVI"},
+        {padded(QByteArray("RIFF\x00\x10\x00\x00" "WAVEfmt ", 16)), "WAV"},
+        {padded(QByteArray("RIFF\x00\x10\x00\x00" "RMIDdata", 16)), "RMI"},
+        {padded(QByteArray("MThd\x00\x00\x00\x06", 8)), "MID"},
+        {padded(QByteArray("\x00\x00\x00\x20" "moov", 8)), "MOV"},
+        {padded(QByteArray("\x00\x00\x00\x14" "ftypqt  ", 12)), "MOV"},
+        {pcd, "PCD"},
+        {padded(QByteArray("  0\r\nSECTION\r\n  2\r\nHEADER\r\n")), "DXF"},
+        {tga, "TGA"},
+        {padded(QByteArray("RIFF\x00\x10\x00\x00" "XXXX", 12)), ""},
+        {padded(QByteArray("\x00\x00\x00\x14" "ftypisom", 12)), ""},
+        {QByteArray("plain text, not a picture"), ""},
+        {QByteArray(), ""},
+    };
+    int i = 0;
+    for (const auto &[data, code] : cases)
+        EXPECT_EQ(pictureTypeCode(data), QLatin1String(code)) << "case " << i++;
+}
+
+TEST(PictureLoader, MultiPageTiffPagesAndTheirInformation)
+{
+    Magick::InitializeMagick(nullptr);
+    std::vector<Magick::Image> pages;
+    for (int i = 0; i < 3; ++i) {
+        Magick::Image page(Magick::Geometry(size_t(20 + i * 10), 15), Magick::Color(i == 1 ? "black" : "white"));
+        page.magick("TIFF");
+        page.type(Magick::BilevelType);
+        pages.push_back(page);
+    }
+    Magick::Blob blob;
+    Magick::writeImages(pages.begin(), pages.end(), &blob, true);
+    const QByteArray tiff(static_cast<const char *>(blob.data()), int(blob.length()));
+    const TiffPageInfo first = tiffPageInfo(tiff);
+    EXPECT_EQ(first.pageCount, 3);
+    EXPECT_EQ(first.size, QSize(20, 15));
+    EXPECT_GT(first.bitsPerPixel, 0);
+    EXPECT_EQ(tiffPageInfo(tiff, 2).size, QSize(40, 15));
+    const QImage second = decodeTiffPage(tiff, 1);
+    ASSERT_EQ(second.size(), QSize(30, 15));
+    EXPECT_EQ(second.pixelColor(3, 3).red(), 0);
+    EXPECT_TRUE(decodeTiffPage(tiff, 3).isNull());
+    EXPECT_TRUE(decodeTiffPage(tiff.left(40), 0).isNull()); // damaged: nothing, no crash
+    EXPECT_EQ(tiffPageInfo(QByteArray("not a tiff")).pageCount, 0);
+}

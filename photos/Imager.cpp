@@ -1,0 +1,532 @@
+#include "photos/Imager.h"
+
+#include "photos/BlankPhotoSheets.h"
+#include "photos/PhotosPrint.h"
+#include "photos/ScanDoc.h"
+#include "photos/ThumbnailBrowser.h"
+
+#include "app/core/DocumentForms.h"
+#include "areas/MTCom1.h"
+#include "claims/ClaimScreenSupport.h"
+#include "controls/ModalRunner.h"
+#include "estimate/EstimatingEnvironment.h"
+#include "foundation/DataRoot.h"
+#include "foundation/DataSetRoutines.h"
+#include "foundation/RuntimeDialogs.h"
+#include "foundation/SafeOps.h"
+#include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
+#include "platform/core/Errors.h"
+#include "platform/core/MessageService.h"
+#include "platform/dataui/DataSource.h"
+#include "platform/dataui/FieldLink.h"
+#include "platform/db/Table.h"
+#include "platform/imaging/PictureLoader.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMsgId = 999;
+
+const QString kImageData = QStringLiteral("ImageData");
+
+struct TypeLabel {
+    const char *code;
+    const char *label;
+    bool picture;
+};
+
+constexpr TypeLabel kTypeLabels[] = {
+    {"BMP", "Bitmap", true},          {"CMS", "Credit Message", false}, {"GIF", "GIF Image", true},
+    {"ICO", "Icon", true},            {"JPG", "JPEG Image", true},      {"JPEG", "JPEG Image", true},
+    {"PCX", "PCX Image", true},       {"PNG", "PNG Image", true},       {"SCM", "Scroll Message", false},
+    {"THB", "Thumbnail", true},       {"TIF", "TIF Image", true},       {"TIFF", "", true},
+    {"WMF", "Windows Meta File", true}, {"AVI", "AVI Clip", false},     {"MOV", "MOV Movie", false},
+    {"MID", "MIDI Sample", false},    {"WAV", "WAV Sound Bite", false}, {"RMI", "RMI Sample", false},
+};
+
+const TypeLabel *typeLabelOf(const QString &code)
+{
+    for (const TypeLabel &t : kTypeLabels)
+        if (code.compare(QLatin1String(t.code), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString imageDir()
+{
+    return ReadUserPrefString(QStringLiteral("Image-Dir"), QDir::homePath());
+}
+
+void renameSelectedNode(QTreeWidget *outline, const QString &text)
+{
+    if (outline && !text.isEmpty())
+        if (QTreeWidgetItem *node = outline->currentItem())
+            node->setText(0, text);
+}
+
+QString dataRootFile(const QString &relative)
+{
+    return ResolvePath(GetAliasDir(QLatin1String(kDataRootAlias)), relative);
+}
+
+} // namespace
+
+QString ImageTypeLabel(const QString &typeCode)
+{
+    const TypeLabel *t = typeLabelOf(typeCode);
+    return t ? QString::fromLatin1(t->label) : QString();
+}
+
+bool IsPictureType(const QString &typeCode)
+{
+    const TypeLabel *t = typeLabelOf(typeCode);
+    return t && t->picture;
+}
+
+QString ImageSizeText(qint64 bytes)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    if (bytes <= 1024)
+        return english.toString(double(bytes), 'f', 0) + QStringLiteral(" Bytes");
+    return english.toString(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KBytes");
+}
+
+QString SaveFileNameWithType(const QString &path, const QString &typeCode)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (name.endsWith(QLatin1Char('.')))
+        return path + typeCode;
+    if (!name.contains(QLatin1Char('.')))
+        return path + QLatin1Char('.') + typeCode;
+    return path;
+}
+
+QString ImageOpenFilter(bool video)
+{
+    if (video)
+        return QStringLiteral(
+            "All Media (*.BMP *.CMS *.GIF *.JPG *.JPEG *.PCX *.PNG *.RTF *.SCM *.TIF *.TIFF *.WAV *.MID *.RMI *.AVI "
+            "*.WMF);;BMP (*.BMP);;CMS (*.CMS);;GIF (*.GIF);;JPG (*.JPG *.JPEG);;PCX (*.PCX);;PNG (*.PNG);;SCM "
+            "(*.SCM);;TIF (*.TIF *.TIFF);;Wav (*.WAV);;Mid (*.MID);;RMI (*.RMI);;AVI (*.AVI)");
+    return QStringLiteral("All Images (*.BMP *.GIF *.JPG *.JPEG *.PCX *.PNG *.TIF *.TIFF *.WMF);;BMP (*.BMP);;GIF "
+                          "(*.GIF);;JPG (*.JPG *.JPEG);;PCX (*.PCX);;PNG (*.PNG);;TIF (*.TIF *.TIFF)");
+}
+
+QString InsertStockComment(const QString &memo, const QString &comment)
+{
+    QStringList lines = memo.split(QLatin1Char('\n'));
+    lines[0] = comment + QLatin1Char(' ') + lines.at(0);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void RunInEditMode(orv::db::DataSet *table, const std::function<void()> &change)
+{
+    const bool entered = !IsInEditMode(table);
+    if (entered)
+        AbortIfFailed(SafeEdit(table, kMsgId));
+    change();
+    if (entered)
+        AbortIfFailed(SafePost(table, kMsgId));
+}
+
+QByteArray PhotoPlaceholderBytes()
+{
+    QFile blank(dataRootFile(QStringLiteral("GRAPHICS/MTBlank.bmp")));
+    return blank.open(QIODevice::ReadOnly) ? blank.readAll() : QByteArray();
+}
+
+void SpellCheckComment(QWidget *owner, QPlainTextEdit *memo)
+{
+    SpellCheckMemo(owner, memo);
+}
+
+QString PickStockComment(QWidget *owner)
+{
+    std::unique_ptr<TCommentPickerDialog> picker(
+        CreateCommentPickerDialog(owner, dataRootFile(QStringLiteral("PhotoComments.txt"))));
+    if (!picker || orv::controls::ShowModal(*picker) != QDialog::Accepted)
+        return {};
+    return picker->selectedComment();
+}
+
+// ---------------------------------------------------------------- image area
+
+TImageArea::TImageArea(QWidget *parent) : QWidget(parent)
+{
+    setMinimumSize(200, 150);
+    setAutoFillBackground(true);
+}
+
+void TImageArea::setImage(const QImage &image, bool keepAspect, const QString &caption)
+{
+    m_image = image;
+    m_keepAspect = keepAspect;
+    m_caption = caption;
+    resetView();
+}
+
+void TImageArea::resetView()
+{
+    m_view = QRectF(m_image.rect());
+    update();
+}
+
+QRectF TImageArea::targetRect() const
+{
+    const QRectF area(rect());
+    if (m_view.isEmpty())
+        return area;
+    if (!m_keepAspect)
+        return area;
+    QSizeF size = m_view.size();
+    size.scale(area.size(), Qt::KeepAspectRatio);
+    return QRectF(area.topLeft(), size); // the picture starts at the area's top-left corner
+}
+
+void TImageArea::zoomTo(const QRect &widgetRect)
+{
+    const QRectF target = targetRect();
+    if (m_image.isNull() || target.isEmpty())
+        return;
+    const QRectF picked = QRectF(widgetRect.normalized()).intersected(target);
+    if (picked.width() < 2 || picked.height() < 2)
+        return;
+    const double sx = m_view.width() / target.width(), sy = m_view.height() / target.height();
+    m_view = QRectF(m_view.left() + (picked.left() - target.left()) * sx, m_view.top() + (picked.top() - target.top()) * sy,
+                    picked.width() * sx, picked.height() * sy);
+    update();
+}
+
+void TImageArea::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    if (!m_image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(targetRect(), m_image, m_view);
+    }
+    if (!m_caption.isEmpty())
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_caption);
+    if (m_dragging)
+        painter.drawRect(m_rubber);
+}
+
+void TImageArea::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        emit rightClicked();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_dragStart = event->position().toPoint();
+        m_rubber = QRect(m_dragStart, m_dragStart);
+    }
+}
+
+void TImageArea::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        m_rubber = QRect(m_dragStart, event->position().toPoint()).normalized();
+        update();
+    }
+}
+
+void TImageArea::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragging && event->button() == Qt::LeftButton) {
+        m_dragging = false;
+        zoomTo(QRect(m_dragStart, event->position().toPoint()));
+        update();
+    }
+}
+
+// ---------------------------------------------------------------- photo document
+
+TImager *TImager::CreateForPhoto(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
+                                 const QString &databaseName)
+{
+    return new TImager(owner, outline, recordId, tableName, databaseName);
+}
+
+TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
+                 const QString &databaseName)
+    : TOrvaneReportForm(owner), m_outline(outline),
+      m_table(std::make_unique<orv::db::Table>(databaseName, tableName)), m_source(new orv::dataui::DataSource(this))
+{
+    setObjectName(QStringLiteral("TImager"));
+    setWindowTitle(QStringLiteral("Digital Imager (untitled)"));
+    m_helpTopic = ScreenHelpTopic(QStringLiteral("Image Scanner"));
+    setProperty("HelpContext", m_helpTopic);
+
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    auto addButton = [&](const char *name, const QString &caption, const QString &hint, void (TImager::*slot)()) {
+        auto *button = new QToolButton(bar);
+        button->setObjectName(QLatin1String(name));
+        button->setText(caption);
+        button->setToolTip(hint);
+        bar->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, slot] { RunGuarded([this, slot] { (this->*slot)(); }); });
+        return button;
+    };
+    addButton("OpenBtn", QStringLiteral("Open File"), QStringLiteral("Import Image From a File"), &TImager::OpenFileClick);
+    addButton("SaveBtn", QStringLiteral("Save File"), QStringLiteral("Export Image To a File"), &TImager::SaveFileClick);
+    addButton("ScanBtn", QStringLiteral("Scan"), QStringLiteral("Scan Image From Selcted Device"), &TImager::ScanClick);
+    addButton("PickBtn", QStringLiteral("Pick Scanner"), QStringLiteral("Select Image Scanner or Camera Device"),
+              &TImager::PickScannerClick);
+    auto *help = new QToolButton(bar);
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    help->setText(QStringLiteral("Help"));
+    help->setToolTip(QStringLiteral("Help On Imager"));
+    bar->addWidget(help);
+    connect(help, &QToolButton::clicked, this, [this] { ShowHelpTopic(m_helpTopic); });
+
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("DBEdit1"));
+    auto *takenBy = new QComboBox(this);
+    takenBy->setObjectName(QStringLiteral("DBComboBox1"));
+    takenBy->setEditable(true);
+    takenBy->addItems({QStringLiteral("Adjuster"), QStringLiteral("Contractor"), QStringLiteral("Insured")});
+    auto *date = new QDateEdit(this);
+    date->setObjectName(QStringLiteral("DateEdit1"));
+    date->setCalendarPopup(true);
+    date->setProperty("HelpContext", ScreenHelpTopic(QStringLiteral("Calendar")));
+    m_comment = new QPlainTextEdit(this);
+    m_comment->setObjectName(QStringLiteral("DBMemo1"));
+    m_comment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_sizeLabel = new QLabel(this);
+    m_sizeLabel->setObjectName(QStringLiteral("SizeLabel"));
+    m_typeLabel = new QLabel(this);
+    m_typeLabel->setObjectName(QStringLiteral("TypeLabel"));
+    auto *spell = new QToolButton(this);
+    spell->setObjectName(QStringLiteral("SpellBtn"));
+    spell->setText(QStringLiteral("ABC"));
+    spell->setToolTip(QStringLiteral("Spell Check"));
+    auto *insert = new QToolButton(this);
+    insert->setObjectName(QStringLiteral("CommentBtn"));
+    insert->setText(QStringLiteral("..."));
+    insert->setToolTip(QStringLiteral("Insert Comment"));
+    m_area = new TImageArea(this);
+    m_area->setObjectName(QStringLiteral("ImageArea"));
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Digital Image Name:"), this), 0, 0);
+    fields->addWidget(m_name, 0, 1, 1, 2);
+    fields->addWidget(new QLabel(QStringLiteral("Taken By:"), this), 1, 0);
+    fields->addWidget(takenBy, 1, 1, 1, 2);
+    fields->addWidget(new QLabel(QStringLiteral("Date Taken:"), this), 2, 0);
+    fields->addWidget(date, 2, 1, 1, 2);
+    fields->addWidget(new QLabel(QStringLiteral("Image Comments:"), this), 3, 0);
+    fields->addWidget(m_comment, 4, 0, 2, 2);
+    fields->addWidget(spell, 4, 2);
+    fields->addWidget(insert, 5, 2);
+    fields->addWidget(new QLabel(QStringLiteral("Image Size:"), this), 6, 0);
+    fields->addWidget(m_sizeLabel, 6, 1, 1, 2);
+    fields->addWidget(new QLabel(QStringLiteral("Image Type:"), this), 7, 0);
+    fields->addWidget(m_typeLabel, 7, 1, 1, 2);
+    auto *body = new QHBoxLayout;
+    body->addLayout(fields, 1);
+    body->addWidget(m_area, 2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addLayout(body, 1);
+
+    RunGuarded([&] {
+        const BusyCursor busy;
+        AbortIfFailed(SafeOpen(m_table.get(), kMsgId));
+        if (recordId != 0) {
+            m_found = m_table->findKey({recordId});
+            if (m_found)
+                AbortIfFailed(SafeEdit(m_table.get(), kMsgId));
+        } else {
+            AbortIfFailed(SafeAppend(m_table.get(), kMsgId));
+            m_table->fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("untitled"));
+            m_found = true;
+        }
+        // A photo without a picture gets the placeholder, which is then saved with the row.
+        if (m_found && imageBytes().isEmpty()) {
+            const QByteArray blank = PhotoPlaceholderBytes();
+            if (!blank.isEmpty())
+                m_table->fieldByName(kImageData)->setAsBytes(blank);
+        }
+    });
+    // A photo that is not there shows nothing rather than another one's picture.
+    m_source->setDataSet(m_table.get());
+    m_source->setEnabled(m_found);
+    orv::dataui::linkLineEdit(m_name, m_source, QStringLiteral("Description"));
+    orv::dataui::linkComboBox(takenBy, m_source, QStringLiteral("TakenBy"));
+    orv::dataui::linkDateEdit(date, m_source, QStringLiteral("Date"));
+    orv::dataui::linkMemo(m_comment, m_source, QStringLiteral("Comment"));
+    if (!m_found)
+        setBReadOnly(true);
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { renameSelectedNode(m_outline, text); });
+    connect(spell, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpellCheckClick(); }); });
+    connect(insert, &QToolButton::clicked, this, [this] { RunGuarded([this] { InsertCommentClick(); }); });
+    connect(m_area, &TImageArea::rightClicked, this, [this] { UpdateImageInfo(); });
+    UpdateImageInfo();
+}
+
+TImager::~TImager()
+{
+    CloseDocument();
+}
+
+bool TImager::CloseDocument()
+{
+    if (m_closed)
+        return false;
+    m_closed = true;
+    if (m_found && m_table->active() && m_table->state() != orv::db::DataSetState::Browse)
+        SafePost(m_table.get(), kMsgId);
+    SafeClose(m_table.get(), kMsgId);
+    return false;
+}
+
+void TImager::PrintDocument()
+{
+    // Photos print through the claim report's photo sheets.
+}
+
+void TImager::showEvent(QShowEvent *event)
+{
+    TOrvaneReportForm::showEvent(event);
+    UpdateImageInfo();
+    m_name->setFocus();
+    m_name->selectAll();
+}
+
+QByteArray TImager::imageBytes() const
+{
+    if (!m_found || !m_table->active())
+        return {};
+    return m_table->fieldByName(kImageData)->asBytes();
+}
+
+void TImager::storeImageBytes(const QByteArray &bytes)
+{
+    RunInEditMode(m_table.get(), [&] { m_table->fieldByName(kImageData)->setAsBytes(bytes); });
+}
+
+void TImager::UpdateImageInfo()
+{
+    const QByteArray bytes = imageBytes();
+    m_typeCode = orv::imaging::pictureTypeCode(bytes);
+    const QString label = ImageTypeLabel(m_typeCode);
+    if (!label.isEmpty())
+        m_typeLabel->setText(label);
+    m_sizeLabel->setText(ImageSizeText(bytes.size()));
+    const bool picture = IsPictureType(m_typeCode);
+    QImage image;
+    if (picture)
+        image = orv::imaging::loadPicture(bytes);
+    QString caption;
+    if (m_typeCode == QLatin1String("MID") || m_typeCode == QLatin1String("WAV") || m_typeCode == QLatin1String("RMI"))
+        caption = label;
+    else if (image.isNull() && !bytes.isEmpty())
+        caption = label.isEmpty() ? m_typeLabel->text() : label; // kept, but not shown
+    m_area->setImage(image, picture, caption);
+}
+
+void TImager::OpenFileClick()
+{
+    if (!m_found)
+        return;
+    const QString path = orv::Messages().getOpenFileName(QStringLiteral("Open Image"), imageDir(),
+                                                         ImageOpenFilter(VideoPref == 1));
+    if (path.isEmpty())
+        return;
+    const BusyCursor busy;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw orv::Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (orv::imaging::pictureTypeCode(bytes).isEmpty())
+        throw orv::Exception(QStringLiteral("\"%1\" is not an image, sound or video file of a known kind.").arg(path));
+    storeImageBytes(bytes);
+    UpdateImageInfo();
+    WriteUserPrefString(QStringLiteral("Image-Dir"), QFileInfo(path).absolutePath());
+}
+
+void TImager::SaveFileClick()
+{
+    if (!m_found)
+        return;
+    const QByteArray bytes = imageBytes();
+    if (bytes.isEmpty())
+        throw orv::Exception(QStringLiteral("There is no image to save."));
+    const QString code = m_typeCode.isEmpty() ? QStringLiteral("DAT") : m_typeCode;
+    const QString chosen = orv::Messages().getSaveFileName(
+        QStringLiteral("Save Image"), QDir(imageDir()).filePath(QStringLiteral("NewFile.") + code),
+        code + QStringLiteral(" (*.") + code + QLatin1Char(')'));
+    if (chosen.isEmpty())
+        return;
+    const QString path = SaveFileNameWithType(chosen, code);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw orv::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size())
+        throw orv::Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+    file.close();
+    UpdateImageInfo();
+    WriteUserPrefString(QStringLiteral("Image-Dir"), QFileInfo(path).absolutePath());
+}
+
+void TImager::ScanClick()
+{
+    orv::Messages().messageDlg(QStringLiteral("Scan is not available in this version."), orv::MsgDlgType::Information,
+                               orv::mbOK, 0);
+    UpdateImageInfo();
+}
+
+void TImager::PickScannerClick()
+{
+    orv::Messages().messageDlg(QStringLiteral("Pick Scanner is not available in this version."),
+                               orv::MsgDlgType::Information, orv::mbOK, 0);
+    UpdateImageInfo();
+}
+
+void TImager::SpellCheckClick()
+{
+    if (m_found)
+        RunInEditMode(m_table.get(), [this] { SpellCheckComment(this, m_comment); });
+}
+
+void TImager::InsertCommentClick()
+{
+    if (!m_found)
+        return;
+    const QString comment = PickStockComment(this);
+    if (!comment.isEmpty())
+        RunInEditMode(m_table.get(), [&] { m_comment->setPlainText(InsertStockComment(m_comment->toPlainText(), comment)); });
+}
+
+void RegisterPhotoScreens()
+{
+    RegisterDocumentForm(QStringLiteral("TImager"), [](const DocumentFormRequest &r) -> TOrvaneReportForm * {
+        return TImager::CreateForPhoto(r.owner, r.claimTree, r.documentId, r.tableName, r.claimDir);
+    });
+    RegisterPhotosPrintItem();
+    RegisterBlankPhotoSheets();
+    RegisterThumbnailBrowser();
+    RegisterScanDocuments();
+}

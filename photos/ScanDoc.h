@@ -1,0 +1,99 @@
+#pragma once
+// Scanned documents: one row of a claim's SCNDOC.DB with a document image, a single
+// picture or a multi-page TIFF paged through one page at a time; and their print item,
+// every page of the chosen documents on its own page under the claim's policy number.
+
+#include "foundation/OrvaneReportForm.h"
+#include "printing/ORVPrint.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class TImageArea;
+class TPrintOrderLists;
+namespace orv::db {
+class Table;
+}
+namespace orv::dataui {
+class DataSource;
+}
+
+// "Image Type:" of a scanned document's type code; empty for codes without one.
+QString ScanDocTypeLabel(const QString &typeCode);
+
+class TScanDoc : public TOrvaneReportForm {
+    Q_OBJECT
+public:
+    static TScanDoc *CreateForDocument(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
+                                       const QString &databaseName);
+    TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
+             const QString &databaseName);
+    ~TScanDoc() override;
+    void PrintDocument() override;
+    bool CloseDocument() override;
+    bool found() const { return m_found; }
+    QString typeCode() const { return m_typeCode; }
+    int currentPage() const { return m_page; } // from 0
+    int pageCount() const { return m_pageCount; }
+
+    void OpenFileClick();
+    void SaveFileClick();
+    void ScanClick();
+    void PickScannerClick();
+    void FirstPageClick();
+    void PriorPageClick();
+    void NextPageClick();
+    void LastPageClick();
+    void RefreshInfo();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QByteArray documentBytes() const;
+    void showPage(int page);
+
+    QTreeWidget *m_outline;
+    std::unique_ptr<orv::db::Table> m_table;
+    orv::dataui::DataSource *m_source;
+    QLineEdit *m_name = nullptr;
+    QLabel *m_sizeLabel = nullptr;
+    QLabel *m_typeLabel = nullptr;
+    QLabel *m_pageCaption = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    TImageArea *m_area = nullptr;
+    QString m_typeCode;
+    int m_page = 0;
+    int m_pageCount = 1;
+    bool m_found = false;
+    bool m_closed = false;
+};
+
+class TForm_ScanDocPrint : public TForm_ORVPrint {
+    Q_OBJECT
+public:
+    explicit TForm_ScanDocPrint(QWidget *parent = nullptr);
+    ~TForm_ScanDocPrint() override;
+    void BeginPrint() override;
+    void Print(orv::report::ReportCanvas &report) override;
+    TPrintOrderLists *lists() const { return m_lists; }
+
+private:
+    void setMargins(orv::report::ReportCanvas &report);
+    void printHeader(orv::report::ReportCanvas &report);
+    void printFooter(orv::report::ReportCanvas &report, int &page);
+
+    std::unique_ptr<orv::db::Table> m_table;
+    TPrintOrderLists *m_lists;
+};
+
+// The rectangle a scanned page of `pixels` prints into, in inches from the page's corner.
+QRectF ScanDocPrintRect(double leftMargin, const QSize &pixels);
+
+// Registers the scanned-document form and print item type 17.
+void RegisterScanDocuments();

@@ -1,0 +1,132 @@
+#pragma once
+// The photo thumbnail browser: lists a folder's image files with a thumbnail of each and
+// lets the user tick the photos to bring into the claim, each with a name, a date taken
+// and a comment. Thumbnails are decoded at thumbnail size on worker threads and kept as
+// .THB files in the work folder, registered in thumb.dat with the picture's size and
+// modification time, so that an unchanged picture is never decoded again.
+
+#include "app/core/ClaimCommandServices.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+// The thumbnails of the work folder and their registry.
+class TThumbnailStore {
+public:
+    TThumbnailStore(const QString &workFolder, const QString &registryName);
+    // The stored thumbnail of `path` when it was made from the picture as it is now, at
+    // `size`; null otherwise.
+    QImage current(const QString &path, const QSize &size) const;
+    // Stores a new thumbnail of `path` (deleting its previous file) and registers it;
+    // returns the thumbnail file's path.
+    QString store(const QString &path, const QImage &thumbnail, const QSize &size);
+    // The free thumbnail file name for `path`: the lower-case file name with "THB" as
+    // extension, else "Thm0.THB", "Thm1.THB", ...
+    QString freeName(const QString &path) const;
+    QString registryFile() const { return m_registry; }
+
+private:
+    QString m_folder;
+    QString m_registry;
+};
+
+// Makes a thumbnail of a picture file: decoded at most `size` (scaled decoding where the
+// format has it) and stretched to fill it. Null when the file cannot be decoded.
+QImage MakeThumbnail(const QString &path, const QSize &size);
+
+// "Image Information": a photo's name, date taken and comment.
+class TForm_PhotoInfo : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm_PhotoInfo(QWidget *owner = nullptr);
+    QLineEdit *NameEdit;
+    QLineEdit *DateEdit;
+    QPlainTextEdit *CommentMemo;
+    QPushButton *UnselectBtn;
+    bool Unselected = false;
+};
+
+class TPreview_ThumbForm : public QDialog {
+    Q_OBJECT
+public:
+    TPreview_ThumbForm(QWidget *owner, const QString &caption, const QString &registryName, const QString &workFolder);
+    ~TPreview_ThumbForm() override;
+
+    // Shows the folder (refused with the message when it is no folder); true when shown.
+    bool OpenFolder(const QString &folder);
+    // Makes (or takes from the store) every file's thumbnail.
+    void ShowPics();
+    void Stop() { m_stop = true; }
+    void SetZoom(const QString &zoom);
+    // Ticks or unticks a row as its tick box does (the entry dialog included).
+    void SetTicked(int row, bool ticked);
+    void MarkAll(bool ticked);
+    void MarkSelected(bool ticked);
+    // A double click on the thumbnail of the file.
+    void ThumbnailDoubleClicked(const QString &fileName);
+    void Done() { accept(); }
+
+    QString folder() const { return m_folder; }
+    QStringList files() const { return m_files; }
+    QList<ThumbnailPhoto> tickedPhotos() const;
+    QTableWidget *photoList() const { return m_list; }
+    QTableWidget *grid() const { return m_grid; }
+    QImage thumbnailOf(const QString &fileName) const { return m_thumbs.value(fileName.toLower()); }
+    QString statusText() const;
+    // The decoded files of the last Show Pics (those not taken from the store).
+    int decodedCount() const { return m_decoded; }
+    static QSize ThumbnailSize();
+
+    // The image information dialog's answer; tests replace it.
+    static std::function<int(TForm_PhotoInfo &)> &InfoRunner();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutGrid();
+    void placeThumbnail(const QString &fileName, const QImage &image);
+    bool runInfo(int row, bool showUnselect);
+    void setRowTicked(int row, bool ticked);
+    void setLoading(bool loading);
+    QString defaultDate() const;
+
+    TThumbnailStore m_store;
+    QString m_folder;
+    QStringList m_files;
+    QHash<QString, QImage> m_thumbs; // by lower-case file name
+    QLineEdit *m_folderEdit;
+    QPushButton *m_showPics;
+    QComboBox *m_zoom;
+    QLineEdit *m_dateTaken;
+    QCheckBox *m_showComments;
+    QPushButton *m_done;
+    QPushButton *m_help;
+    QPushButton *m_stopButton;
+    QTableWidget *m_list;
+    QTableWidget *m_grid;
+    QLabel *m_status;
+    QProgressBar *m_progress;
+    std::atomic<bool> m_stop{false};
+    bool m_updating = false;
+    int m_decoded = 0;
+};
+
+// Registers the claim commands' "Thumbnails".
+void RegisterThumbnailBrowser();
