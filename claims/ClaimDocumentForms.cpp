@@ -35,14 +35,6 @@ namespace {
 
 constexpr int kMsgId = 999;
 
-// Renames the claim tree's selected node after its document, unless the new name is empty.
-void renameSelectedNode(QTreeWidget *outline, const QString &text)
-{
-    if (outline && !text.isEmpty())
-        if (QTreeWidgetItem *node = outline->currentItem())
-            node->setText(0, text);
-}
-
 // Opens `table` and goes to the row keyed `recordId`; true when it is there.
 bool openOnRecord(orv::db::Table &table, int recordId)
 {
@@ -137,7 +129,7 @@ void TNotepad::PrintDocument()
 void TNotepad::DescriptionChange(const QString &title)
 {
     setWindowTitle(title);
-    renameSelectedNode(m_outline, title);
+    RenameSelectedNode(m_outline, title);
 }
 
 // ---------------------------------------------------------------- attachments
@@ -223,7 +215,7 @@ TAttachFiles::TAttachFiles(QWidget *owner, QTreeWidget *outline, int recordId, c
     if (!m_found)
         setBReadOnly(true);
     showSize();
-    connect(name, &QLineEdit::textChanged, this, [this](const QString &text) { renameSelectedNode(m_outline, text); });
+    connect(name, &QLineEdit::textChanged, this, [this](const QString &text) { RenameSelectedNode(m_outline, text); });
     connect(attach, &QPushButton::clicked, this, [this] { RunGuarded([this] { AttachDocumentClick(); }); });
     connect(view, &QPushButton::clicked, this, [this] { RunGuarded([this] { ViewDocumentClick(); }); });
     connect(save, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveDocumentClick(); }); });

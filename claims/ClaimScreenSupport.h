@@ -6,6 +6,7 @@
 #include "platform/core/MessageService.h"
 
 #include <QString>
+#include <QTreeWidget>
 
 // Runs a handler of a screen; a failure is shown as the application shows exceptions
 // (nothing for the silent abort) and leaves the screen open.
@@ -28,4 +29,13 @@ inline int ScreenHelpTopic(const QString &screen)
     } catch (const orv::Exception &) {
         return kDefaultHelpTopic;
     }
+}
+
+// A document's name shown on the claim tree's selected node as it is typed; an empty name
+// leaves the node as it was.
+inline void RenameSelectedNode(QTreeWidget *outline, const QString &text)
+{
+    if (outline && !text.isEmpty())
+        if (QTreeWidgetItem *node = outline->currentItem())
+            node->setText(0, text);
 }

@@ -75,13 +75,6 @@ QString imageDir()
     return ReadUserPrefString(QStringLiteral("Image-Dir"), QDir::homePath());
 }
 
-void renameSelectedNode(QTreeWidget *outline, const QString &text)
-{
-    if (outline && !text.isEmpty())
-        if (QTreeWidgetItem *node = outline->currentItem())
-            node->setText(0, text);
-}
-
 QString dataRootFile(const QString &relative)
 {
     return ResolvePath(GetAliasDir(QLatin1String(kDataRootAlias)), relative);
@@ -379,7 +372,7 @@ TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QStri
     orv::dataui::linkMemo(m_comment, m_source, QStringLiteral("Comment"));
     if (!m_found)
         setBReadOnly(true);
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { renameSelectedNode(m_outline, text); });
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { RenameSelectedNode(m_outline, text); });
     connect(spell, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpellCheckClick(); }); });
     connect(insert, &QToolButton::clicked, this, [this] { RunGuarded([this] { InsertCommentClick(); }); });
     connect(m_area, &TImageArea::rightClicked, this, [this] { UpdateImageInfo(); });

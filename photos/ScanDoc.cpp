@@ -160,11 +160,7 @@ TScanDoc::TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QSt
     orv::dataui::linkLineEdit(m_name, m_source, QStringLiteral("Description"));
     if (!m_found)
         setBReadOnly(true);
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_outline && !text.isEmpty())
-            if (QTreeWidgetItem *node = m_outline->currentItem())
-                node->setText(0, text);
-    });
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { RenameSelectedNode(m_outline, text); });
     connect(m_area, &TImageArea::rightClicked, this, [this] { RefreshInfo(); });
     RefreshInfo();
 }

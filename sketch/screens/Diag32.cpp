@@ -409,10 +409,7 @@ void TForm_Diag32::ModeSwitchClick()
 
 void TForm_Diag32::EDescriptionChange()
 {
-    const QString text = EDescription->text();
-    if (m_outline && !text.isEmpty())
-        if (QTreeWidgetItem *node = m_outline->currentItem())
-            node->setText(0, text);
+    RenameSelectedNode(m_outline, EDescription->text());
 }
 
 bool TForm_Diag32::eventFilter(QObject *watched, QEvent *event)
