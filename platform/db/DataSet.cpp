@@ -333,6 +333,8 @@ void DataSet::close()
     m_positions.clear();
     m_cache.clear();
     m_current.clear();
+    m_pending.reset();
+    m_unconverted.clear();
     m_pos = -1;
     m_currentRow = -1;
     m_eof = m_bof = true;
@@ -476,21 +478,36 @@ void DataSet::fetchAround(int pos)
         doFetch(ids, m_cache);
 }
 
-void DataSet::keepFetched(RowId row, Record &&rec)
+void DataSet::keepFetched(RowId row, std::unique_ptr<const PendingRecord> rec)
 {
     m_foundRow = row;
     m_found = std::move(rec);
 }
 
+void DataSet::settleCurrent() const
+{
+    if (!m_pending)
+        return;
+    for (size_t f = 0; f < m_unconverted.size() && f < m_current.size(); ++f)
+        if (m_unconverted[f])
+            m_current[f] = m_pending->value(int(f));
+    m_pending.reset();
+    m_unconverted.clear();
+}
+
 void DataSet::loadCurrent()
 {
     m_current.clear();
+    m_pending.reset();
+    m_unconverted.clear();
     // The row that a search has just read becomes current as it was read; any other use of
     // it is stale.
     const RowId found = std::exchange(m_foundRow, -1);
-    if (m_pos >= 0 && found == m_currentRow && found >= 0) {
-        m_current = std::move(m_found);
-        m_found.clear();
+    if (m_pos >= 0 && found == m_currentRow && found >= 0 && m_found) {
+        const size_t n = size_t(m_def.fields.size());
+        m_current.assign(n, QVariant());
+        m_unconverted.assign(n, true);
+        m_pending = std::move(m_found);
         m_cache.erase(found);
     } else if (m_pos >= 0) {
         auto it = m_cache.find(m_currentRow);
@@ -512,6 +529,7 @@ const Record *DataSet::currentRecord() const
         return nullptr;
     if (m_current.empty())
         return nullptr;
+    settleCurrent();
     return &m_current;
 }
 
@@ -529,6 +547,7 @@ void DataSet::computeCalcFields()
     m_calcValues.assign(m_calcSpecs.size(), QVariant());
     if (m_calcSpecs.empty() || m_current.empty())
         return;
+    settleCurrent();
     for (size_t i = 0; i < m_calcSpecs.size(); ++i) {
         const CalcSpec &s = m_calcSpecs[i];
         if (s.kind != FieldKind::Lookup || !s.lookup || !s.lookup->active())
@@ -565,10 +584,14 @@ QVariant DataSet::fieldValue(const Field *f) const
     checkActive();
     if (f->kind() != FieldKind::Data)
         return size_t(f->slot()) < m_calcValues.size() ? m_calcValues[size_t(f->slot())] : QVariant();
-    const Record *rec = currentRecord();
-    if (!rec)
+    if (m_state == DataSetState::Inactive || m_current.empty())
         return QVariant();
-    return (*rec)[size_t(f->slot())];
+    const size_t slot = size_t(f->slot());
+    if (m_pending && slot < m_unconverted.size() && m_unconverted[slot]) {
+        m_current[slot] = m_pending->value(int(slot));
+        m_unconverted[slot] = false;
+    }
+    return m_current[slot];
 }
 
 void DataSet::setFieldValue(Field *f, const QVariant &v)
@@ -583,6 +606,7 @@ void DataSet::setFieldValue(Field *f, const QVariant &v)
     }
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         fail(QStringLiteral("Dataset not in edit or insert mode: %1").arg(displayName()));
+    settleCurrent();
     if (f->readOnly() || f->dataType() == FieldType::Autoinc)
         fail(QStringLiteral("Field '%1' cannot be modified").arg(f->fieldName()));
     const QVariant converted = f->convert(v);
@@ -816,6 +840,7 @@ void DataSet::edit()
         fail(QStringLiteral("Record/Key deleted: %1").arg(displayName()));
     }
     m_cache[m_currentRow] = it->second;
+    settleCurrent();
     m_current = it->second;
     computeCalcFields();
     m_state = DataSetState::Edit;
@@ -839,6 +864,7 @@ void DataSet::insert()
         fail(QStringLiteral("Cannot modify a read-only dataset: %1").arg(displayName()));
     if (beforeInsert)
         beforeInsert(*this);
+    settleCurrent();
     applyDefaults(m_current);
     // A detail's new rows belong to the master's current row.
     if (m_master && m_master->active()) {
@@ -871,6 +897,7 @@ void DataSet::post()
     emit updateRecordRequested();
     if (beforePost)
         beforePost(*this);
+    settleCurrent();
     validate(m_current);
     if (m_state == DataSetState::Insert) {
         Record values = m_current;
@@ -1019,6 +1046,7 @@ std::vector<Record> DataSet::recordsAt(int from, int count)
         return out;
     // Calculated fields are computed with each row shown as the current one (as a record
     // filter does); the current record and its calculated values are put back afterwards.
+    settleCurrent();
     Record keptCurrent = std::move(m_current);
     std::vector<QVariant> keptCalc = std::move(m_calcValues);
     auto restore = qScopeGuard([&] {
@@ -1239,6 +1267,7 @@ bool DataSet::predicateAccepts(const Record &rec)
     if (!m_filterRecord)
         return true;
     // The predicate reads fields of the dataset: show it the record as current.
+    settleCurrent();
     Record saved = std::move(m_current);
     m_current = rec;
     bool ok = false;

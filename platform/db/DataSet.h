@@ -41,6 +41,14 @@ struct LocateOptions {
 // One row's values: the data fields, in the order of the dataset's definition.
 using Record = std::vector<QVariant>;
 
+// A row read from the storage whose fields are not converted yet: a search reads whole
+// rows, most of whose fields nobody looks at before the next search.
+class PendingRecord {
+public:
+    virtual ~PendingRecord() = default;
+    virtual QVariant value(int field) const = 0;
+};
+
 // The order and selection in which a dataset reads its rows.
 struct KeyPart {
     int field;              // index of the data field
@@ -249,8 +257,8 @@ protected:
                                              bool nearest);
 
     // A storage that reads a whole row while searching for it hands the row over here, so
-    // that moving to it reads nothing more.
-    void keepFetched(RowId row, Record &&rec);
+    // that moving to it reads nothing more; its fields are converted when first read.
+    void keepFetched(RowId row, std::unique_ptr<const PendingRecord> rec);
     // The required, minimum and maximum checks of the definition; throws on the first failing field.
     void validate(const Record &rec) const;
     // Subclasses call this when their storage changed under the dataset (reopened).
@@ -268,6 +276,9 @@ private:
     void ensureOrder();
     void loadCurrent();
     const Record *currentRecord() const;
+    // Converts the current row's fields that a search left unconverted (before anything
+    // but a field read uses the current record).
+    void settleCurrent() const;
     void computeCalcFields();
     void setPosition(int pos);
     void notifyScroll();
@@ -320,9 +331,13 @@ private:
     int m_pos = -1;          // index into m_order; -1 when there is no current row
     RowId m_currentRow = -1; // survives order reloads
     std::unordered_map<RowId, Record> m_cache;
-    Record m_current;        // the current row's values (browse) or the edit buffer
-    RowId m_foundRow = -1;   // the row a search read whole (see keepFetched), until the next load
-    Record m_found;
+    mutable Record m_current; // the current row's values (browse) or the edit buffer
+    RowId m_foundRow = -1;    // the row a search read whole (see keepFetched), until the next load
+    std::unique_ptr<const PendingRecord> m_found;
+    // The found row that became current: the fields of m_current still marked in
+    // m_unconverted are made from it when read (see settleCurrent).
+    mutable std::unique_ptr<const PendingRecord> m_pending;
+    mutable std::vector<bool> m_unconverted;
     std::vector<QVariant> m_calcValues;
     bool m_inCalc = false;
 

@@ -240,58 +240,70 @@ qint64 Statement::columnInt(int i) const
     return sqlite3_column_int64(m_stmt, i);
 }
 
-QVariant Statement::column(int i) const
+namespace {
+
+// A statement's column as the value converters read it.
+struct ColumnSource {
+    sqlite3_stmt *st;
+    int i;
+    int type() const { return sqlite3_column_type(st, i); }
+    qint64 int64() const { return sqlite3_column_int64(st, i); }
+    double dbl() const { return sqlite3_column_double(st, i); }
+    const char *text() const { return reinterpret_cast<const char *>(sqlite3_column_text(st, i)); }
+    const void *blob() const { return sqlite3_column_blob(st, i); }
+    int bytes() const { return sqlite3_column_bytes(st, i); }
+};
+
+// The stored value in its generic form.
+template <class Source> QVariant genericValue(const Source &c)
 {
-    switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, i));
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
-                                 sqlite3_column_bytes(m_stmt, i));
+    switch (c.type()) {
+    case SQLITE_INTEGER: return QVariant(qint64(c.int64()));
+    case SQLITE_FLOAT: return QVariant(c.dbl());
+    case SQLITE_TEXT: return QString::fromUtf8(c.text(), c.bytes());
     case SQLITE_BLOB: {
-        const void *p = sqlite3_column_blob(m_stmt, i);
-        return QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(m_stmt, i));
+        const void *p = c.blob();
+        return QByteArray(static_cast<const char *>(p), c.bytes());
     }
     default: return QVariant();
     }
 }
 
-QVariant Statement::column(int i, FieldType type) const
+// The stored value converted to the field type's value (blank stays blank).
+template <class Source> QVariant fieldValue(const Source &c, FieldType type)
 {
-    const int ct = sqlite3_column_type(m_stmt, i);
+    const int ct = c.type();
     if (ct == SQLITE_NULL)
         return QVariant();
     switch (type) {
     case FieldType::Alpha:
-    case FieldType::Memo:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
-                                 sqlite3_column_bytes(m_stmt, i));
+    case FieldType::Memo: return QString::fromUtf8(c.text(), c.bytes());
     case FieldType::Short:
     case FieldType::Long:
-    case FieldType::Autoinc: return QVariant(int(sqlite3_column_int64(m_stmt, i)));
+    case FieldType::Autoinc: return QVariant(int(c.int64()));
     case FieldType::Number:
-    case FieldType::Money: return QVariant(sqlite3_column_double(m_stmt, i));
-    case FieldType::Logical: return QVariant(sqlite3_column_int64(m_stmt, i) != 0);
+    case FieldType::Money: return QVariant(c.dbl());
+    case FieldType::Logical: return QVariant(c.int64() != 0);
     case FieldType::Date: {
         if (ct == SQLITE_TEXT) {
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-            if (sqlite3_column_bytes(m_stmt, i) >= 10) {
+            const char *text = c.text();
+            if (c.bytes() >= 10) {
                 const QDate d = storedDate(text);
                 if (d.isValid())
                     return d;
             }
         }
-        const QDate d = QDate::fromString(column(i).toString().left(10), Qt::ISODate);
+        const QDate d = QDate::fromString(genericValue(c).toString().left(10), Qt::ISODate);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case FieldType::Time: {
         if (ct == SQLITE_TEXT) {
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-            const QTime t = storedTime(text, sqlite3_column_bytes(m_stmt, i));
+            const char *text = c.text();
+            const QTime t = storedTime(text, c.bytes());
             if (t.isValid())
                 return t;
         }
-        const QString s = column(i).toString();
+        const QString s = genericValue(c).toString();
         QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss.zzz"));
         if (!t.isValid())
             t = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
@@ -299,8 +311,8 @@ QVariant Statement::column(int i, FieldType type) const
     }
     case FieldType::Timestamp: {
         if (ct == SQLITE_TEXT) {
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-            const int n = sqlite3_column_bytes(m_stmt, i);
+            const char *text = c.text();
+            const int n = c.bytes();
             if ((n == 19 || n == 23) && text[10] == ' ') {
                 const QDate d = storedDate(text);
                 const QTime t = storedTime(text + 11, n - 11);
@@ -313,7 +325,7 @@ QVariant Statement::column(int i, FieldType type) const
                 }
             }
         }
-        const QString s = column(i).toString();
+        const QString s = genericValue(c).toString();
         QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         if (!dt.isValid())
             dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -322,12 +334,91 @@ QVariant Statement::column(int i, FieldType type) const
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
     case FieldType::Binary: {
-        const QVariant v = column(i);
+        const QVariant v = genericValue(c);
         return v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toString().toUtf8());
     }
     case FieldType::Unknown: break;
     }
-    return column(i);
+    return genericValue(c);
+}
+
+bool isTextField(FieldType t)
+{
+    return t == FieldType::Alpha || t == FieldType::Memo;
+}
+
+bool isIntegerField(FieldType t)
+{
+    return t == FieldType::Short || t == FieldType::Long || t == FieldType::Autoinc || t == FieldType::Logical;
+}
+
+} // namespace
+
+QVariant Statement::column(int i) const
+{
+    return genericValue(ColumnSource{m_stmt, i});
+}
+
+QVariant Statement::column(int i, FieldType type) const
+{
+    return fieldValue(ColumnSource{m_stmt, i}, type);
+}
+
+// ---------------------------------------------------------------- stored rows
+
+// A copied column answers the converters exactly as the statement's column did: every
+// reading a field type's conversion can make of it is taken while the row is there.
+struct StoredRow::Source {
+    const StoredRow &row;
+    const Column &c;
+    int type() const { return c.type; }
+    qint64 int64() const { return c.integer; }
+    double dbl() const { return c.real; }
+    const char *text() const { return c.textNull ? nullptr : row.m_bytes.constData() + c.offset; }
+    const void *blob() const { return c.blobNull ? nullptr : row.m_bytes.constData() + c.offset; }
+    int bytes() const { return c.bytes; }
+};
+
+StoredRow::StoredRow(const Statement &st, int firstColumn, const std::vector<FieldType> &types)
+{
+    sqlite3_stmt *stmt = st.handle();
+    m_columns.resize(types.size());
+    for (size_t f = 0; f < types.size(); ++f) {
+        const int i = firstColumn + int(f);
+        Column &c = m_columns[f];
+        c.field = types[f];
+        c.type = sqlite3_column_type(stmt, i);
+        if (c.type == SQLITE_NULL)
+            continue;
+        if (c.type == SQLITE_INTEGER || isIntegerField(c.field))
+            c.integer = sqlite3_column_int64(stmt, i);
+        if (c.type == SQLITE_FLOAT || c.field == FieldType::Number || c.field == FieldType::Money)
+            c.real = sqlite3_column_double(stmt, i);
+        const char *p = nullptr;
+        if (c.type == SQLITE_BLOB) {
+            p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+            c.blobNull = p == nullptr;
+            if (isTextField(c.field)) {
+                p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                c.textNull = p == nullptr;
+            }
+        } else if (c.type == SQLITE_TEXT || isTextField(c.field)) {
+            p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            c.textNull = p == nullptr;
+        } else {
+            continue;
+        }
+        c.bytes = sqlite3_column_bytes(stmt, i);
+        c.offset = int(m_bytes.size());
+        if (p)
+            m_bytes.append(p, c.bytes);
+        m_bytes.append('\0');
+    }
+}
+
+QVariant StoredRow::value(int field) const
+{
+    return fieldValue(Source{*this, m_columns[size_t(field)]}, m_columns[size_t(field)].field);
 }
 
 // ---------------------------------------------------------------- connection

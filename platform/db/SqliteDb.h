@@ -50,6 +50,31 @@ private:
     QString m_sql;
 };
 
+// A row's stored values copied out of a statement, so that the statement can go back at
+// once and each field's value is made only when it is read; the value is exactly the one
+// Statement::column(i, type) gives.
+class StoredRow {
+public:
+    StoredRow() = default;
+    // Columns firstColumn.. of the statement's current row, one for each of `types`.
+    StoredRow(const Statement &st, int firstColumn, const std::vector<FieldType> &types);
+    int size() const { return int(m_columns.size()); }
+    QVariant value(int field) const;
+
+private:
+    struct Column {
+        FieldType field;
+        int type = 0;
+        qint64 integer = 0;
+        double real = 0;
+        int offset = 0, bytes = 0;
+        bool textNull = true, blobNull = true;
+    };
+    struct Source;
+    std::vector<Column> m_columns;
+    QByteArray m_bytes;
+};
+
 class SqliteConnection : public std::enable_shared_from_this<SqliteConnection> {
 public:
     // The shared connection of this process to the file at `path` (created when missing

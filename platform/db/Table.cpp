@@ -15,6 +15,16 @@ namespace {
 // Rows read by one statement when the dataset fetches a block.
 constexpr int kBlock = 64;
 
+// A found row kept as stored until its fields are read.
+class FoundRow : public PendingRecord {
+public:
+    explicit FoundRow(StoredRow row) : m_row(std::move(row)) {}
+    QVariant value(int field) const override { return m_row.value(field); }
+
+private:
+    StoredRow m_row;
+};
+
 } // namespace
 
 Table::Table(QObject *parent) : DataSet(parent) {}
@@ -104,7 +114,9 @@ TableDef Table::doOpen()
     }
     QStringList cols{QStringLiteral("rowid")};
     m_autoincFields.clear();
+    m_fieldTypes.clear();
     for (int i = 0; i < m_tableDef.fields.size(); ++i) {
+        m_fieldTypes.push_back(m_tableDef.fields[i].type);
         cols << quoteIdent(m_tableDef.fields[i].name);
         if (m_tableDef.fields[i].type == FieldType::Autoinc)
             m_autoincFields.push_back(i);
@@ -456,7 +468,7 @@ std::optional<RowId> Table::doFindFirst(const RowSelection &sel, const std::vect
     if (!st.step())
         return std::nullopt;
     const RowId row = st.columnInt(0);
-    keepFetched(row, readRecord(st));
+    keepFetched(row, std::make_unique<FoundRow>(StoredRow(st, 1, m_fieldTypes)));
     return row;
 }
 

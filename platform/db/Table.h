@@ -111,6 +111,7 @@ private:
     NetLocks::OpenLock m_openLock;
     std::unordered_map<RowId, FileLock> m_recordLocks;
     std::vector<int> m_autoincFields;
+    std::vector<FieldType> m_fieldTypes; // of the open layout, for rows read by a search
 };
 
 } // namespace orv::db
