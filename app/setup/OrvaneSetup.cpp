@@ -21,6 +21,7 @@
 #include "app/setup/StandardTips.h"
 #include "app/setup/StandardBreakouts.h"
 #include "foundation/DataRoot.h"
+#include "foundation/AreaScreenFiles.h"
 #include "foundation/DemoClaim.h"
 #include "reports/ReportTemplates.h"
 #include "foundation/MakeDataRoot.h"
@@ -195,6 +196,8 @@ int main(int argc, char *argv[])
             // A data root whose merge-field catalogue is empty gets the shipped one.
             if (FillReportFieldCatalogue(folder) > 0)
                 out() << "The report-field catalogue of " << shown(folder) << " was filled." << Qt::endl;
+            if (WriteCompassArrowPicture(folder, false))
+                out() << "The compass arrow GRAPHICS/MTarrow.bmp of " << shown(folder) << " was added." << Qt::endl;
             WriteDBAliasIni(programDir, key, folder);
             if (scrambler)
                 SetScramblerConstants(folder, *scrambler);
