@@ -5,6 +5,7 @@
 #include "printing/EstimateSections.h"
 #include "sketch/KRDrawHooks.h"
 #include "sketch/screens/Diag32.h"
+#include "sketch/screens/DiagLibrary.h"
 #include "sketch/screens/DiagramPrint.h"
 #include "sketch/screens/KRTextSpec.h"
 
@@ -26,5 +27,6 @@ void RegisterSketchScreens()
         return EditTextAndAngle(parent, request.Text, request.Angle, request.ShowRotate);
     });
     RegisterDiagramPrintItem();
+    RegisterDiagramLibrary();
     CoverSketchPrinter() = &PrintDiagramSketch;
 }

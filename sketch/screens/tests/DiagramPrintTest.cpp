@@ -26,6 +26,7 @@ using orv::report::ReportCanvas;
 
 namespace {
 
+// One rectangle from (100, 100) to (200, 150) on a 1200-inch canvas.
 QByteArray rectangleDrawing()
 {
     TKRCanvasSettings settings;
