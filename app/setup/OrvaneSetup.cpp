@@ -19,6 +19,7 @@
 #include "app/core/Edition.h"
 #include "app/setup/StandardAdvisories.h"
 #include "app/setup/StandardTips.h"
+#include "app/setup/SampleDiagramLibrary.h"
 #include "app/setup/StandardBreakouts.h"
 #include "foundation/DataRoot.h"
 #include "foundation/AreaScreenFiles.h"
@@ -257,6 +258,7 @@ int main(int argc, char *argv[])
         if (root.demoCostDatabase) {
             WriteSamplePolicy(folder);
             WriteDemoAuditReferenceRows(DemoCostDatabaseDir(folder));
+            WriteSampleDiagramLibrary(folder, user);
         }
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
