@@ -8,7 +8,9 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
+#include "controls/ModalRunner.h"
 #include "sketch/KRDraw.h"
+#include "sketch/screens/Diag32.h"
 #include "sketch/KRDrawStore.h"
 #include "sketch/screens/tests/DiagramFixture.h"
 
@@ -247,6 +249,57 @@ TEST_F(DiagLibraryTest, LoadingACategoryIsRefusedAndADiagramIsViewedAndClosed)
     f.BtnClose->click();
     EXPECT_TRUE(f.PanelView->isHidden());
     EXPECT_FALSE(f.PanelLists->isHidden());
+}
+
+TEST_F(DiagLibraryTest, ADiagramIsSavedToTheLibraryAndLoadedIntoAnother)
+{
+    const int cat = addCategory(QStringLiteral("garages"), 1);
+    {
+        orv::db::Table diags(claimDir, QStringLiteral("DIAGS.DB"));
+        diags.open();
+        for (int id : {1080, 1081}) {
+            orv::test::addRow(diags, {{"UniqueTransaction", id},
+                                      {"Description", id == 1080 ? QStringLiteral("Garage") : QStringLiteral("Den")},
+                                      {"Scale", kDiagramMarker},
+                                      {"PicX", 1.0},
+                                      {"PicY", 1.0},
+                                      {"Zoom", 1.0},
+                                      {"DiagramBlob", drawingText(id == 1080 ? 4 : 1)}});
+        }
+    }
+    RegisterDiagramLibrary();
+    // The library answers as a user would: Save into the first category under the proposed
+    // name, Load of the first diagram.
+    orv::controls::ModalRunner previous = orv::controls::SetModalRunner([](QDialog &dialog) {
+        auto &library = dynamic_cast<TDiagLibraryForm &>(dialog);
+        library.SelectCategory(0);
+        if (library.Mode() == TDiagLibMode::Save) {
+            library.BtnSave->click();
+        } else {
+            library.SelectGridRow(1);
+            library.BtnLoad->click();
+        }
+        return library.result();
+    });
+    {
+        std::unique_ptr<TForm_Diag32> form(
+            TForm_Diag32::CreateForDiagram(nullptr, nullptr, 1080, QStringLiteral("diags.db"), claimDir));
+        form->BB_Save->click();
+    }
+    {
+        std::unique_ptr<TForm_Diag32> form(
+            TForm_Diag32::CreateForDiagram(nullptr, nullptr, 1081, QStringLiteral("diags.db"), claimDir));
+        form->BB_Load->click();
+        EXPECT_EQ(form->Drawing()->DrawSurfaceObjCount(), 4);
+    }
+    orv::controls::SetModalRunner(previous);
+    SetDiagramLibraryDialog({});
+    orv::db::Table library(root.path(), QStringLiteral("DiagLib.db"));
+    library.open();
+    ASSERT_EQ(library.recordCount(), 1);
+    EXPECT_EQ(library.fieldByName("Name")->asString(), QStringLiteral("Garage"));
+    EXPECT_EQ(library.fieldByName("Category")->asInteger(), cat);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
 }
 
 } // namespace
