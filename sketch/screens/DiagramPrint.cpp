@@ -223,7 +223,6 @@ void TForm_DiagramPrint::PrintDiagramPage(ReportCanvas &report)
     SetReportMargins(report, 0.5, 0.5, 0.5, 0.5);
     const double ml = report.leftMargin(), mr = report.rightMargin();
     PrintReportHeader(report, GetEstimateDateText(nullptr));
-    PrintReportFooter(report, QString(), QStringLiteral("Zeduzeza VEV/") + GetVersionString());
     const double mt = report.topMargin(), mb = report.bottomMargin();
     const double pw = report.pageWidth(), ph = report.pageHeight();
     const double w = pw - ml - mr;
@@ -279,6 +278,7 @@ void TForm_DiagramPrint::PrintDiagramPage(ReportCanvas &report)
         report.printXY(pw - mr - 0.95, ph - mb - 0.5, orientation);
     }
     report.drawRect(pw - mr - 1, mt + w, pw - mr, ph - mb);
+    PrintReportFooter(report, QString(), QStringLiteral("Zeduzeza VEV/") + GetVersionString());
 }
 
 void TForm_DiagramPrint::StartCalculationPage(ReportCanvas &report, int page)

@@ -139,6 +139,7 @@ TEST_F(DiagramPrintTest, AnEmptyDiagramPrintsTheDotFieldAndItsSpacedTitle)
     EXPECT_TRUE(t.contains(QStringLiteral("G A R A G E "))) << t.mid(0, 8).join('|').toStdString();
     // No orientation: no arrow.
     EXPECT_EQ(count(store, 0, Op::Image), 0);
+    EXPECT_EQ(t.filter(QStringLiteral("Zeduzeza VEV/")).size(), 1);
 }
 
 TEST_F(DiagramPrintTest, AnUntitledDiagramHasNoTitleOnAnyPage)
