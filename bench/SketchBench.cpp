@@ -1,11 +1,14 @@
 // A drawing of 2,000 objects (rectangles, texts, plain and dimension lines, ellipses):
 // loading it from its field, a full repaint, storing it after an edit, and the feedback
-// of one mouse move while a rectangle is dragged.
+// of one mouse move while a rectangle is dragged; and the same drawing drawn onto a report
+// page into its frame.
 
 #include "QtBenchMain.h"
 
 #include "platform/db/MemTable.h"
+#include "platform/report/ReportCanvas.h"
 #include "sketch/KRDraw.h"
+#include "sketch/KRReportDraw.h"
 
 #include <QApplication>
 #include <QImage>
@@ -109,6 +112,21 @@ static void BM_SketchMouseMoveFeedback(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SketchMouseMoveFeedback)->Unit(benchmark::kMillisecond);
+
+static void BM_SketchDrawToReportPage(benchmark::State &state)
+{
+    Fixture f;
+    f.draw.SetStretchPrinting(state.range(0) != 0);
+    for (auto _ : state) {
+        report::ReportCanvas r;
+        r.setPageSize(QSizeF(8.5, 11));
+        r.onPrint = [&f](report::ReportCanvas &c) { StretchDrawToReport(f.draw, c, 0.75, 0.8, 7, 7); };
+        r.execute();
+        benchmark::DoNotOptimize(r.pageStore().pageCount());
+    }
+    state.counters["objects"] = f.draw.DrawSurfaceObjCount();
+}
+BENCHMARK(BM_SketchDrawToReportPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

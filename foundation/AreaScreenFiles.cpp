@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -184,4 +185,23 @@ void WriteAreaScreenFiles(const QString &dataRoot)
         p.drawLine(8, 8, 8, 10);
         p.drawPoint(8, 13);
     });
+    WriteCompassArrowPicture(dataRoot, true);
+}
+
+bool WriteCompassArrowPicture(const QString &dataRoot, bool replace)
+{
+    const QDir root(dataRoot);
+    if (!root.mkpath(QStringLiteral("GRAPHICS")))
+        throw orv::EFileError(QStringLiteral("The folder \"%1\" cannot be made.")
+                                  .arg(QDir::toNativeSeparators(root.filePath(QStringLiteral("GRAPHICS")))));
+    const QString file = root.filePath(QStringLiteral("GRAPHICS/MTarrow.bmp"));
+    if (!replace && QFileInfo::exists(file))
+        return false;
+    // A north arrow, tall and narrow like the box it is printed into.
+    writePicture(file, QSize(40, 80), [](QPainter &p) {
+        p.setBrush(kLine);
+        p.drawPolygon(QPolygon({QPoint(20, 4), QPoint(34, 30), QPoint(23, 26), QPoint(23, 76), QPoint(17, 76),
+                                QPoint(17, 26), QPoint(6, 30)}));
+    });
+    return true;
 }

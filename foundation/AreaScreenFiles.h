@@ -11,3 +11,7 @@ QStringList DefaultRoomNames();
 // Writes the files into `dataRoot` (its GRAPHICS folder is made when missing); existing
 // files are replaced. Throws orv::EFileError naming the file that could not be written.
 void WriteAreaScreenFiles(const QString &dataRoot);
+
+// The compass arrow that printed diagrams show beside their orientation,
+// "GRAPHICS/MTarrow.bmp"; an existing one is kept unless `replace`. True when written.
+bool WriteCompassArrowPicture(const QString &dataRoot, bool replace);

@@ -32,6 +32,7 @@
 #include "reports/ReportTemplates.h"
 #include "reports/TemplateForm01.h"
 #include "lineitems/Override.h"
+#include "sketch/screens/DiagLibrary.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1095,7 +1096,7 @@ void TMainForm::AddressBook1Click() { ReportUnbuiltCommand("AddressBook1"); }
 void TMainForm::AppointmentBook1Click() { ReportUnbuiltCommand("AppointmentBook1"); }
 void TMainForm::AutoAct1Click() { ReportUnbuiltCommand("AutoAct1"); }
 void TMainForm::CustomRepairs1Click() { MaintainCustomItemsScreen(this); }
-void TMainForm::MaintainDiagramLibrary1Click() { ReportUnbuiltCommand("MaintainDiagramLibrary1"); }
+void TMainForm::MaintainDiagramLibrary1Click() { ShowDiagramLibrary(this); }
 void TMainForm::DiaryGroups1Click() { ReportUnbuiltCommand("DiaryGroups1"); }
 void TMainForm::FeeSchedules1Click() { ReportUnbuiltCommand("FeeSchedules1"); }
 void TMainForm::Reports1Click() { ShowTemplateEditor(this); }

@@ -19,9 +19,11 @@
 #include "app/core/Edition.h"
 #include "app/setup/StandardAdvisories.h"
 #include "app/setup/StandardTips.h"
+#include "app/setup/SampleDiagramLibrary.h"
 #include "app/setup/StandardBreakouts.h"
 #include "app/setup/StandardPictures.h"
 #include "foundation/DataRoot.h"
+#include "foundation/AreaScreenFiles.h"
 #include "foundation/DemoClaim.h"
 #include "reports/ReportTemplates.h"
 #include "foundation/MakeDataRoot.h"
@@ -197,6 +199,8 @@ int main(int argc, char *argv[])
             if (FillReportFieldCatalogue(folder) > 0)
                 out() << "The report-field catalogue of " << shown(folder) << " was filled." << Qt::endl;
             WritePhotoPlaceholder(folder);
+            if (WriteCompassArrowPicture(folder, false))
+                out() << "The compass arrow GRAPHICS/MTarrow.bmp of " << shown(folder) << " was added." << Qt::endl;
             WriteDBAliasIni(programDir, key, folder);
             if (scrambler)
                 SetScramblerConstants(folder, *scrambler);
@@ -257,6 +261,7 @@ int main(int argc, char *argv[])
         if (root.demoCostDatabase) {
             WriteSamplePolicy(folder);
             WriteDemoAuditReferenceRows(DemoCostDatabaseDir(folder));
+            WriteSampleDiagramLibrary(folder, user);
         }
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());

@@ -4,6 +4,7 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,21 @@ TEST(AreaScreenFilesTest, WritesTheRoomListTheEditorFolderAndThePictures)
         ASSERT_FALSE(image.isNull()) << picture;
         EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white)) << picture;
     }
+}
+
+TEST(AreaScreenFilesTest, TheCompassArrowIsWrittenAndAddedOnlyWhereMissing)
+{
+    orv::test::TempDir root;
+    WriteAreaScreenFiles(root.path());
+    const QString arrow = root.file("GRAPHICS/MTarrow.bmp");
+    EXPECT_FALSE(QImage(arrow).isNull());
+    // An existing root keeps its own arrow.
+    orv::test::writeFile(arrow, "their own");
+    EXPECT_FALSE(WriteCompassArrowPicture(root.path(), false));
+    EXPECT_EQ(orv::test::readFile(arrow), QByteArray("their own"));
+    QFile::remove(arrow);
+    EXPECT_TRUE(WriteCompassArrowPicture(root.path(), false));
+    EXPECT_FALSE(QImage(arrow).isNull());
 }
 
 TEST(AreaScreenFilesTest, UnwritableFolderIsSaid)

@@ -218,13 +218,18 @@ TForm_Diag32::~TForm_Diag32()
     SafeClose(m_table.get(), kCloseMsg);
 }
 
-bool TForm_Diag32::Upgraded() const
+bool DiagramRowUpgraded(const orv::db::DataSet &row)
 {
     for (const auto &[field, value] :
          {std::pair{"Scale", kDiagramMarker}, std::pair{"PicX", 1.0}, std::pair{"PicY", 1.0}, std::pair{"Zoom", 1.0}})
-        if (std::round(m_table->fieldByName(QLatin1String(field))->asFloat()) != value)
+        if (std::round(row.fieldByName(QLatin1String(field))->asFloat()) != value)
             return false;
     return true;
+}
+
+bool TForm_Diag32::Upgraded() const
+{
+    return DiagramRowUpgraded(*m_table);
 }
 
 void TForm_Diag32::Create()
@@ -259,18 +264,19 @@ void TForm_Diag32::Create()
         orientation->setAsString(QStringLiteral("No Clue"));
 }
 
-bool TForm_Diag32::UpgradeRow()
+bool UpgradeDiagramRow(orv::db::Table &table, orv::sketch::TKRDraw &draw, orv::dataui::DataSource &source,
+                       int editMsg, int postMsg, bool withShowGrid)
 {
-    orv::db::Field *blob = m_table->fieldByName(QStringLiteral("DiagramBlob"));
+    orv::db::Field *blob = table.fieldByName(QStringLiteral("DiagramBlob"));
     if (!blob->isNull() && !blob->asBytes().isEmpty()) {
-        const QString source = NewTempDrawFileName();
+        const QString oldPicture = NewTempDrawFileName();
         const QString target = NewTempDrawFileName();
         bool converted = false;
         {
-            QFile file(source);
+            QFile file(oldPicture);
             if (file.open(QIODevice::WriteOnly) && file.write(blob->asBytes()) == blob->asBytes().size()) {
                 file.close();
-                converted = ConvertMetafileDiagram(source, target, int(m_table->fieldByName(QStringLiteral("Scale"))->asFloat()));
+                converted = ConvertMetafileDiagram(oldPicture, target, int(table.fieldByName(QStringLiteral("Scale"))->asFloat()));
             }
         }
         if (converted) {
@@ -279,42 +285,55 @@ bool TForm_Diag32::UpgradeRow()
             if (converted)
                 blob->setAsBytes(file.readAll());
         }
-        QFile::remove(source);
+        QFile::remove(oldPicture);
         QFile::remove(target);
         if (!converted) {
             // The old picture stays as it is, unmarked, for a version that can convert it.
-            SafeCancel(m_table.get(), kEditMsg);
-            OpenViewOnly(QStringLiteral("This diagram was made in a format that this version cannot show. It is "
-                                        "opened for viewing only and is not changed."));
+            SafeCancel(&table, editMsg);
             return false;
         }
     }
-    m_table->fieldByName(QStringLiteral("Scale"))->setAsFloat(kDiagramMarker);
+    table.fieldByName(QStringLiteral("Scale"))->setAsFloat(kDiagramMarker);
     for (const char *field : {"PicX", "PicY", "Zoom"})
-        m_table->fieldByName(QLatin1String(field))->setAsFloat(1);
-    m_table->fieldByName(QStringLiteral("FontSize"))->setAsString(QStringLiteral("3"));
-    m_table->fieldByName(QStringLiteral("FontColor"))->setAsString(QStringLiteral("2"));
-    AbortIfFailed(SafePost(m_table.get(), kPostMsg));
-    AbortIfFailed(SafeEdit(m_table.get(), kEditMsg));
-    m_source->setDataSet(m_table.get());
-    ApplyDrawingPreferences();
-    AbortIfFailed(SafePost(m_table.get(), kPostMsg));
-    AbortIfFailed(SafeEdit(m_table.get(), kEditMsg));
+        table.fieldByName(QLatin1String(field))->setAsFloat(1);
+    table.fieldByName(QStringLiteral("FontSize"))->setAsString(QStringLiteral("3"));
+    table.fieldByName(QStringLiteral("FontColor"))->setAsString(QStringLiteral("2"));
+    AbortIfFailed(SafePost(&table, postMsg));
+    AbortIfFailed(SafeEdit(&table, editMsg));
+    source.setDataSet(&table);
+    ApplyDrawingPreferences(draw, withShowGrid);
+    AbortIfFailed(SafePost(&table, postMsg));
+    AbortIfFailed(SafeEdit(&table, editMsg));
     return true;
+}
+
+bool TForm_Diag32::UpgradeRow()
+{
+    if (UpgradeDiagramRow(*m_table, *KRDraw1, *m_source, kEditMsg, kPostMsg, true))
+        return true;
+    OpenViewOnly(QStringLiteral("This diagram was made in a format that this version cannot show. It is "
+                                "opened for viewing only and is not changed."));
+    return false;
+}
+
+void ApplyDrawingPreferences(orv::sketch::TKRDraw &draw, bool withShowGrid)
+{
+    draw.SetScaleMode(!ReadUserPrefBool(QStringLiteral("Freehand"), false));
+    draw.SetDrawSurfaceVirtualSize(ReadUserPrefInt(QStringLiteral("CanSize"), 1200));
+    draw.SetDrawSurfaceUnitsPerDot(ReadUserPrefInt(QStringLiteral("UnitsPerDot"), 12));
+    TKRFont font = draw.DrawSurfaceFont();
+    font.Name = ReadUserPrefString(QStringLiteral("Font"), QStringLiteral("Arial"));
+    font.Size = ReadUserPrefInt(QStringLiteral("Size"), 14);
+    font.Color = QColorToColor(ColorIndexToColor(ReadUserPrefInt(QStringLiteral("Color"), 0)));
+    draw.SetDrawSurfaceFont(font);
+    draw.SetDrawSurfaceZoom(ReadUserPrefInt(QStringLiteral("ZoomAmount"), 40));
+    if (withShowGrid)
+        draw.SetDrawSurfaceShowGrid(ReadUserPrefBool(QStringLiteral("ShowGrid"), false));
 }
 
 void TForm_Diag32::ApplyDrawingPreferences()
 {
-    KRDraw1->SetScaleMode(!ReadUserPrefBool(QStringLiteral("Freehand"), false));
-    KRDraw1->SetDrawSurfaceVirtualSize(ReadUserPrefInt(QStringLiteral("CanSize"), 1200));
-    KRDraw1->SetDrawSurfaceUnitsPerDot(ReadUserPrefInt(QStringLiteral("UnitsPerDot"), 12));
-    TKRFont font = KRDraw1->DrawSurfaceFont();
-    font.Name = ReadUserPrefString(QStringLiteral("Font"), QStringLiteral("Arial"));
-    font.Size = ReadUserPrefInt(QStringLiteral("Size"), 14);
-    font.Color = QColorToColor(ColorIndexToColor(ReadUserPrefInt(QStringLiteral("Color"), 0)));
-    KRDraw1->SetDrawSurfaceFont(font);
-    KRDraw1->SetDrawSurfaceZoom(ReadUserPrefInt(QStringLiteral("ZoomAmount"), 40));
-    KRDraw1->SetDrawSurfaceShowGrid(ReadUserPrefBool(QStringLiteral("ShowGrid"), false));
+    ::ApplyDrawingPreferences(*KRDraw1, true);
 }
 
 void TForm_Diag32::OpenViewOnly(const QString &why)

@@ -18,6 +18,7 @@ class QTreeWidget;
 class TForm_KRDrawMode;
 class TForm_KRResize;
 namespace orv::db {
+class DataSet;
 class Table;
 }
 namespace orv::dataui {
@@ -45,6 +46,18 @@ bool ConvertMetafileDiagram(const QString &source, const QString &target, int sc
 
 // The marker values of a row in the drawing format.
 inline constexpr double kDiagramMarker = -6969;
+
+// Whether a DIAGS.DB row carries the markers of the drawing format.
+bool DiagramRowUpgraded(const orv::db::DataSet &row);
+// The one-time upgrade of a row (in edit state) to the drawing format: an old picture is
+// converted, the markers set and the user's drawing preferences applied, each step posted
+// with the given message ids and the row left in edit state. False, with the edit
+// cancelled, when an old picture cannot be converted.
+bool UpgradeDiagramRow(orv::db::Table &table, orv::sketch::TKRDraw &draw, orv::dataui::DataSource &source,
+                       int editMsg, int postMsg, bool withShowGrid);
+// The user's drawing preferences (freehand, canvas, grid step, font, zoom and, when asked,
+// the grid shown) applied to a drawing.
+void ApplyDrawingPreferences(orv::sketch::TKRDraw &draw, bool withShowGrid);
 
 class TForm_Diag32 : public TOrvaneReportForm {
     Q_OBJECT

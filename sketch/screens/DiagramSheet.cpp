@@ -35,17 +35,32 @@ void PrintBlankDiagramPage(ReportCanvas &report)
     report.setFontSize(12);
     report.setBrush(Qt::white, orv::report::BrushStyle::Clear);
     report.drawRect(ml + 0.25, mt + 0.3, pw - mr - 0.25, mt + 0.3 + w - 0.5);
-    const double step = (w - 0.5) / 51;
+    PrintDiagramDotField(report, ml + 0.25, mt + 0.3, w - 0.5);
+    report.setFontSize(10);
+    PrintDiagramRuledLines(report);
+    report.drawRect(ml, mt + w, pw - mr - 1.2, ph - mb);
+    report.drawRect(pw - mr - 1, mt + w, pw - mr, ph - mb);
+}
+
+void PrintDiagramDotField(ReportCanvas &report, double left, double top, double side)
+{
+    report.setFontName(LoadStr(kSheetFont));
+    report.setFontSize(12);
+    const double step = side / 51;
     for (int i = 1; i <= 50; ++i)
         for (int j = 1; j <= 50; ++j)
-            report.printXY(ml + 0.25 + i * step, mt + 0.3 + j * step, QStringLiteral("."));
+            report.printXY(left + i * step, top + j * step, QStringLiteral("."));
+}
 
-    report.setFontSize(10);
+void PrintDiagramRuledLines(ReportCanvas &report)
+{
+    const double ml = report.leftMargin(), mr = report.rightMargin();
+    const double mt = report.topMargin(), mb = report.bottomMargin();
+    const double pw = report.pageWidth(), ph = report.pageHeight();
+    const double w = pw - ml - mr;
     const double rule = (ph - mb - (mt + w)) / 7;
     for (int k = 1; k <= 6; ++k)
         report.drawLine(ml + 0.1, mt + w + k * rule, pw - mr - 1.3, mt + w + k * rule);
-    report.drawRect(ml, mt + w, pw - mr - 1.2, ph - mb);
-    report.drawRect(pw - mr - 1, mt + w, pw - mr, ph - mb);
 }
 
 void PrepareBlankDiagramSheet(TDBReportSystem &system)

@@ -2,8 +2,11 @@
 
 #include "app/core/ClaimCommandServices.h"
 #include "app/core/DocumentForms.h"
+#include "printing/EstimateSections.h"
 #include "sketch/KRDrawHooks.h"
 #include "sketch/screens/Diag32.h"
+#include "sketch/screens/DiagLibrary.h"
+#include "sketch/screens/DiagramPrint.h"
 #include "sketch/screens/KRTextSpec.h"
 
 #include <memory>
@@ -23,4 +26,7 @@ void RegisterSketchScreens()
     orv::sketch::SetTextDialogHook([](QWidget *parent, orv::sketch::TKRTextDialogRequest &request) {
         return EditTextAndAngle(parent, request.Text, request.Angle, request.ShowRotate);
     });
+    RegisterDiagramPrintItem();
+    RegisterDiagramLibrary();
+    CoverSketchPrinter() = &PrintDiagramSketch;
 }

@@ -558,6 +558,10 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
     fire("PrintQueue1");
     EXPECT_TRUE(dialogsRun.contains("Form_MTQueue"));
     EXPECT_TRUE(rec->texts().isEmpty());
+    // The diagram library opens to be maintained.
+    fire("MaintainDiagramLibrary1");
+    EXPECT_TRUE(dialogsRun.contains("DiagLibraryForm"));
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
     // Called without a command, a handler names its own item.
     rec->clear();
     form->ArchiveClaim1Click();

@@ -125,6 +125,18 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     EXPECT_GE(order, 5);
     tips.close();
 
+    // A sample diagram library: a system category of room outlines and one of the user's own.
+    {
+        orv::db::Table cats(root, "DiagLibCat.db");
+        cats.open();
+        EXPECT_EQ(cats.recordCount(), 2);
+        orv::db::Table diagrams(root, "DiagLib.db");
+        diagrams.open();
+        EXPECT_EQ(diagrams.recordCount(), 3);
+        for (diagrams.first(); !diagrams.eof(); diagrams.next())
+            EXPECT_TRUE(diagrams.fieldByName("DiagramBlob")->asBytes().contains("[")) << diagrams.recordCount();
+    }
+
     // The claim breakout name of the cover page and a catalogue policy for the coverage worksheet.
     {
         QFile breakouts(ResolvePath(root, "ClmBrkOut.kbm"));

@@ -36,24 +36,6 @@ using namespace orv::sketch;
 
 namespace {
 
-// The drawing text of `objects` rectangles on a canvas of `virtualSize` inches.
-QByteArray drawingText(int objects, int virtualSize = 1200, bool scaleMode = true)
-{
-    TKRCanvasSettings settings;
-    settings.VirtualSize = virtualSize;
-    settings.UnitsPerDOT = 12;
-    settings.ShowGrid = false;
-    settings.ScaleMode = scaleMode;
-    TKRObjectList list;
-    for (int i = 0; i < objects; ++i) {
-        auto o = TKRDrawObject::Create(otRect);
-        o->SetPoints(i * 24, 0, i * 24 + 12, 12);
-        o->Visible = true;
-        list.push_back(std::move(o));
-    }
-    return DrawingToText(settings, list);
-}
-
 class DiagramDocumentTest : public DiagramFixture {
 public:
     std::unique_ptr<orv::db::Table> diags;

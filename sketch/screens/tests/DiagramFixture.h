@@ -7,6 +7,26 @@
 #include "platform/db/TableOps.h"
 #include "foundation/tests/ClaimFixture.h"
 #include "platform/core/MessageService.h"
+#include "sketch/KRDrawObjects.h"
+#include "sketch/KRDrawStore.h"
+
+// The drawing text of `objects` rectangles, a foot apart, on a canvas of `virtualSize` inches.
+inline QByteArray drawingText(int objects, int virtualSize = 1200, bool scaleMode = true)
+{
+    orv::sketch::TKRCanvasSettings settings;
+    settings.VirtualSize = virtualSize;
+    settings.UnitsPerDOT = 12;
+    settings.ShowGrid = false;
+    settings.ScaleMode = scaleMode;
+    orv::sketch::TKRObjectList list;
+    for (int i = 0; i < objects; ++i) {
+        auto o = orv::sketch::TKRDrawObject::Create(orv::sketch::otRect);
+        o->SetPoints(i * 24, 0, i * 24 + 12, 12);
+        o->Visible = true;
+        list.push_back(std::move(o));
+    }
+    return orv::sketch::DrawingToText(settings, list);
+}
 
 class DiagramFixture : public orv::test::OneClaimDataRoot {
 public:
