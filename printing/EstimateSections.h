@@ -67,6 +67,10 @@ void PrintTotalPageAmounts(orv::report::ReportCanvas &report, const QString &lab
 void PrintTotalPageDeduction(orv::report::ReportCanvas &report, const QString &label, double rcv, double acv,
                              bool parenthesize);
 
+// The total page (building and A.P.S. estimates, or the inventory layout of a contents
+// estimate), with its notes frame and, when asked, the sign-off.
+void PrintTotalPage(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);
+
 // ---- cover page
 
 void PrintCoverPage(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);

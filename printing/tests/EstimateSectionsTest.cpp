@@ -5,11 +5,14 @@
 #include "printing/tests/EstimatePrintFixture.h"
 
 #include "areas/AreaDiagram.h"
+#include "foundation/DataRoot.h"
 #include "platform/db/MemTable.h"
 
 #include <Magick++.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImageWriter>
 
 namespace {
@@ -195,9 +198,13 @@ protected:
         t.post();
     }
     void setArea(int id, const orv::test::RowValues &values) { setRow(QStringLiteral("Areas.db"), "UniqueTransaction", id, values); }
-    void setEstimate(const orv::test::RowValues &values)
+    void setEstimate(const orv::test::RowValues &values, int id = kDemoBuildingEstimateId)
     {
-        EstimateTable->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId});
+        setEstimate(std::vector<std::pair<const char *, QVariant>>(values), id);
+    }
+    void setEstimate(const std::vector<std::pair<const char *, QVariant>> &values, int id)
+    {
+        EstimateTable->locate(QStringLiteral("UniqueTransaction"), {id});
         EstimateTable->edit();
         for (const auto &[name, value] : values)
             EstimateTable->fieldByName(QLatin1String(name))->setValue(value);
@@ -239,11 +246,12 @@ protected:
         return n;
     }
     // Runs `body` on a canvas with the building estimate's tab sets, as the body calls it.
-    QString runSection(TForm_EstimatePrint &form, const std::function<void(ReportCanvas &)> &body)
+    QString runSection(TForm_EstimatePrint &form, const std::function<void(ReportCanvas &)> &body,
+                       double bottomMargin = 0.5)
     {
         ReportCanvas report;
         report.setPageSize(QSizeF(8.5, 11));
-        report.setMargins(0.5, 0.5, 0.5, 0.5);
+        report.setMargins(0.5, 0.5, 0.5, bottomMargin);
         report.onPrint = [&](ReportCanvas &r) {
             form.BuildTabSets(r);
             r.restoreTabs(10);
@@ -549,6 +557,378 @@ TEST_F(EstimateSectionsTest, TotalPageRowFormats)
     EXPECT_FALSE(text.contains(QLatin1String("($0.00)")));
     EXPECT_LT(half, full * 0.75);
     EXPECT_GT(half, 0);
+}
+
+// ---------------------------------------------------------------- total page
+
+using Values = std::vector<std::pair<const char *, QVariant>>;
+
+class TotalPageTest : public EstimateSectionsTest {
+protected:
+    void TearDown() override
+    {
+        QFile::remove(QDir(DataRoot()).filePath(QStringLiteral("fnotes.dat")));
+        EstimateSectionsTest::TearDown();
+    }
+    // Plain figures: line items only, no overhead and profit, no deductions.
+    void plainFigures(int id, const Values &more = {})
+    {
+        Values values = {
+            {"RCV", 1000.0},      {"Recoverable", 100.0},   {"Nonrecoverable", 50.0}, {"ACV", 850.0},
+            {"O_RCV", 0.0},       {"O_REC", 0.0},           {"O_NON", 0.0},           {"O_ACV", 0.0},
+            {"P_RCV", 0.0},       {"P_REC", 0.0},           {"P_NON", 0.0},           {"P_ACV", 0.0},
+            {"ADD_RCV", 0.0},     {"ADD_REC", 0.0},         {"ADD_NON", 0.0},         {"ADD_ACV", 0.0},
+            {"ST_RCV", 0.0},      {"ST_REC", 0.0},          {"ST_NON", 0.0},          {"ST_ACV", 0.0},
+            {"ORSalvage", true},  {"UserSalvage", 0.0},     {"ORDeductible", true},   {"UserDeductible", 0.0},
+            {"RemovalProtection", 0.0}, {"UseRate", false}, {"IsOPVariable", false},  {"TNotes", QString()}};
+        for (const auto &v : more)
+            values.push_back(v);
+        setEstimate(values, id);
+    }
+    QString page(TForm_EstimatePrint &form, double bottomMargin = 0.5)
+    {
+        return runSection(form, [&](ReportCanvas &r) { PrintTotalPage(form, r); }, bottomMargin);
+    }
+    static QString lineOf(const QString &text, const QString &label)
+    {
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (line.contains(label))
+                return line.simplified();
+        return QString();
+    }
+    static void expectInOrder(const QString &text, const QStringList &labels)
+    {
+        int at = -1;
+        for (const QString &label : labels) {
+            const int next = text.indexOf(label);
+            EXPECT_GT(next, at) << label.toStdString() << "\n" << text.toStdString();
+            at = std::max(at, next);
+        }
+    }
+    static void clearTrades(const QString &claimDir)
+    {
+        orv::db::Table trades(claimDir, QStringLiteral("Trades.db"));
+        trades.open();
+        while (!trades.isEmpty()) {
+            trades.first();
+            trades.deleteRecord();
+        }
+    }
+    // The baselines (inches) of a text on the first page, and the rectangles drawn there.
+    double baselineOf(const QString &text)
+    {
+        const orv::report::Page &page = lastStore.pages.front();
+        for (const orv::report::Command &c : page.drawing.commands)
+            if (c.op == orv::report::Op::Text && page.drawing.texts[int(c.v[2])].contains(text))
+                return orv::report::toInches(c.v[1]);
+        return -1;
+    }
+    std::vector<QRectF> rects()
+    {
+        std::vector<QRectF> out;
+        for (const orv::report::Command &c : lastStore.pages.front().drawing.commands)
+            if (c.op == orv::report::Op::Rect)
+                out.push_back(QRectF(QPointF(orv::report::toInches(c.v[0]), orv::report::toInches(c.v[1])),
+                                     QPointF(orv::report::toInches(c.v[2]), orv::report::toInches(c.v[3]))));
+        return out;
+    }
+};
+
+struct OverheadCase {
+    const char *name;
+    Values figures;
+    bool excludedTrades;
+    QStringList present, absent;
+};
+
+class TotalPageOverhead : public TotalPageTest, public ::testing::WithParamInterface<OverheadCase> {};
+
+TEST_P(TotalPageOverhead, RowsByOverheadProfitAndExcludedTrades)
+{
+    const OverheadCase &c = GetParam();
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    form->CBrec->setChecked(false);
+    if (!c.excludedTrades)
+        clearTrades(claimDir);
+    plainFigures(kDemoBuildingEstimateId, c.figures);
+    const QString text = page(*form);
+    expectInOrder(text, QStringList{QStringLiteral("ESTIMATE TOTALS"), QStringLiteral("ESTIMATE TOTAL PAGE ITEMS"),
+                                    QStringLiteral("Repair Item Totals")} +
+                            c.present + QStringList{QStringLiteral("Estimate Grand Totals"),
+                                                    QStringLiteral("BUILDING FINAL TOTALS")});
+    for (const QString &label : c.absent)
+        EXPECT_FALSE(text.contains(label)) << label.toStdString();
+    EXPECT_EQ(lineOf(text, QStringLiteral("Repair Item Totals")), QStringLiteral("Repair Item Totals $1,000.00 $150.00 $850.00"));
+    EXPECT_EQ(EstimatePageKind, 3);
+    EXPECT_FALSE(form->PageBlank);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TotalPageOverhead,
+    ::testing::Values(
+        OverheadCase{"NoOverheadAndProfit", {}, true, {},
+                     {"Excluded", "Subtotal For O&P", "General Contractor", "With O&P"}},
+        OverheadCase{"WithoutExcludedTrades",
+                     {{"O_RCV", 100.0}, {"O_ACV", 100.0}, {"P_RCV", 100.0}, {"P_ACV", 100.0}},
+                     false,
+                     {"General Contractor Overhead", "General Contractor Profit", "Estimate Totals With O&P"},
+                     {"Excluded", "Subtotal For O&P", "%)"}},
+        OverheadCase{"ProfitAcvAloneWithPercentages",
+                     {{"P_ACV", 40.0}, {"IsOPVariable", true}, {"O_Percent", 10.0}, {"P_Percent", 12.5}},
+                     false,
+                     {"General Contractor Overhead (10.0%)", "General Contractor Profit (12.5%)",
+                      "Estimate Totals With O&P"},
+                     {"Excluded"}},
+        OverheadCase{"WithExcludedTrades",
+                     {{"O_RCV", 100.0}, {"O_ACV", 100.0}, {"P_RCV", 100.0}, {"P_ACV", 100.0}},
+                     true,
+                     {"Less Excluded O&P Trade(s)", "Subtotal For O&P %", "General Contractor Overhead",
+                      "General Contractor Profit", "Plus Excluded O&P Trades", "Estimate Totals With O&P"},
+                     {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Excluded trades are bracketed only on the "Less" row; the subtotal takes them off and the
+// total with overhead and profit adds only the overhead and profit.
+TEST_F(TotalPageTest, ExcludedTradesAreBracketedOnceAndTakenOffTheSubtotal)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    plainFigures(kDemoBuildingEstimateId, {{"O_RCV", 100.0}, {"O_ACV", 100.0}, {"P_RCV", 100.0}, {"P_ACV", 100.0}});
+    const QString text = page(*form);
+    const QString less = lineOf(text, QStringLiteral("Less Excluded O&P Trade(s)"));
+    const QString plus = lineOf(text, QStringLiteral("Plus Excluded O&P Trades"));
+    ASSERT_FALSE(less.isEmpty());
+    EXPECT_TRUE(less.contains(QLatin1String("($"))) << less.toStdString();
+    EXPECT_FALSE(plus.contains(QLatin1String("($"))) << plus.toStdString();
+    const QString bracketed = less.mid(less.indexOf(QLatin1String("($")));
+    EXPECT_EQ(QString(bracketed).remove(QLatin1Char('(')).remove(QLatin1Char(')')), plus.mid(plus.indexOf(QLatin1Char('$'))));
+    // Here X is 610.40, 50.24 and 560.16.
+    EXPECT_EQ(bracketed, QStringLiteral("($610.40) ($50.24) ($560.16)"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("Subtotal For O&P %")),
+              QStringLiteral("Subtotal For O&P % $389.60 $99.76 $289.84"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("Estimate Totals With O&P")),
+              QStringLiteral("Estimate Totals With O&P $1,200.00 $150.00 $1,050.00"));
+}
+
+TEST_F(TotalPageTest, AdditionalItemsCountAndSalesTaxRateLine)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    plainFigures(kDemoBuildingEstimateId,
+                 {{"ADD_RCV", 150.0}, {"ADD_ACV", 150.0}, {"ST_RCV", 65.0}, {"ST_ACV", 60.0}, {"UseRate", true},
+                  {"SalesTaxRate", 6.5}, {"IncMat", true}, {"IncLab", true}, {"IncEquip", true}, {"IncO", true},
+                  {"IncP", true}, {"IncAddon", true}});
+    QString text = page(*form);
+    EXPECT_EQ(lineOf(text, QStringLiteral("Additional Items Totals")),
+              QStringLiteral("Additional Items Totals (1) $150.00 $0.00 $150.00"));
+    expectInOrder(text, {QStringLiteral("Additional Items Totals"), QStringLiteral("Applicable Sales Tax"),
+                         QStringLiteral("Rate: 6.50% (Includes M,L,E,O,P,A)"), QStringLiteral("Estimate Grand Totals")});
+    EXPECT_EQ(lineOf(text, QStringLiteral("Estimate Grand Totals")),
+              QStringLiteral("Estimate Grand Totals $1,215.00 $150.00 $1,060.00"));
+
+    setEstimate({{"IncMat", false}, {"IncO", false}, {"IncAddon", false}});
+    text = page(*form);
+    EXPECT_TRUE(text.contains(QLatin1String("Rate: 6.50% (Includes L,E,P)")));
+    setEstimate({{"UseRate", false}});
+    EXPECT_FALSE(page(*form).contains(QLatin1String("Rate:")));
+}
+
+// A deductible above the grand total: the final amounts stop at 0 and the non-deductible
+// items are added to 0; salvage and deductible leave the DEP column alone.
+TEST_F(TotalPageTest, DeductibleAboveTheGrandTotalThenNonDeductibleItems)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    form->CBrec->setEnabled(true);
+    form->CBrec->setChecked(true);
+    form->CB_FMV->setChecked(false);
+    plainFigures(kDemoBuildingEstimateId, {{"RCV", 300.0}, {"ACV", 250.0}, {"Recoverable", 30.0},
+                                           {"Nonrecoverable", 20.0}, {"UserSalvage", 100.0},
+                                           {"UserDeductible", 1000.0}, {"RemovalProtection", 40.0}});
+    const QString text = page(*form);
+    expectInOrder(text, {QStringLiteral("Estimate Grand Totals"), QStringLiteral("Less Salvage"),
+                         QStringLiteral("Less Deductible"), QStringLiteral("Plus Non-Deductible Items"),
+                         QStringLiteral("BUILDING FINAL TOTALS"), QStringLiteral("RECOVERABLE DEPRECIATION *"),
+                         QStringLiteral("NON-RECOVERABLE DEPRECIATION"), QStringLiteral("*This amount represents")});
+    EXPECT_EQ(lineOf(text, QStringLiteral("Less Salvage")), QStringLiteral("Less Salvage ($100.00) ($100.00)"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("Less Deductible")), QStringLiteral("Less Deductible ($1,000.00) ($1,000.00)"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("Plus Non-Deductible Items")),
+              QStringLiteral("Plus Non-Deductible Items $40.00 $40.00"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("BUILDING FINAL TOTALS")), QStringLiteral("BUILDING FINAL TOTALS $40.00 $50.00 $40.00"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("RECOVERABLE DEPRECIATION *")), QStringLiteral("RECOVERABLE DEPRECIATION * $30.00"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("NON-RECOVERABLE DEPRECIATION")),
+              QStringLiteral("NON-RECOVERABLE DEPRECIATION $20.00"));
+    EXPECT_TRUE(text.contains(QLatin1String("recoverable depreciation reimbursements.")));
+
+    form->FloodPolicy = true;
+    EXPECT_EQ(lineOf(page(*form), QStringLiteral("Plus Removal / Protection")),
+              QStringLiteral("Plus Removal / Protection $40.00 $40.00"));
+}
+
+struct LayoutCase {
+    const char *name;
+    int type, estimate;
+    bool fmv, flood;
+    QStringList present, absent;
+};
+
+class TotalPageLayout : public TotalPageTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(TotalPageLayout, HeadingsAndLabelsByKind)
+{
+    const LayoutCase &c = GetParam();
+    auto form = item(c.type, c.estimate);
+    form->CBSOff->setChecked(false);
+    form->CBrec->setEnabled(true);
+    form->CBrec->setChecked(true);
+    form->CB_FMV->setChecked(c.fmv);
+    form->FloodPolicy = c.flood;
+    plainFigures(c.estimate, {{"UserSalvage", 10.0}, {"UserDeductible", 20.0}, {"RemovalProtection", 5.0}});
+    const QString text = page(*form);
+    expectInOrder(text, c.present);
+    for (const QString &label : c.absent)
+        EXPECT_FALSE(text.contains(label)) << label.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TotalPageLayout,
+    ::testing::Values(
+        LayoutCase{"Building", 7, kDemoBuildingEstimateId, false, false,
+                   {"ESTIMATE TOTALS", "ESTIMATE TOTAL PAGE ITEMS", "RCV", "DIFF", "ACV", "Repair Item Totals",
+                    "Less Deductible", "Plus Non-Deductible Items", "BUILDING FINAL TOTALS",
+                    "RECOVERABLE DEPRECIATION *", "recoverable depreciation reimbursements."},
+                   {"ADJ", "FMV", "ADJUSTMENT"}},
+        LayoutCase{"BuildingFmv", 7, kDemoBuildingEstimateId, true, false,
+                   {"ESTIMATE TOTAL PAGE ITEMS", "RCV", "ADJ", "FMV", "RECOVERABLE ADJUSTMENT *",
+                    "NON-RECOVERABLE ADJUSTMENT", "*This amount represents the total recoverable adjustment",
+                    "recoverable adjustment reimbursements."},
+                   {"DIFF", "DEPRECIATION"}},
+        LayoutCase{"Aps", 8, kDemoAPSEstimateId, false, true,
+                   {"ESTIMATE TOTALS", "Plus Removal / Protection", "APS FINAL TOTALS"},
+                   {"BUILDING FINAL", "Non-Deductible"}},
+        LayoutCase{"Contents", 9, kDemoContentsEstimateId, false, false,
+                   {"INVENTORY TOTALS", "INVENTORY SUMMARY ITEMS", "Inventory Item Totals", "Gross Contents Loss",
+                    "Less Salvage", "Less Deductible/Participation", "Plus Non-Deductible Items",
+                    "INVENTORY FINAL TOTALS", "RECOVERABLE DEPRECIATION", "NON-RECOVERABLE DEPRECIATION"},
+                   {"ESTIMATE TOTALS", "DEPRECIATION *", "*This amount", "Additional Items"}},
+        LayoutCase{"ContentsFmvFlood", 9, kDemoContentsEstimateId, true, true,
+                   {"INVENTORY TOTALS", "ADJ", "FMV", "Plus Removal", "INVENTORY FINAL TOTALS",
+                    "RECOVERABLE ADJUSTMENT", "NON-RECOVERABLE ADJUSTMENT"},
+                   {"Plus Removal /", "ADJUSTMENT *", "*This amount"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct MethodNoteCase {
+    const char *name;
+    bool userEdited;
+    int method;
+    const char *note;
+};
+
+class TotalPageSalesTaxNote : public TotalPageTest, public ::testing::WithParamInterface<MethodNoteCase> {};
+
+TEST_P(TotalPageSalesTaxNote, ContentsMethodNote)
+{
+    const MethodNoteCase &c = GetParam();
+    auto form = item(9, kDemoContentsEstimateId);
+    form->CBSOff->setChecked(false);
+    plainFigures(kDemoContentsEstimateId,
+                 {{"ST_RCV", 60.0}, {"ST_ACV", 50.0}, {"ORST", c.userEdited}, {"NewSTMethod", c.method}});
+    const QString text = page(*form);
+    if (*c.note)
+        expectInOrder(text, {QStringLiteral("Applicable Sales Tax"), QLatin1String(c.note),
+                             QStringLiteral("Gross Contents Loss")});
+    else
+        EXPECT_FALSE(text.contains(QLatin1Char('<')));
+    EXPECT_FALSE(text.contains(QLatin1String("Rate:")));
+    EXPECT_EQ(lineOf(text, QStringLiteral("Gross Contents Loss")), QStringLiteral("Gross Contents Loss $1,060.00 $150.00 $900.00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, TotalPageSalesTaxNote,
+    ::testing::Values(MethodNoteCase{"EditedByUser", true, 2, "<Sales Tax calculation edited by user>"},
+                      MethodNoteCase{"Rcv", false, 1, "<All Sales Tax included in RCV Totals>"},
+                      MethodNoteCase{"Acv", false, 2, "<All Sales Tax included in ACV Totals>"},
+                      MethodNoteCase{"Depreciated", false, 3, "<Depreciated Sales Tax included in ACV Totals>"},
+                      MethodNoteCase{"OnlyDepreciated", false, 4,
+                                     "<Only Depreciated Sales Tax included in Claim Totals>"},
+                      MethodNoteCase{"Other", false, 7, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The notes frame runs to the bottom margin line (2.05 in above it with the sign-off, which
+// fills the space below); notes longer than the frame print only the lines that fit.
+TEST_F(TotalPageTest, NotesFrameSignOffAndNotesThatDoNotFit)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    QStringList notes;
+    for (int i = 1; i <= 120; ++i)
+        notes << QStringLiteral("Note line %1").arg(i);
+    plainFigures(kDemoBuildingEstimateId, {{"TNotes", notes.join(QLatin1Char('\n'))}, {"WhyORDeductible", QStringLiteral("Agreed with the insured")},
+                                           {"UserDeductible", 100.0}});
+    WriteUserPrefString(QStringLiteral("SOff-Memo1"), QStringLiteral("Signed off memo"));
+    form->CBSOff->setChecked(false);
+    QString text = page(*form);
+    EXPECT_EQ(lastStore.pageCount(), 1);
+    EXPECT_TRUE(text.contains(QLatin1String("Note line 1\n")));
+    EXPECT_FALSE(text.contains(QLatin1String("Note line 120")));
+    // The notes filled the frame: the deductible note has no room left.
+    EXPECT_FALSE(text.contains(QLatin1String("Notes on Deductible")));
+    const double bottom = 11 - 0.5;
+    auto frame = [&] {
+        for (const QRectF &r : rects())
+            if (std::abs(r.left() - 0.5) < 1e-3 && std::abs(r.right() - 8.0) < 1e-3)
+                return r;
+        return QRectF();
+    };
+    EXPECT_NEAR(frame().bottom(), bottom - 0.05, 2e-3);
+    EXPECT_FALSE(text.contains(QLatin1String("Signed off memo")));
+
+    form->CBSOff->setChecked(true);
+    text = page(*form);
+    EXPECT_EQ(lastStore.pageCount(), 1);
+    EXPECT_NEAR(frame().bottom(), bottom - 2.05, 2e-3);
+    EXPECT_TRUE(text.contains(QLatin1String("Signed off memo")));
+    EXPECT_GT(baselineOf(QStringLiteral("Signed off memo")), bottom - 2.0);
+    EXPECT_LT(baselineOf(QStringLiteral("Note line")), bottom - 2.05);
+
+    // Short notes leave room for the deductible's heading and reason.
+    setEstimate({{"TNotes", QStringLiteral("Roof inspected")}});
+    text = page(*form);
+    expectInOrder(text, {QStringLiteral("Roof inspected"), QStringLiteral(" Notes on Deductible"),
+                         QStringLiteral("Agreed with the insured"), QStringLiteral("Signed off memo")});
+}
+
+TEST_F(TotalPageTest, AFrameWithoutRoomPrintsNoNotes)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    plainFigures(kDemoBuildingEstimateId, {{"TNotes", QStringLiteral("Roof inspected")}});
+    // The bottom margin leaves less than a line below the final totals.
+    const QString full = page(*form);
+    ASSERT_TRUE(full.contains(QLatin1String("Roof inspected")));
+    const double below = 11 - 0.5 - baselineOf(QStringLiteral("Roof inspected"));
+    const QString none = page(*form, 0.5 + below + 0.12);
+    EXPECT_TRUE(none.contains(QLatin1String("BUILDING FINAL TOTALS")));
+    EXPECT_FALSE(none.contains(QLatin1String("Roof inspected")));
+    EXPECT_EQ(lastStore.pageCount(), 1);
+}
+
+// On a flood policy the data root's flood notes follow the estimate's notes; without the
+// file nothing prints in their place.
+TEST_F(TotalPageTest, FloodNotesFromTheDataRoot)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    plainFigures(kDemoBuildingEstimateId, {{"TNotes", QStringLiteral("Roof inspected")}});
+    form->FloodPolicy = true;
+    EXPECT_FALSE(page(*form).contains(QLatin1String("Flood notice")));
+    QFile file(QDir(DataRoot()).filePath(QStringLiteral("fnotes.dat")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Flood notice for the insured");
+    file.close();
+    expectInOrder(page(*form), {QStringLiteral("Roof inspected"), QStringLiteral("Flood notice for the insured")});
+    form->FloodPolicy = false;
+    EXPECT_FALSE(page(*form).contains(QLatin1String("Flood notice")));
 }
 
 // ---------------------------------------------------------------- sign-off
