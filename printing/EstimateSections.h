@@ -71,6 +71,11 @@ void PrintTotalPageDeduction(orv::report::ReportCanvas &report, const QString &l
 // estimate), with its notes frame and, when asked, the sign-off.
 void PrintTotalPage(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);
 
+// The trades left out of overhead and profit, and the detailed or summary trade breakdown;
+// neither prints without a selected cost database.
+void PrintExcludedTrades(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);
+void PrintTradeBreakdown(TForm_EstimatePrint &form, orv::report::ReportCanvas &report, bool detailed);
+
 // ---- cover page
 
 void PrintCoverPage(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);

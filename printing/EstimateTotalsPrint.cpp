@@ -882,4 +882,6 @@ void RegisterEstimateReportSections()
     s.PrintNonMoldTotals = PrintNonMoldTotals;
     s.PrintCoverPage = PrintCoverPage;
     s.PrintTotalPage = PrintTotalPage;
+    s.PrintExcludedTrades = PrintExcludedTrades;
+    s.PrintTradeBreakdown = PrintTradeBreakdown;
 }

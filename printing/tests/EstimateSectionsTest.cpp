@@ -6,11 +6,13 @@
 
 #include "areas/AreaDiagram.h"
 #include "foundation/DataRoot.h"
+#include "foundation/MakeDataRoot.h"
 #include "platform/db/MemTable.h"
 
 #include <Magick++.h>
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -929,6 +931,244 @@ TEST_F(TotalPageTest, FloodNotesFromTheDataRoot)
     expectInOrder(page(*form), {QStringLiteral("Roof inspected"), QStringLiteral("Flood notice for the insured")});
     form->FloodPolicy = false;
     EXPECT_FALSE(page(*form).contains(QLatin1String("Flood notice")));
+}
+
+// ---------------------------------------------------------------- trade reports
+
+class TradeReportTest : public TotalPageTest {
+protected:
+    std::unique_ptr<TKVWDBRegistry> registry;
+    void SetUp() override
+    {
+        TotalPageTest::SetUp();
+        MakeDemoCostDatabase(root.path());
+        registry = std::make_unique<TKVWDBRegistry>(root.path(), QString(), QString(), QString(), QString());
+        DBRegistry = registry.get();
+    }
+    void TearDown() override
+    {
+        DBRegistry = nullptr;
+        registry.reset();
+        TotalPageTest::TearDown();
+    }
+    QString excluded(TForm_EstimatePrint &form, double bottomMargin = 0.5)
+    {
+        // Each page's header marks it blank, as the report's header does.
+        form.PageBlank = true;
+        return runSection(form, [&](ReportCanvas &r) { PrintExcludedTrades(form, r); }, bottomMargin);
+    }
+    QString breakdown(TForm_EstimatePrint &form, bool detailed, double bottomMargin = 0.5)
+    {
+        form.PageBlank = true;
+        return runSection(form, [&](ReportCanvas &r) { PrintTradeBreakdown(form, r, detailed); }, bottomMargin);
+    }
+    void editRow(const QString &folder, const QString &table, const QString &keys, const QVariantList &key,
+                 const Values &values)
+    {
+        orv::db::Table t(folder, table);
+        t.open();
+        ASSERT_TRUE(t.locate(keys, key)) << table.toStdString();
+        t.edit();
+        for (const auto &[name, value] : values)
+            t.fieldByName(QLatin1String(name))->setValue(value);
+        t.post();
+    }
+    void deleteRow(const QString &folder, const QString &table, const QString &keys, const QVariantList &key)
+    {
+        orv::db::Table t(folder, table);
+        t.open();
+        ASSERT_TRUE(t.locate(keys, key)) << table.toStdString();
+        t.deleteRecord();
+    }
+};
+
+// Moves the building estimate's line items of one trade to another before the form is made.
+void moveTrade(const QString &claimDir, int from, int to)
+{
+    orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+    repairs.open();
+    for (repairs.first(); !repairs.eof(); repairs.next()) {
+        if (repairs.fieldByName(QStringLiteral("Estimate"))->asInteger() != kDemoBuildingEstimateId ||
+            repairs.fieldByName(QStringLiteral("Trade"))->asInteger() != from)
+            continue;
+        repairs.edit();
+        repairs.fieldByName(QStringLiteral("Trade"))->setValue(to);
+        repairs.post();
+    }
+}
+
+TEST_F(TradeReportTest, DetailedAndSummaryBreakdownOfTheDemonstrationEstimate)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CB_FMV->setChecked(false);
+    const QString detailed = breakdown(*form, true);
+    expectInOrder(detailed, {"DETAILED TRADE BREAKDOWN", "TRADE/SUBTRADE CLASSIFICATION", "RCV", "DEP", "ACV",
+                             "3.0", "Flooring", "3.1", "Carpet", "5.0", "Framing & Carpentry", "5.1", "5.2", "6.0",
+                             "6.1", "7.0", "7.1", "ALL TRADES TOTAL"});
+    EXPECT_EQ(lineOf(detailed, QStringLiteral("5.2")), QStringLiteral("5.2 Finish Carpentry $1,686.00 $252.90 $1,433.10"));
+    EXPECT_EQ(lineOf(detailed, QStringLiteral("5.0")), QStringLiteral("5.0 Framing & Carpentry $1,911.00 $264.15 $1,646.85"));
+    EXPECT_EQ(lineOf(detailed, QStringLiteral("ALL TRADES TOTAL")),
+              QStringLiteral("ALL TRADES TOTAL $8,305.40 $1,717.19 $6,588.21"));
+    EXPECT_EQ(EstimatePageKind, 6);
+    EXPECT_FALSE(detailed.contains(QLatin1String("(Continued)")));
+
+    form->CB_FMV->setChecked(true);
+    const QString summary = breakdown(*form, false);
+    expectInOrder(summary, {"TRADE BREAKDOWN SUMMARY", "RCV", "ADJ", "FMV", "3.0", "5.0", "6.0", "7.0",
+                            "ALL TRADES TOTAL"});
+    EXPECT_FALSE(summary.contains(QLatin1String("5.1")));
+    EXPECT_EQ(lineOf(summary, QStringLiteral("ALL TRADES TOTAL")),
+              QStringLiteral("ALL TRADES TOTAL $8,305.40 $1,717.19 $6,588.21"));
+
+    auto contents = item(9, kDemoContentsEstimateId);
+    expectInOrder(breakdown(*contents, true), {"DETAILED CONTENTS SUMMARY", "CATEGORY CLASSIFICATION", "1.1",
+                                               "ALL CLASSIFICATIONS TOTAL"});
+    expectInOrder(breakdown(*contents, false), {"CONTENTS SUMMARY", "1.0", "ALL CLASSIFICATIONS TOTAL"});
+}
+
+struct UnknownNameCase {
+    const char *name;
+    int type, estimate, trade, subtrade;
+    const char *tradeText, *subtradeText;
+};
+
+class UnknownNames : public TradeReportTest, public ::testing::WithParamInterface<UnknownNameCase> {};
+
+TEST_P(UnknownNames, MissingFromTheCostDatabase)
+{
+    const UnknownNameCase &c = GetParam();
+    auto form = item(c.type, c.estimate);
+    const QString dbDir = DBRegistry->GetDatabaseDir();
+    deleteRow(dbDir, QStringLiteral("TRADES.DB"), QStringLiteral("Trade"), {c.trade});
+    deleteRow(dbDir, QStringLiteral("SUBTRADE.DB"), QStringLiteral("Trade;Subtrade"), {c.trade, c.subtrade});
+    const QString summary = breakdown(*form, false);
+    EXPECT_FALSE(summary.contains(QLatin1String(c.tradeText))) << "the summary walks the trades it finds";
+    // Add the subtrade back: the detailed breakdown walks the subtrades.
+    {
+        orv::db::Table subtrades(dbDir, QStringLiteral("SUBTRADE.DB"));
+        subtrades.open();
+        subtrades.append();
+        subtrades.fieldByName(QStringLiteral("Trade"))->setValue(c.trade);
+        subtrades.fieldByName(QStringLiteral("Subtrade"))->setValue(c.subtrade);
+        subtrades.fieldByName(QStringLiteral("Name"))->setValue(QString(60, QChar('N')));
+        subtrades.post();
+    }
+    const QString detailed = breakdown(*form, true);
+    EXPECT_TRUE(detailed.contains(QLatin1String(c.tradeText))) << detailed.toStdString();
+    EXPECT_TRUE(detailed.contains(QString(40, QChar('N')) + QLatin1Char(' ')) ||
+                detailed.contains(QString(40, QChar('N')) + QLatin1Char('$')) ||
+                !detailed.contains(QString(41, QChar('N'))));
+    EXPECT_FALSE(detailed.contains(QString(41, QChar('N'))));
+    deleteRow(dbDir, QStringLiteral("SUBTRADE.DB"), QStringLiteral("Trade;Subtrade"), {c.trade, c.subtrade});
+    if (c.type == 7) {
+        // The excluded-trades report names from the same tables.
+        const QString excludedText = excluded(*form);
+        EXPECT_TRUE(excludedText.contains(QLatin1String(c.tradeText))) << excludedText.toStdString();
+        EXPECT_TRUE(excludedText.contains(QLatin1String(c.subtradeText))) << excludedText.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnknownNames,
+                         ::testing::Values(UnknownNameCase{"Building", 7, kDemoBuildingEstimateId, 3, 1,
+                                                           "Unknown Trade (3)", "Unknown Subtrade (1)"},
+                                           UnknownNameCase{"Contents", 9, kDemoContentsEstimateId, 1, 1,
+                                                           "Unknown Classification (1)",
+                                                           "Unknown Subclassification (1)"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TradeReportTest, TradeZeroIsUnclassifiedAndCounted)
+{
+    moveTrade(claimDir, 6, 0);
+    auto form = item(7, kDemoBuildingEstimateId);
+    for (bool detailed : {true, false}) {
+        const QString text = breakdown(*form, detailed);
+        EXPECT_FALSE(text.contains(QLatin1String("Electrical")));
+        expectInOrder(text, {"7.0", "0.0", "UNCLASSIFIED", "ALL TRADES TOTAL"});
+        EXPECT_EQ(lineOf(text, QStringLiteral("UNCLASSIFIED")), QStringLiteral("0.0 UNCLASSIFIED $864.00 $172.80 $691.20"));
+        EXPECT_EQ(lineOf(text, QStringLiteral("ALL TRADES TOTAL")),
+                  QStringLiteral("ALL TRADES TOTAL $8,305.40 $1,717.19 $6,588.21"));
+    }
+}
+
+// A trade that would start in the last lines moves with its first subtrade to a continued
+// page, which repeats the heading band.
+TEST_F(TradeReportTest, ATradeMovesWithItsFirstSubtradeToAContinuedPage)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    bool continued = false;
+    for (double bottom = 7.0; bottom <= 8.6; bottom += 0.1) {
+        const QString text = breakdown(*form, true, bottom);
+        ASSERT_TRUE(text.contains(QLatin1String("ALL TRADES TOTAL")));
+        const QStringList pages = text.split(QLatin1Char('\f'));
+        for (int p = 0; p < pages.size(); ++p) {
+            QStringList lines = pages[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            while (!lines.isEmpty() && lines.back().trimmed().isEmpty())
+                lines.pop_back();
+            ASSERT_FALSE(lines.isEmpty()) << "bottom " << bottom << " page " << p << "\n" << text.toStdString();
+            // No page ends on a trade line.
+            EXPECT_FALSE(lines.back().simplified().contains(QRegularExpression(QStringLiteral("^\\d+\\.0 "))))
+                << "bottom " << bottom << "\n" << pages[p].toStdString();
+            if (p > 0) {
+                continued = true;
+                EXPECT_TRUE(pages[p].contains(QLatin1String("DETAILED TRADE BREAKDOWN (Continued)"))) << pages[p].toStdString();
+                EXPECT_TRUE(pages[p].contains(QLatin1String("TRADE/SUBTRADE CLASSIFICATION")));
+            }
+        }
+        for (const char *line : {"3.1", "5.1", "5.2", "6.1", "7.1"})
+            EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\s%1\\s").arg(QLatin1String(line)).replace(QLatin1String("."), QLatin1String("\\.")))), 1)
+                << line;
+    }
+    EXPECT_TRUE(continued);
+}
+
+TEST_F(TradeReportTest, NothingPrintsWithoutACostDatabaseOrWithCancellingAmounts)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    ASSERT_FALSE(excluded(*form).isEmpty());
+    setEstimate({{"RCV", 0.0004}});
+    EXPECT_TRUE(breakdown(*form, true).trimmed().isEmpty());
+    EXPECT_TRUE(breakdown(*form, false).trimmed().isEmpty());
+    setEstimate({{"RCV", 8305.40}});
+    ASSERT_FALSE(breakdown(*form, false).trimmed().isEmpty());
+    DBRegistry = nullptr;
+    EXPECT_TRUE(breakdown(*form, true).trimmed().isEmpty());
+    EXPECT_TRUE(excluded(*form).trimmed().isEmpty());
+}
+
+// The excluded-trades report: rows without an amount are skipped; the sums and each trade
+// line cover the excluded cells.
+TEST_F(TradeReportTest, ExcludedTradesSumsAndSkippedRows)
+{
+    {
+        orv::db::Table trades(claimDir, QStringLiteral("Trades.db"));
+        trades.open();
+        for (const auto &[t, s] : std::vector<std::pair<int, int>>{{5, 1}, {5, 2}, {6, 3}}) {
+            trades.append();
+            trades.fieldByName(QStringLiteral("EstimateID"))->setValue(kDemoBuildingEstimateId);
+            trades.fieldByName(QStringLiteral("Trade"))->setValue(t);
+            trades.fieldByName(QStringLiteral("Subtrade"))->setValue(s);
+            trades.fieldByName(QStringLiteral("IsExcluded"))->setValue(true);
+            trades.post();
+        }
+        // Another estimate's exclusion does not count.
+        trades.append();
+        trades.fieldByName(QStringLiteral("EstimateID"))->setValue(kDemoAPSEstimateId);
+        trades.fieldByName(QStringLiteral("Trade"))->setValue(7);
+        trades.fieldByName(QStringLiteral("Subtrade"))->setValue(1);
+        trades.fieldByName(QStringLiteral("IsExcluded"))->setValue(true);
+        trades.post();
+    }
+    auto form = item(7, kDemoBuildingEstimateId);
+    const QString text = excluded(*form);
+    expectInOrder(text, {"TRADES NOT INCLUDED IN CONTRACTOR", "OVERHEAD AND PROFIT CALCULATIONS",
+                         "TRADE/SUBTRADE CLASSIFICATION", "Flooring", "Carpet", "Framing & Carpentry",
+                         "Rough Framing", "Finish Carpentry", "ALL TRADES TOTAL"});
+    EXPECT_EQ(lineOf(text, QStringLiteral("Framing & Carpentry")),
+              QStringLiteral("Framing & Carpentry $1,911.00 $264.15 $1,646.85"));
+    EXPECT_FALSE(text.contains(QLatin1String("Electrical")));
+    EXPECT_FALSE(text.contains(QLatin1String("Plumbing")));
+    EXPECT_EQ(lineOf(text, QStringLiteral("ALL TRADES TOTAL")), QStringLiteral("ALL TRADES TOTAL $2,521.40 $314.39 $2,207.01"));
+    EXPECT_EQ(EstimatePageKind, 5);
 }
 
 // ---------------------------------------------------------------- sign-off
