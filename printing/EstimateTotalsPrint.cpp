@@ -553,22 +553,19 @@ void PrintTotalPageDeduction(ReportCanvas &report, const QString &label, double 
 
 // ---- the total page
 
-namespace {
-
-// The total page's four columns: the description and three amounts, boxed and shaded as
-// in the heading band, or plain.
-void totalPageColumns(ReportCanvas &report, bool boxed)
+void SetAmountColumns(ReportCanvas &report, double amountWidth, bool boxed)
 {
     const double L = report.leftMargin();
     const double W = report.pageWidth() - L - report.rightMargin();
     const int shade = boxed ? ShadePercent : 0;
     report.clearTabs();
-    report.setTab(L, Justify::Left, W - 4.2, 3, boxed ? BoxLeft | BoxTop | BoxBottom : BoxNone, shade);
-    report.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 1.4, 3, boxed ? BoxTop | BoxBottom : BoxNone, shade);
-    report.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 1.4, 3, boxed ? BoxTop | BoxBottom : BoxNone, shade);
-    report.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 1.4, 3, boxed ? BoxRight | BoxTop | BoxBottom : BoxNone,
-                  shade);
+    report.setTab(L, Justify::Left, W - 3 * amountWidth, 3, boxed ? BoxLeft | BoxTop | BoxBottom : BoxNone, shade);
+    for (int i = 0; i < 3; ++i)
+        report.setTab(ReportCanvas::kAfterPrevious, Justify::Right, amountWidth, 3,
+                      boxed ? (i == 2 ? BoxRight | BoxTop | BoxBottom : BoxTop | BoxBottom) : BoxNone, shade);
 }
+
+namespace {
 
 QString salesTaxRateLine(orv::db::DataSet &estimate)
 {
@@ -744,7 +741,7 @@ void PrintTotalPage(TForm_EstimatePrint &form, ReportCanvas &report)
     bool parenthesize = false;
 
     // The heading band.
-    totalPageColumns(report, true);
+    SetAmountColumns(report, 1.4, true);
     report.setFontName(QStringLiteral("Arial"));
     report.setFontSize(12);
     report.home();
@@ -765,7 +762,7 @@ void PrintTotalPage(TForm_EstimatePrint &form, ReportCanvas &report)
     report.printTab(QStringLiteral("RCV"));
     report.printTab(fmv ? QStringLiteral("ADJ") : QStringLiteral("DIFF"));
     report.printTab(fmv ? QStringLiteral("FMV") : QStringLiteral("ACV"));
-    totalPageColumns(report, false);
+    SetAmountColumns(report, 1.4, false);
     report.setBold(false);
     report.newLine();
     PrintHalfLine(report);
@@ -854,12 +851,12 @@ void PrintTotalPage(TForm_EstimatePrint &form, ReportCanvas &report)
         T.acv += b.nonDeductible;
         gap();
     }
-    totalPageColumns(report, true);
+    SetAmountColumns(report, 1.4, true);
     report.setBold(true);
     amounts(contents ? QStringLiteral("INVENTORY FINAL TOTALS")
                      : (IsAPSEstimate() ? QStringLiteral("APS FINAL TOTALS") : QStringLiteral("BUILDING FINAL TOTALS")),
             T);
-    totalPageColumns(report, false);
+    SetAmountColumns(report, 1.4, false);
     if (form.CBrec->isChecked())
         depreciationBox(report, T, contents, fmv);
     report.newLine();
@@ -884,4 +881,7 @@ void RegisterEstimateReportSections()
     s.PrintTotalPage = PrintTotalPage;
     s.PrintExcludedTrades = PrintExcludedTrades;
     s.PrintTradeBreakdown = PrintTradeBreakdown;
+    s.PrintAdditionalItems = PrintAdditionalItems;
+    s.PrintNonDeductibleItems = PrintNonDeductibleItems;
+    s.PrintSalvageItems = PrintSalvageItems;
 }

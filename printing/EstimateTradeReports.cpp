@@ -41,28 +41,6 @@ QString costDatabaseDir()
     return DBRegistry ? DBRegistry->GetDatabaseDir() : QString();
 }
 
-// A table opened through the safe operations and closed however the report ends.
-class OpenTable {
-public:
-    OpenTable(const QString &folder, const QString &name, const QString &filter = QString())
-        : m_table(folder, name)
-    {
-        if (!filter.isEmpty()) {
-            m_table.setFilter(filter);
-            m_table.setFiltered(true);
-        }
-        AbortIfFailed(SafeOpen(&m_table, kMsgId));
-    }
-    ~OpenTable() { SafeClose(&m_table, kMsgId); }
-    OpenTable(const OpenTable &) = delete;
-    OpenTable &operator=(const OpenTable &) = delete;
-    orv::db::Table *operator->() { return &m_table; }
-    orv::db::Table &operator*() { return m_table; }
-
-private:
-    orv::db::Table m_table;
-};
-
 struct Amounts {
     double rcv = 0, rec = 0, non = 0, acv = 0;
     double dep() const { return rec + non; }
@@ -187,19 +165,7 @@ public:
     }
 
     // The heading band's columns, boxed and shaded, or plain for the rows.
-    void headingColumns(bool boxed)
-    {
-        ReportCanvas &r = m_report;
-        const double C = m_kind == Report::Excluded ? 4.5 : 3.75;
-        const double L = r.leftMargin();
-        const double W = r.pageWidth() - L - r.rightMargin();
-        const int shade = boxed ? ShadePercent : 0;
-        r.clearTabs();
-        r.setTab(L, Justify::Left, W - C, 3, boxed ? BoxLeft | BoxTop | BoxBottom : BoxNone, shade);
-        for (int i = 0; i < 3; ++i)
-            r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, C / 3, 3,
-                     boxed ? (i == 2 ? BoxRight | BoxTop | BoxBottom : BoxTop | BoxBottom) : BoxNone, shade);
-    }
+    void headingColumns(bool boxed) { SetAmountColumns(m_report, m_kind == Report::Excluded ? 1.5 : 1.25, boxed); }
 
     void newPage()
     {

@@ -1171,6 +1171,166 @@ TEST_F(TradeReportTest, ExcludedTradesSumsAndSkippedRows)
     EXPECT_EQ(EstimatePageKind, 5);
 }
 
+// ---------------------------------------------------------------- item reports
+
+class ItemReportTest : public TotalPageTest {
+protected:
+    void addAddon(int sequence, const QString &description, double rcv, double dep, bool remProt,
+                  const QString &notes = QString())
+    {
+        orv::db::Table addons(claimDir, QStringLiteral("Addons.db"));
+        addons.open();
+        addons.append();
+        addons.fieldByName(QStringLiteral("Sequence"))->setValue(sequence);
+        addons.fieldByName(QStringLiteral("EstimateID"))->setValue(kDemoBuildingEstimateId);
+        addons.fieldByName(QStringLiteral("Description"))->setValue(description);
+        addons.fieldByName(QStringLiteral("RCV"))->setValue(rcv);
+        addons.fieldByName(QStringLiteral("Depreciation"))->setValue(dep);
+        addons.fieldByName(QStringLiteral("RemProt"))->setValue(remProt);
+        addons.fieldByName(QStringLiteral("IncludeNotes"))->setValue(!notes.isEmpty());
+        addons.fieldByName(QStringLiteral("Notes"))->setValue(notes);
+        addons.post();
+    }
+    QString run(TForm_EstimatePrint &form, void (*section)(TForm_EstimatePrint &, ReportCanvas &),
+                double bottomMargin = 0.5)
+    {
+        form.PageBlank = true;
+        return runSection(form, [&](ReportCanvas &r) { section(form, r); }, bottomMargin);
+    }
+    // Gives the contents estimate's line items salvage values, the first with `name`;
+    // returns the first one's RepUniqueID.
+    int salvageRows(const QString &name)
+    {
+        orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+        repairs.open();
+        int first = -1, n = 0;
+        for (repairs.first(); !repairs.eof(); repairs.next()) {
+            if (repairs.fieldByName(QStringLiteral("Estimate"))->asInteger() != kDemoContentsEstimateId)
+                continue;
+            repairs.edit();
+            repairs.fieldByName(QStringLiteral("Salvage"))->setValue(n == 0 ? 12.5 : 7.0);
+            if (n == 0) {
+                repairs.fieldByName(QStringLiteral("name"))->setValue(name);
+                first = repairs.fieldByName(QStringLiteral("RepUniqueID"))->asInteger();
+            }
+            repairs.post();
+            ++n;
+        }
+        return first;
+    }
+};
+
+TEST_F(ItemReportTest, AdditionalAndNonDeductibleItems)
+{
+    addAddon(2, QStringLiteral("Sandbags"), 80, 10, true);
+    addAddon(3, QStringLiteral("Haul away"), 50, 5, false);
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->FloodPolicy = false;
+    form->CB_FMV->setChecked(false);
+    const QString additional = run(*form, PrintAdditionalItems);
+    expectInOrder(additional, {"ESTIMATE ADDITIONAL ITEMS", "ADDITIONAL ITEM DESCRIPTION", "RCV", "DEP", "ACV",
+                               "Debris removal", "Haul away", "ADDITIONAL ITEMS TOTAL"});
+    EXPECT_EQ(lineOf(additional, QStringLiteral("Debris removal")), QStringLiteral("1 Debris removal $150.00 $0.00 $150.00"));
+    EXPECT_EQ(lineOf(additional, QStringLiteral("Haul away")), QStringLiteral("2 Haul away $50.00 $5.00 $45.00"));
+    EXPECT_EQ(lineOf(additional, QStringLiteral("ADDITIONAL ITEMS TOTAL")),
+              QStringLiteral("ADDITIONAL ITEMS TOTAL $200.00 $5.00 $195.00"));
+    EXPECT_FALSE(additional.contains(QLatin1String("Sandbags")));
+    EXPECT_EQ(EstimatePageKind, 4);
+
+    form->CB_FMV->setChecked(true);
+    const QString nonDeductible = run(*form, PrintNonDeductibleItems);
+    expectInOrder(nonDeductible, {"NON-DEDUCTIBLE ITEMS", "NON-DEDUCTIBLE ITEM DESCRIPTION", "ADJ", "FMV", "Sandbags",
+                                  "NON-DEDUCTIBLE ITEMS TOTAL"});
+    EXPECT_EQ(lineOf(nonDeductible, QStringLiteral("Sandbags")), QStringLiteral("Sandbags $80.00 $10.00 $70.00"));
+    EXPECT_EQ(lineOf(nonDeductible, QStringLiteral("ITEMS TOTAL")),
+              QStringLiteral("NON-DEDUCTIBLE ITEMS TOTAL $80.00 $10.00 $70.00"));
+    EXPECT_EQ(EstimatePageKind, 9);
+
+    form->FloodPolicy = true;
+    const QString flood = run(*form, PrintNonDeductibleItems);
+    // The title and the column heading read alike.
+    EXPECT_EQ(flood.count(QLatin1String("FLOOD PROTECTION ITEMS")), 3);
+    expectInOrder(flood, {"FLOOD PROTECTION ITEMS", "Sandbags", "FLOOD PROTECTION ITEMS TOTAL"});
+    EXPECT_FALSE(flood.contains(QLatin1String("NON-DEDUCTIBLE")));
+}
+
+TEST_F(ItemReportTest, AllAddOnsNonDeductibleLeaveNoAdditionalReport)
+{
+    orv::db::Table addons(claimDir, QStringLiteral("Addons.db"));
+    addons.open();
+    addons.first();
+    addons.edit();
+    addons.fieldByName(QStringLiteral("RemProt"))->setValue(true);
+    addons.post();
+    auto form = item(7, kDemoBuildingEstimateId);
+    EXPECT_TRUE(run(*form, PrintAdditionalItems).trimmed().isEmpty());
+    EXPECT_EQ(lastStore.pageCount(), 1);
+    EXPECT_EQ(lineOf(run(*form, PrintNonDeductibleItems), QStringLiteral("Debris removal")),
+              QStringLiteral("Debris removal $150.00 $0.00 $150.00"));
+}
+
+// An add-on's notes stay with its line: wherever the page ends, the line and its last note
+// line are on one page.
+TEST_F(ItemReportTest, NotesStayWithTheirLineAcrossAPageEnd)
+{
+    for (int i = 0; i < 6; ++i)
+        addAddon(10 + i, QStringLiteral("Item %1").arg(i), 10, 0, false,
+                 QStringLiteral("Note %1 a\nNote %1 b\nNote %1 c").arg(i));
+    auto form = item(7, kDemoBuildingEstimateId);
+    bool continued = false;
+    for (double bottom = 6.0; bottom <= 8.2; bottom += 0.1) {
+        const QString text = run(*form, PrintAdditionalItems, bottom);
+        continued = continued || text.contains(QLatin1String("ESTIMATE ADDITIONAL ITEMS (Continued)"));
+        for (const QString &page : text.split(QLatin1Char('\f')))
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(page.contains(QStringLiteral("Item %1").arg(i)), page.contains(QStringLiteral("Note %1 c").arg(i)))
+                    << "bottom " << bottom << "\n" << page.toStdString();
+        EXPECT_EQ(lineOf(text, QStringLiteral("ADDITIONAL ITEMS TOTAL")),
+                  QStringLiteral("ADDITIONAL ITEMS TOTAL $210.00 $0.00 $210.00"));
+    }
+    EXPECT_TRUE(continued);
+}
+
+TEST_F(ItemReportTest, SalvageReportWithTrackingNumbersAndALongName)
+{
+    const QString longName = QStringLiteral("Antique walnut dining table with six matching chairs, hand carved legs and "
+                                            "a leaf extension, water damaged at the base");
+    const int tracking = salvageRows(longName);
+    auto form = item(9, kDemoContentsEstimateId);
+    ASSERT_TRUE(form->ContentsEstimate);
+    form->CBTrackNum = false;
+    QString text = run(*form, PrintSalvageItems);
+    expectInOrder(text, {"SALVAGE REPORT", "#", "ITEMS WITH SALVAGE VALUE", "AMOUNT", "Antique", "SALVAGE TOTAL"});
+    EXPECT_FALSE(text.contains(QLatin1String("T #")));
+    EXPECT_EQ(EstimatePageKind, 8);
+    // The amount stands on the name's last line, not its first.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int first = -1, amount = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (first < 0 && lines[i].contains(QLatin1String("Antique")))
+            first = i;
+        if (amount < 0 && lines[i].contains(QLatin1String("$12.50")))
+            amount = i;
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_GT(amount, first);
+    EXPECT_TRUE(lines[amount].contains(QLatin1String("the base")));
+    EXPECT_TRUE(lines[first].simplified().startsWith(QLatin1String("1 Antique")));
+
+    form->CBTrackNum = true;
+    text = run(*form, PrintSalvageItems);
+    expectInOrder(text, {"#", "T #", "ITEMS WITH SALVAGE VALUE", "AMOUNT"});
+    EXPECT_TRUE(lineOf(text, QStringLiteral("Antique")).startsWith(QStringLiteral("1 %1 Antique").arg(tracking)))
+        << lineOf(text, QStringLiteral("Antique")).toStdString();
+    EXPECT_TRUE(lineOf(text, QStringLiteral("SALVAGE TOTAL")).startsWith(QLatin1String("SALVAGE TOTAL $")));
+}
+
+TEST_F(ItemReportTest, NoSalvageRowsPrintNothing)
+{
+    auto form = item(9, kDemoContentsEstimateId);
+    EXPECT_TRUE(run(*form, PrintSalvageItems).trimmed().isEmpty());
+}
+
 // ---------------------------------------------------------------- sign-off
 
 struct SignOffCase {
