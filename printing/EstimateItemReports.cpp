@@ -29,18 +29,6 @@ double contentWidth(ReportCanvas &r)
     return r.pageWidth() - r.leftMargin() - r.rightMargin();
 }
 
-void centredTitle(ReportCanvas &r, const QString &title)
-{
-    r.pushFont();
-    r.setFontName(QStringLiteral("Arial"));
-    r.setFontSize(20);
-    r.setBold(true);
-    r.adjustLine();
-    r.printCenter(title, r.pageWidth() / 2);
-    r.popFont();
-    r.adjustLine();
-}
-
 // ---- additional and non-deductible items
 
 struct AddonReport {
@@ -76,7 +64,7 @@ void addonTitle(TForm_EstimatePrint &form, ReportCanvas &r, const AddonReport &k
     r.setBold(true);
     SetAmountColumns(r, 1.5, true);
     r.home();
-    centredTitle(r, kind.title() + (continued ? QStringLiteral(" (Continued)") : QString()));
+    PrintPageTitle(r, kind.title() + (continued ? QStringLiteral(" (Continued)") : QString()));
     EstimatePageKind = kind.nonDeductible ? 9 : 4;
     form.PageBlank = false;
     r.newLine();
@@ -179,7 +167,7 @@ void salvageTitle(TForm_EstimatePrint &form, ReportCanvas &r, bool continued)
     salvageColumns(form, r, true);
     r.home();
     r.newLine();
-    centredTitle(r, QStringLiteral("SALVAGE REPORT") + (continued ? QStringLiteral(" (Continued)") : QString()));
+    PrintPageTitle(r, QStringLiteral("SALVAGE REPORT") + (continued ? QStringLiteral(" (Continued)") : QString()));
     EstimatePageKind = 8;
     form.PageBlank = false;
     r.newLine();

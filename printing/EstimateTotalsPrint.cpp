@@ -565,6 +565,18 @@ void SetAmountColumns(ReportCanvas &report, double amountWidth, bool boxed)
                       boxed ? (i == 2 ? BoxRight | BoxTop | BoxBottom : BoxTop | BoxBottom) : BoxNone, shade);
 }
 
+void PrintPageTitle(ReportCanvas &report, const QString &title)
+{
+    report.pushFont();
+    report.setFontName(QStringLiteral("Arial"));
+    report.setFontSize(20);
+    report.setBold(true);
+    report.adjustLine();
+    report.printCenter(title, report.pageWidth() / 2);
+    report.popFont();
+    report.adjustLine();
+}
+
 namespace {
 
 QString salesTaxRateLine(orv::db::DataSet &estimate)
@@ -745,13 +757,7 @@ void PrintTotalPage(TForm_EstimatePrint &form, ReportCanvas &report)
     report.setFontName(QStringLiteral("Arial"));
     report.setFontSize(12);
     report.home();
-    report.pushFont();
-    report.setFontSize(20);
-    report.setBold(true);
-    report.adjustLine();
-    report.printCenter(contents ? QStringLiteral("INVENTORY TOTALS") : QStringLiteral("ESTIMATE TOTALS"),
-                       report.pageWidth() / 2);
-    report.popFont();
+    PrintPageTitle(report, contents ? QStringLiteral("INVENTORY TOTALS") : QStringLiteral("ESTIMATE TOTALS"));
     EstimatePageKind = 3;
     form.PageBlank = false;
     report.newLine();
@@ -884,4 +890,5 @@ void RegisterEstimateReportSections()
     s.PrintAdditionalItems = PrintAdditionalItems;
     s.PrintNonDeductibleItems = PrintNonDeductibleItems;
     s.PrintSalvageItems = PrintSalvageItems;
+    s.PrintGroupAreaSummary = PrintGroupAreaSummary;
 }

@@ -2,6 +2,7 @@
 // cover page.
 
 #include "printing/EstimateSections.h"
+#include "printing/PrintFields.h"
 #include "printing/tests/EstimatePrintFixture.h"
 
 #include "areas/AreaDiagram.h"
@@ -1329,6 +1330,168 @@ TEST_F(ItemReportTest, NoSalvageRowsPrintNothing)
 {
     auto form = item(9, kDemoContentsEstimateId);
     EXPECT_TRUE(run(*form, PrintSalvageItems).trimmed().isEmpty());
+}
+
+// ---------------------------------------------------------------- group/area summary
+
+class GroupSummaryTest : public ItemReportTest {};
+
+struct TreeLine {
+    double x1, y1, x2, y2;
+    int page;
+};
+
+class GroupSummaryTest2 : public GroupSummaryTest {
+protected:
+    // The 2-pixel lines of the tree, by page.
+    std::vector<TreeLine> treeLines()
+    {
+        std::vector<TreeLine> out;
+        for (size_t p = 0; p < lastStore.pages.size(); ++p) {
+            double width = 0;
+            for (const orv::report::Command &c : lastStore.pages[p].drawing.commands) {
+                if (c.op == orv::report::Op::Pen)
+                    width = c.v[1];
+                // The tree lies between the description's left line and its text.
+                const double x1 = orv::report::toInches(c.v[0]), x2 = orv::report::toInches(c.v[2]);
+                if (c.op == orv::report::Op::Line && width >= 2 && std::min(x1, x2) > 0.55 && std::max(x1, x2) < 2.5)
+                    out.push_back({orv::report::toInches(c.v[0]), orv::report::toInches(c.v[1]),
+                                   orv::report::toInches(c.v[2]), orv::report::toInches(c.v[3]), int(p)});
+            }
+        }
+        return out;
+    }
+    bool boldText(const QString &text)
+    {
+        const orv::report::Page &page = lastStore.pages.front();
+        int font = -1;
+        for (const orv::report::Command &c : page.drawing.commands) {
+            if (c.op == orv::report::Op::Font)
+                font = int(c.v[0]);
+            if (c.op == orv::report::Op::Text && page.drawing.texts[int(c.v[2])] == text)
+                return font >= 0 && lastStore.fonts()[size_t(font)].bold;
+        }
+        ADD_FAILURE() << "no text " << text.toStdString();
+        return false;
+    }
+};
+
+TEST_F(GroupSummaryTest2, GroupsInBoldLevelOneSumsAndHeadings)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CB_FMV->setChecked(false);
+    QString text = run(*form, PrintGroupAreaSummary);
+    expectInOrder(text, {"ESTIMATE SUMMARY TOTALS", "AREA/GROUP DESCRIPTION", "RCV", "DEP", "ACV", "Building Estimate",
+                         "Kitchen", "Bedrooms", "Master Bedroom", "Main Roof", "Front Elevation", "ESTIMATE TOTALS:"});
+    EXPECT_TRUE(boldText(QStringLiteral("Main Floor")));
+    EXPECT_TRUE(boldText(QStringLiteral("Bedrooms")));
+    EXPECT_FALSE(boldText(QStringLiteral("Kitchen")));
+    EXPECT_EQ(EstimatePageKind, 11);
+    // The sums are those of the level-1 rows (Main Floor, Main Roof, Front Elevation).
+    auto amounts = [&](const QString &label) {
+        const QString line = lineOf(text, label);
+        return line.mid(line.indexOf(QLatin1Char('$')));
+    };
+    std::array<double, 3> sum{};
+    for (const QString &label : {QStringLiteral("Main Floor"), QStringLiteral("Main Roof"), QStringLiteral("Front Elevation")}) {
+        const QStringList cells = amounts(label).split(QLatin1Char(' '));
+        ASSERT_EQ(cells.size(), 3) << label.toStdString();
+        for (int i = 0; i < 3; ++i)
+            sum[size_t(i)] += QString(cells[i]).remove(QLatin1Char('$')).remove(QLatin1Char(',')).toDouble();
+    }
+    EXPECT_EQ(amounts(QStringLiteral("ESTIMATE TOTALS:")),
+              QStringLiteral("%1 %2 %3").arg(orv::printing::money(sum[0]), orv::printing::money(sum[1]), orv::printing::money(sum[2])));
+
+    form->CB_FMV->setChecked(true);
+    text = run(*form, PrintGroupAreaSummary);
+    expectInOrder(text, {"AREA/GROUP DESCRIPTION", "RCV", "ADJ", "FMV"});
+}
+
+// Each row has its connector back to its level's line; a first child's vertical line runs
+// up to its group's connector.
+TEST_F(GroupSummaryTest2, TreeLinesJoinChildrenToTheirGroup)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    run(*form, PrintGroupAreaSummary);
+    const std::vector<TreeLine> lines = treeLines();
+    auto x = [](int level) { return 0.5 + level * 0.075; };
+    auto connectorAt = [&](int level) {
+        std::vector<double> ys;
+        for (const TreeLine &l : lines)
+            if (std::abs(l.y1 - l.y2) < 1e-3 && std::abs(l.x1 - (x(level) + 0.15)) < 1e-3 && std::abs(l.x2 - x(level)) < 1e-3)
+                ys.push_back(l.y1);
+        return ys;
+    };
+    // Level 1: Main Floor, Main Roof, Front Elevation; level 2: Kitchen, Bedrooms; level 3: Master Bedroom.
+    EXPECT_EQ(connectorAt(1).size(), 3u);
+    EXPECT_EQ(connectorAt(2).size(), 2u);
+    ASSERT_EQ(connectorAt(3).size(), 1u);
+    // Kitchen, the first child of Main Floor: from its connector up to Main Floor's.
+    const double mainFloor = connectorAt(1)[0], kitchen = connectorAt(2)[0];
+    bool joined = false;
+    for (const TreeLine &l : lines)
+        joined = joined || (std::abs(l.x1 - x(2)) < 1e-3 && std::abs(l.x2 - x(2)) < 1e-3 &&
+                            std::abs(l.y1 - kitchen) < 1e-3 && std::abs(l.y2 - mainFloor) < 1e-3);
+    EXPECT_TRUE(joined);
+}
+
+// A tree over a page end: the vertical lines go on from the top of the rows of the
+// continued page.
+TEST_F(GroupSummaryTest2, VerticalLinesContinueOnTheNextPage)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    bool checked = false;
+    for (double bottom = 8.4; bottom <= 9.0 && !checked; bottom += 0.05) {
+        const QString text = run(*form, PrintGroupAreaSummary, bottom);
+        if (lastStore.pageCount() < 2 || !text.contains(QLatin1String("ESTIMATE SUMMARY TOTALS (Continued)")))
+            continue;
+        const QStringList pages = text.split(QLatin1Char('\f'));
+        // Only continue where a level-1 row follows on the next page with an earlier one before.
+        if (!pages[1].contains(QLatin1String("Main Roof")) || pages[1].contains(QLatin1String("Main Floor")))
+            continue;
+        checked = true;
+        EXPECT_TRUE(pages[1].contains(QLatin1String("AREA/GROUP DESCRIPTION")));
+        double firstRow = 1e9;
+        {
+            const orv::report::Page &page = lastStore.pages[1];
+            for (const orv::report::Command &c : page.drawing.commands)
+                if (c.op == orv::report::Op::Text && page.drawing.texts[int(c.v[2])] == QLatin1String("Main Roof"))
+                    firstRow = orv::report::toInches(c.v[1]);
+        }
+        bool carried = false;
+        for (const TreeLine &l : treeLines())
+            if (l.page == 1 && std::abs(l.x1 - 0.575) < 1e-3 && std::abs(l.x2 - 0.575) < 1e-3 &&
+                l.y2 < l.y1 - 0.08 && l.y2 < firstRow - 0.05 && l.y2 > 0.9)
+                carried = true;
+        EXPECT_TRUE(carried) << "bottom " << bottom << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(checked);
+}
+
+// A level outside 1..20 prints the row without tree lines; an area the totals do not know
+// prints zero amounts.
+TEST_F(GroupSummaryTest2, OddLevelsAndAreasWithoutTotals)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    setArea(kDemoKitchenArea, {{"Level", 25}});
+    setArea(kDemoRoofArea, {{"Level", 0}});
+    {
+        orv::db::Table areas(claimDir, QStringLiteral("Areas.db"));
+        areas.open();
+        areas.append();
+        areas.fieldByName(QStringLiteral("UniqueTransaction"))->setValue(9001);
+        areas.fieldByName(QStringLiteral("EstimateID"))->setValue(kDemoBuildingEstimateId);
+        areas.fieldByName(QStringLiteral("Level"))->setValue(1);
+        areas.fieldByName(QStringLiteral("OrderID"))->setValue(999);
+        areas.fieldByName(QStringLiteral("Description"))->setValue(QStringLiteral("Garage"));
+        areas.post();
+    }
+    const QString text = run(*form, PrintGroupAreaSummary);
+    EXPECT_EQ(lineOf(text, QStringLiteral("Garage")), QStringLiteral("Garage $0.00 $0.00 $0.00"));
+    EXPECT_TRUE(text.contains(QLatin1String("Kitchen")));
+    EXPECT_TRUE(text.contains(QLatin1String("Main Roof")));
+    for (const TreeLine &l : treeLines())
+        EXPECT_LT(std::max(l.x1, l.x2), 0.5 + 20 * 0.075 + 0.15 + 1e-3);
 }
 
 // ---------------------------------------------------------------- sign-off
