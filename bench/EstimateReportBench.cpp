@@ -10,9 +10,12 @@
 #include "areas/AreaDiagram.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "foundation/CommonData.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DemoClaim.h"
+#include "foundation/Kvwdata.h"
+#include "foundation/MakeDataRoot.h"
 #include "foundation/Schemas.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QImageWriter>
 #include <QPainter>
 #include <QDir>
@@ -241,6 +245,37 @@ void BM_PrintScaledEstimateWithAllSectionsToPdf(benchmark::State &state)
     state.counters["messages"] = double(claim.messages->texts().size());
 }
 BENCHMARK(BM_PrintScaledEstimateWithAllSectionsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same estimate with the total page and every appendix: excluded trades, the detailed
+// trade breakdown over the demonstration cost database, the additional and non-deductible
+// items and the group/area summary.
+void BM_PrintScaledEstimateWithTotalPageAndAppendicesToPdf(benchmark::State &state)
+{
+    static ScaledClaim claim(200, 25);
+    static std::unique_ptr<TKVWDBRegistry> registry;
+    if (!registry) {
+        MakeDemoCostDatabase(claim.dir.path());
+        registry = std::make_unique<TKVWDBRegistry>(claim.dir.path(), QString(), QString(), QString(), QString());
+    }
+    DBRegistry = registry.get();
+    claim.activate();
+    const QString pdf = QDir(claim.dir.path()).filePath(QStringLiteral("appendices.pdf"));
+    auto options = [](TForm_EstimatePrint &e) {
+        for (QCheckBox *box : {e.CBTPage, e.CBSOff, e.CBAddons, e.CBRemprot, e.CBLessTrades, e.CBTrades, e.CBAST}) {
+            box->setEnabled(true);
+            box->setChecked(true);
+        }
+        e.RBDetailed->setChecked(true);
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+    };
+    for (auto _ : state)
+        printEstimate(pdf, true, options);
+    state.counters["pages"] = pdfPageCount(pdf);
+    state.counters["messages"] = double(claim.messages->texts().size());
+    DBRegistry = nullptr;
+}
+BENCHMARK(BM_PrintScaledEstimateWithTotalPageAndAppendicesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 50 rooms of two line items, each room with two 8-megapixel JPEG pictures, to PDF.
 void BM_PrintRoomPicturesToPdf(benchmark::State &state)

@@ -568,6 +568,22 @@ using Values = std::vector<std::pair<const char *, QVariant>>;
 
 class TotalPageTest : public EstimateSectionsTest {
 protected:
+    void addAddon(int sequence, const QString &description, double rcv, double dep, bool remProt,
+                  const QString &notes = QString())
+    {
+        orv::db::Table addons(claimDir, QStringLiteral("Addons.db"));
+        addons.open();
+        addons.append();
+        addons.fieldByName(QStringLiteral("Sequence"))->setValue(sequence);
+        addons.fieldByName(QStringLiteral("EstimateID"))->setValue(kDemoBuildingEstimateId);
+        addons.fieldByName(QStringLiteral("Description"))->setValue(description);
+        addons.fieldByName(QStringLiteral("RCV"))->setValue(rcv);
+        addons.fieldByName(QStringLiteral("Depreciation"))->setValue(dep);
+        addons.fieldByName(QStringLiteral("RemProt"))->setValue(remProt);
+        addons.fieldByName(QStringLiteral("IncludeNotes"))->setValue(!notes.isEmpty());
+        addons.fieldByName(QStringLiteral("Notes"))->setValue(notes);
+        addons.post();
+    }
     void TearDown() override
     {
         QFile::remove(QDir(DataRoot()).filePath(QStringLiteral("fnotes.dat")));
@@ -1176,22 +1192,6 @@ TEST_F(TradeReportTest, ExcludedTradesSumsAndSkippedRows)
 
 class ItemReportTest : public TotalPageTest {
 protected:
-    void addAddon(int sequence, const QString &description, double rcv, double dep, bool remProt,
-                  const QString &notes = QString())
-    {
-        orv::db::Table addons(claimDir, QStringLiteral("Addons.db"));
-        addons.open();
-        addons.append();
-        addons.fieldByName(QStringLiteral("Sequence"))->setValue(sequence);
-        addons.fieldByName(QStringLiteral("EstimateID"))->setValue(kDemoBuildingEstimateId);
-        addons.fieldByName(QStringLiteral("Description"))->setValue(description);
-        addons.fieldByName(QStringLiteral("RCV"))->setValue(rcv);
-        addons.fieldByName(QStringLiteral("Depreciation"))->setValue(dep);
-        addons.fieldByName(QStringLiteral("RemProt"))->setValue(remProt);
-        addons.fieldByName(QStringLiteral("IncludeNotes"))->setValue(!notes.isEmpty());
-        addons.fieldByName(QStringLiteral("Notes"))->setValue(notes);
-        addons.post();
-    }
     QString run(TForm_EstimatePrint &form, void (*section)(TForm_EstimatePrint &, ReportCanvas &),
                 double bottomMargin = 0.5)
     {
@@ -1492,6 +1492,38 @@ TEST_F(GroupSummaryTest2, OddLevelsAndAreasWithoutTotals)
     EXPECT_TRUE(text.contains(QLatin1String("Main Roof")));
     for (const TreeLine &l : treeLines())
         EXPECT_LT(std::max(l.x1, l.x2), 0.5 + 20 * 0.075 + 0.15 + 1e-3);
+}
+
+// The demonstration estimate printed through the print manager with the total page and
+// every appendix checked: each appendix on its own page with its footer.
+TEST_F(TradeReportTest, TheDemonstrationEstimateWithEveryAppendix)
+{
+    addAddon(2, QStringLiteral("Sandbags"), 80, 10, true);
+    setEstimate({{"RemovalProtection", 80.0}});
+    const QString text = printKind(2, [](TForm_EstimatePrint &e) {
+        for (QCheckBox *box : {e.CBTPage, e.CBAddons, e.CBRemprot, e.CBLessTrades, e.CBTrades, e.CBAST}) {
+            box->setEnabled(true);
+            box->setChecked(true);
+        }
+        e.RBDetailed->setChecked(true);
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+    });
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    auto pageWith = [&](const char *title) {
+        for (const QString &page : pages)
+            if (page.contains(QLatin1String(title)))
+                return page;
+        return QString();
+    };
+    EXPECT_TRUE(pageWith("ESTIMATE TOTAL PAGE ITEMS").contains(QLatin1String("Total Page")));
+    EXPECT_TRUE(pageWith("ESTIMATE ADDITIONAL ITEMS").contains(QLatin1String("Page: A.1")));
+    EXPECT_TRUE(pageWith("NON-DEDUCTIBLE ITEM DESCRIPTION").contains(QLatin1String("Page: E.1")));
+    EXPECT_TRUE(pageWith("TRADES NOT INCLUDED IN CONTRACTOR").contains(QLatin1String("Page: B.1")));
+    EXPECT_TRUE(pageWith("DETAILED TRADE BREAKDOWN").contains(QLatin1String("Page: D.1")));
+    EXPECT_TRUE(pageWith("ESTIMATE SUMMARY TOTALS").contains(QLatin1String("EST. Summary/")));
+    expectInOrder(text, {"ESTIMATE TOTAL PAGE ITEMS", "ESTIMATE ADDITIONAL ITEMS", "NON-DEDUCTIBLE ITEMS",
+                         "TRADES NOT INCLUDED IN CONTRACTOR", "DETAILED TRADE BREAKDOWN", "ESTIMATE SUMMARY TOTALS"});
 }
 
 // ---------------------------------------------------------------- sign-off
