@@ -203,6 +203,29 @@ void printEstimate(const QString &file, bool pdf, const std::function<void(TForm
     manager->BitBtn_PrintClick();
 }
 
+// Prints the claim's estimate to `name` in its folder as PDF with `checked` options set (the
+// mold passes off), once per iteration, and counts the pages.
+void measurePdf(benchmark::State &state, ScaledClaim &claim, const QString &name, std::initializer_list<QCheckBox *TForm_EstimatePrint::*> checked,
+                const std::function<void(TForm_EstimatePrint &)> &more = {})
+{
+    claim.activate();
+    const QString pdf = QDir(claim.dir.path()).filePath(name);
+    auto options = [&](TForm_EstimatePrint &e) {
+        for (QCheckBox *TForm_EstimatePrint::*box : checked) {
+            (e.*box)->setEnabled(true);
+            (e.*box)->setChecked(true);
+        }
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+        if (more)
+            more(e);
+    };
+    for (auto _ : state)
+        printEstimate(pdf, true, options);
+    state.counters["pages"] = pdfPageCount(pdf);
+    state.counters["messages"] = double(claim.messages->texts().size());
+}
+
 void BM_PrintScaledEstimateToPdf(benchmark::State &state)
 {
     ScaledClaim &claim = scaledClaim();
@@ -231,18 +254,9 @@ void BM_PrintScaledEstimateWithAllSectionsToPdf(benchmark::State &state)
     static ScaledClaim claim(200, 25);
     static const bool measured = (claim.measureRooms(66), true);
     (void)measured;
-    claim.activate();
-    const QString pdf = QDir(claim.dir.path()).filePath(QStringLiteral("sections.pdf"));
-    auto options = [](TForm_EstimatePrint &e) {
-        for (QCheckBox *box : {e.CBCover, e.CBInfo, e.CBRecap, e.CBEnote, e.CBVital, e.CBMain, e.CBUOMs, e.CBSOff})
-            box->setChecked(true);
-        e.CBMold->setChecked(false);
-        e.CBNonmold->setChecked(false);
-    };
-    for (auto _ : state)
-        printEstimate(pdf, true, options);
-    state.counters["pages"] = pdfPageCount(pdf);
-    state.counters["messages"] = double(claim.messages->texts().size());
+    using F = TForm_EstimatePrint;
+    measurePdf(state, claim, QStringLiteral("sections.pdf"),
+               {&F::CBCover, &F::CBInfo, &F::CBRecap, &F::CBEnote, &F::CBVital, &F::CBMain, &F::CBUOMs, &F::CBSOff});
 }
 BENCHMARK(BM_PrintScaledEstimateWithAllSectionsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -258,21 +272,10 @@ void BM_PrintScaledEstimateWithTotalPageAndAppendicesToPdf(benchmark::State &sta
         registry = std::make_unique<TKVWDBRegistry>(claim.dir.path(), QString(), QString(), QString(), QString());
     }
     DBRegistry = registry.get();
-    claim.activate();
-    const QString pdf = QDir(claim.dir.path()).filePath(QStringLiteral("appendices.pdf"));
-    auto options = [](TForm_EstimatePrint &e) {
-        for (QCheckBox *box : {e.CBTPage, e.CBSOff, e.CBAddons, e.CBRemprot, e.CBLessTrades, e.CBTrades, e.CBAST}) {
-            box->setEnabled(true);
-            box->setChecked(true);
-        }
-        e.RBDetailed->setChecked(true);
-        e.CBMold->setChecked(false);
-        e.CBNonmold->setChecked(false);
-    };
-    for (auto _ : state)
-        printEstimate(pdf, true, options);
-    state.counters["pages"] = pdfPageCount(pdf);
-    state.counters["messages"] = double(claim.messages->texts().size());
+    using F = TForm_EstimatePrint;
+    measurePdf(state, claim, QStringLiteral("appendices.pdf"),
+               {&F::CBTPage, &F::CBSOff, &F::CBAddons, &F::CBRemprot, &F::CBLessTrades, &F::CBTrades, &F::CBAST},
+               [](F &e) { e.RBDetailed->setChecked(true); });
     DBRegistry = nullptr;
 }
 BENCHMARK(BM_PrintScaledEstimateWithTotalPageAndAppendicesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
