@@ -751,6 +751,8 @@ void PrintTotalPage(TForm_EstimatePrint &form, ReportCanvas &report)
     const bool xNonZero = X.rcv != 0 || X.acv != 0 || X.rec + X.non != 0;
     const bool hasOP = b.overhead.rcv != 0 || b.overhead.acv != 0 || b.profit.rcv != 0 || b.profit.acv != 0;
     bool parenthesize = false;
+    if (!form.PageBlank)
+        report.newPage();
 
     // The heading band.
     SetAmountColumns(report, 1.4, true);

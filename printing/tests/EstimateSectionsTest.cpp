@@ -606,6 +606,7 @@ protected:
     }
     QString page(TForm_EstimatePrint &form, double bottomMargin = 0.5)
     {
+        form.PageBlank = true;
         return runSection(form, [&](ReportCanvas &r) { PrintTotalPage(form, r); }, bottomMargin);
     }
     static QString lineOf(const QString &text, const QString &label)
@@ -1524,6 +1525,22 @@ TEST_F(TradeReportTest, TheDemonstrationEstimateWithEveryAppendix)
     EXPECT_TRUE(pageWith("ESTIMATE SUMMARY TOTALS").contains(QLatin1String("EST. Summary/")));
     expectInOrder(text, {"ESTIMATE TOTAL PAGE ITEMS", "ESTIMATE ADDITIONAL ITEMS", "NON-DEDUCTIBLE ITEMS",
                          "TRADES NOT INCLUDED IN CONTRACTOR", "DETAILED TRADE BREAKDOWN", "ESTIMATE SUMMARY TOTALS"});
+
+    // An appendix with nothing to print leaves no empty page behind.
+    clearTrades(claimDir);
+    auto lessTrades = [](bool on) {
+        return [on](TForm_EstimatePrint &e) {
+            e.CBMold->setChecked(false);
+            e.CBNonmold->setChecked(false);
+            e.CBLessTrades->setEnabled(true);
+            e.CBLessTrades->setChecked(on);
+        };
+    };
+    printKind(2, lessTrades(false));
+    const int without = lastPageCount;
+    const QString with = printKind(2, lessTrades(true));
+    EXPECT_EQ(lastPageCount, without);
+    EXPECT_FALSE(with.contains(QLatin1String("TRADES NOT INCLUDED")));
 }
 
 // ---------------------------------------------------------------- sign-off
