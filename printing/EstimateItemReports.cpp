@@ -14,9 +14,7 @@
 
 using namespace orv::printing;
 using orv::report::BoxAll;
-using orv::report::BoxBottom;
 using orv::report::BoxLeft;
-using orv::report::BoxNone;
 using orv::report::BoxRight;
 using orv::report::BoxTop;
 using orv::report::Justify;

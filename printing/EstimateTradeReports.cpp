@@ -19,16 +19,10 @@
 #include <QCheckBox>
 
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <vector>
 
 using namespace orv::printing;
-using orv::report::BoxBottom;
-using orv::report::BoxLeft;
-using orv::report::BoxNone;
-using orv::report::BoxRight;
-using orv::report::BoxTop;
 using orv::report::Justify;
 using orv::report::ReportCanvas;
 
