@@ -10,9 +10,12 @@
 #include "areas/AreaDiagram.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "foundation/CommonData.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DemoClaim.h"
+#include "foundation/Kvwdata.h"
+#include "foundation/MakeDataRoot.h"
 #include "foundation/Schemas.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QImageWriter>
 #include <QPainter>
 #include <QDir>
@@ -199,6 +203,29 @@ void printEstimate(const QString &file, bool pdf, const std::function<void(TForm
     manager->BitBtn_PrintClick();
 }
 
+// Prints the claim's estimate to `name` in its folder as PDF with `checked` options set (the
+// mold passes off), once per iteration, and counts the pages.
+void measurePdf(benchmark::State &state, ScaledClaim &claim, const QString &name, std::initializer_list<QCheckBox *TForm_EstimatePrint::*> checked,
+                const std::function<void(TForm_EstimatePrint &)> &more = {})
+{
+    claim.activate();
+    const QString pdf = QDir(claim.dir.path()).filePath(name);
+    auto options = [&](TForm_EstimatePrint &e) {
+        for (QCheckBox *TForm_EstimatePrint::*box : checked) {
+            (e.*box)->setEnabled(true);
+            (e.*box)->setChecked(true);
+        }
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+        if (more)
+            more(e);
+    };
+    for (auto _ : state)
+        printEstimate(pdf, true, options);
+    state.counters["pages"] = pdfPageCount(pdf);
+    state.counters["messages"] = double(claim.messages->texts().size());
+}
+
 void BM_PrintScaledEstimateToPdf(benchmark::State &state)
 {
     ScaledClaim &claim = scaledClaim();
@@ -227,20 +254,31 @@ void BM_PrintScaledEstimateWithAllSectionsToPdf(benchmark::State &state)
     static ScaledClaim claim(200, 25);
     static const bool measured = (claim.measureRooms(66), true);
     (void)measured;
-    claim.activate();
-    const QString pdf = QDir(claim.dir.path()).filePath(QStringLiteral("sections.pdf"));
-    auto options = [](TForm_EstimatePrint &e) {
-        for (QCheckBox *box : {e.CBCover, e.CBInfo, e.CBRecap, e.CBEnote, e.CBVital, e.CBMain, e.CBUOMs, e.CBSOff})
-            box->setChecked(true);
-        e.CBMold->setChecked(false);
-        e.CBNonmold->setChecked(false);
-    };
-    for (auto _ : state)
-        printEstimate(pdf, true, options);
-    state.counters["pages"] = pdfPageCount(pdf);
-    state.counters["messages"] = double(claim.messages->texts().size());
+    using F = TForm_EstimatePrint;
+    measurePdf(state, claim, QStringLiteral("sections.pdf"),
+               {&F::CBCover, &F::CBInfo, &F::CBRecap, &F::CBEnote, &F::CBVital, &F::CBMain, &F::CBUOMs, &F::CBSOff});
 }
 BENCHMARK(BM_PrintScaledEstimateWithAllSectionsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same estimate with the total page and every appendix: excluded trades, the detailed
+// trade breakdown over the demonstration cost database, the additional and non-deductible
+// items and the group/area summary.
+void BM_PrintScaledEstimateWithTotalPageAndAppendicesToPdf(benchmark::State &state)
+{
+    static ScaledClaim claim(200, 25);
+    static std::unique_ptr<TKVWDBRegistry> registry;
+    if (!registry) {
+        MakeDemoCostDatabase(claim.dir.path());
+        registry = std::make_unique<TKVWDBRegistry>(claim.dir.path(), QString(), QString(), QString(), QString());
+    }
+    DBRegistry = registry.get();
+    using F = TForm_EstimatePrint;
+    measurePdf(state, claim, QStringLiteral("appendices.pdf"),
+               {&F::CBTPage, &F::CBSOff, &F::CBAddons, &F::CBRemprot, &F::CBLessTrades, &F::CBTrades, &F::CBAST},
+               [](F &e) { e.RBDetailed->setChecked(true); });
+    DBRegistry = nullptr;
+}
+BENCHMARK(BM_PrintScaledEstimateWithTotalPageAndAppendicesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 50 rooms of two line items, each room with two 8-megapixel JPEG pictures, to PDF.
 void BM_PrintRoomPicturesToPdf(benchmark::State &state)

@@ -1020,23 +1020,16 @@ void TForm_EstimatePrint::runBody(ReportCanvas &report)
     MasterShell1.execute(report);
 }
 
-void TForm_EstimatePrint::sectionPage(ReportCanvas &report)
-{
-    if (!PageBlank)
-        report.newPage();
-}
-
 void TForm_EstimatePrint::afterBody(ReportCanvas &report)
 {
     if (MoldPass || NonMoldPass)
         return;
     ShadePercent = ShadingIndex() < 0 ? 0 : ShadingIndex() * 5;
     TEstimateReportSections &sections = EstimateReportSections();
+    // Each section starts its own page, and none when it has nothing to print.
     auto run = [&](const TEstimateReportSections::Section &section) {
-        if (section) {
-            sectionPage(report);
+        if (section)
             section(*this, report);
-        }
     };
     if (CBTPage->isChecked())
         run(sections.PrintTotalPage);
@@ -1059,10 +1052,8 @@ void TForm_EstimatePrint::afterBody(ReportCanvas &report)
         run(sections.PrintNonDeductibleItems);
     if (CBLessTrades->isChecked())
         run(ContentsEstimate ? sections.PrintSalvageItems : sections.PrintExcludedTrades);
-    if (CBTrades->isChecked() && sections.PrintTradeBreakdown) {
-        sectionPage(report);
+    if (CBTrades->isChecked() && sections.PrintTradeBreakdown)
         sections.PrintTradeBreakdown(*this, report, RBDetailed->isChecked());
-    }
     if (CBAST->isChecked())
         run(sections.PrintGroupAreaSummary);
 }

@@ -203,7 +203,6 @@ private:
     void wireShells();
     void runBody(orv::report::ReportCanvas &report);
     void afterBody(orv::report::ReportCanvas &report);
-    void sectionPage(orv::report::ReportCanvas &report);
 
     // The body (EstimateBody.cpp).
     void ReportShell1ReportBefore(orv::report::ReportCanvas &report);

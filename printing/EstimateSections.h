@@ -67,6 +67,29 @@ void PrintTotalPageAmounts(orv::report::ReportCanvas &report, const QString &lab
 void PrintTotalPageDeduction(orv::report::ReportCanvas &report, const QString &label, double rcv, double acv,
                              bool parenthesize);
 
+// The columns of the total page and the appendices: a description filling the width less
+// three right-justified amount columns; boxed and shaded as a heading band, or plain.
+void SetAmountColumns(orv::report::ReportCanvas &report, double amountWidth, bool boxed);
+// A page title centred on the page width in Arial 20 bold; the font is kept.
+void PrintPageTitle(orv::report::ReportCanvas &report, const QString &title);
+// The total page (building and A.P.S. estimates, or the inventory layout of a contents
+// estimate), with its notes frame and, when asked, the sign-off.
+void PrintTotalPage(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);
+
+// The trades left out of overhead and profit, and the detailed or summary trade breakdown;
+// neither prints without a selected cost database.
+void PrintExcludedTrades(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);
+void PrintTradeBreakdown(TForm_EstimatePrint &form, orv::report::ReportCanvas &report, bool detailed);
+
+// The additional items, the non-deductible (flood protection) items and the salvage items
+// of a contents estimate; each prints nothing without rows.
+void PrintAdditionalItems(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);
+void PrintNonDeductibleItems(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);
+void PrintSalvageItems(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);
+
+// The group/area summary: the estimate's areas and groups as an indented tree.
+void PrintGroupAreaSummary(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);
+
 // ---- cover page
 
 void PrintCoverPage(TForm_EstimatePrint &form, orv::report::ReportCanvas &report);

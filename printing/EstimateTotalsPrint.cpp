@@ -11,14 +11,18 @@
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimateRetotal.h"
 #include "estimate/EstimateTotals.h"
+#include "foundation/DataRoot.h"
 #include "foundation/Formatting.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
+#include "platform/report/MemoBuffer.h"
 #include "platform/report/ReportCanvas.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QColor>
 #include <QRegularExpression>
 
@@ -547,6 +551,326 @@ void PrintTotalPageDeduction(ReportCanvas &report, const QString &label, double 
     report.newLine();
 }
 
+// ---- the total page
+
+void SetAmountColumns(ReportCanvas &report, double amountWidth, bool boxed)
+{
+    const double L = report.leftMargin();
+    const double W = report.pageWidth() - L - report.rightMargin();
+    const int shade = boxed ? ShadePercent : 0;
+    report.clearTabs();
+    report.setTab(L, Justify::Left, W - 3 * amountWidth, 3, boxed ? BoxLeft | BoxTop | BoxBottom : BoxNone, shade);
+    for (int i = 0; i < 3; ++i)
+        report.setTab(ReportCanvas::kAfterPrevious, Justify::Right, amountWidth, 3,
+                      boxed ? (i == 2 ? BoxRight | BoxTop | BoxBottom : BoxTop | BoxBottom) : BoxNone, shade);
+}
+
+void PrintPageTitle(ReportCanvas &report, const QString &title)
+{
+    report.pushFont();
+    report.setFontName(QStringLiteral("Arial"));
+    report.setFontSize(20);
+    report.setBold(true);
+    report.adjustLine();
+    report.printCenter(title, report.pageWidth() / 2);
+    report.popFont();
+    report.adjustLine();
+}
+
+namespace {
+
+QString salesTaxRateLine(orv::db::DataSet &estimate)
+{
+    static const std::pair<const char *, const char *> flags[] = {
+        {"IncMat", "M"}, {"IncLab", "L"}, {"IncEquip", "E"}, {"IncO", "O"}, {"IncP", "P"}, {"IncAddon", "A"}};
+    QStringList included;
+    for (const auto &[field, letter] : flags)
+        if (fieldBool(estimate, field))
+            included << QLatin1String(letter);
+    return QStringLiteral("Rate: ") + FloatToText(2, 2, fieldFloat(estimate, "SalesTaxRate")) +
+           QStringLiteral("% (Includes ") + included.join(QLatin1Char(',')) + QStringLiteral(")");
+}
+
+QString salesTaxMethodNote(orv::db::DataSet &estimate)
+{
+    if (fieldBool(estimate, "ORST"))
+        return QStringLiteral("  <Sales Tax calculation edited by user>");
+    switch (fieldInt(estimate, "NewSTMethod")) {
+    case 1: return QStringLiteral("  <All Sales Tax included in RCV Totals>");
+    case 2: return QStringLiteral("  <All Sales Tax included in ACV Totals>");
+    case 3: return QStringLiteral("  <Depreciated Sales Tax included in ACV Totals>");
+    case 4: return QStringLiteral("  <Only Depreciated Sales Tax included in Claim Totals>");
+    default: return QString();
+    }
+}
+
+int additionalItemCount(orv::db::DataSet &estimate)
+{
+    const QString folder = EstimateTable->databaseName();
+    if (!orv::db::tableExists(folder, QStringLiteral("addons.db")))
+        return 0;
+    orv::db::Table addons(folder, QStringLiteral("addons.db"));
+    addons.setFilter(QStringLiteral("(EstimateID = %1) and (remprot = false)").arg(fieldInt(estimate, "UniqueTransaction")));
+    addons.setFiltered(true);
+    AbortIfFailed(SafeOpen(&addons, kMsgId));
+    const int count = addons.recordCount();
+    AbortIfFailed(SafeClose(&addons, kMsgId));
+    return count;
+}
+
+void depreciationBox(ReportCanvas &report, const Figures &T, bool contents, bool fmv)
+{
+    report.newLine();
+    report.pushTabs();
+    const double L = report.leftMargin();
+    const double W = report.pageWidth() - L - report.rightMargin();
+    report.clearTabs();
+    report.setTab(L, Justify::Left, W - 4.2, 3, BoxLeft, ShadePercent);
+    report.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 1.4, 3, BoxNone, ShadePercent);
+    report.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 1.4, 3, BoxNone, ShadePercent);
+    report.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 1.4, 3, BoxRight, ShadePercent);
+    report.drawTabRule(BoxTop);
+    const QString word = fmv ? QStringLiteral("ADJUSTMENT") : QStringLiteral("DEPRECIATION");
+    auto row = [&](const QString &label, double dep) {
+        report.printTab(label);
+        report.printTab(QString());
+        report.printTab(money(dep));
+        report.printTab(QString());
+        report.newLine();
+    };
+    row(QStringLiteral("RECOVERABLE ") + word + (contents ? QString() : QStringLiteral(" *")), T.rec);
+    row(QStringLiteral("NON-RECOVERABLE ") + word, T.non);
+    if (!contents) {
+        for (int c = 0; c < 4; ++c)
+            report.printTab(QString());
+        report.newLine();
+        report.clearTabs();
+        report.setTab(L, Justify::Left, W, 3, BoxLeft | BoxRight, ShadePercent);
+        report.pushFont();
+        report.setFontSize(8);
+        report.setBold(false);
+        report.adjustLine();
+        const QString what = fmv ? QStringLiteral("adjustment") : QStringLiteral("depreciation");
+        report.printTab(QStringLiteral("*This amount represents the total recoverable ") + what +
+                        QStringLiteral(" for this estimate. Any payable recoverable ") + what +
+                        QStringLiteral(" is subject to policy coverage limit."));
+        report.newLine();
+        report.printTab(QStringLiteral("   Please check policy coverage limit prior to issuing any recoverable ") + what +
+                        QStringLiteral(" reimbursements."));
+        report.newLine();
+        report.popFont();
+        report.setBold(true);
+        report.adjustLine();
+    }
+    report.drawTabRule(BoxTop);
+    report.popTabs();
+}
+
+// Prints at most `lines` lines of `text` between 0.1 in inside the margins; gives the lines
+// printed.
+int printNoteText(ReportCanvas &report, const QString &text, int lines)
+{
+    if (lines < 1 || text.isEmpty())
+        return 0;
+    orv::report::MemoBuffer memo(text);
+    memo.setPrintStart(report.leftMargin() + 0.1);
+    memo.setPrintEnd(report.pageWidth() - report.rightMargin() - 0.1);
+    return report.printMemo(memo, lines);
+}
+
+void notesArea(TForm_EstimatePrint &form, ReportCanvas &report, orv::db::DataSet &estimate)
+{
+    const bool signOff = form.CBSOff->isChecked();
+    const double G = signOff ? 2.0 : 0;
+    const double top = report.lineTop();
+    const double H = report.bottomLimit() - top - (G + 0.05);
+    report.pushPos();
+    if (H > 0)
+        report.drawRect(report.leftMargin(), top, report.pageWidth() - report.rightMargin(), top + H);
+    report.popPos();
+    report.setFontName(QStringLiteral("Arial"));
+    report.setFontSize(12);
+    report.setBold(false);
+    report.adjustLine();
+    report.newLine();
+    report.setFontSize(10);
+    report.adjustLine();
+    int L = int((H - 0.05) / report.lineHeight());
+    L -= printNoteText(report, fieldText(estimate, "TNotes"), L);
+    if (form.FloodPolicy) {
+        QFile file(QDir(DataRoot()).filePath(QStringLiteral("fnotes.dat")));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromLocal8Bit(file.readAll());
+            report.setFontSize(8);
+            report.adjustLine();
+            report.newLine();
+            L -= printNoteText(report, text, L);
+            report.setFontSize(10);
+            report.adjustLine();
+        }
+    }
+    auto why = [&](const char *flag, const char *reason, const QString &heading) {
+        const QString text = fieldText(estimate, reason);
+        if (!fieldBool(estimate, flag) || text.isEmpty())
+            return;
+        report.newLine();
+        --L;
+        if (L > 0) {
+            report.setBold(true);
+            report.print(heading);
+            report.newLine();
+        }
+        --L;
+        report.setBold(false);
+        L -= printNoteText(report, text, L);
+    };
+    why("ORDeductible", "WhyORDeductible", QStringLiteral(" Notes on Deductible"));
+    why("ORSalvage", "WhyORSalvage", QStringLiteral(" Notes on Salvage"));
+    if (signOff) {
+        report.setXPos(report.leftMargin());
+        report.setLineTop(report.bottomLimit() - 2.0);
+        report.newLine();
+        PrintSignOff(form, report);
+    }
+}
+
+} // namespace
+
+void PrintTotalPage(TForm_EstimatePrint &form, ReportCanvas &report)
+{
+    orv::db::Table *estimate = EstimateTable;
+    if (!estimate || !estimate->active())
+        return;
+    const std::optional<BlockFigures> figures = blockFigures(form, Run::Ordinary);
+    if (!figures)
+        return;
+    const BlockFigures &b = *figures;
+    const bool contents = form.ContentsEstimate;
+    const bool fmv = form.CB_FMV->isChecked();
+    const Figures &X = b.excluded;
+    const bool xNonZero = X.rcv != 0 || X.acv != 0 || X.rec + X.non != 0;
+    const bool hasOP = b.overhead.rcv != 0 || b.overhead.acv != 0 || b.profit.rcv != 0 || b.profit.acv != 0;
+    bool parenthesize = false;
+    if (!form.PageBlank)
+        report.newPage();
+
+    // The heading band.
+    SetAmountColumns(report, 1.4, true);
+    report.setFontName(QStringLiteral("Arial"));
+    report.setFontSize(12);
+    report.home();
+    PrintPageTitle(report, contents ? QStringLiteral("INVENTORY TOTALS") : QStringLiteral("ESTIMATE TOTALS"));
+    EstimatePageKind = 3;
+    form.PageBlank = false;
+    report.newLine();
+    report.newLine();
+    report.setBold(true);
+    report.adjustLine();
+    report.printTab(contents ? QStringLiteral("INVENTORY SUMMARY ITEMS") : QStringLiteral("ESTIMATE TOTAL PAGE ITEMS"));
+    report.printTab(QStringLiteral("RCV"));
+    report.printTab(fmv ? QStringLiteral("ADJ") : QStringLiteral("DIFF"));
+    report.printTab(fmv ? QStringLiteral("FMV") : QStringLiteral("ACV"));
+    SetAmountColumns(report, 1.4, false);
+    report.setBold(false);
+    report.newLine();
+    PrintHalfLine(report);
+
+    auto amounts = [&](const QString &label, const Figures &f) {
+        PrintTotalPageAmounts(report, label, f.rcv, f.dep(), f.acv, parenthesize);
+    };
+    // A gap between groups of rows: a half line on the estimate layout, a line on the
+    // inventory layout.
+    auto gap = [&] { contents ? report.newLine() : PrintHalfLine(report); };
+    Figures T = b.items;
+    report.setBold(true);
+    amounts(contents ? QStringLiteral("Inventory Item Totals") : QStringLiteral("Repair Item Totals"), T);
+    report.setBold(false);
+    gap();
+    if (hasOP) {
+        if (xNonZero) {
+            parenthesize = true;
+            amounts(contents ? QStringLiteral("Less Excluded O&P Trades") : QStringLiteral("Less Excluded O&P Trade(s)"), X);
+            parenthesize = false;
+            gap();
+            amounts(QStringLiteral("Subtotal For O&P %"),
+                    {T.rcv - X.rcv, T.rec - X.rec, T.non - X.non, T.acv - X.acv});
+            gap();
+        }
+        amounts(percentLabel(QStringLiteral("General Contractor Overhead"), "O_Percent"), b.overhead);
+        amounts(percentLabel(QStringLiteral("General Contractor Profit"), "P_Percent"), b.profit);
+        if (xNonZero) {
+            amounts(QStringLiteral("Plus Excluded O&P Trades"), X);
+            gap();
+        }
+        T += b.overhead;
+        T += b.profit;
+        amounts(contents ? QStringLiteral("Contents Estimate with O&P") : QStringLiteral("Estimate Totals With O&P"), T);
+        gap();
+    }
+    if (!contents && b.addons.any()) {
+        amounts(QStringLiteral("Additional Items Totals (%1)").arg(additionalItemCount(*estimate)), b.addons);
+        T += b.addons;
+    }
+    if (b.salesTax.any()) {
+        amounts(QStringLiteral("Applicable Sales Tax"), b.salesTax);
+        if (contents) {
+            report.pushFont();
+            report.setFontSize(8);
+            report.printTab(salesTaxMethodNote(*estimate));
+            report.popFont();
+            report.newLine();
+            report.newLine();
+        } else {
+            if (fieldBool(*estimate, "UseRate")) {
+                report.printTab(salesTaxRateLine(*estimate));
+                report.newLine();
+            }
+            PrintHalfLine(report);
+        }
+        T += b.salesTax;
+    }
+    amounts(contents ? QStringLiteral("Gross Contents Loss") : QStringLiteral("Estimate Grand Totals"), T);
+    if (contents) {
+        report.newLine();
+        report.newLine();
+    } else {
+        PrintHalfLine(report);
+    }
+    if (b.salvage != 0) {
+        PrintTotalPageDeduction(report, QStringLiteral("Less Salvage"), b.salvage, b.salvage, true);
+        T.rcv -= b.salvage;
+        T.acv -= b.salvage;
+    }
+    if (b.deductible != 0) {
+        PrintTotalPageDeduction(report,
+                                contents ? QStringLiteral("Less Deductible/Participation") : QStringLiteral("Less Deductible"),
+                                b.deductible, b.deductible, true);
+        T.rcv -= b.deductible;
+        T.acv -= b.deductible;
+    }
+    T.rcv = std::max(0.0, T.rcv);
+    T.acv = std::max(0.0, T.acv);
+    if (b.nonDeductible != 0) {
+        QString label = QStringLiteral("Plus Non-Deductible Items");
+        if (form.FloodPolicy)
+            label = contents ? QStringLiteral("Plus Removal") : QStringLiteral("Plus Removal / Protection");
+        PrintTotalPageDeduction(report, label, b.nonDeductible, b.nonDeductible, false);
+        T.rcv += b.nonDeductible;
+        T.acv += b.nonDeductible;
+        gap();
+    }
+    SetAmountColumns(report, 1.4, true);
+    report.setBold(true);
+    amounts(contents ? QStringLiteral("INVENTORY FINAL TOTALS")
+                     : (IsAPSEstimate() ? QStringLiteral("APS FINAL TOTALS") : QStringLiteral("BUILDING FINAL TOTALS")),
+            T);
+    SetAmountColumns(report, 1.4, false);
+    if (form.CBrec->isChecked())
+        depreciationBox(report, T, contents, fmv);
+    report.newLine();
+    notesArea(form, report, *estimate);
+}
+
 void RegisterEstimateReportSections()
 {
     TEstimateReportSections &s = EstimateReportSections();
@@ -562,4 +886,11 @@ void RegisterEstimateReportSections()
     s.PrintMoldTotals = PrintMoldTotals;
     s.PrintNonMoldTotals = PrintNonMoldTotals;
     s.PrintCoverPage = PrintCoverPage;
+    s.PrintTotalPage = PrintTotalPage;
+    s.PrintExcludedTrades = PrintExcludedTrades;
+    s.PrintTradeBreakdown = PrintTradeBreakdown;
+    s.PrintAdditionalItems = PrintAdditionalItems;
+    s.PrintNonDeductibleItems = PrintNonDeductibleItems;
+    s.PrintSalvageItems = PrintSalvageItems;
+    s.PrintGroupAreaSummary = PrintGroupAreaSummary;
 }

@@ -2,8 +2,10 @@
 // Reading the fields of a printed row: a field the table does not have reads empty, 0 or
 // false, as a blank field does.
 
+#include "foundation/SafeOps.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/Table.h"
 
 #include <QLatin1String>
 #include <QString>
@@ -45,5 +47,27 @@ inline QString money(double value)
 {
     return orv::db::formatDisplayText(value, orv::db::FieldType::Money, QString());
 }
+
+// A table of a report, opened (filtered when a filter is given) through the safe operations
+// with message id 999 and closed however the report ends.
+class OpenTable {
+public:
+    OpenTable(const QString &folder, const QString &name, const QString &filter = QString()) : m_table(folder, name)
+    {
+        if (!filter.isEmpty()) {
+            m_table.setFilter(filter);
+            m_table.setFiltered(true);
+        }
+        AbortIfFailed(SafeOpen(&m_table, 999));
+    }
+    ~OpenTable() { SafeClose(&m_table, 999); }
+    OpenTable(const OpenTable &) = delete;
+    OpenTable &operator=(const OpenTable &) = delete;
+    orv::db::Table *operator->() { return &m_table; }
+    orv::db::Table &operator*() { return m_table; }
+
+private:
+    orv::db::Table m_table;
+};
 
 } // namespace orv::printing

@@ -2,14 +2,20 @@
 // cover page.
 
 #include "printing/EstimateSections.h"
+#include "printing/PrintFields.h"
 #include "printing/tests/EstimatePrintFixture.h"
 
 #include "areas/AreaDiagram.h"
+#include "foundation/DataRoot.h"
+#include "foundation/MakeDataRoot.h"
 #include "platform/db/MemTable.h"
 
 #include <Magick++.h>
 
 #include <QBuffer>
+#include <QRegularExpression>
+#include <QDir>
+#include <QFile>
 #include <QImageWriter>
 
 namespace {
@@ -195,9 +201,13 @@ protected:
         t.post();
     }
     void setArea(int id, const orv::test::RowValues &values) { setRow(QStringLiteral("Areas.db"), "UniqueTransaction", id, values); }
-    void setEstimate(const orv::test::RowValues &values)
+    void setEstimate(const orv::test::RowValues &values, int id = kDemoBuildingEstimateId)
     {
-        EstimateTable->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId});
+        setEstimate(std::vector<std::pair<const char *, QVariant>>(values), id);
+    }
+    void setEstimate(const std::vector<std::pair<const char *, QVariant>> &values, int id)
+    {
+        EstimateTable->locate(QStringLiteral("UniqueTransaction"), {id});
         EstimateTable->edit();
         for (const auto &[name, value] : values)
             EstimateTable->fieldByName(QLatin1String(name))->setValue(value);
@@ -239,11 +249,12 @@ protected:
         return n;
     }
     // Runs `body` on a canvas with the building estimate's tab sets, as the body calls it.
-    QString runSection(TForm_EstimatePrint &form, const std::function<void(ReportCanvas &)> &body)
+    QString runSection(TForm_EstimatePrint &form, const std::function<void(ReportCanvas &)> &body,
+                       double bottomMargin = 0.5)
     {
         ReportCanvas report;
         report.setPageSize(QSizeF(8.5, 11));
-        report.setMargins(0.5, 0.5, 0.5, 0.5);
+        report.setMargins(0.5, 0.5, 0.5, bottomMargin);
         report.onPrint = [&](ReportCanvas &r) {
             form.BuildTabSets(r);
             r.restoreTabs(10);
@@ -549,6 +560,987 @@ TEST_F(EstimateSectionsTest, TotalPageRowFormats)
     EXPECT_FALSE(text.contains(QLatin1String("($0.00)")));
     EXPECT_LT(half, full * 0.75);
     EXPECT_GT(half, 0);
+}
+
+// ---------------------------------------------------------------- total page
+
+using Values = std::vector<std::pair<const char *, QVariant>>;
+
+class TotalPageTest : public EstimateSectionsTest {
+protected:
+    void addAddon(int sequence, const QString &description, double rcv, double dep, bool remProt,
+                  const QString &notes = QString())
+    {
+        orv::db::Table addons(claimDir, QStringLiteral("Addons.db"));
+        addons.open();
+        addons.append();
+        addons.fieldByName(QStringLiteral("Sequence"))->setValue(sequence);
+        addons.fieldByName(QStringLiteral("EstimateID"))->setValue(kDemoBuildingEstimateId);
+        addons.fieldByName(QStringLiteral("Description"))->setValue(description);
+        addons.fieldByName(QStringLiteral("RCV"))->setValue(rcv);
+        addons.fieldByName(QStringLiteral("Depreciation"))->setValue(dep);
+        addons.fieldByName(QStringLiteral("RemProt"))->setValue(remProt);
+        addons.fieldByName(QStringLiteral("IncludeNotes"))->setValue(!notes.isEmpty());
+        addons.fieldByName(QStringLiteral("Notes"))->setValue(notes);
+        addons.post();
+    }
+    void TearDown() override
+    {
+        QFile::remove(QDir(DataRoot()).filePath(QStringLiteral("fnotes.dat")));
+        EstimateSectionsTest::TearDown();
+    }
+    // Plain figures: line items only, no overhead and profit, no deductions.
+    void plainFigures(int id, const Values &more = {})
+    {
+        Values values = {
+            {"RCV", 1000.0},      {"Recoverable", 100.0},   {"Nonrecoverable", 50.0}, {"ACV", 850.0},
+            {"O_RCV", 0.0},       {"O_REC", 0.0},           {"O_NON", 0.0},           {"O_ACV", 0.0},
+            {"P_RCV", 0.0},       {"P_REC", 0.0},           {"P_NON", 0.0},           {"P_ACV", 0.0},
+            {"ADD_RCV", 0.0},     {"ADD_REC", 0.0},         {"ADD_NON", 0.0},         {"ADD_ACV", 0.0},
+            {"ST_RCV", 0.0},      {"ST_REC", 0.0},          {"ST_NON", 0.0},          {"ST_ACV", 0.0},
+            {"ORSalvage", true},  {"UserSalvage", 0.0},     {"ORDeductible", true},   {"UserDeductible", 0.0},
+            {"RemovalProtection", 0.0}, {"UseRate", false}, {"IsOPVariable", false},  {"TNotes", QString()}};
+        for (const auto &v : more)
+            values.push_back(v);
+        setEstimate(values, id);
+    }
+    QString page(TForm_EstimatePrint &form, double bottomMargin = 0.5)
+    {
+        form.PageBlank = true;
+        return runSection(form, [&](ReportCanvas &r) { PrintTotalPage(form, r); }, bottomMargin);
+    }
+    static QString lineOf(const QString &text, const QString &label)
+    {
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (line.contains(label))
+                return line.simplified();
+        return QString();
+    }
+    static void expectInOrder(const QString &text, const QStringList &labels)
+    {
+        int at = -1;
+        for (const QString &label : labels) {
+            const int next = text.indexOf(label);
+            EXPECT_GT(next, at) << label.toStdString() << "\n" << text.toStdString();
+            at = std::max(at, next);
+        }
+    }
+    static void clearTrades(const QString &claimDir)
+    {
+        orv::db::Table trades(claimDir, QStringLiteral("Trades.db"));
+        trades.open();
+        while (!trades.isEmpty()) {
+            trades.first();
+            trades.deleteRecord();
+        }
+    }
+    // The baselines (inches) of a text on the first page, and the rectangles drawn there.
+    double baselineOf(const QString &text)
+    {
+        const orv::report::Page &page = lastStore.pages.front();
+        for (const orv::report::Command &c : page.drawing.commands)
+            if (c.op == orv::report::Op::Text && page.drawing.texts[int(c.v[2])].contains(text))
+                return orv::report::toInches(c.v[1]);
+        return -1;
+    }
+    std::vector<QRectF> rects()
+    {
+        std::vector<QRectF> out;
+        for (const orv::report::Command &c : lastStore.pages.front().drawing.commands)
+            if (c.op == orv::report::Op::Rect)
+                out.push_back(QRectF(QPointF(orv::report::toInches(c.v[0]), orv::report::toInches(c.v[1])),
+                                     QPointF(orv::report::toInches(c.v[2]), orv::report::toInches(c.v[3]))));
+        return out;
+    }
+};
+
+struct OverheadCase {
+    const char *name;
+    Values figures;
+    bool excludedTrades;
+    QStringList present, absent;
+};
+
+class TotalPageOverhead : public TotalPageTest, public ::testing::WithParamInterface<OverheadCase> {};
+
+TEST_P(TotalPageOverhead, RowsByOverheadProfitAndExcludedTrades)
+{
+    const OverheadCase &c = GetParam();
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    form->CBrec->setChecked(false);
+    if (!c.excludedTrades)
+        clearTrades(claimDir);
+    plainFigures(kDemoBuildingEstimateId, c.figures);
+    const QString text = page(*form);
+    expectInOrder(text, QStringList{QStringLiteral("ESTIMATE TOTALS"), QStringLiteral("ESTIMATE TOTAL PAGE ITEMS"),
+                                    QStringLiteral("Repair Item Totals")} +
+                            c.present + QStringList{QStringLiteral("Estimate Grand Totals"),
+                                                    QStringLiteral("BUILDING FINAL TOTALS")});
+    for (const QString &label : c.absent)
+        EXPECT_FALSE(text.contains(label)) << label.toStdString();
+    EXPECT_EQ(lineOf(text, QStringLiteral("Repair Item Totals")), QStringLiteral("Repair Item Totals $1,000.00 $150.00 $850.00"));
+    EXPECT_EQ(EstimatePageKind, 3);
+    EXPECT_FALSE(form->PageBlank);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TotalPageOverhead,
+    ::testing::Values(
+        OverheadCase{"NoOverheadAndProfit", {}, true, {},
+                     {"Excluded", "Subtotal For O&P", "General Contractor", "With O&P"}},
+        OverheadCase{"WithoutExcludedTrades",
+                     {{"O_RCV", 100.0}, {"O_ACV", 100.0}, {"P_RCV", 100.0}, {"P_ACV", 100.0}},
+                     false,
+                     {"General Contractor Overhead", "General Contractor Profit", "Estimate Totals With O&P"},
+                     {"Excluded", "Subtotal For O&P", "%)"}},
+        OverheadCase{"ProfitAcvAloneWithPercentages",
+                     {{"P_ACV", 40.0}, {"IsOPVariable", true}, {"O_Percent", 10.0}, {"P_Percent", 12.5}},
+                     false,
+                     {"General Contractor Overhead (10.0%)", "General Contractor Profit (12.5%)",
+                      "Estimate Totals With O&P"},
+                     {"Excluded"}},
+        OverheadCase{"WithExcludedTrades",
+                     {{"O_RCV", 100.0}, {"O_ACV", 100.0}, {"P_RCV", 100.0}, {"P_ACV", 100.0}},
+                     true,
+                     {"Less Excluded O&P Trade(s)", "Subtotal For O&P %", "General Contractor Overhead",
+                      "General Contractor Profit", "Plus Excluded O&P Trades", "Estimate Totals With O&P"},
+                     {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Excluded trades are bracketed only on the "Less" row; the subtotal takes them off and the
+// total with overhead and profit adds only the overhead and profit.
+TEST_F(TotalPageTest, ExcludedTradesAreBracketedOnceAndTakenOffTheSubtotal)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    plainFigures(kDemoBuildingEstimateId, {{"O_RCV", 100.0}, {"O_ACV", 100.0}, {"P_RCV", 100.0}, {"P_ACV", 100.0}});
+    const QString text = page(*form);
+    const QString less = lineOf(text, QStringLiteral("Less Excluded O&P Trade(s)"));
+    const QString plus = lineOf(text, QStringLiteral("Plus Excluded O&P Trades"));
+    ASSERT_FALSE(less.isEmpty());
+    EXPECT_TRUE(less.contains(QLatin1String("($"))) << less.toStdString();
+    EXPECT_FALSE(plus.contains(QLatin1String("($"))) << plus.toStdString();
+    const QString bracketed = less.mid(less.indexOf(QLatin1String("($")));
+    EXPECT_EQ(QString(bracketed).remove(QLatin1Char('(')).remove(QLatin1Char(')')), plus.mid(plus.indexOf(QLatin1Char('$'))));
+    // Here X is 610.40, 50.24 and 560.16.
+    EXPECT_EQ(bracketed, QStringLiteral("($610.40) ($50.24) ($560.16)"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("Subtotal For O&P %")),
+              QStringLiteral("Subtotal For O&P % $389.60 $99.76 $289.84"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("Estimate Totals With O&P")),
+              QStringLiteral("Estimate Totals With O&P $1,200.00 $150.00 $1,050.00"));
+}
+
+TEST_F(TotalPageTest, AdditionalItemsCountAndSalesTaxRateLine)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    plainFigures(kDemoBuildingEstimateId,
+                 {{"ADD_RCV", 150.0}, {"ADD_ACV", 150.0}, {"ST_RCV", 65.0}, {"ST_ACV", 60.0}, {"UseRate", true},
+                  {"SalesTaxRate", 6.5}, {"IncMat", true}, {"IncLab", true}, {"IncEquip", true}, {"IncO", true},
+                  {"IncP", true}, {"IncAddon", true}});
+    QString text = page(*form);
+    EXPECT_EQ(lineOf(text, QStringLiteral("Additional Items Totals")),
+              QStringLiteral("Additional Items Totals (1) $150.00 $0.00 $150.00"));
+    expectInOrder(text, {QStringLiteral("Additional Items Totals"), QStringLiteral("Applicable Sales Tax"),
+                         QStringLiteral("Rate: 6.50% (Includes M,L,E,O,P,A)"), QStringLiteral("Estimate Grand Totals")});
+    EXPECT_EQ(lineOf(text, QStringLiteral("Estimate Grand Totals")),
+              QStringLiteral("Estimate Grand Totals $1,215.00 $150.00 $1,060.00"));
+
+    setEstimate({{"IncMat", false}, {"IncO", false}, {"IncAddon", false}});
+    text = page(*form);
+    EXPECT_TRUE(text.contains(QLatin1String("Rate: 6.50% (Includes L,E,P)")));
+    setEstimate({{"UseRate", false}});
+    EXPECT_FALSE(page(*form).contains(QLatin1String("Rate:")));
+}
+
+// A deductible above the grand total: the final amounts stop at 0 and the non-deductible
+// items are added to 0; salvage and deductible leave the DEP column alone.
+TEST_F(TotalPageTest, DeductibleAboveTheGrandTotalThenNonDeductibleItems)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    form->CBrec->setEnabled(true);
+    form->CBrec->setChecked(true);
+    form->CB_FMV->setChecked(false);
+    plainFigures(kDemoBuildingEstimateId, {{"RCV", 300.0}, {"ACV", 250.0}, {"Recoverable", 30.0},
+                                           {"Nonrecoverable", 20.0}, {"UserSalvage", 100.0},
+                                           {"UserDeductible", 1000.0}, {"RemovalProtection", 40.0}});
+    const QString text = page(*form);
+    expectInOrder(text, {QStringLiteral("Estimate Grand Totals"), QStringLiteral("Less Salvage"),
+                         QStringLiteral("Less Deductible"), QStringLiteral("Plus Non-Deductible Items"),
+                         QStringLiteral("BUILDING FINAL TOTALS"), QStringLiteral("RECOVERABLE DEPRECIATION *"),
+                         QStringLiteral("NON-RECOVERABLE DEPRECIATION"), QStringLiteral("*This amount represents")});
+    EXPECT_EQ(lineOf(text, QStringLiteral("Less Salvage")), QStringLiteral("Less Salvage ($100.00) ($100.00)"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("Less Deductible")), QStringLiteral("Less Deductible ($1,000.00) ($1,000.00)"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("Plus Non-Deductible Items")),
+              QStringLiteral("Plus Non-Deductible Items $40.00 $40.00"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("BUILDING FINAL TOTALS")), QStringLiteral("BUILDING FINAL TOTALS $40.00 $50.00 $40.00"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("RECOVERABLE DEPRECIATION *")), QStringLiteral("RECOVERABLE DEPRECIATION * $30.00"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("NON-RECOVERABLE DEPRECIATION")),
+              QStringLiteral("NON-RECOVERABLE DEPRECIATION $20.00"));
+    EXPECT_TRUE(text.contains(QLatin1String("recoverable depreciation reimbursements.")));
+
+    form->FloodPolicy = true;
+    EXPECT_EQ(lineOf(page(*form), QStringLiteral("Plus Removal / Protection")),
+              QStringLiteral("Plus Removal / Protection $40.00 $40.00"));
+}
+
+struct LayoutCase {
+    const char *name;
+    int type, estimate;
+    bool fmv, flood;
+    QStringList present, absent;
+};
+
+class TotalPageLayout : public TotalPageTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(TotalPageLayout, HeadingsAndLabelsByKind)
+{
+    const LayoutCase &c = GetParam();
+    auto form = item(c.type, c.estimate);
+    form->CBSOff->setChecked(false);
+    form->CBrec->setEnabled(true);
+    form->CBrec->setChecked(true);
+    form->CB_FMV->setChecked(c.fmv);
+    form->FloodPolicy = c.flood;
+    plainFigures(c.estimate, {{"UserSalvage", 10.0}, {"UserDeductible", 20.0}, {"RemovalProtection", 5.0}});
+    const QString text = page(*form);
+    expectInOrder(text, c.present);
+    for (const QString &label : c.absent)
+        EXPECT_FALSE(text.contains(label)) << label.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TotalPageLayout,
+    ::testing::Values(
+        LayoutCase{"Building", 7, kDemoBuildingEstimateId, false, false,
+                   {"ESTIMATE TOTALS", "ESTIMATE TOTAL PAGE ITEMS", "RCV", "DIFF", "ACV", "Repair Item Totals",
+                    "Less Deductible", "Plus Non-Deductible Items", "BUILDING FINAL TOTALS",
+                    "RECOVERABLE DEPRECIATION *", "recoverable depreciation reimbursements."},
+                   {"ADJ", "FMV", "ADJUSTMENT"}},
+        LayoutCase{"BuildingFmv", 7, kDemoBuildingEstimateId, true, false,
+                   {"ESTIMATE TOTAL PAGE ITEMS", "RCV", "ADJ", "FMV", "RECOVERABLE ADJUSTMENT *",
+                    "NON-RECOVERABLE ADJUSTMENT", "*This amount represents the total recoverable adjustment",
+                    "recoverable adjustment reimbursements."},
+                   {"DIFF", "DEPRECIATION"}},
+        LayoutCase{"Aps", 8, kDemoAPSEstimateId, false, true,
+                   {"ESTIMATE TOTALS", "Plus Removal / Protection", "APS FINAL TOTALS"},
+                   {"BUILDING FINAL", "Non-Deductible"}},
+        LayoutCase{"Contents", 9, kDemoContentsEstimateId, false, false,
+                   {"INVENTORY TOTALS", "INVENTORY SUMMARY ITEMS", "Inventory Item Totals", "Gross Contents Loss",
+                    "Less Salvage", "Less Deductible/Participation", "Plus Non-Deductible Items",
+                    "INVENTORY FINAL TOTALS", "RECOVERABLE DEPRECIATION", "NON-RECOVERABLE DEPRECIATION"},
+                   {"ESTIMATE TOTALS", "DEPRECIATION *", "*This amount", "Additional Items"}},
+        LayoutCase{"ContentsFmvFlood", 9, kDemoContentsEstimateId, true, true,
+                   {"INVENTORY TOTALS", "ADJ", "FMV", "Plus Removal", "INVENTORY FINAL TOTALS",
+                    "RECOVERABLE ADJUSTMENT", "NON-RECOVERABLE ADJUSTMENT"},
+                   {"Plus Removal /", "ADJUSTMENT *", "*This amount"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct MethodNoteCase {
+    const char *name;
+    bool userEdited;
+    int method;
+    const char *note;
+};
+
+class TotalPageSalesTaxNote : public TotalPageTest, public ::testing::WithParamInterface<MethodNoteCase> {};
+
+TEST_P(TotalPageSalesTaxNote, ContentsMethodNote)
+{
+    const MethodNoteCase &c = GetParam();
+    auto form = item(9, kDemoContentsEstimateId);
+    form->CBSOff->setChecked(false);
+    plainFigures(kDemoContentsEstimateId,
+                 {{"ST_RCV", 60.0}, {"ST_ACV", 50.0}, {"ORST", c.userEdited}, {"NewSTMethod", c.method}});
+    const QString text = page(*form);
+    if (*c.note)
+        expectInOrder(text, {QStringLiteral("Applicable Sales Tax"), QLatin1String(c.note),
+                             QStringLiteral("Gross Contents Loss")});
+    else
+        EXPECT_FALSE(text.contains(QLatin1Char('<')));
+    EXPECT_FALSE(text.contains(QLatin1String("Rate:")));
+    EXPECT_EQ(lineOf(text, QStringLiteral("Gross Contents Loss")), QStringLiteral("Gross Contents Loss $1,060.00 $150.00 $900.00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, TotalPageSalesTaxNote,
+    ::testing::Values(MethodNoteCase{"EditedByUser", true, 2, "<Sales Tax calculation edited by user>"},
+                      MethodNoteCase{"Rcv", false, 1, "<All Sales Tax included in RCV Totals>"},
+                      MethodNoteCase{"Acv", false, 2, "<All Sales Tax included in ACV Totals>"},
+                      MethodNoteCase{"Depreciated", false, 3, "<Depreciated Sales Tax included in ACV Totals>"},
+                      MethodNoteCase{"OnlyDepreciated", false, 4,
+                                     "<Only Depreciated Sales Tax included in Claim Totals>"},
+                      MethodNoteCase{"Other", false, 7, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The notes frame runs to the bottom margin line (2.05 in above it with the sign-off, which
+// fills the space below); notes longer than the frame print only the lines that fit.
+TEST_F(TotalPageTest, NotesFrameSignOffAndNotesThatDoNotFit)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    QStringList notes;
+    for (int i = 1; i <= 120; ++i)
+        notes << QStringLiteral("Note line %1").arg(i);
+    plainFigures(kDemoBuildingEstimateId, {{"TNotes", notes.join(QLatin1Char('\n'))}, {"WhyORDeductible", QStringLiteral("Agreed with the insured")},
+                                           {"UserDeductible", 100.0}});
+    WriteUserPrefString(QStringLiteral("SOff-Memo1"), QStringLiteral("Signed off memo"));
+    form->CBSOff->setChecked(false);
+    QString text = page(*form);
+    EXPECT_EQ(lastStore.pageCount(), 1);
+    EXPECT_TRUE(text.contains(QLatin1String("Note line 1\n")));
+    EXPECT_FALSE(text.contains(QLatin1String("Note line 120")));
+    // The notes filled the frame: the deductible note has no room left.
+    EXPECT_FALSE(text.contains(QLatin1String("Notes on Deductible")));
+    const double bottom = 11 - 0.5;
+    auto frame = [&] {
+        for (const QRectF &r : rects())
+            if (std::abs(r.left() - 0.5) < 1e-3 && std::abs(r.right() - 8.0) < 1e-3)
+                return r;
+        return QRectF();
+    };
+    EXPECT_NEAR(frame().bottom(), bottom - 0.05, 2e-3);
+    EXPECT_FALSE(text.contains(QLatin1String("Signed off memo")));
+
+    form->CBSOff->setChecked(true);
+    text = page(*form);
+    EXPECT_EQ(lastStore.pageCount(), 1);
+    EXPECT_NEAR(frame().bottom(), bottom - 2.05, 2e-3);
+    EXPECT_TRUE(text.contains(QLatin1String("Signed off memo")));
+    EXPECT_GT(baselineOf(QStringLiteral("Signed off memo")), bottom - 2.0);
+    EXPECT_LT(baselineOf(QStringLiteral("Note line")), bottom - 2.05);
+
+    // Short notes leave room for the deductible's heading and reason.
+    setEstimate({{"TNotes", QStringLiteral("Roof inspected")}});
+    text = page(*form);
+    expectInOrder(text, {QStringLiteral("Roof inspected"), QStringLiteral(" Notes on Deductible"),
+                         QStringLiteral("Agreed with the insured"), QStringLiteral("Signed off memo")});
+}
+
+TEST_F(TotalPageTest, AFrameWithoutRoomPrintsNoNotes)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    plainFigures(kDemoBuildingEstimateId, {{"TNotes", QStringLiteral("Roof inspected")}});
+    // The bottom margin leaves less than a line below the final totals.
+    const QString full = page(*form);
+    ASSERT_TRUE(full.contains(QLatin1String("Roof inspected")));
+    const double below = 11 - 0.5 - baselineOf(QStringLiteral("Roof inspected"));
+    const QString none = page(*form, 0.5 + below + 0.12);
+    EXPECT_TRUE(none.contains(QLatin1String("BUILDING FINAL TOTALS")));
+    EXPECT_FALSE(none.contains(QLatin1String("Roof inspected")));
+    EXPECT_EQ(lastStore.pageCount(), 1);
+}
+
+// On a flood policy the data root's flood notes follow the estimate's notes; without the
+// file nothing prints in their place.
+TEST_F(TotalPageTest, FloodNotesFromTheDataRoot)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CBSOff->setChecked(false);
+    plainFigures(kDemoBuildingEstimateId, {{"TNotes", QStringLiteral("Roof inspected")}});
+    form->FloodPolicy = true;
+    EXPECT_FALSE(page(*form).contains(QLatin1String("Flood notice")));
+    QFile file(QDir(DataRoot()).filePath(QStringLiteral("fnotes.dat")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Flood notice for the insured");
+    file.close();
+    expectInOrder(page(*form), {QStringLiteral("Roof inspected"), QStringLiteral("Flood notice for the insured")});
+    form->FloodPolicy = false;
+    EXPECT_FALSE(page(*form).contains(QLatin1String("Flood notice")));
+}
+
+// ---------------------------------------------------------------- trade reports
+
+class TradeReportTest : public TotalPageTest {
+protected:
+    std::unique_ptr<TKVWDBRegistry> registry;
+    void SetUp() override
+    {
+        TotalPageTest::SetUp();
+        MakeDemoCostDatabase(root.path());
+        registry = std::make_unique<TKVWDBRegistry>(root.path(), QString(), QString(), QString(), QString());
+        DBRegistry = registry.get();
+    }
+    void TearDown() override
+    {
+        DBRegistry = nullptr;
+        registry.reset();
+        TotalPageTest::TearDown();
+    }
+    QString excluded(TForm_EstimatePrint &form, double bottomMargin = 0.5)
+    {
+        // Each page's header marks it blank, as the report's header does.
+        form.PageBlank = true;
+        return runSection(form, [&](ReportCanvas &r) { PrintExcludedTrades(form, r); }, bottomMargin);
+    }
+    QString breakdown(TForm_EstimatePrint &form, bool detailed, double bottomMargin = 0.5)
+    {
+        form.PageBlank = true;
+        return runSection(form, [&](ReportCanvas &r) { PrintTradeBreakdown(form, r, detailed); }, bottomMargin);
+    }
+    void editRow(const QString &folder, const QString &table, const QString &keys, const QVariantList &key,
+                 const Values &values)
+    {
+        orv::db::Table t(folder, table);
+        t.open();
+        ASSERT_TRUE(t.locate(keys, key)) << table.toStdString();
+        t.edit();
+        for (const auto &[name, value] : values)
+            t.fieldByName(QLatin1String(name))->setValue(value);
+        t.post();
+    }
+    void deleteRow(const QString &folder, const QString &table, const QString &keys, const QVariantList &key)
+    {
+        orv::db::Table t(folder, table);
+        t.open();
+        ASSERT_TRUE(t.locate(keys, key)) << table.toStdString();
+        t.deleteRecord();
+    }
+};
+
+// Moves the building estimate's line items of one trade to another before the form is made.
+void moveTrade(const QString &claimDir, int from, int to)
+{
+    orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+    repairs.open();
+    for (repairs.first(); !repairs.eof(); repairs.next()) {
+        if (repairs.fieldByName(QStringLiteral("Estimate"))->asInteger() != kDemoBuildingEstimateId ||
+            repairs.fieldByName(QStringLiteral("Trade"))->asInteger() != from)
+            continue;
+        repairs.edit();
+        repairs.fieldByName(QStringLiteral("Trade"))->setValue(to);
+        repairs.post();
+    }
+}
+
+TEST_F(TradeReportTest, DetailedAndSummaryBreakdownOfTheDemonstrationEstimate)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CB_FMV->setChecked(false);
+    const QString detailed = breakdown(*form, true);
+    expectInOrder(detailed, {"DETAILED TRADE BREAKDOWN", "TRADE/SUBTRADE CLASSIFICATION", "RCV", "DEP", "ACV",
+                             "3.0", "Flooring", "3.1", "Carpet", "5.0", "Framing & Carpentry", "5.1", "5.2", "6.0",
+                             "6.1", "7.0", "7.1", "ALL TRADES TOTAL"});
+    EXPECT_EQ(lineOf(detailed, QStringLiteral("5.2")), QStringLiteral("5.2 Finish Carpentry $1,686.00 $252.90 $1,433.10"));
+    EXPECT_EQ(lineOf(detailed, QStringLiteral("5.0")), QStringLiteral("5.0 Framing & Carpentry $1,911.00 $264.15 $1,646.85"));
+    EXPECT_EQ(lineOf(detailed, QStringLiteral("ALL TRADES TOTAL")),
+              QStringLiteral("ALL TRADES TOTAL $8,305.40 $1,717.19 $6,588.21"));
+    EXPECT_EQ(EstimatePageKind, 6);
+    EXPECT_FALSE(detailed.contains(QLatin1String("(Continued)")));
+
+    form->CB_FMV->setChecked(true);
+    const QString summary = breakdown(*form, false);
+    expectInOrder(summary, {"TRADE BREAKDOWN SUMMARY", "RCV", "ADJ", "FMV", "3.0", "5.0", "6.0", "7.0",
+                            "ALL TRADES TOTAL"});
+    EXPECT_FALSE(summary.contains(QLatin1String("5.1")));
+    EXPECT_EQ(lineOf(summary, QStringLiteral("ALL TRADES TOTAL")),
+              QStringLiteral("ALL TRADES TOTAL $8,305.40 $1,717.19 $6,588.21"));
+
+    auto contents = item(9, kDemoContentsEstimateId);
+    expectInOrder(breakdown(*contents, true), {"DETAILED CONTENTS SUMMARY", "CATEGORY CLASSIFICATION", "1.1",
+                                               "ALL CLASSIFICATIONS TOTAL"});
+    expectInOrder(breakdown(*contents, false), {"CONTENTS SUMMARY", "1.0", "ALL CLASSIFICATIONS TOTAL"});
+}
+
+struct UnknownNameCase {
+    const char *name;
+    int type, estimate, trade, subtrade;
+    const char *tradeText, *subtradeText;
+};
+
+class UnknownNames : public TradeReportTest, public ::testing::WithParamInterface<UnknownNameCase> {};
+
+TEST_P(UnknownNames, MissingFromTheCostDatabase)
+{
+    const UnknownNameCase &c = GetParam();
+    auto form = item(c.type, c.estimate);
+    const QString dbDir = DBRegistry->GetDatabaseDir();
+    deleteRow(dbDir, QStringLiteral("TRADES.DB"), QStringLiteral("Trade"), {c.trade});
+    deleteRow(dbDir, QStringLiteral("SUBTRADE.DB"), QStringLiteral("Trade;Subtrade"), {c.trade, c.subtrade});
+    const QString summary = breakdown(*form, false);
+    EXPECT_FALSE(summary.contains(QLatin1String(c.tradeText))) << "the summary walks the trades it finds";
+    // Add the subtrade back: the detailed breakdown walks the subtrades.
+    {
+        orv::db::Table subtrades(dbDir, QStringLiteral("SUBTRADE.DB"));
+        subtrades.open();
+        subtrades.append();
+        subtrades.fieldByName(QStringLiteral("Trade"))->setValue(c.trade);
+        subtrades.fieldByName(QStringLiteral("Subtrade"))->setValue(c.subtrade);
+        subtrades.fieldByName(QStringLiteral("Name"))->setValue(QString(60, QChar('N')));
+        subtrades.post();
+    }
+    const QString detailed = breakdown(*form, true);
+    EXPECT_TRUE(detailed.contains(QLatin1String(c.tradeText))) << detailed.toStdString();
+    EXPECT_TRUE(detailed.contains(QString(40, QChar('N')) + QLatin1Char(' ')) ||
+                detailed.contains(QString(40, QChar('N')) + QLatin1Char('$')) ||
+                !detailed.contains(QString(41, QChar('N'))));
+    EXPECT_FALSE(detailed.contains(QString(41, QChar('N'))));
+    deleteRow(dbDir, QStringLiteral("SUBTRADE.DB"), QStringLiteral("Trade;Subtrade"), {c.trade, c.subtrade});
+    if (c.type == 7) {
+        // The excluded-trades report names from the same tables.
+        const QString excludedText = excluded(*form);
+        EXPECT_TRUE(excludedText.contains(QLatin1String(c.tradeText))) << excludedText.toStdString();
+        EXPECT_TRUE(excludedText.contains(QLatin1String(c.subtradeText))) << excludedText.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnknownNames,
+                         ::testing::Values(UnknownNameCase{"Building", 7, kDemoBuildingEstimateId, 3, 1,
+                                                           "Unknown Trade (3)", "Unknown Subtrade (1)"},
+                                           UnknownNameCase{"Contents", 9, kDemoContentsEstimateId, 1, 1,
+                                                           "Unknown Classification (1)",
+                                                           "Unknown Subclassification (1)"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TradeReportTest, TradeZeroIsUnclassifiedAndCounted)
+{
+    moveTrade(claimDir, 6, 0);
+    auto form = item(7, kDemoBuildingEstimateId);
+    for (bool detailed : {true, false}) {
+        const QString text = breakdown(*form, detailed);
+        EXPECT_FALSE(text.contains(QLatin1String("Electrical")));
+        expectInOrder(text, {"7.0", "0.0", "UNCLASSIFIED", "ALL TRADES TOTAL"});
+        EXPECT_EQ(lineOf(text, QStringLiteral("UNCLASSIFIED")), QStringLiteral("0.0 UNCLASSIFIED $864.00 $172.80 $691.20"));
+        EXPECT_EQ(lineOf(text, QStringLiteral("ALL TRADES TOTAL")),
+                  QStringLiteral("ALL TRADES TOTAL $8,305.40 $1,717.19 $6,588.21"));
+    }
+}
+
+// A trade that would start in the last lines moves with its first subtrade to a continued
+// page, which repeats the heading band.
+TEST_F(TradeReportTest, ATradeMovesWithItsFirstSubtradeToAContinuedPage)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    bool continued = false;
+    for (double bottom = 7.0; bottom <= 8.6; bottom += 0.1) {
+        const QString text = breakdown(*form, true, bottom);
+        ASSERT_TRUE(text.contains(QLatin1String("ALL TRADES TOTAL")));
+        const QStringList pages = text.split(QLatin1Char('\f'));
+        for (int p = 0; p < pages.size(); ++p) {
+            QStringList lines = pages[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            while (!lines.isEmpty() && lines.back().trimmed().isEmpty())
+                lines.pop_back();
+            ASSERT_FALSE(lines.isEmpty()) << "bottom " << bottom << " page " << p << "\n" << text.toStdString();
+            // No page ends on a trade line.
+            EXPECT_FALSE(lines.back().simplified().contains(QRegularExpression(QStringLiteral("^\\d+\\.0 "))))
+                << "bottom " << bottom << "\n" << pages[p].toStdString();
+            if (p > 0) {
+                continued = true;
+                EXPECT_TRUE(pages[p].contains(QLatin1String("DETAILED TRADE BREAKDOWN (Continued)"))) << pages[p].toStdString();
+                EXPECT_TRUE(pages[p].contains(QLatin1String("TRADE/SUBTRADE CLASSIFICATION")));
+            }
+        }
+        for (const char *line : {"3.1", "5.1", "5.2", "6.1", "7.1"})
+            EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\s%1\\s").arg(QLatin1String(line)).replace(QLatin1String("."), QLatin1String("\\.")))), 1)
+                << line;
+    }
+    EXPECT_TRUE(continued);
+}
+
+TEST_F(TradeReportTest, NothingPrintsWithoutACostDatabaseOrWithCancellingAmounts)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    ASSERT_FALSE(excluded(*form).isEmpty());
+    setEstimate({{"RCV", 0.0004}});
+    EXPECT_TRUE(breakdown(*form, true).trimmed().isEmpty());
+    EXPECT_TRUE(breakdown(*form, false).trimmed().isEmpty());
+    setEstimate({{"RCV", 8305.40}});
+    ASSERT_FALSE(breakdown(*form, false).trimmed().isEmpty());
+    DBRegistry = nullptr;
+    EXPECT_TRUE(breakdown(*form, true).trimmed().isEmpty());
+    EXPECT_TRUE(excluded(*form).trimmed().isEmpty());
+}
+
+// The excluded-trades report: rows without an amount are skipped; the sums and each trade
+// line cover the excluded cells.
+TEST_F(TradeReportTest, ExcludedTradesSumsAndSkippedRows)
+{
+    {
+        orv::db::Table trades(claimDir, QStringLiteral("Trades.db"));
+        trades.open();
+        for (const auto &[t, s] : std::vector<std::pair<int, int>>{{5, 1}, {5, 2}, {6, 3}}) {
+            trades.append();
+            trades.fieldByName(QStringLiteral("EstimateID"))->setValue(kDemoBuildingEstimateId);
+            trades.fieldByName(QStringLiteral("Trade"))->setValue(t);
+            trades.fieldByName(QStringLiteral("Subtrade"))->setValue(s);
+            trades.fieldByName(QStringLiteral("IsExcluded"))->setValue(true);
+            trades.post();
+        }
+        // Another estimate's exclusion does not count.
+        trades.append();
+        trades.fieldByName(QStringLiteral("EstimateID"))->setValue(kDemoAPSEstimateId);
+        trades.fieldByName(QStringLiteral("Trade"))->setValue(7);
+        trades.fieldByName(QStringLiteral("Subtrade"))->setValue(1);
+        trades.fieldByName(QStringLiteral("IsExcluded"))->setValue(true);
+        trades.post();
+    }
+    auto form = item(7, kDemoBuildingEstimateId);
+    const QString text = excluded(*form);
+    expectInOrder(text, {"TRADES NOT INCLUDED IN CONTRACTOR", "OVERHEAD AND PROFIT CALCULATIONS",
+                         "TRADE/SUBTRADE CLASSIFICATION", "Flooring", "Carpet", "Framing & Carpentry",
+                         "Rough Framing", "Finish Carpentry", "ALL TRADES TOTAL"});
+    EXPECT_EQ(lineOf(text, QStringLiteral("Framing & Carpentry")),
+              QStringLiteral("Framing & Carpentry $1,911.00 $264.15 $1,646.85"));
+    EXPECT_FALSE(text.contains(QLatin1String("Electrical")));
+    EXPECT_FALSE(text.contains(QLatin1String("Plumbing")));
+    EXPECT_EQ(lineOf(text, QStringLiteral("ALL TRADES TOTAL")), QStringLiteral("ALL TRADES TOTAL $2,521.40 $314.39 $2,207.01"));
+    EXPECT_EQ(EstimatePageKind, 5);
+}
+
+// ---------------------------------------------------------------- item reports
+
+class ItemReportTest : public TotalPageTest {
+protected:
+    QString run(TForm_EstimatePrint &form, void (*section)(TForm_EstimatePrint &, ReportCanvas &),
+                double bottomMargin = 0.5)
+    {
+        form.PageBlank = true;
+        return runSection(form, [&](ReportCanvas &r) { section(form, r); }, bottomMargin);
+    }
+    // Gives the contents estimate's line items salvage values, the first with `name`;
+    // returns the first one's RepUniqueID.
+    int salvageRows(const QString &name)
+    {
+        orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+        repairs.open();
+        int first = -1, n = 0;
+        for (repairs.first(); !repairs.eof(); repairs.next()) {
+            if (repairs.fieldByName(QStringLiteral("Estimate"))->asInteger() != kDemoContentsEstimateId)
+                continue;
+            repairs.edit();
+            repairs.fieldByName(QStringLiteral("Salvage"))->setValue(n == 0 ? 12.5 : 7.0);
+            if (n == 0) {
+                repairs.fieldByName(QStringLiteral("name"))->setValue(name);
+                first = repairs.fieldByName(QStringLiteral("RepUniqueID"))->asInteger();
+            }
+            repairs.post();
+            ++n;
+        }
+        return first;
+    }
+};
+
+TEST_F(ItemReportTest, AdditionalAndNonDeductibleItems)
+{
+    addAddon(2, QStringLiteral("Sandbags"), 80, 10, true);
+    addAddon(3, QStringLiteral("Haul away"), 50, 5, false);
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->FloodPolicy = false;
+    form->CB_FMV->setChecked(false);
+    const QString additional = run(*form, PrintAdditionalItems);
+    expectInOrder(additional, {"ESTIMATE ADDITIONAL ITEMS", "ADDITIONAL ITEM DESCRIPTION", "RCV", "DEP", "ACV",
+                               "Debris removal", "Haul away", "ADDITIONAL ITEMS TOTAL"});
+    EXPECT_EQ(lineOf(additional, QStringLiteral("Debris removal")), QStringLiteral("1 Debris removal $150.00 $0.00 $150.00"));
+    EXPECT_EQ(lineOf(additional, QStringLiteral("Haul away")), QStringLiteral("2 Haul away $50.00 $5.00 $45.00"));
+    EXPECT_EQ(lineOf(additional, QStringLiteral("ADDITIONAL ITEMS TOTAL")),
+              QStringLiteral("ADDITIONAL ITEMS TOTAL $200.00 $5.00 $195.00"));
+    EXPECT_FALSE(additional.contains(QLatin1String("Sandbags")));
+    EXPECT_EQ(EstimatePageKind, 4);
+
+    form->CB_FMV->setChecked(true);
+    const QString nonDeductible = run(*form, PrintNonDeductibleItems);
+    expectInOrder(nonDeductible, {"NON-DEDUCTIBLE ITEMS", "NON-DEDUCTIBLE ITEM DESCRIPTION", "ADJ", "FMV", "Sandbags",
+                                  "NON-DEDUCTIBLE ITEMS TOTAL"});
+    EXPECT_EQ(lineOf(nonDeductible, QStringLiteral("Sandbags")), QStringLiteral("Sandbags $80.00 $10.00 $70.00"));
+    EXPECT_EQ(lineOf(nonDeductible, QStringLiteral("ITEMS TOTAL")),
+              QStringLiteral("NON-DEDUCTIBLE ITEMS TOTAL $80.00 $10.00 $70.00"));
+    EXPECT_EQ(EstimatePageKind, 9);
+
+    form->FloodPolicy = true;
+    const QString flood = run(*form, PrintNonDeductibleItems);
+    // The title and the column heading read alike.
+    EXPECT_EQ(flood.count(QLatin1String("FLOOD PROTECTION ITEMS")), 3);
+    expectInOrder(flood, {"FLOOD PROTECTION ITEMS", "Sandbags", "FLOOD PROTECTION ITEMS TOTAL"});
+    EXPECT_FALSE(flood.contains(QLatin1String("NON-DEDUCTIBLE")));
+}
+
+TEST_F(ItemReportTest, AllAddOnsNonDeductibleLeaveNoAdditionalReport)
+{
+    orv::db::Table addons(claimDir, QStringLiteral("Addons.db"));
+    addons.open();
+    addons.first();
+    addons.edit();
+    addons.fieldByName(QStringLiteral("RemProt"))->setValue(true);
+    addons.post();
+    auto form = item(7, kDemoBuildingEstimateId);
+    EXPECT_TRUE(run(*form, PrintAdditionalItems).trimmed().isEmpty());
+    EXPECT_EQ(lastStore.pageCount(), 1);
+    EXPECT_EQ(lineOf(run(*form, PrintNonDeductibleItems), QStringLiteral("Debris removal")),
+              QStringLiteral("Debris removal $150.00 $0.00 $150.00"));
+}
+
+// An add-on's notes stay with its line: wherever the page ends, the line and its last note
+// line are on one page.
+TEST_F(ItemReportTest, NotesStayWithTheirLineAcrossAPageEnd)
+{
+    for (int i = 0; i < 6; ++i)
+        addAddon(10 + i, QStringLiteral("Item %1").arg(i), 10, 0, false,
+                 QStringLiteral("Note %1 a\nNote %1 b\nNote %1 c").arg(i));
+    auto form = item(7, kDemoBuildingEstimateId);
+    bool continued = false;
+    for (double bottom = 6.0; bottom <= 8.2; bottom += 0.1) {
+        const QString text = run(*form, PrintAdditionalItems, bottom);
+        continued = continued || text.contains(QLatin1String("ESTIMATE ADDITIONAL ITEMS (Continued)"));
+        for (const QString &page : text.split(QLatin1Char('\f')))
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(page.contains(QStringLiteral("Item %1").arg(i)), page.contains(QStringLiteral("Note %1 c").arg(i)))
+                    << "bottom " << bottom << "\n" << page.toStdString();
+        EXPECT_EQ(lineOf(text, QStringLiteral("ADDITIONAL ITEMS TOTAL")),
+                  QStringLiteral("ADDITIONAL ITEMS TOTAL $210.00 $0.00 $210.00"));
+    }
+    EXPECT_TRUE(continued);
+}
+
+TEST_F(ItemReportTest, SalvageReportWithTrackingNumbersAndALongName)
+{
+    const QString longName = QStringLiteral("Antique walnut dining table with six matching chairs, hand carved legs and "
+                                            "a leaf extension, water damaged at the base");
+    const int tracking = salvageRows(longName);
+    auto form = item(9, kDemoContentsEstimateId);
+    ASSERT_TRUE(form->ContentsEstimate);
+    form->CBTrackNum = false;
+    QString text = run(*form, PrintSalvageItems);
+    expectInOrder(text, {"SALVAGE REPORT", "#", "ITEMS WITH SALVAGE VALUE", "AMOUNT", "Antique", "SALVAGE TOTAL"});
+    EXPECT_FALSE(text.contains(QLatin1String("T #")));
+    EXPECT_EQ(EstimatePageKind, 8);
+    // The amount stands on the name's last line, not its first.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int first = -1, amount = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (first < 0 && lines[i].contains(QLatin1String("Antique")))
+            first = i;
+        if (amount < 0 && lines[i].contains(QLatin1String("$12.50")))
+            amount = i;
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_GT(amount, first);
+    EXPECT_TRUE(lines[amount].contains(QLatin1String("the base")));
+    EXPECT_TRUE(lines[first].simplified().startsWith(QLatin1String("1 Antique")));
+
+    form->CBTrackNum = true;
+    text = run(*form, PrintSalvageItems);
+    expectInOrder(text, {"#", "T #", "ITEMS WITH SALVAGE VALUE", "AMOUNT"});
+    EXPECT_TRUE(lineOf(text, QStringLiteral("Antique")).startsWith(QStringLiteral("1 %1 Antique").arg(tracking)))
+        << lineOf(text, QStringLiteral("Antique")).toStdString();
+    EXPECT_TRUE(lineOf(text, QStringLiteral("SALVAGE TOTAL")).startsWith(QLatin1String("SALVAGE TOTAL $")));
+}
+
+TEST_F(ItemReportTest, NoSalvageRowsPrintNothing)
+{
+    auto form = item(9, kDemoContentsEstimateId);
+    EXPECT_TRUE(run(*form, PrintSalvageItems).trimmed().isEmpty());
+}
+
+// ---------------------------------------------------------------- group/area summary
+
+class GroupSummaryTest : public ItemReportTest {};
+
+struct TreeLine {
+    double x1, y1, x2, y2;
+    int page;
+};
+
+class GroupSummaryTest2 : public GroupSummaryTest {
+protected:
+    // The 2-pixel lines of the tree, by page.
+    std::vector<TreeLine> treeLines()
+    {
+        std::vector<TreeLine> out;
+        for (size_t p = 0; p < lastStore.pages.size(); ++p) {
+            double width = 0;
+            for (const orv::report::Command &c : lastStore.pages[p].drawing.commands) {
+                if (c.op == orv::report::Op::Pen)
+                    width = c.v[1];
+                // The tree lies between the description's left line and its text.
+                const double x1 = orv::report::toInches(c.v[0]), x2 = orv::report::toInches(c.v[2]);
+                if (c.op == orv::report::Op::Line && width >= 2 && std::min(x1, x2) > 0.55 && std::max(x1, x2) < 2.5)
+                    out.push_back({orv::report::toInches(c.v[0]), orv::report::toInches(c.v[1]),
+                                   orv::report::toInches(c.v[2]), orv::report::toInches(c.v[3]), int(p)});
+            }
+        }
+        return out;
+    }
+    bool boldText(const QString &text)
+    {
+        const orv::report::Page &page = lastStore.pages.front();
+        int font = -1;
+        for (const orv::report::Command &c : page.drawing.commands) {
+            if (c.op == orv::report::Op::Font)
+                font = int(c.v[0]);
+            if (c.op == orv::report::Op::Text && page.drawing.texts[int(c.v[2])] == text)
+                return font >= 0 && lastStore.fonts()[size_t(font)].bold;
+        }
+        ADD_FAILURE() << "no text " << text.toStdString();
+        return false;
+    }
+};
+
+TEST_F(GroupSummaryTest2, GroupsInBoldLevelOneSumsAndHeadings)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    form->CB_FMV->setChecked(false);
+    QString text = run(*form, PrintGroupAreaSummary);
+    expectInOrder(text, {"ESTIMATE SUMMARY TOTALS", "AREA/GROUP DESCRIPTION", "RCV", "DEP", "ACV", "Building Estimate",
+                         "Kitchen", "Bedrooms", "Master Bedroom", "Main Roof", "Front Elevation", "ESTIMATE TOTALS:"});
+    EXPECT_TRUE(boldText(QStringLiteral("Main Floor")));
+    EXPECT_TRUE(boldText(QStringLiteral("Bedrooms")));
+    EXPECT_FALSE(boldText(QStringLiteral("Kitchen")));
+    EXPECT_EQ(EstimatePageKind, 11);
+    // The sums are those of the level-1 rows (Main Floor, Main Roof, Front Elevation).
+    auto amounts = [&](const QString &label) {
+        const QString line = lineOf(text, label);
+        return line.mid(line.indexOf(QLatin1Char('$')));
+    };
+    std::array<double, 3> sum{};
+    for (const QString &label : {QStringLiteral("Main Floor"), QStringLiteral("Main Roof"), QStringLiteral("Front Elevation")}) {
+        const QStringList cells = amounts(label).split(QLatin1Char(' '));
+        ASSERT_EQ(cells.size(), 3) << label.toStdString();
+        for (int i = 0; i < 3; ++i)
+            sum[size_t(i)] += QString(cells[i]).remove(QLatin1Char('$')).remove(QLatin1Char(',')).toDouble();
+    }
+    EXPECT_EQ(amounts(QStringLiteral("ESTIMATE TOTALS:")),
+              QStringLiteral("%1 %2 %3").arg(orv::printing::money(sum[0]), orv::printing::money(sum[1]), orv::printing::money(sum[2])));
+
+    form->CB_FMV->setChecked(true);
+    text = run(*form, PrintGroupAreaSummary);
+    expectInOrder(text, {"AREA/GROUP DESCRIPTION", "RCV", "ADJ", "FMV"});
+}
+
+// Each row has its connector back to its level's line; a first child's vertical line runs
+// up to its group's connector.
+TEST_F(GroupSummaryTest2, TreeLinesJoinChildrenToTheirGroup)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    run(*form, PrintGroupAreaSummary);
+    const std::vector<TreeLine> lines = treeLines();
+    auto x = [](int level) { return 0.5 + level * 0.075; };
+    auto connectorAt = [&](int level) {
+        std::vector<double> ys;
+        for (const TreeLine &l : lines)
+            if (std::abs(l.y1 - l.y2) < 1e-3 && std::abs(l.x1 - (x(level) + 0.15)) < 1e-3 && std::abs(l.x2 - x(level)) < 1e-3)
+                ys.push_back(l.y1);
+        return ys;
+    };
+    // Level 1: Main Floor, Main Roof, Front Elevation; level 2: Kitchen, Bedrooms; level 3: Master Bedroom.
+    EXPECT_EQ(connectorAt(1).size(), 3u);
+    EXPECT_EQ(connectorAt(2).size(), 2u);
+    ASSERT_EQ(connectorAt(3).size(), 1u);
+    // Kitchen, the first child of Main Floor: from its connector up to Main Floor's.
+    const double mainFloor = connectorAt(1)[0], kitchen = connectorAt(2)[0];
+    bool joined = false;
+    for (const TreeLine &l : lines)
+        joined = joined || (std::abs(l.x1 - x(2)) < 1e-3 && std::abs(l.x2 - x(2)) < 1e-3 &&
+                            std::abs(l.y1 - kitchen) < 1e-3 && std::abs(l.y2 - mainFloor) < 1e-3);
+    EXPECT_TRUE(joined);
+}
+
+// A tree over a page end: the vertical lines go on from the top of the rows of the
+// continued page.
+TEST_F(GroupSummaryTest2, VerticalLinesContinueOnTheNextPage)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    bool checked = false;
+    for (double bottom = 8.4; bottom <= 9.0 && !checked; bottom += 0.05) {
+        const QString text = run(*form, PrintGroupAreaSummary, bottom);
+        if (lastStore.pageCount() < 2 || !text.contains(QLatin1String("ESTIMATE SUMMARY TOTALS (Continued)")))
+            continue;
+        const QStringList pages = text.split(QLatin1Char('\f'));
+        // Only continue where a level-1 row follows on the next page with an earlier one before.
+        if (!pages[1].contains(QLatin1String("Main Roof")) || pages[1].contains(QLatin1String("Main Floor")))
+            continue;
+        checked = true;
+        EXPECT_TRUE(pages[1].contains(QLatin1String("AREA/GROUP DESCRIPTION")));
+        double firstRow = 1e9;
+        {
+            const orv::report::Page &page = lastStore.pages[1];
+            for (const orv::report::Command &c : page.drawing.commands)
+                if (c.op == orv::report::Op::Text && page.drawing.texts[int(c.v[2])] == QLatin1String("Main Roof"))
+                    firstRow = orv::report::toInches(c.v[1]);
+        }
+        bool carried = false;
+        for (const TreeLine &l : treeLines())
+            if (l.page == 1 && std::abs(l.x1 - 0.575) < 1e-3 && std::abs(l.x2 - 0.575) < 1e-3 &&
+                l.y2 < l.y1 - 0.08 && l.y2 < firstRow - 0.05 && l.y2 > 0.9)
+                carried = true;
+        EXPECT_TRUE(carried) << "bottom " << bottom << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(checked);
+}
+
+// A level outside 1..20 prints the row without tree lines; an area the totals do not know
+// prints zero amounts.
+TEST_F(GroupSummaryTest2, OddLevelsAndAreasWithoutTotals)
+{
+    auto form = item(7, kDemoBuildingEstimateId);
+    setArea(kDemoKitchenArea, {{"Level", 25}});
+    setArea(kDemoRoofArea, {{"Level", 0}});
+    {
+        orv::db::Table areas(claimDir, QStringLiteral("Areas.db"));
+        areas.open();
+        areas.append();
+        areas.fieldByName(QStringLiteral("UniqueTransaction"))->setValue(9001);
+        areas.fieldByName(QStringLiteral("EstimateID"))->setValue(kDemoBuildingEstimateId);
+        areas.fieldByName(QStringLiteral("Level"))->setValue(1);
+        areas.fieldByName(QStringLiteral("OrderID"))->setValue(999);
+        areas.fieldByName(QStringLiteral("Description"))->setValue(QStringLiteral("Garage"));
+        areas.post();
+    }
+    const QString text = run(*form, PrintGroupAreaSummary);
+    EXPECT_EQ(lineOf(text, QStringLiteral("Garage")), QStringLiteral("Garage $0.00 $0.00 $0.00"));
+    EXPECT_TRUE(text.contains(QLatin1String("Kitchen")));
+    EXPECT_TRUE(text.contains(QLatin1String("Main Roof")));
+    for (const TreeLine &l : treeLines())
+        EXPECT_LT(std::max(l.x1, l.x2), 0.5 + 20 * 0.075 + 0.15 + 1e-3);
+}
+
+// The demonstration estimate printed through the print manager with the total page and
+// every appendix checked: each appendix on its own page with its footer.
+TEST_F(TradeReportTest, TheDemonstrationEstimateWithEveryAppendix)
+{
+    addAddon(2, QStringLiteral("Sandbags"), 80, 10, true);
+    setEstimate({{"RemovalProtection", 80.0}});
+    const QString text = printKind(2, [](TForm_EstimatePrint &e) {
+        for (QCheckBox *box : {e.CBTPage, e.CBAddons, e.CBRemprot, e.CBLessTrades, e.CBTrades, e.CBAST}) {
+            box->setEnabled(true);
+            box->setChecked(true);
+        }
+        e.RBDetailed->setChecked(true);
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+    });
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    auto pageWith = [&](const char *title) {
+        for (const QString &page : pages)
+            if (page.contains(QLatin1String(title)))
+                return page;
+        return QString();
+    };
+    EXPECT_TRUE(pageWith("ESTIMATE TOTAL PAGE ITEMS").contains(QLatin1String("Total Page")));
+    EXPECT_TRUE(pageWith("ESTIMATE ADDITIONAL ITEMS").contains(QLatin1String("Page: A.1")));
+    EXPECT_TRUE(pageWith("NON-DEDUCTIBLE ITEM DESCRIPTION").contains(QLatin1String("Page: E.1")));
+    EXPECT_TRUE(pageWith("TRADES NOT INCLUDED IN CONTRACTOR").contains(QLatin1String("Page: B.1")));
+    EXPECT_TRUE(pageWith("DETAILED TRADE BREAKDOWN").contains(QLatin1String("Page: D.1")));
+    EXPECT_TRUE(pageWith("ESTIMATE SUMMARY TOTALS").contains(QLatin1String("EST. Summary/")));
+    expectInOrder(text, {"ESTIMATE TOTAL PAGE ITEMS", "ESTIMATE ADDITIONAL ITEMS", "NON-DEDUCTIBLE ITEMS",
+                         "TRADES NOT INCLUDED IN CONTRACTOR", "DETAILED TRADE BREAKDOWN", "ESTIMATE SUMMARY TOTALS"});
+
+    // An appendix with nothing to print leaves no empty page behind.
+    clearTrades(claimDir);
+    auto lessTrades = [](bool on) {
+        return [on](TForm_EstimatePrint &e) {
+            e.CBMold->setChecked(false);
+            e.CBNonmold->setChecked(false);
+            e.CBLessTrades->setEnabled(true);
+            e.CBLessTrades->setChecked(on);
+        };
+    };
+    printKind(2, lessTrades(false));
+    const int without = lastPageCount;
+    const QString with = printKind(2, lessTrades(true));
+    EXPECT_EQ(lastPageCount, without);
+    EXPECT_FALSE(with.contains(QLatin1String("TRADES NOT INCLUDED")));
 }
 
 // ---------------------------------------------------------------- sign-off
