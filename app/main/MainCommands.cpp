@@ -29,6 +29,8 @@
 #include "printing/GPrint.h"
 #include "printing/MTQueue.h"
 #include "pricing/GmtRoutines.h"
+#include "pricing/CrewScreen.h"
+#include "pricing/TradeEditor.h"
 #include "reports/ReportTemplates.h"
 #include "reports/TemplateForm01.h"
 #include "lineitems/Override.h"
@@ -1125,8 +1127,8 @@ void TMainForm::TipsTimerTimer()
         Tips1Click();
 }
 void TMainForm::LineItems1Click() { ReportUnbuiltCommand("EditLineItems1"); }
-void TMainForm::EditCrews1Click() { ReportUnbuiltCommand("EditCrews1"); }
-void TMainForm::EditTrades1Click() { ReportUnbuiltCommand("EditTrades1"); }
+void TMainForm::EditCrews1Click() { EditCrews(this); }
+void TMainForm::EditTrades1Click() { EditTrades(this); }
 void TMainForm::EditTips1Click()
 {
     TForm_MTTipsE editor(this);

@@ -1,0 +1,176 @@
+#include "pricing/CrewScreen.h"
+#include "pricing/tests/PricingFixture.h"
+
+#include "controls/VZStGrid.h"
+#include "foundation/Formatting.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace orv::test {
+namespace {
+
+TEST(CrewRates, LaborerRatesAreSummedToCents)
+{
+    const LaborRates r = LaborerRates(20.00, 5.00, 3.50);
+    EXPECT_DOUBLE_EQ(r.total, 28.50);
+    EXPECT_DOUBLE_EQ(r.withFringe, 25.00);
+    EXPECT_DOUBLE_EQ(r.withBurden, 23.50);
+}
+
+TEST(CrewRates, CrewRatesAreQuantityWeightedAverages)
+{
+    double q = 0;
+    const LaborRates a = CrewAverageRates({{2, {0, 0, 0, 28.50}}, {1, {0, 0, 0, 40.00}}}, &q);
+    EXPECT_DOUBLE_EQ(q, 3);
+    EXPECT_DOUBLE_EQ(a.total, 32.33);
+    EXPECT_DOUBLE_EQ(CrewAverageRates({}, &q).total, 0);
+    EXPECT_DOUBLE_EQ(q, 0);
+}
+
+class CrewScreenTest : public PricingTest {
+protected:
+    QString gmtDir() const { return QDir(root).filePath(QStringLiteral("db.1/gmt.0")); }
+
+    void typeRates(TCrewScreen &s, const char *base, const char *fringe, const char *burden)
+    {
+        s.EBase->setText(QLatin1String(base));
+        s.EFringe->setText(QLatin1String(fringe));
+        s.EBurden->setText(QLatin1String(burden));
+        s.RateChanged();
+    }
+
+    double crewRate(const QString &crew, const char *rate)
+    {
+        orv::db::Table t(gmtDir(), QStringLiteral("Crews.db"));
+        t.open();
+        EXPECT_TRUE(t.locate(QStringLiteral("Craftcode"), {crew}));
+        return t.fieldByName(QLatin1String(rate))->asFloat();
+    }
+
+    // A screen with laborers A (20/5/3.50 → 28.50) and B (total 40.00) and crew "MIX".
+    void makeMix(TCrewScreen &s)
+    {
+        s.AddLaborerClick();
+        s.EDescription->setText(QStringLiteral("A"));
+        typeRates(s, "20.00", "5.00", "3.50");
+        s.AddLaborerClick();
+        s.EDescription->setText(QStringLiteral("B"));
+        typeRates(s, "$30.00", "6", "4");
+        messages->pushInput(QStringLiteral("MIX"));
+        s.AddCrewClick();
+        s.SelectLaborer(0);
+        s.AddOneClick();
+        s.AddOneClick();
+        s.SelectLaborer(1);
+        s.AddOneClick();
+    }
+};
+
+TEST_F(CrewScreenTest, LaborerAndCrewRatesFollowTheEdits)
+{
+    TCrewScreen s(nullptr, gmtDir());
+    makeMix(s);
+    EXPECT_EQ(s.ETotal->text(), QStringLiteral("$40.00"));
+    ASSERT_EQ(s.LBComposition->count(), 2);
+    EXPECT_EQ(s.CrewGrid->GetCell(1, 4), QStringLiteral("2.00"));
+    EXPECT_EQ(s.CrewGrid->GetCell(5, 4), QStringLiteral("$57.00"));
+    EXPECT_EQ(s.CrewGrid->GetCell(1, 1), QStringLiteral("3.00"));
+    EXPECT_EQ(s.CrewGrid->GetCell(5, 1), QStringLiteral("$97.00"));
+    EXPECT_EQ(s.CrewGrid->GetCell(5, 2), QStringLiteral("$32.33"));
+    s.CloseTables();
+    EXPECT_DOUBLE_EQ(crewRate(QStringLiteral("MIX"), "CostPerManhour"), 32.33);
+    EXPECT_DOUBLE_EQ(crewRate(QStringLiteral("MIX"), "BaseCost"), RoundPlaces(70.0 / 3, 2));
+}
+
+TEST_F(CrewScreenTest, AddingTheSameLaborerTwiceAndRemovingIt)
+{
+    TCrewScreen s(nullptr, gmtDir());
+    makeMix(s);
+    s.LBComposition->setCurrentRow(0);
+    EXPECT_EQ(s.EQuantity->text(), QStringLiteral("2.00"));
+    s.RemoveOneClick();
+    EXPECT_EQ(s.CrewGrid->GetCell(1, 4), QStringLiteral("1.00"));
+    EXPECT_EQ(s.LBComposition->count(), 2);
+    s.LBComposition->setCurrentRow(0);
+    s.RemoveOneClick();
+    EXPECT_EQ(s.LBComposition->count(), 1);
+    EXPECT_EQ(s.CrewGrid->GetCell(0, 4), QStringLiteral("B"));
+}
+
+TEST_F(CrewScreenTest, ACrewWithItsOnlyLaborerDeletedKeepsItsRates)
+{
+    TCrewScreen s(nullptr, gmtDir());
+    s.AddLaborerClick();
+    typeRates(s, "20.00", "5.00", "3.50");
+    messages->pushInput(QStringLiteral("ONE"));
+    s.AddCrewClick();
+    s.AddOneClick();
+    messages->pushAnswer(orv::mrYes);
+    s.DeleteLaborerClick();
+    EXPECT_EQ(s.CrewGrid->GetCell(0, 4), QStringLiteral("--LABORER DELETED --"));
+    EXPECT_EQ(s.CrewGrid->GetCell(5, 2), QStringLiteral("$0.00"));
+    s.CloseTables();
+    EXPECT_DOUBLE_EQ(crewRate(QStringLiteral("ONE"), "CostPerManhour"), 28.50);
+}
+
+TEST_F(CrewScreenTest, ClosingRecomputesCrewsNotShown)
+{
+    {
+        TCrewScreen s(nullptr, gmtDir());
+        makeMix(s);
+        messages->pushInput(QStringLiteral("OTHER"));
+        s.AddCrewClick(); // MIX is no longer shown
+    }
+    {
+        TCrewScreen s(nullptr, gmtDir());
+        ASSERT_GE(s.LBLaborers->count(), 2);
+        s.SelectLaborer(s.LBLaborers->count() - 1); // B
+        ASSERT_EQ(s.EDescription->text(), QStringLiteral("B"));
+        s.SelectCrew(s.LBCrews->count() - 1);       // OTHER
+        typeRates(s, "40.00", "6", "4");            // B: total 50.00
+    }
+    EXPECT_DOUBLE_EQ(crewRate(QStringLiteral("MIX"), "CostPerManhour"), RoundPlaces((57.0 + 50.0) / 3, 2));
+}
+
+TEST_F(CrewScreenTest, ACrewNameIsAskedAgainWhenItExistsOrIsEmpty)
+{
+    TCrewScreen s(nullptr, gmtDir());
+    messages->pushInput(QStringLiteral("LONGNAME1"));
+    s.AddCrewClick();
+    ASSERT_EQ(s.LBCrews->currentItem()->text(), QStringLiteral("LONGNAME"));
+    messages->clear();
+    messages->pushInput(QStringLiteral("LONGNAME2")); // cut to an existing code
+    messages->pushInput(QStringLiteral(""));
+    messages->pushInput(std::nullopt);
+    s.AddCrewClick();
+    EXPECT_EQ(s.LBCrews->count(), 1);
+    QStringList prompts;
+    for (const ShownMessage &m : messages->shown())
+        if (m.kind == ShownMessage::Input && m.caption == QStringLiteral("Create New Crew"))
+            prompts << m.text;
+    EXPECT_EQ(prompts, (QStringList{QStringLiteral("Enter Crew Name (8 Chars - Must Be Unique):"),
+                                              QStringLiteral("Crew Already Exists, Enter Another Name:"),
+                                              QStringLiteral("Enter Crew Name (8 Chars - Must Be Unique):")}));
+}
+
+TEST_F(CrewScreenTest, DeletingACrewAsksAndRemovesItsComposition)
+{
+    TCrewScreen s(nullptr, gmtDir());
+    makeMix(s);
+    messages->pushAnswer(orv::mrNo);
+    s.DeleteCrewClick();
+    EXPECT_EQ(s.LBCrews->count(), 1);
+    messages->pushAnswer(orv::mrYes);
+    s.DeleteCrewClick();
+    EXPECT_EQ(s.LBCrews->count(), 0);
+    EXPECT_TRUE(messages->texts().contains(
+        QStringLiteral("Delete [MIX] ?\nAny Line Item Using It Will Have a 0.00 Labor Unit Cost.")));
+    s.CloseTables();
+    orv::db::Table sub(gmtDir(), QStringLiteral("Subcrews.db"));
+    sub.open();
+    EXPECT_TRUE(sub.isEmpty());
+}
+
+} // namespace
+} // namespace orv::test
