@@ -267,7 +267,7 @@ double round2(double v)
     return std::round(v * 100.0) / 100.0;
 }
 
-// A drawn picture (PNG) for the demonstration's graphic specification.
+// A drawn picture (PNG) that the demonstration's catalogue items show as their picture.
 QByteArray demonstrationPicture()
 {
     QImage image(320, 200, QImage::Format_RGB32);
@@ -402,7 +402,7 @@ QString MakeDemoCostDatabase(const QString &dataRoot)
                          {"Zip", QString::fromUtf8(f.zip)}});
     }
 
-    // One picture that every item shows as its graphic specification.
+    // One picture that every item shows as its catalogue picture.
     TableRows(dbFolder, "GSPECS.DB").add({{"Description", QStringLiteral("Demonstration")},
                                           {"ImageData", demonstrationPicture()},
                                           {"TakenBy", QStringLiteral("ORVANE")},

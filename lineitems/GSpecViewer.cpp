@@ -30,7 +30,7 @@
 
 namespace {
 
-const char *const kNoSpec = "No Specification Available";
+const char *const kNoWriteUp = "No Specification Available";
 constexpr int kAreaPanelHeight = 110;
 
 // Opens a table of the viewer; a failure shows its message under `head` and ends the
@@ -306,7 +306,7 @@ void TGSpecViewer::Refresh()
     if (m_specs->locate(QStringLiteral("Unique;Scope"), {m_item->Unique, s}))
         TSpecDisplay->setPlainText(m_specs->fieldByName(QStringLiteral("Tspec"))->asString());
     else
-        TSpecDisplay->setPlainText(QLatin1String(kNoSpec));
+        TSpecDisplay->setPlainText(QLatin1String(kNoWriteUp));
 
     const double material = m_item->GetMaterialCost(s), equipment = m_item->GetEquipmentCost(s);
     const double labor = m_item->GetLaborCost(s), umh = m_item->GetUMH(s);

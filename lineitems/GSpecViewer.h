@@ -1,6 +1,6 @@
 #pragma once
-// The line item specification viewer: what the cost database says about one catalogue
-// item for one scope. Its text specification, its graphic (picture or clip), the labor,
+// The line item details viewer: what the cost database says about one catalogue
+// item for one scope. Its written description, its picture (picture or clip), the labor,
 // material and equipment breakdown of its unit cost at the estimate's factors, the
 // current area's amounts at database prices and, for contents items, source, make and
 // model.

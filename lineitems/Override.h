@@ -4,7 +4,7 @@
 // marked red and can be restored; every change is recomputed at once; the scope buttons
 // step through the item's scopes (and split rows) in the area. The button bar runs the
 // calculators, splits a contents item into single items, saves the line's prices into the
-// GMT or the claim's local table, copies the text specification into the notes and checks
+// GMT or the claim's local table, copies the item's written description into the notes and checks
 // spelling. The same form carries the user's own items ("My DB", OverrideCustom.cpp) and
 // the order form of Dataware items (OverrideOrder.cpp).
 

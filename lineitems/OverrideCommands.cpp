@@ -1,5 +1,5 @@
 // The button bar of the line item override screen: the calculators, the split of a
-// contents item, the GMT and LMT saves, the text specification and the spell checks.
+// contents item, the GMT and LMT saves, the item's written description and the spell checks.
 #include "lineitems/Override.h"
 #include "lineitems/OverrideSupport.h"
 
@@ -386,7 +386,7 @@ void TOverrideForm::SBLMTClick()
     savedForLater();
 }
 
-// ------------------------------------------------------------------ text specification
+// ------------------------------------------------------------------ written description
 
 void TOverrideForm::SBSpecClick()
 {

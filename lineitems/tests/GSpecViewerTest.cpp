@@ -1,4 +1,4 @@
-// The specification viewer over a claim's areas and a loaded cost database.
+// The item details viewer over a claim's areas and a loaded cost database.
 #include "lineitems/GSpecViewer.h"
 
 #include "lineitems/tests/LineItemsFixture.h"

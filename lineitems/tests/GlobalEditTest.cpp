@@ -375,7 +375,7 @@ TEST_F(GlobalEditTest, TheCalculatorsUnitCostsComeBackIntoTheTemplate)
     EXPECT_TRUE(e->Changed(TGlobalEdit::cUnitCosts));
 }
 
-TEST_F(GlobalEditTest, TheTextSpecificationGoesIntoTheNotes)
+TEST_F(GlobalEditTest, TheWrittenDescriptionGoesIntoTheNotes)
 {
     ASSERT_TRUE(CostItemsTable->locate("Unique;Scope", {kDrywall, 2}));
     editRow(*CostItemsTable, {{"Tspec", "Tape all joints."}});

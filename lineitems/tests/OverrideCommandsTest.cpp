@@ -1,5 +1,5 @@
-// The override screen's bar: the calculators, the split, the GMT and LMT saves, the text
-// specification and the spell checks.
+// The override screen's bar: the calculators, the split, the GMT and LMT saves, the
+// item's written description and the spell checks.
 #include "lineitems/tests/OverrideFixture.h"
 
 #include "calculators/Mtarea.h"
@@ -281,7 +281,7 @@ TEST_F(OverrideCommandsTest, LmtSaveMakesTheClaimsTable)
     EXPECT_EQ(lmt->fieldByName("Notes")->asString(), QStringLiteral("kept"));
 }
 
-TEST_F(OverrideCommandsTest, TextSpecificationGoesIntoTheNotesOnOneLine)
+TEST_F(OverrideCommandsTest, TheWrittenDescriptionGoesIntoTheNotesOnOneLine)
 {
     {
         orv::db::Table items(gmtDir(), "ITEMS.DB");

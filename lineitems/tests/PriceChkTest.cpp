@@ -137,7 +137,7 @@ TEST_F(PriceChkTest, ShowingListsEveryItemAtTheNinthScopeWithTheDefaultFactors)
     EXPECT_EQ(f->BB_Done->toolTip(), "Accept Current Data And Exit");
 }
 
-TEST_F(PriceChkTest, TheWorkedExampleAndTheSpecificationAndPictureOfTheRow)
+TEST_F(PriceChkTest, TheWorkedExampleAndTheDescriptionAndPictureOfTheRow)
 {
     auto f = query();
     search(*f, QStringLiteral("1/2\""), QStringLiteral("HUNG"));
