@@ -351,15 +351,15 @@ void TReplacementPage::ClearTree()
     m_master.reset();
 }
 
-QString TReplacementPage::mappedCaption(int unique) const
+QString TReplacementPage::mappedCaption(int unique)
 {
-    for (TDBRepair *item : LoadedDbItems)
-        if (item && item->Unique == unique) {
-            QString caption;
-            GetScopeItemCaption(item, kNoScopeWord, item->TreeIndex, caption);
-            return caption;
-        }
-    return QStringLiteral("Bad Unique: ") + QString::number(unique);
+    // The captions of the loaded line items, by Unique, made once for a whole tree.
+    if (m_captions.empty())
+        for (TDBRepair *item : LoadedDbItems)
+            if (item && !m_captions.count(item->Unique))
+                GetScopeItemCaption(item, kNoScopeWord, item->TreeIndex, m_captions[item->Unique]);
+    const auto it = m_captions.find(unique);
+    return it != m_captions.end() ? it->second : QStringLiteral("Bad Unique: ") + QString::number(unique);
 }
 
 namespace {
@@ -385,7 +385,7 @@ QString textOf(const ProductState &p, bool flags, bool state, bool mapDetail,
 }
 } // namespace
 
-QString TReplacementPage::productText(orv::db::Table &row) const
+QString TReplacementPage::productText(orv::db::Table &row)
 {
     ProductState p;
     p.itemname = row.fieldByName(QStringLiteral("itemname"))->asString();
@@ -452,17 +452,9 @@ void TReplacementPage::RefreshClick()
         return;
     }
 
-    // The captions of mapped line items, looked up by Unique once for the whole tree.
-    std::unordered_map<int, QString> captions;
+    m_captions.clear();
     const bool detail = CBShowMapDetail->isChecked();
-    if (detail && CBShowState->isChecked())
-        for (TDBRepair *item : LoadedDbItems)
-            if (item && !captions.count(item->Unique))
-                GetScopeItemCaption(item, kNoScopeWord, item->TreeIndex, captions[item->Unique]);
-    const auto caption = [&](int unique) {
-        const auto it = captions.find(unique);
-        return it != captions.end() ? it->second : QStringLiteral("Bad Unique: ") + QString::number(unique);
-    };
+    const auto caption = [this](int unique) { return mappedCaption(unique); };
 
     using orv::db::Field;
     Field *fCategory = query.fieldByName(QStringLiteral("category"));
@@ -556,6 +548,7 @@ void TReplacementPage::runCommand(Command command)
         return;
     if (m_master) {
         orv::db::Table &row = *m_master;
+        m_captions.clear(); // descriptions may have been edited since the refresh
         try {
             for (QTreeWidgetItem *node : selected) {
                 if (depthOf(node) != 2)

@@ -25,6 +25,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -102,8 +104,8 @@ private:
     enum class Command { Map, UnMap, Ignore, UnIgnore };
     void runCommand(Command command);
     void keepSelectionInOneLevel();
-    QString productText(orv::db::Table &row) const;
-    QString mappedCaption(int unique) const;
+    QString productText(orv::db::Table &row);
+    QString mappedCaption(int unique);
     void recount(TDBRepair *item);
 
     QString m_dbFolder;
@@ -112,6 +114,7 @@ private:
     bool m_mappingsChanged = false;
     bool m_selecting = false;
     std::unique_ptr<orv::db::Table> m_master; // creplace.db while the tree shows it
+    std::unordered_map<int, QString> m_captions; // of the loaded line items, by Unique
 };
 
 // Shows the products mapped to `item` read-only ("Mapped Items.") in the replacement
