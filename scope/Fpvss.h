@@ -7,6 +7,7 @@
 // global-edit mode the sheet works on the whole estimate.
 #include "controls/DropDownCombo.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "pricing/ReplaceChoice.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -452,17 +453,6 @@ struct TSpecViewRequest {
     bool showScopeButtons = true;  // false: the pictures fill a sizeable window
     bool showSourcePanel = false;  // source, make and model of a contents item
 };
-// One offer of the replacement catalogue, and what the chooser of a contents item is given.
-struct TReplaceOffer {
-    QString sourcename, itemname, manufacturer, manpartno, category;
-    double price = 0;
-};
-struct TReplaceRequest {
-    int unique = 0, level = 0, scope = 0;
-    QString caption;
-    double minval = 0, maxval = 0, avgval = 0;
-    std::vector<TReplaceOffer> offers; // by price
-};
 // The Paste Override dialog of a pasted or macro item, and what the user chose in it.
 struct TPasteOverrideRequest {
     TDBRepair *item = nullptr;
@@ -498,7 +488,7 @@ struct TScopeSheetScreens {
     // The item details viewer.
     std::function<void(QWidget *owner, const TSpecViewRequest &request)> specViewer;
     // The replacement chooser of a contents item: true on OK with the chosen offer.
-    std::function<bool(QWidget *owner, const TReplaceRequest &request, TReplaceOffer &chosen)> replaceChooser;
+    TReplaceChooser replaceChooser;
     // The Paste Override dialog; without it a pasted item keeps the heights it came with.
     std::function<void(QWidget *owner, const TPasteOverrideRequest &request, TPasteOverrideAnswer &answer)> pasteOverride;
     // The override screen on the new line item (RepairsTable's current row) as a custom
