@@ -10,6 +10,7 @@
 #include "pricing/tests/PricingFixture.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -343,6 +344,24 @@ TEST_F(PrintGmtTest, ASourceTheRegistryDoesNotKnowLeavesTheMarksOut)
     auto f = book(QStringLiteral("User Copy"));
     EXPECT_FALSE(f->HasSourceGMT());
     EXPECT_FALSE(f->CBox_CostOverrides->isEnabled());
+    f.reset();
+
+    // A damaged ID_ORIG.DB is refused with the table's error; the book still prints.
+    {
+        QFile orig(QDir(gmt(1)).filePath(QStringLiteral("ID_ORIG.DB")));
+        ASSERT_TRUE(orig.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        orig.write(QByteArray(300, 'x'));
+    }
+    messages->clear();
+    f = book(QStringLiteral("User Copy"));
+    EXPECT_FALSE(f->HasSourceGMT());
+    EXPECT_FALSE(f->CBox_PrintJustOverrides->isEnabled());
+    EXPECT_FALSE(messages->texts().isEmpty());
+    f->CB2->setChecked(true);
+    pick(*f, {2});
+    const auto pages = print(*f);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(line(pages[0], "Drywall"), QStringList({"Drywall", "SF", "$33.00"}));
 }
 
 TEST_F(PrintGmtTest, LocationChangesOnlyTheListingsGroupWithAnEstimateOpen)
