@@ -453,6 +453,87 @@ void showCorrupted(const QString &name)
 
 } // namespace
 
+void FillCostDbTree(TCostDbOutline &tree, orv::db::Table &reps, bool forEstimating, const QString &dbName,
+                    const QString &gmtName, TDBHeader &header, const std::function<void(TDBRepair &)> &added)
+{
+    TWaitForm wait;
+    wait.SetCaption(QStringLiteral("Loading ") + dbName + QStringLiteral(" Cost Database"));
+    wait.SetMessage(gmtName);
+    wait.SetStep(5);
+
+    const int repsCount = reps.recordCount();
+    double highestOrder = 0;
+    double lowestOrder = 99999999;
+    int highestUnique = 0;
+    int level1Count = 0;
+    const TDBRepair *lastLevel1 = nullptr;
+    const TDBRepair *lastLevel2 = nullptr;
+    int lastPercent = -1;
+
+    for (int from = 0; from < repsCount; from += kReadBlock) {
+        const std::vector<orv::db::Record> rows = reps.recordsAt(from, kReadBlock);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            auto node = std::make_unique<TDBRepair>();
+            fillFromRecord(*node, rows[i]);
+            node->ForEstimating = forEstimating;
+            TDBRepair *n = node.get();
+            const QString name = n->Name;
+            highestOrder = std::max(highestOrder, n->Order);
+            lowestOrder = std::min(lowestOrder, n->Order);
+            highestUnique = std::max(highestUnique, n->Unique);
+
+            int index = 0;
+            try {
+                // A row before any parent of its level hangs on the nearest level above.
+                // Parents are held as nodes: an insertion higher up moves their indexes.
+                const auto indexOf = [](const TDBRepair *p, int fallback) { return p ? p->TreeIndex : fallback; };
+                switch (n->Level) {
+                case 1:
+                    index = tree.AddChild(1, std::move(node));
+                    lastLevel1 = n;
+                    ++level1Count;
+                    break;
+                case 2:
+                    index = tree.AddChild(indexOf(lastLevel1, 1), std::move(node));
+                    lastLevel2 = n;
+                    break;
+                case 3:
+                    index = tree.AddChild(indexOf(lastLevel2, indexOf(lastLevel1, 1)), std::move(node));
+                    break;
+                default:
+                    break; // not a catalogue level: the row is skipped
+                }
+                if (index != 0 && added)
+                    added(*n);
+            } catch (const orv::Exception &) {
+                // The item is dropped; the rest of the database still loads.
+                if (index != 0) {
+                    if (lastLevel1 == n) {
+                        lastLevel1 = nullptr;
+                        --level1Count;
+                    }
+                    if (lastLevel2 == n)
+                        lastLevel2 = nullptr;
+                    tree.TakeLeaf(n->TreeIndex);
+                }
+                showCorrupted(name);
+            }
+            const int done = from + int(i) + 1;
+            const int percent = int(qint64(done) * 100 / std::max(1, repsCount));
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                wait.SetProgress(done, repsCount);
+            }
+        }
+        if (rows.empty())
+            break;
+    }
+    header.Level1Count = level1Count;
+    header.HighestOrder = highestOrder;
+    header.LowestOrder = lowestOrder;
+    header.HighestUnique = highestUnique;
+}
+
 void LoadDatabase(bool forEstimating)
 {
     if (!DBRegistry || !DBRegistry->DatabaseSelected || !DBRegistry->GMTSelected)
@@ -494,104 +575,29 @@ void LoadDatabase(bool forEstimating)
                                QString::number(CostItemsTable->recordCount()) + QStringLiteral(" Scopes Available"),
                            std::move(header));
 
-    TWaitForm wait;
-    wait.SetCaption(QStringLiteral("Loading ") + dbName + QStringLiteral(" Cost Database"));
-    wait.SetMessage(DBRegistry->GetGMTName());
-    wait.SetStep(5);
-
-    double highestOrder = 0;
-    double lowestOrder = 99999999;
-    int highestUnique = 0;
-    int level1Count = 0;
-    const TDBRepair *lastLevel1 = nullptr;
-    const TDBRepair *lastLevel2 = nullptr;
     int category = 0;
-    int lastPercent = -1;
     LoadedDbItems.reserve(size_t(repsCount));
     g_firstByUnique.reserve(size_t(repsCount));
-
-    for (int from = 0; from < repsCount; from += kReadBlock) {
-        const std::vector<orv::db::Record> rows = CostRepsTable->recordsAt(from, kReadBlock);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            auto node = std::make_unique<TDBRepair>();
-            fillFromRecord(*node, rows[i]);
-            node->ForEstimating = forEstimating;
-            TDBRepair *n = node.get();
-            const QString name = n->Name;
-            highestOrder = std::max(highestOrder, n->Order);
-            lowestOrder = std::min(lowestOrder, n->Order);
-            highestUnique = std::max(highestUnique, n->Unique);
-
-            int index = 0;
-            try {
-                // A row before any parent of its level hangs on the nearest level above.
-                // Parents are held as nodes: an insertion higher up moves their indexes.
-                const auto indexOf = [](const TDBRepair *p, int fallback) { return p ? p->TreeIndex : fallback; };
-                switch (n->Level) {
-                case 1:
-                    index = CostDbOutline->AddChild(1, std::move(node));
-                    lastLevel1 = n;
-                    ++level1Count;
-                    break;
-                case 2:
-                    index = CostDbOutline->AddChild(indexOf(lastLevel1, 1), std::move(node));
-                    lastLevel2 = n;
-                    break;
-                case 3:
-                    index = CostDbOutline->AddChild(indexOf(lastLevel2, indexOf(lastLevel1, 1)), std::move(node));
-                    break;
-                default:
-                    break; // not a catalogue level: the row is skipped
-                }
-                if (index != 0) {
-                    LoadedDbItems.push_back(n);
-                    g_firstByUnique.emplace(n->Unique, n);
-                    if (search) {
-                        if (n->Scopes == 0 && n->Parent == 0) {
-                            category = n->Unique;
-                        } else if (n->Scopes != 0) {
-                            QString description;
-                            GetScopeItemCaption(n, kNoScopeWord, n->TreeIndex, description);
-                            search->add(description, n->Unique, n->TreeIndex, n->Level, n->GSpecID, category);
-                        }
-                    }
-                }
-            } catch (const orv::Exception &) {
-                // The item is dropped; the rest of the database still loads.
-                if (index != 0) {
-                    if (!LoadedDbItems.empty() && LoadedDbItems.back() == n)
-                        LoadedDbItems.pop_back();
-                    const auto it = g_firstByUnique.find(n->Unique);
-                    if (it != g_firstByUnique.end() && it->second == n)
-                        g_firstByUnique.erase(it);
-                    if (lastLevel1 == n) {
-                        lastLevel1 = nullptr;
-                        --level1Count;
-                    }
-                    if (lastLevel2 == n)
-                        lastLevel2 = nullptr;
-                    CostDbOutline->TakeLeaf(n->TreeIndex);
-                }
-                showCorrupted(name);
-            }
-            const int done = from + int(i) + 1;
-            const int percent = int(qint64(done) * 100 / std::max(1, repsCount));
-            if (percent != lastPercent) {
-                lastPercent = percent;
-                wait.SetProgress(done, repsCount);
-            }
-        }
-        if (rows.empty())
-            break;
-    }
+    FillCostDbTree(*CostDbOutline, *CostRepsTable, forEstimating, dbName, DBRegistry->GetGMTName(), *h,
+                   [&](TDBRepair &n) {
+                       // The search index goes first: when it fails the node is taken out
+                       // again before any list holds it.
+                       if (search) {
+                           if (n.Scopes == 0 && n.Parent == 0) {
+                               category = n.Unique;
+                           } else if (n.Scopes != 0) {
+                               QString description;
+                               GetScopeItemCaption(&n, kNoScopeWord, n.TreeIndex, description);
+                               search->add(description, n.Unique, n.TreeIndex, n.Level, n.GSpecID, category);
+                           }
+                       }
+                       LoadedDbItems.push_back(&n);
+                       g_firstByUnique.emplace(n.Unique, &n);
+                   });
     LoadedDbCount = int(LoadedDbItems.size());
 
     if (search)
         search->finish();
-    h->Level1Count = level1Count;
-    h->HighestOrder = highestOrder;
-    h->LowestOrder = lowestOrder;
-    h->HighestUnique = highestUnique;
     h->DatabaseKind = DBRegistry->SelectedKind;
     h->DatabaseName = dbName;
     h->GMTName = DBRegistry->GetGMTName();

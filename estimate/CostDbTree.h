@@ -163,6 +163,14 @@ extern orv::db::Table *CostScopesTable;
 extern std::array<QString, 10> ScopeWords;
 extern std::array<QString, 10> ScopeScreenLabels;
 
+// Fills `tree` (whose root is set) with one node per row of `reps` (open) of catalogue
+// level 1, 2 or 3, in table order, each under the last node of the level above, behind
+// the "Loading Database..." wait form ("Loading <dbName> Cost Database", `gmtName` under
+// the gauge); rows of other levels are skipped. `added` is called for every node that
+// entered the tree; when it throws, the node is taken out again and "Corrupted Line Item
+// [name]. Call <company>" is shown. Sets the counts and extremes of `header`.
+void FillCostDbTree(TCostDbOutline &tree, orv::db::Table &reps, bool forEstimating, const QString &dbName,
+                    const QString &gmtName, TDBHeader &header, const std::function<void(TDBRepair &)> &added);
 // Loads the registry's selected database and GMT; nothing without a selection. Every
 // caller passes true except the maker's line-item editing.
 void LoadDatabase(bool forEstimating);

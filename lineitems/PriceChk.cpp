@@ -88,16 +88,7 @@ double numberOr(const QString &text, double def)
 TPriceCheckFactors TPriceCheckFactors::Read()
 {
     TPriceCheckFactors f;
-    TIniData ini(DataRoot());
-    ini.Open();
-    const QString group = QLatin1String(kGroup);
-    for (int i = 0; i < 3; ++i) {
-        const QString n = QString::number(i + 1);
-        f.location[size_t(i)] = ini.ReadFloat(group, QStringLiteral("EL") + n, 100);
-        f.markup[size_t(i)] = ini.ReadFloat(group, QStringLiteral("EM") + n, 0);
-    }
-    f.basis = ini.ReadString(group, QStringLiteral("Basis"), QStringLiteral("User Override"));
-    ini.Close();
+    static_cast<TRootFactors &>(f) = TRootFactors::Read(QLatin1String(kGroup));
     return f;
 }
 
@@ -472,31 +463,10 @@ void TForm_PriceChk::BitBtn1Click()
 {
     const bool contents = EstimateIsOpen() && !IsNotContentsEstimate();
     // The query keeps its own factors: the screen is given no estimate.
-    std::unique_ptr<TForm_LocFacC> f(TForm_LocFacC::CreateForEstimate(
-        this, nullptr, contents, QDir(DataRoot()).filePath(QStringLiteral("temp"))));
-    f->SettingsGroup = QLatin1String(kGroup);
-    f->SettingsInRoot = true;
-    f->PresetBasis = Factors.basis;
-    QLineEdit *locations[] = {f->EL1, f->EL2, f->EL3};
-    QLineEdit *markups[] = {f->EM1, f->EM2, f->EM3};
-    for (int i = 0; i < 3; ++i) {
-        locations[i]->setText(QString::asprintf("%.2f", Factors.location[size_t(i)]));
-        markups[i]->setText(QString::asprintf("%.2f", Factors.markup[size_t(i)]));
-    }
-    f->EBasis->setText(Factors.basis);
-    f->RB3->hide();
-    f->RB4->hide();
-    orv::controls::ShowModal(*f);
-    if (f->RB2->isChecked() && f->RB2->isEnabled()) {
-        for (int i = 0; i < 3; ++i) {
-            double v = 0;
-            if (TryTextToFloat(locations[i]->text(), v))
-                Factors.location[size_t(i)] = v;
-            if (TryTextToFloat(markups[i]->text(), v))
-                Factors.markup[size_t(i)] = v;
-        }
-        Factors.basis = f->EBasis->text();
-    }
+    EditRootFactors(this, QLatin1String(kGroup), contents, Factors, [](TForm_LocFacC &f) {
+        f.RB3->hide();
+        f.RB4->hide();
+    });
     ComputeCosts();
 }
 

@@ -4,6 +4,8 @@
 // factors (the "PriceCHK" group of the data root's settings) and a plus/minus range,
 // without touching any estimate. Items are found by words of their description.
 
+#include "pricing/Locfacc.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -36,12 +38,7 @@ class DataGrid;
 
 // The query's factors: location percents (material, labor, equipment), mark-up percents
 // and the basis text, kept in the data root's settings under "PriceCHK".
-struct TPriceCheckFactors {
-    std::array<double, 3> location = {100, 100, 100};
-    std::array<double, 3> markup = {0, 0, 0};
-    QString basis = QStringLiteral("User Override");
-
-    double total(int i) const { return location[size_t(i)] + markup[size_t(i)]; }
+struct TPriceCheckFactors : TRootFactors {
     static TPriceCheckFactors Read();
 };
 

@@ -5,6 +5,7 @@
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DataSetRoutines.h"
+#include "foundation/Formatting.h"
 #include "foundation/CommonData.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/MessageRoutines.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -680,4 +682,52 @@ void TForm_LocFacC::FormClose()
 void TForm_LocFacC::BB_HelpClick()
 {
     ShowHelpTopic(m_helpContext);
+}
+
+// ---------------------------------------------------------------- factors of the data root
+
+TRootFactors TRootFactors::Read(const QString &group)
+{
+    TRootFactors f;
+    TIniData ini(DataRoot());
+    ini.Open();
+    for (int i = 0; i < 3; ++i) {
+        const QString n = QString::number(i + 1);
+        f.location[size_t(i)] = ini.ReadFloat(group, QStringLiteral("EL") + n, 100);
+        f.markup[size_t(i)] = ini.ReadFloat(group, QStringLiteral("EM") + n, 0);
+    }
+    f.basis = ini.ReadString(group, QStringLiteral("Basis"), QLatin1String(kUserOverride));
+    ini.Close();
+    return f;
+}
+
+bool EditRootFactors(QWidget *owner, const QString &group, bool contents, TRootFactors &factors,
+                     const std::function<void(TForm_LocFacC &)> &prepare)
+{
+    std::unique_ptr<TForm_LocFacC> f(
+        TForm_LocFacC::CreateForEstimate(owner, nullptr, contents, QDir(DataRoot()).filePath(QStringLiteral("temp"))));
+    f->SettingsGroup = group;
+    f->SettingsInRoot = true;
+    f->PresetBasis = factors.basis;
+    QLineEdit *locations[] = {f->EL1, f->EL2, f->EL3};
+    QLineEdit *markups[] = {f->EM1, f->EM2, f->EM3};
+    for (int i = 0; i < 3; ++i) {
+        locations[i]->setText(QString::asprintf("%.2f", factors.location[size_t(i)]));
+        markups[i]->setText(QString::asprintf("%.2f", factors.markup[size_t(i)]));
+    }
+    f->EBasis->setText(factors.basis);
+    if (prepare)
+        prepare(*f);
+    orv::controls::ShowModal(*f);
+    if (!f->RB2->isChecked() || !f->RB2->isEnabled())
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        double v = 0;
+        if (TryTextToFloat(locations[i]->text(), v))
+            factors.location[size_t(i)] = v;
+        if (TryTextToFloat(markups[i]->text(), v))
+            factors.markup[size_t(i)] = v;
+    }
+    factors.basis = f->EBasis->text();
+    return true;
 }

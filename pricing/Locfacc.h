@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -138,3 +139,26 @@ QString ZipEntryText(const TLocationRow &row);
 // in zip order when it has the index "ByZip". Ends with the silent abort after the safe
 // open's message when neither can be opened.
 std::vector<TLocationRow> ReadLocationTable(const QString &gmtFolder);
+
+// Factors that a screen keeps apart from every estimate (the unit cost query, the cost
+// book): location percents (material, labor, equipment), mark-up percents and a basis
+// text in a settings group of the data root, items "EL1".."EL3" (default 100), "EM1"..
+// "EM3" (default 0) and "Basis" (default "User Override").
+struct TRootFactors {
+    std::array<double, 3> location = {100, 100, 100};
+    std::array<double, 3> markup = {0, 0, 0};
+    QString basis = QStringLiteral("User Override");
+
+    // Location plus mark-up of component i (0 material, 1 labor, 2 equipment), percent.
+    double total(int i) const { return location[size_t(i)] + markup[size_t(i)]; }
+    static TRootFactors Read(const QString &group);
+};
+
+// Opens the factor screen over the data root's settings group `group`, without an
+// estimate (so that no estimate is ever rewritten), with the data root's "temp" folder as
+// claim folder, the six edits filled from `factors` (two decimals) and their basis as
+// preset; `prepare` adjusts the screen's choices before it shows. After "Accept New
+// Factors" each edit that reads as a number replaces its percent and the basis is taken
+// back; true then.
+bool EditRootFactors(QWidget *owner, const QString &group, bool contents, TRootFactors &factors,
+                     const std::function<void(TForm_LocFacC &)> &prepare);

@@ -29,6 +29,7 @@
 #include "printing/GPrint.h"
 #include "printing/MTQueue.h"
 #include "pricing/GmtRoutines.h"
+#include "pricing/PrintGmt.h"
 #include "pricing/CrewScreen.h"
 #include "pricing/TradeEditor.h"
 #include "reports/ReportTemplates.h"
@@ -1113,7 +1114,13 @@ void TMainForm::RestoreGMT1Click() { RestoreGMT(); }
 void TMainForm::ArchiveGMT1Click() { ShowGMTArchiveDialog(this, true); }
 void TMainForm::UnarchiveGMT1Click() { ShowGMTArchiveDialog(this, false); }
 void TMainForm::PrintGMT1Click() { ReportUnbuiltCommand("PrintGMT1"); }
-void TMainForm::MTPrintGMT1Click() { ReportUnbuiltCommand("MTPrintGMT1"); }
+void TMainForm::MTPrintGMT1Click()
+{
+    RunCostDatabaseCommand(1, [this] {
+        TForm_PrintGMT book(this);
+        orv::controls::ShowModal(book);
+    });
+}
 void TMainForm::Tips1Click()
 {
     TForm_MTTips tips(this);

@@ -14,6 +14,10 @@
 #include "foundation/UserPrefs.h"
 #include "foundation/tests/DataRootFixture.h"
 #include "pricing/Dbpick.h"
+#include "pricing/PrintGmt.h"
+#include "printing/Mtprtq.h"
+#include "platform/report/ReportExport.h"
+#include "estimate/CostDbTree.h"
 #include "reports/ReportTemplates.h"
 #include "reports/TemplateForm01.h"
 #include "platform/core/IniFile.h"
@@ -773,6 +777,44 @@ TEST_F(MainCommandsTest, DepreciationTablesEditsTheChosenDatabasesLibrary)
     fire("EditDepreciationtables1");
     EXPECT_EQ(shownFor, "Depreciation Table Editor");
     EXPECT_FALSE(rec->texts().contains(QStringLiteral("Depreciation Tables... is not available in this version.")));
+}
+
+TEST_F(MainCommandsTest, PrintUserCostBookPrintsTheChosenDatabasesPriceBook)
+{
+    MakeDemoCostDatabase(root);
+    start();
+    scripts[QStringLiteral("DBPickForm")] = [](QDialog &d) {
+        auto &pick = static_cast<TDBPickForm &>(d);
+        pick.CBDB->setCurrentIndex(pick.CBDB->findText(QLatin1String(kDemoCostDbName)));
+        pick.CBDBChange();
+        d.accept();
+    };
+    QString text;
+    scripts[QStringLiteral("Form_PrintGMT")] = [&text](QDialog &d) {
+        auto &book = static_cast<TForm_PrintGMT &>(d);
+        d.show();
+        EXPECT_EQ(d.windowTitle(), "Print Database Listing");
+        EXPECT_GT(CostDbOutline->ItemCount(), 1);
+        book.CB2->setChecked(true);
+        book.CheckBoxes[1]->setChecked(true);
+        book.ReportSystem1->setupDialog = [](TDBReportSystem &s) {
+            s.OutputDest = TReportDest::Preview;
+            return true;
+        };
+        book.ReportSystem1->showPreview = [&text](TDBReportSystem &, std::shared_ptr<const orv::report::PageStore> p) {
+            text = orv::report::pagesAsText(*p);
+        };
+        book.BB_Print->click();
+        d.reject();
+    };
+    fire("MTPrintGMT1");
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("Form_PrintGMT")));
+    EXPECT_TRUE(text.contains(QLatin1String(kDemoCostDbName)));
+    EXPECT_TRUE(text.contains(QStringLiteral("Replace")));
+    EXPECT_TRUE(text.contains(QStringLiteral("$")));
+    EXPECT_EQ(pref(QStringLiteral("UserCostBook-DB")), QLatin1String(kDemoCostDbName));
+    EXPECT_EQ(CostDbOutline->ItemCount(), 0); // the tree is freed again
+    EXPECT_FALSE(rec->texts().contains(QStringLiteral("Print User Cost Book is not available in this version.")));
 }
 
 } // namespace
