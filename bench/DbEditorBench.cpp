@@ -15,6 +15,7 @@
 #include "foundation/CommonData.h"
 #include "foundation/Kvwdata.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/Table.h"
 #include "pricing/DbEditor.h"
 
 #include <QApplication>
@@ -66,8 +67,15 @@ struct LargeCatalogue {
         }
         items = int(reps.size());
         scopes = int(prices.size());
-        orv::test::makeCostDatabase(root, QStringLiteral("db.large"), QStringLiteral("Large"), reps, prices,
-                                    {{QStringLiteral("LAB1"), 33, 22}, {QStringLiteral("CRP1"), 51.1, 34}});
+        const QString db = orv::test::makeCostDatabase(root, QStringLiteral("db.large"), QStringLiteral("Large"), reps,
+                                                       prices, {{QStringLiteral("LAB1"), 33, 22}, {QStringLiteral("CRP1"), 51.1, 34}});
+        // A standard (read-only) GMT: the outline can be edited.
+        orv::db::Table id(QDir(db).filePath(QStringLiteral("gmt.0")), QStringLiteral("ID.DB"));
+        id.open();
+        id.edit();
+        id.fieldByName(QStringLiteral("ReadOnly"))->setValue(true);
+        id.post();
+        id.close();
         DBRegistry = new TKVWDBRegistry(root, QString(), QString(), QString(), QString());
         KVWSetupPropertyEnvironment(&owner);
         load();
@@ -139,15 +147,19 @@ void BM_ReKeyOnClose(benchmark::State &state)
         // The second heading with its 500 rows before the first.
         const int second = 2 + CostDbOutline->SubtreeSize(2);
         editor->Outline1DragDrop(second, 2);
-        if (!editor->StructureChanged())
+        if (!editor->StructureChanged()) {
             state.SkipWithError("nothing moved");
+            break;
+        }
         state.ResumeTiming();
         editor->CloseEditor();
         state.PauseTiming();
         editor.reset();
         state.ResumeTiming();
     }
-    if (!messages->texts().isEmpty())
+    // Only the drop's question was asked: the renumbering reported no failure.
+    const QStringList shown = messages->texts().filter(QStringLiteral("Place at same level"));
+    if (shown.size() != messages->texts().size())
         state.SkipWithError(messages->texts().join(QLatin1Char('|')).toUtf8().constData());
     state.counters["rows"] = c.items;
 }

@@ -1457,7 +1457,9 @@ void TDBEditor::reKey()
     wait.SetCaption(QStringLiteral("Re-Keying Database..."));
     wait.SetStep(1);
     // Every row takes its new key, or none does: a failure part-way (or a program that
-    // dies) leaves the catalogue as it was.
+    // dies) leaves the catalogue as it was. The rows are found by Unique, in an order that
+    // the new keys do not change, and checked against the key the item holds.
+    m_reps->setIndexName(QStringLiteral("ByUnique"));
     m_reps->beginBatch();
     try {
         orv::db::Field *order = m_reps->fieldByName(QStringLiteral("Order"));
@@ -1466,7 +1468,7 @@ void TDBEditor::reKey()
         int done = 0, percent = -1;
         for (int n = rows; n >= 2; --n) {
             TDBRepair *node = CostDbOutline->Repair(n);
-            if (m_reps->findKey({node->Order})) {
+            if (m_reps->findKey({node->Unique}) && order->asFloat() == node->Order) {
                 const int outlineLevel = CostDbOutline->Level(n);
                 const TDBRepair *up = CostDbOutline->Repair(CostDbOutline->ParentIndex(n));
                 AbortIfFailed(SafeEdit(m_reps, kMsg));
@@ -1485,9 +1487,11 @@ void TDBEditor::reKey()
             }
         }
         m_reps->commitBatch();
+        m_reps->setIndexName(QString());
     } catch (const orv::Exception &e) {
         orv::IgnoringFailures([this] { m_reps->cancel(); });
         orv::IgnoringFailures([this] { m_reps->rollbackBatch(); });
+        orv::IgnoringFailures([this] { m_reps->setIndexName(QString()); });
         for (int n = 2; n <= rows; ++n) {
             TDBRepair *r = CostDbOutline->Repair(n);
             r->Order = kept[size_t(n)].order;
