@@ -9,6 +9,7 @@
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HigherServices.h"
+#include "foundation/Kvwdata.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/OrvaneReportForm.h"
 #include "foundation/UserPrefs.h"
@@ -788,7 +789,7 @@ TEST_F(MainCommandsTest, EditGmtAndEditLineItemsOpenTheLineItemEditor)
         id.open();
         id.edit();
         id.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("My Prices"));
-        id.fieldByName(QStringLiteral("Owner"))->setAsString(QLatin1String(kUser));
+        id.fieldByName(QStringLiteral("Owner"))->setAsString(kUser);
         id.fieldByName(QStringLiteral("ReadOnly"))->setValue(false);
         id.post();
     }
