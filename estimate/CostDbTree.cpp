@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <unordered_set>
 
 TCostDbOutline *CostDbOutline = nullptr;
 std::vector<TDBRepair *> LoadedDbItems;
@@ -369,6 +370,81 @@ std::unique_ptr<TDBRepair> TCostDbOutline::TakeLeaf(int index)
     return node;
 }
 
+int TCostDbOutline::SubtreeSize(int index) const
+{
+    return IsValidIndex(index) ? m_nodes[size_t(index - 1)].subtree : 0;
+}
+
+void TCostDbOutline::reindex()
+{
+    std::vector<int> lastAt; // the last index seen at each level
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+        Node &n = m_nodes[i];
+        const int index = int(i) + 1;
+        n.children = 0;
+        n.subtree = 1;
+        if (size_t(n.level) >= lastAt.size())
+            lastAt.resize(size_t(n.level) + 1, 0);
+        n.parent = n.level > 1 ? lastAt[size_t(n.level - 1)] : 0;
+        lastAt[size_t(n.level)] = index;
+        if (n.repair)
+            n.repair->TreeIndex = index;
+        if (n.parent)
+            ++m_nodes[size_t(n.parent - 1)].children;
+    }
+    for (size_t i = m_nodes.size(); i-- > 0;) {
+        const int parent = m_nodes[i].parent;
+        if (parent)
+            m_nodes[size_t(parent - 1)].subtree += m_nodes[i].subtree;
+    }
+}
+
+int TCostDbOutline::InsertBefore(int sibling, std::unique_ptr<TDBRepair> node)
+{
+    if (!IsValidIndex(sibling) || sibling == 1)
+        throw orv::Exception(QStringLiteral("No outline item %1").arg(sibling));
+    const int level = m_nodes[size_t(sibling - 1)].level;
+    m_nodes.insert(m_nodes.begin() + (sibling - 1), Node{0, level, 1, 0, std::move(node)});
+    reindex();
+    return sibling;
+}
+
+int TCostDbOutline::MoveSubtree(int from, int target, bool asChild)
+{
+    if (!IsValidIndex(from) || from == 1 || !IsValidIndex(target) || (target == 1 && !asChild))
+        return 0;
+    const int size = SubtreeSize(from);
+    if (target >= from && target < from + size)
+        return 0;
+    const int delta = (asChild ? Level(target) + 1 : Level(target)) - Level(from);
+    std::vector<Node> block(std::make_move_iterator(m_nodes.begin() + (from - 1)),
+                            std::make_move_iterator(m_nodes.begin() + (from - 1 + size)));
+    m_nodes.erase(m_nodes.begin() + (from - 1), m_nodes.begin() + (from - 1 + size));
+    reindex();
+    if (target > from)
+        target -= size;
+    const int at = asChild ? target + SubtreeSize(target) : target;
+    for (Node &n : block)
+        n.level += delta;
+    m_nodes.insert(m_nodes.begin() + (at - 1), std::make_move_iterator(block.begin()),
+                   std::make_move_iterator(block.end()));
+    reindex();
+    return at;
+}
+
+std::vector<std::unique_ptr<TDBRepair>> TCostDbOutline::TakeSubtree(int index)
+{
+    std::vector<std::unique_ptr<TDBRepair>> taken;
+    if (!IsValidIndex(index) || index == 1)
+        return taken;
+    const int size = SubtreeSize(index);
+    for (int i = 0; i < size; ++i)
+        taken.push_back(std::move(m_nodes[size_t(index - 1 + i)].repair));
+    m_nodes.erase(m_nodes.begin() + (index - 1), m_nodes.begin() + (index - 1 + size));
+    reindex();
+    return taken;
+}
+
 // ---------------------------------------------------------------- loading
 
 namespace {
@@ -636,6 +712,31 @@ void ClearLoadedDb()
     closeQuietly(CostItemsTable, kMsgClear);
     closeQuietly(CostRepsTable, kMsgClear);
     closeQuietly(CostScopesTable, kMsgClear);
+}
+
+void AddLoadedDbItem(TDBRepair *node)
+{
+    if (!node)
+        return;
+    LoadedDbItems.push_back(node);
+    LoadedDbCount = int(LoadedDbItems.size());
+    g_firstByUnique.emplace(node->Unique, node);
+}
+
+void ForgetLoadedDbItems(const std::vector<TDBRepair *> &nodes)
+{
+    if (nodes.empty())
+        return;
+    const std::unordered_set<const TDBRepair *> gone(nodes.begin(), nodes.end());
+    const auto isGone = [&gone](const TDBRepair *n) { return gone.count(n) != 0; };
+    std::erase_if(LoadedDbItems, isGone);
+    std::erase_if(MarkedDbItems, isGone);
+    LoadedDbCount = int(LoadedDbItems.size());
+    for (const TDBRepair *n : nodes) {
+        const auto it = g_firstByUnique.find(n->Unique);
+        if (it != g_firstByUnique.end() && it->second == n)
+            g_firstByUnique.erase(it);
+    }
 }
 
 TDBRepair *FindDBRepair(int unique, int origUnique, int &treeIndex)

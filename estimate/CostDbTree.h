@@ -128,6 +128,19 @@ public:
     // Takes a node without children out of the tree and returns it.
     std::unique_ptr<TDBRepair> TakeLeaf(int index);
 
+    // Structure edits of the line-item editor. Each keeps every node's TreeIndex right.
+    // The node and everything below it.
+    int SubtreeSize(int index) const;
+    // Inserts `node` just before `sibling` (not the root), at its level; returns its index.
+    int InsertBefore(int sibling, std::unique_ptr<TDBRepair> node);
+    // Moves the node at `from` with everything below it: before `target` at its level, or
+    // as the last child of `target`. Returns the node's new index; 0 when the move cannot
+    // be made (the root moved or a root sibling asked for, a target inside the moved rows).
+    int MoveSubtree(int from, int target, bool asChild);
+    // Takes the node (not the root) and everything below it out of the tree, in outline
+    // order.
+    std::vector<std::unique_ptr<TDBRepair>> TakeSubtree(int index);
+
 private:
     struct Node {
         int parent = 0;
@@ -137,6 +150,8 @@ private:
         std::unique_ptr<TDBRepair> repair;
     };
     void shiftFrom(int index, int by);
+    // Parents, child counts, subtree sizes and TreeIndex again from the levels.
+    void reindex();
 
     QString m_rootCaption;
     std::unique_ptr<TDBHeader> m_header;
@@ -176,6 +191,10 @@ void FillCostDbTree(TCostDbOutline &tree, orv::db::Table &reps, bool forEstimati
 void LoadDatabase(bool forEstimating);
 // Frees the tree, the list, the marks and the cut buffer, and closes the database tables.
 void ClearLoadedDb();
+// A node made after the load (an added or copied line item) joins the list; and nodes
+// about to be freed leave the list, the marks and the look-up.
+void AddLoadedDbItem(TDBRepair *node);
+void ForgetLoadedDbItems(const std::vector<TDBRepair *> &nodes);
 // The node of a catalogue item (a split item, above 200000, stands for its origUnique).
 // `treeIndex` is tried first and corrected when the node is found elsewhere.
 TDBRepair *FindDBRepair(int unique, int origUnique, int &treeIndex);

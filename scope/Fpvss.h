@@ -40,7 +40,7 @@ class QMenu;
 class QScrollArea;
 class QTimer;
 class QTreeView;
-class TCostDbOutlineModel;
+class TCostDbTreeModel;
 class TDBRepair;
 class TKVWAreaTotals;
 class TWaitForm;
@@ -426,7 +426,7 @@ private:
     int m_popupTreeIndex = -1;
     bool m_outlineFocus = false, m_clickRunning = false, m_outlineClickRunning = false, m_categoryJump = false,
          m_categorySync = false;
-    TCostDbOutlineModel *m_outlineModel = nullptr;
+    TCostDbTreeModel *m_outlineModel = nullptr;
     std::unique_ptr<orv::db::Table> m_cimages, m_cimgmap;
     QImage m_map;
     quint32 m_mapColor = 0;

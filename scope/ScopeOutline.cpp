@@ -4,6 +4,7 @@
 #include "scope/Fpvss.h"
 
 #include "estimate/CostDbTree.h"
+#include "estimate/CostDbTreeModel.h"
 #include "foundation/CommonData.h"
 #include "foundation/Kvwdata.h"
 #include "platform/core/Errors.h"
@@ -12,7 +13,6 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -33,75 +33,6 @@
 
 using orv::Quietly;
 using orv::db::Field;
-
-// The cost-database outline as a tree model: the root (index 1) is the single top row,
-// each node's children follow in outline order. The model is rebuilt whenever the sheet
-// borrows the outline, so it always matches the loaded database.
-class TCostDbOutlineModel : public QAbstractItemModel {
-public:
-    using QAbstractItemModel::QAbstractItemModel;
-
-    void Rebuild()
-    {
-        beginResetModel();
-        const int n = CostDbOutline ? CostDbOutline->ItemCount() : 0;
-        m_children.assign(size_t(n + 1), {});
-        m_row.assign(size_t(n + 1), 0);
-        for (int i = 2; i <= n; ++i) {
-            const int p = CostDbOutline->ParentIndex(i);
-            if (p < 1 || p > n)
-                continue;
-            m_row[size_t(i)] = int(m_children[size_t(p)].size());
-            m_children[size_t(p)].push_back(i);
-        }
-        endResetModel();
-    }
-    int Count() const { return int(m_row.size()) - 1; }
-    QModelIndex IndexOf(int treeIndex) const
-    {
-        if (treeIndex < 1 || treeIndex > Count())
-            return {};
-        return createIndex(treeIndex == 1 ? 0 : m_row[size_t(treeIndex)], 0, quintptr(treeIndex));
-    }
-    static int TreeIndexOf(const QModelIndex &index) { return index.isValid() ? int(index.internalId()) : -1; }
-
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
-    {
-        if (column != 0 || row < 0)
-            return {};
-        if (!parent.isValid())
-            return row == 0 && Count() >= 1 ? createIndex(0, 0, quintptr(1)) : QModelIndex();
-        const auto &children = m_children[size_t(parent.internalId())];
-        return row < int(children.size()) ? createIndex(row, 0, quintptr(children[size_t(row)])) : QModelIndex();
-    }
-    QModelIndex parent(const QModelIndex &child) const override
-    {
-        const int t = TreeIndexOf(child);
-        if (t <= 1 || !CostDbOutline)
-            return {};
-        return IndexOf(CostDbOutline->ParentIndex(t));
-    }
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        if (!parent.isValid())
-            return Count() >= 1 ? 1 : 0;
-        if (parent.column() != 0)
-            return 0;
-        return int(m_children[size_t(parent.internalId())].size());
-    }
-    int columnCount(const QModelIndex & = {}) const override { return 1; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        const int t = TreeIndexOf(index);
-        if (role != Qt::DisplayRole || !CostDbOutline || !CostDbOutline->IsValidIndex(t))
-            return {};
-        return CostDbOutline->Text(t);
-    }
-
-private:
-    std::vector<std::vector<int>> m_children;
-    std::vector<int> m_row;
-};
 
 namespace {
 
@@ -184,7 +115,7 @@ void TScopeSheet::buildOutlineParts()
     Outline1->setSelectionMode(QAbstractItemView::SingleSelection);
     Outline1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Outline1->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_outlineModel = new TCostDbOutlineModel(this);
+    m_outlineModel = new TCostDbTreeModel(this);
     Outline1->setModel(m_outlineModel);
     Outline1->hide();
     page->addWidget(Outline1);
@@ -235,7 +166,7 @@ void TScopeSheet::BorrowOutline()
     ViewPanel->setCurrentWidget(MoreDetail);
     if (m_outlineBorrowed)
         return;
-    m_outlineModel->Rebuild();
+    m_outlineModel->Reset();
     m_outlineBorrowed = true;
     Outline1->show();
     Outline1->expandAll();
@@ -255,7 +186,7 @@ void TScopeSheet::GiveBackOutline()
 
 int TScopeSheet::OutlineIndexAt(const QPoint &viewportPos) const
 {
-    const int t = TCostDbOutlineModel::TreeIndexOf(Outline1->indexAt(viewportPos));
+    const int t = TCostDbTreeModel::TreeIndexOf(Outline1->indexAt(viewportPos));
     return t > 1 ? t : -1;
 }
 
@@ -287,7 +218,7 @@ void TScopeSheet::Outline1Click()
     if (!m_outlineBorrowed || !m_outlineFocus || m_clickRunning || m_outlineClickRunning)
         return;
     FlagFor running(m_outlineClickRunning);
-    int t = TCostDbOutlineModel::TreeIndexOf(Outline1->currentIndex());
+    int t = TCostDbTreeModel::TreeIndexOf(Outline1->currentIndex());
     if (t <= 1)
         t = 2;
     if (!CostDbOutline || !CostDbOutline->Repair(t))

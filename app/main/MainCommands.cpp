@@ -31,6 +31,7 @@
 #include "pricing/GmtRoutines.h"
 #include "pricing/PrintGmt.h"
 #include "pricing/CrewScreen.h"
+#include "pricing/DbEditor.h"
 #include "pricing/TradeEditor.h"
 #include "reports/ReportTemplates.h"
 #include "reports/TemplateForm01.h"
@@ -1108,7 +1109,7 @@ void TMainForm::mnu_Form_TemplatesClick() { CreateFormsTemplate(); }
 void TMainForm::mnu_PhotoCommentsClick() { EditPhotoComments(); }
 void TMainForm::EditDepreciationtables1Click() { EditDepreciationTables(this); }
 void TMainForm::AddModificationTable1Click() { AddModificationTable(); }
-void TMainForm::EditGMT1Click() { ReportUnbuiltCommand("EditGMT1"); }
+void TMainForm::EditGMT1Click() { EditGMT(this); }
 void TMainForm::DeleteGMT1Click() { DeleteCurrentGMT(); }
 void TMainForm::RestoreGMT1Click() { RestoreGMT(); }
 void TMainForm::ArchiveGMT1Click() { ShowGMTArchiveDialog(this, true); }
@@ -1133,7 +1134,7 @@ void TMainForm::TipsTimerTimer()
     if (ReadUserPrefBool(QStringLiteral("Tips-Show"), true))
         Tips1Click();
 }
-void TMainForm::LineItems1Click() { ReportUnbuiltCommand("EditLineItems1"); }
+void TMainForm::LineItems1Click() { EditLineItems(this); }
 void TMainForm::EditCrews1Click() { EditCrews(this); }
 void TMainForm::EditTrades1Click() { EditTrades(this); }
 void TMainForm::EditTips1Click()

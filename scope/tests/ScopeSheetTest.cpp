@@ -14,6 +14,7 @@
 #include "controls/ModalRunner.h"
 #include "printing/Mtprtq.h"
 #include "estimate/CostDbTree.h"
+#include "estimate/CostDbTreeModel.h"
 #include "estimate/tests/CostDbFixture.h"
 #include "estimate/tests/EstimateTestTables.h"
 #include "foundation/CommonData.h"
@@ -734,7 +735,7 @@ TEST_F(ScopeSheetTest, MoreDetailOutlineFollowsTheGridsAndLeadsThem)
         // A click on a grid row brings the outline to its item.
         sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDoor), 0);
         sheet.VSS1Click(sheet.VSS1, rowOf(sheet.VSS1, kDoor), 0);
-        EXPECT_EQ(int(sheet.Outline1->currentIndex().internalId()), treeIndexOf(kDoor));
+        EXPECT_EQ(TCostDbTreeModel::TreeIndexOf(sheet.Outline1->currentIndex()), treeIndexOf(kDoor));
 
         // A click on a level-2 item of the outline opens its level in the grids.
         const QModelIndexList patch =
@@ -747,10 +748,10 @@ TEST_F(ScopeSheetTest, MoreDetailOutlineFollowsTheGridsAndLeadsThem)
         EXPECT_EQ(sheet.GridLevel(), 2);
         EXPECT_EQ(sheet.VSS2->currentRow(), rowOf(sheet.VSS2, kPatch));
         EXPECT_NE(sheet.pnL1Title->text(), QStringLiteral("LEVEL 1 ITEMS"));
-        EXPECT_EQ(int(sheet.Outline1->currentIndex().internalId()), treeIndexOf(kPatch));
+        EXPECT_EQ(TCostDbTreeModel::TreeIndexOf(sheet.Outline1->currentIndex()), treeIndexOf(kPatch));
         // Going up keeps the outline in step.
         sheet.SpeedButton1Click();
-        EXPECT_EQ(int(sheet.Outline1->currentIndex().internalId()), treeIndexOf(kDrywall));
+        EXPECT_EQ(TCostDbTreeModel::TreeIndexOf(sheet.Outline1->currentIndex()), treeIndexOf(kDrywall));
 
         // Another view gives the outline back.
         sheet.TopCombo->setCurrentIndex(1);

@@ -9,15 +9,17 @@
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HigherServices.h"
+#include "foundation/Kvwdata.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/OrvaneReportForm.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/tests/DataRootFixture.h"
+#include "estimate/CostDbTree.h"
+#include "pricing/DbEditor.h"
 #include "pricing/Dbpick.h"
 #include "pricing/PrintGmt.h"
 #include "printing/Mtprtq.h"
 #include "platform/report/ReportExport.h"
-#include "estimate/CostDbTree.h"
 #include "reports/ReportTemplates.h"
 #include "reports/TemplateForm01.h"
 #include "platform/core/IniFile.h"
@@ -549,7 +551,6 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
     const UnbuiltCase cases[] = {
         {"AddressBook1", "Contacts is not available in this version."},
         {"SBContacts", "Maintain Contact Book is not available in this version."},
-        {"EditLineItems1", "Edit Line Items is not available in this version."},
         {"Thumbnails1", "Thumbnails is not available in this version."},
     };
     for (const UnbuiltCase &c : cases) {
@@ -815,6 +816,65 @@ TEST_F(MainCommandsTest, PrintUserCostBookPrintsTheChosenDatabasesPriceBook)
     EXPECT_EQ(pref(QStringLiteral("UserCostBook-DB")), QLatin1String(kDemoCostDbName));
     EXPECT_EQ(CostDbOutline->ItemCount(), 0); // the tree is freed again
     EXPECT_FALSE(rec->texts().contains(QStringLiteral("Print User Cost Book is not available in this version.")));
+}
+
+// "Edit GMT" edits a user GMT and refuses a read-only one; the maker's "Edit Line Items"
+// opens any GMT with its outline editable.
+TEST_F(MainCommandsTest, EditGmtAndEditLineItemsOpenTheLineItemEditor)
+{
+    const QString demo = MakeDemoCostDatabase(root);
+    const QString userGmt = QDir(demo).filePath(QStringLiteral("GMT.1"));
+    orv::test::copyFolder(QDir(demo).filePath(QStringLiteral("GMT.0")), userGmt);
+    {
+        Table id(userGmt, QStringLiteral("ID.DB"));
+        id.open();
+        id.edit();
+        id.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("My Prices"));
+        id.fieldByName(QStringLiteral("Owner"))->setAsString(kUser);
+        id.fieldByName(QStringLiteral("ReadOnly"))->setValue(false);
+        id.post();
+    }
+    start();
+    DBRegistry->Rescan();
+    const auto pick = [](const QString &gmt) {
+        return [gmt](QDialog &d) {
+            auto &p = static_cast<TDBPickForm &>(d);
+            p.CBDB->setCurrentIndex(p.CBDB->findText(QLatin1String(kDemoCostDbName)));
+            p.CBDBChange();
+            p.CBGMT->setCurrentIndex(p.CBGMT->findText(gmt));
+            d.accept();
+        };
+    };
+    QString caption;
+    bool locked = false;
+    int rows = 0;
+    scripts[QStringLiteral("DBEditor")] = [&](QDialog &d) {
+        caption = d.windowTitle();
+        locked = static_cast<TDBEditor &>(d).StructureLocked();
+        rows = CostDbOutline->ItemCount();
+        d.accept();
+    };
+    scripts[QStringLiteral("DBPickForm")] = pick(QLatin1String(kDemoGmtName));
+    rec->clear();
+    fire("EditGMT1");
+    EXPECT_EQ(rec->texts(), QStringList{"Read-Only Global Mod Tables Cannot Be Edited."});
+    EXPECT_FALSE(dialogsRun.contains(QStringLiteral("DBEditor")));
+
+    scripts[QStringLiteral("DBPickForm")] = pick(QStringLiteral("My Prices"));
+    fire("EditGMT1");
+    EXPECT_EQ(caption, QStringLiteral("Maintain - ") + QLatin1String(kDemoCostDbName) + QStringLiteral(" - My Prices"));
+    EXPECT_TRUE(locked);
+    EXPECT_GT(rows, 1);
+    EXPECT_EQ(CostDbOutline->ItemCount(), 0);
+
+    scripts[QStringLiteral("DBPickForm")] = pick(QLatin1String(kDemoGmtName));
+    caption.clear();
+    rec->clear();
+    fire("EditLineItems1");
+    EXPECT_EQ(caption, QStringLiteral("Maintain - ") + QLatin1String(kDemoCostDbName) + QStringLiteral(" - ") +
+                           QLatin1String(kDemoGmtName));
+    EXPECT_FALSE(locked);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
 }
 
 } // namespace
