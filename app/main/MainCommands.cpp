@@ -11,11 +11,13 @@
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/screens/EstimateSettingsScreens.h"
 #include "controls/ModalRunner.h"
+#include "foundation/CommonData.h"
 #include "foundation/Counters.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DialogsLibrary.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/Kvwdata.h"
 #include "foundation/OrvaneReportForm.h"
 #include "foundation/OutlineRoutines.h"
 #include "foundation/SafeOps.h"
@@ -30,6 +32,7 @@
 #include "printing/MTQueue.h"
 #include "pricing/GmtRoutines.h"
 #include "pricing/CrewScreen.h"
+#include "pricing/DbListing.h"
 #include "pricing/TradeEditor.h"
 #include "reports/ReportTemplates.h"
 #include "reports/TemplateForm01.h"
@@ -1112,7 +1115,10 @@ void TMainForm::DeleteGMT1Click() { DeleteCurrentGMT(); }
 void TMainForm::RestoreGMT1Click() { RestoreGMT(); }
 void TMainForm::ArchiveGMT1Click() { ShowGMTArchiveDialog(this, true); }
 void TMainForm::UnarchiveGMT1Click() { ShowGMTArchiveDialog(this, false); }
-void TMainForm::PrintGMT1Click() { ReportUnbuiltCommand("PrintGMT1"); }
+void TMainForm::PrintGMT1Click()
+{
+    RunCostDatabaseCommand(2, [this] { RunLineItemListing(this, DBRegistry->GetDatabaseDir(), DBRegistry->GetGMTDir()); });
+}
 void TMainForm::MTPrintGMT1Click() { ReportUnbuiltCommand("MTPrintGMT1"); }
 void TMainForm::Tips1Click()
 {
