@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 
 namespace orv::test {
 namespace {
