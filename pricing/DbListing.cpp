@@ -579,7 +579,9 @@ private:
         if (m_choices.TextSpec) {
             QString spec = p.tspec;
             spec.remove(QLatin1Char('\n')).remove(QLatin1Char('\v')).remove(QLatin1Char('\f')).remove(QLatin1Char('\r'));
-            parts << spec;
+            // A scope without a text specification leaves no empty line.
+            if (!spec.isEmpty())
+                parts << spec;
         }
         if (m_choices.BookInfo) {
             QString book = QStringLiteral("PUB: ") + p.book;

@@ -309,6 +309,15 @@ TEST_F(DbListingTest, ATextSpecificationPrintsAsOneWrappedRun)
             lines << line.trimmed();
     EXPECT_GE(lines.size(), 2);
     EXPECT_EQ(lines.join(QLatin1Char(' ')), joined);
+    // A scope without a text specification starts its details on the row's first line.
+    const auto baselineOf = [this](const QString &text) {
+        for (const QString &line : orv::report::textDump(*pages).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("text ")) && line.endsWith(QLatin1Char('"') + text + QLatin1Char('"')))
+                return line.section(QLatin1Char(' '), 3, 3);
+        return QString();
+    };
+    EXPECT_FALSE(baselineOf(QStringLiteral("4.00")).isEmpty());
+    EXPECT_EQ(baselineOf(QStringLiteral("4.00")), baselineOf(QStringLiteral("TRADE: Drywall Trade  SUBTRADE: Hang")));
 
     // The same through a PDF file.
     const QString pdf = dir.file(QStringLiteral("listing.pdf"));
