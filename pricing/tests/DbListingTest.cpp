@@ -290,7 +290,8 @@ TEST_F(DbListingTest, ATradeWithEverySubtradeRemovedPrintsNoPrices)
     });
     EXPECT_TRUE(text.contains(QStringLiteral("Walls (SF)")));
     EXPECT_FALSE(text.contains(QStringLiteral("Drywall Trade")));
-    EXPECT_FALSE(text.contains(QStringLiteral("TEAR OUT")));
+    EXPECT_FALSE(text.contains(QStringLiteral("REPLACE")));
+    EXPECT_FALSE(text.contains(QStringLiteral("2.75")));
     EXPECT_TRUE(text.contains(QStringLiteral("TRADE: Roofing Trade  SUBTRADE: 2")));
 }
 
