@@ -399,5 +399,18 @@ TEST_F(DbListingTest, ARowThatDoesNotFitMovesWholeAfterAContinuedHeading)
     EXPECT_GT(continued, 0);
 }
 
+// A text specification longer than a whole page cannot move whole: it goes on over the
+// following pages instead of moving on for ever.
+TEST_F(DbListingTest, ARowLongerThanAPagePrintsOverSeveralPages)
+{
+    setItem(1, 1, {{"Tspec", QStringLiteral("Start ") + QStringLiteral("many words of a long text ").repeated(900) +
+                                 QStringLiteral("Finish")}});
+    const QString text = listing([](TToolPrintDLG &d) { d.CBSpec->setChecked(true); });
+    ASSERT_NE(pages, nullptr);
+    EXPECT_GT(pages->pageCount(), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("Finish")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Roofing (SQ)")));
+}
+
 } // namespace
 } // namespace orv::test
