@@ -4,13 +4,18 @@
 #include "controls/VZStGrid.h"
 #include "estimate/CostDbTree.h"
 #include "foundation/CommonData.h"
+#include "foundation/CurrentUser.h"
 #include "foundation/Formatting.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/Kvwdata.h"
 #include "foundation/SafeOps.h"
+#include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Table.h"
+#include "platform/report/ReportCanvas.h"
+#include "pricing/DbListing.h"
 #include "pricing/Dbpick.h"
+#include "printing/Mtprtq.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,11 +30,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <map>
+#include <unordered_map>
+
 using orv::db::Table;
+using orv::report::ReportCanvas;
 
 namespace {
 
-constexpr int kMsgOpen = 2011, kMsgLaborer = 2021, kMsgCrew = 2031, kMsgSubcrew = 2041, kMsgClose = 2081;
+constexpr int kMsgOpen = 2011, kMsgLaborer = 2021, kMsgCrew = 2031, kMsgSubcrew = 2041, kMsgPrint = 2061,
+              kMsgClose = 2081;
 
 double num(const QLineEdit *edit)
 {
@@ -110,8 +120,13 @@ TCrewScreen::TCrewScreen(QWidget *parent, const QString &gmtFolder)
     : QDialog(parent),
       m_hourly(std::make_unique<Table>(gmtFolder, QStringLiteral("Hourly.db"))),
       m_crews(std::make_unique<Table>(gmtFolder, QStringLiteral("Crews.db"))),
-      m_subcrews(std::make_unique<Table>(gmtFolder, QStringLiteral("Subcrews.db")))
+      m_subcrews(std::make_unique<Table>(gmtFolder, QStringLiteral("Subcrews.db"))),
+      m_gmtFolder(gmtFolder)
 {
+    if (DBRegistry && DBRegistry->Selected) {
+        DatabaseName = DBRegistry->GetDatabaseName();
+        GMTName = DBRegistry->GetGMTName();
+    }
     build();
     if (SafeOpen(m_hourly.get(), kMsgOpen) || SafeOpen(m_crews.get(), kMsgOpen + 1) ||
         SafeOpen(m_subcrews.get(), kMsgOpen + 2)) {
@@ -221,10 +236,10 @@ void TCrewScreen::build()
 
     connect(DoneBtn, &QToolButton::clicked, this, &QDialog::accept);
     connect(HelpBtn, &QToolButton::clicked, this, [] { ShowHelpTopic(GetHelpTopic(QStringLiteral("Crew Labor Rates"))); });
-    connect(PrintBtn, &QToolButton::clicked, this, [] {
-        orv::Messages().messageDlg(QStringLiteral("Print Crew Listing is not available in this version."),
-                                   orv::MsgDlgType::Information, orv::mbOK);
-    });
+    ReportSystem1 = new TDBReportSystem(this);
+    ReportSystem1->BLOBDataField = QStringLiteral("MTFile");
+    ReportSystem1->JobDataField = QStringLiteral("MTName");
+    connect(PrintBtn, &QToolButton::clicked, this, &TCrewScreen::PrintBtnClick);
     connect(AddLaborerBtn, &QToolButton::clicked, this, &TCrewScreen::AddLaborerClick);
     connect(AddCrewBtn, &QToolButton::clicked, this, &TCrewScreen::AddCrewClick);
     connect(DeleteCrewBtn, &QToolButton::clicked, this, &TCrewScreen::DeleteCrewClick);
@@ -626,6 +641,175 @@ void TCrewScreen::CloseTables()
     }
     for (Table *t : {m_subcrews.get(), m_crews.get(), m_hourly.get()})
         SafeClose(t, kMsgClose);
+}
+
+// ---- the crew listing ----
+
+namespace {
+
+struct ListedLaborer {
+    QString craft;
+    LaborRates rates;
+};
+
+struct ListedMember {
+    int craftCode;
+    double quantity;
+};
+
+// Reads the three tables of the GMT and prints every crew in key order: its heading, a
+// row per composition row and its stored rates.
+class CrewListing : public ReportCanvas::PageListener {
+public:
+    CrewListing(const QString &gmtFolder, const QString &databaseLine) : m_folder(gmtFolder), m_databaseLine(databaseLine) {}
+
+    void header(ReportCanvas &r) { PrintListingPageHeader(r, QStringLiteral(" Labor Crew Listing"), m_databaseLine); }
+    // Below the header two lines are left free.
+    void pageStarted(ReportCanvas &r) override
+    {
+        r.newLine();
+        r.newLine();
+    }
+
+    void print(ReportCanvas &r)
+    {
+        load();
+        defineTabs(r);
+        for (const Crew &crew : m_crews) {
+            const std::vector<ListedMember> &members = m_members[crew.code];
+            font(r, 1, 10);
+            if (r.linesLeft() < int(members.size()) + 2)
+                r.newPage();
+            heading(r, crew.code);
+            for (const ListedMember &m : members) {
+                font(r, 2, 8);
+                if (r.linesLeft() < 1) {
+                    r.newPage();
+                    heading(r, crew.code + QStringLiteral(" - continued..."));
+                    font(r, 2, 8);
+                }
+                const auto laborer = m_laborers.find(m.craftCode);
+                if (laborer == m_laborers.end()) {
+                    r.printTab(QString());
+                    r.printTab(QStringLiteral("Laborer Not Found"));
+                    for (int i = 0; i < 4; ++i)
+                        r.printTab(QString());
+                } else {
+                    const LaborRates &rates = laborer->second.rates;
+                    r.printTab(QString::number(m.quantity, 'f', 2));
+                    r.printTab(laborer->second.craft);
+                    for (double rate : {rates.base, rates.withFringe, rates.withBurden, rates.total})
+                        r.printTab(FormatMoneyText(RoundPlaces(m.quantity * rate, 2)));
+                }
+                r.newLine();
+            }
+            font(r, 3, 8);
+            r.printTab(crew.code + QStringLiteral(" Crew Rates"));
+            for (double rate : {crew.rates.base, crew.rates.withFringe, crew.rates.withBurden, crew.rates.total})
+                r.printTab(FormatMoneyText(rate));
+            for (int i = 0; i < 3; ++i)
+                r.newLine();
+        }
+    }
+
+private:
+    struct Crew {
+        QString code;
+        LaborRates rates;
+    };
+
+    void load()
+    {
+        Table hourly(m_folder, QStringLiteral("Hourly.db")), crews(m_folder, QStringLiteral("Crews.db")),
+            subcrews(m_folder, QStringLiteral("Subcrews.db"));
+        for (Table *t : {&hourly, &crews, &subcrews})
+            if (SafeOpen(t, kMsgPrint + 1))
+                orv::SilentAbort();
+        SafeCloseScope closeHourly(&hourly), closeCrews(&crews), closeSubcrews(&subcrews);
+        for (hourly.first(); !hourly.eof(); hourly.next())
+            m_laborers[hourly.fieldByName(QStringLiteral("LaborCode"))->asInteger()] = {
+                field(&hourly, "Craft"),
+                {money(&hourly, "Base"), money(&hourly, "HourlyWithFringe"), money(&hourly, "HourlyWithBurden"),
+                 money(&hourly, "TotalHourly")}};
+        for (crews.first(); !crews.eof(); crews.next())
+            m_crews.push_back({field(&crews, "Craftcode"),
+                               {money(&crews, "BaseCost"), money(&crews, "BaseWithFringe"),
+                                money(&crews, "BaseWithBurden"), money(&crews, "CostPerManhour")}});
+        for (subcrews.first(); !subcrews.eof(); subcrews.next())
+            m_members[field(&subcrews, "CREWCODE")].push_back(
+                {subcrews.fieldByName(QStringLiteral("CRAFTCODE"))->asInteger(), money(&subcrews, "QUANTITY")});
+    }
+
+    static void defineTabs(ReportCanvas &r)
+    {
+        using namespace orv::report;
+        const double left = r.leftMargin(), w = r.pageWidth() - r.leftMargin() - r.rightMargin();
+        constexpr double kAfter = ReportCanvas::kAfterPrevious;
+        r.clearTabs();
+        r.setTab(left, Justify::Left, w - 4.4, 2, BoxBottom);
+        for (int i = 0; i < 4; ++i)
+            r.setTab(kAfter, Justify::Center, 1.1, 2, BoxAll, 20);
+        r.saveTabs(1);
+        r.clearTabs();
+        r.setTab(left, Justify::Right, 0.6, 2, BoxLeft);
+        r.setTab(kAfter, Justify::Left, w - 5, 2, BoxRight);
+        for (int i = 0; i < 4; ++i)
+            r.setTab(kAfter, Justify::Right, 1.1, 2, BoxLeft | BoxRight);
+        r.saveTabs(2);
+        r.clearTabs();
+        r.setTab(left, Justify::Right, w - 4.4, 2, BoxTop);
+        for (int i = 0; i < 4; ++i)
+            r.setTab(kAfter, Justify::Right, 1.1, 2, BoxAll);
+        r.saveTabs(3);
+    }
+
+    static void font(ReportCanvas &r, int tabs, double size)
+    {
+        r.restoreTabs(tabs);
+        r.setFontName(QStringLiteral("Arial"));
+        r.setFontSize(size);
+        r.adjustLine();
+    }
+
+    static void heading(ReportCanvas &r, const QString &caption)
+    {
+        font(r, 1, 10);
+        for (const QString &text : {caption, QStringLiteral("Base"), QStringLiteral("Base+Fringe"),
+                                    QStringLiteral("Base+Burden"), QStringLiteral("Total Hourly")})
+            r.printTab(text);
+        r.newLine();
+    }
+
+    QString m_folder, m_databaseLine;
+    std::unordered_map<int, ListedLaborer> m_laborers;
+    std::vector<Crew> m_crews;
+    std::map<QString, std::vector<ListedMember>> m_members;
+};
+
+} // namespace
+
+void TCrewScreen::PrintBtnClick()
+{
+    for (Table *t : {m_crews.get(), m_subcrews.get(), m_hourly.get()})
+        if (t->active() && SafePost(t, kMsgPrint))
+            return;
+    auto listing = std::make_shared<CrewListing>(
+        m_gmtFolder, QStringLiteral("Database: ") + DatabaseName + QStringLiteral("  GMT: ") + GMTName);
+    ReportCanvas &report = ReportSystem1->Report;
+    report.onPrintHeader = [listing](ReportCanvas &r) { listing->header(r); };
+    report.onPrint = [listing](ReportCanvas &r) { listing->print(r); };
+    report.addPageListener(listing.get());
+    struct Detach {
+        ReportCanvas &report;
+        ReportCanvas::PageListener *listener;
+        ~Detach()
+        {
+            report.removePageListener(listener);
+            report.onPrint = nullptr;
+            report.onPrintHeader = nullptr;
+        }
+    } detach{report, listing.get()};
+    orv::Quietly([this] { ReportSystem1->ExecuteForUser(CurrentUserName, CurrentUserID); });
 }
 
 void TCrewScreen::closeEvent(QCloseEvent *event)

@@ -20,6 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QToolButton;
 class QPushButton;
+class TDBReportSystem;
 
 // A laborer's hourly rates.
 struct LaborRates {
@@ -47,6 +48,10 @@ public:
     QListWidget *LBLaborers, *LBCrews, *LBComposition;
     QPushButton *AddOneBtn, *RemoveOneBtn;
     orv::controls::TMagicStringGrid *CrewGrid;
+    TDBReportSystem *ReportSystem1;
+    // Named in the crew listing's page header; the registry's selection when the screen
+    // opens.
+    QString DatabaseName, GMTName;
 
     orv::db::Table *Hourly() const { return m_hourly.get(); }
     orv::db::Table *Crews() const { return m_crews.get(); }
@@ -62,6 +67,8 @@ public:
     void RemoveOneClick();
     void RateChanged();   // leaving "Base Wage", "Fringe Benifits" or "Burden"
     void QuantityChanged();
+    // "Print Crew Listing": every crew with its laborers and rates, for the signed-on user.
+    void PrintBtnClick();
     // Posts the tables and, when a laborer's rates changed, recomputes every crew.
     void CloseTables();
 
@@ -84,6 +91,7 @@ private:
     LaborRates RecomputeCrew(const QString &crew, double *quantity);
 
     std::unique_ptr<orv::db::Table> m_hourly, m_crews, m_subcrews;
+    QString m_gmtFolder;
     std::vector<int> m_laborCodes;        // per entry of LBLaborers
     std::vector<int> m_memberUniques;     // per entry of LBComposition
     bool m_ratesChanged = false;

@@ -11,11 +11,13 @@
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/screens/EstimateSettingsScreens.h"
 #include "controls/ModalRunner.h"
+#include "foundation/CommonData.h"
 #include "foundation/Counters.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DialogsLibrary.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/Kvwdata.h"
 #include "foundation/OrvaneReportForm.h"
 #include "foundation/OutlineRoutines.h"
 #include "foundation/SafeOps.h"
@@ -32,6 +34,7 @@
 #include "pricing/PrintGmt.h"
 #include "pricing/CrewScreen.h"
 #include "pricing/DbEditor.h"
+#include "pricing/DbListing.h"
 #include "pricing/TradeEditor.h"
 #include "reports/ReportTemplates.h"
 #include "reports/TemplateForm01.h"
@@ -1114,7 +1117,10 @@ void TMainForm::DeleteGMT1Click() { DeleteCurrentGMT(); }
 void TMainForm::RestoreGMT1Click() { RestoreGMT(); }
 void TMainForm::ArchiveGMT1Click() { ShowGMTArchiveDialog(this, true); }
 void TMainForm::UnarchiveGMT1Click() { ShowGMTArchiveDialog(this, false); }
-void TMainForm::PrintGMT1Click() { ReportUnbuiltCommand("PrintGMT1"); }
+void TMainForm::PrintGMT1Click()
+{
+    RunCostDatabaseCommand(2, [this] { RunLineItemListing(this, DBRegistry->GetDatabaseDir(), DBRegistry->GetGMTDir()); });
+}
 void TMainForm::MTPrintGMT1Click()
 {
     RunCostDatabaseCommand(1, [this] {

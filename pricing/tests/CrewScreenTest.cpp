@@ -1,11 +1,16 @@
 #include "pricing/CrewScreen.h"
+#include "pricing/tests/ListingTexts.h"
 #include "pricing/tests/PricingFixture.h"
 
+#include "app/core/ProgInfo.h"
 #include "controls/VZStGrid.h"
 #include "foundation/Formatting.h"
+#include "platform/report/PageStore.h"
+#include "printing/Mtprtq.h"
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 
 namespace orv::test {
 namespace {
@@ -170,6 +175,48 @@ TEST_F(CrewScreenTest, DeletingACrewAsksAndRemovesItsComposition)
     orv::db::Table sub(gmtDir(), QStringLiteral("Subcrews.db"));
     sub.open();
     EXPECT_TRUE(sub.isEmpty());
+}
+
+// The crew listing names the chosen database and GMT, lists each crew's laborers with
+// their rates (a deleted one as not found) and the crew's stored rates.
+TEST_F(CrewScreenTest, TheCrewListingNamesTheDatabaseAndGmtAndListsEveryCrew)
+{
+    ASSERT_TRUE(DBRegistry->Select(QStringLiteral("ORVANE Commercial/Residential"), QStringLiteral("Standard")));
+    TCrewScreen s(nullptr, gmtDir());
+    makeMix(s);
+    s.AddLaborerClick();
+    typeRates(s, "10", "0", "0");
+    messages->pushInput(QStringLiteral("GONE"));
+    s.AddCrewClick();
+    s.AddOneClick();
+    messages->pushAnswer(orv::mrYes);
+    s.DeleteLaborerClick();
+
+    std::shared_ptr<const orv::report::PageStore> pages;
+    s.ReportSystem1->setupDialog = [](TDBReportSystem &r) {
+        r.OutputDest = TReportDest::Preview;
+        return true;
+    };
+    s.ReportSystem1->showPreview = [&pages](TDBReportSystem &, std::shared_ptr<const orv::report::PageStore> p) {
+        pages = std::move(p);
+    };
+    s.PrintBtn->click();
+    ASSERT_NE(pages, nullptr);
+    const QStringList texts = listingTexts(*pages);
+    EXPECT_TRUE(texts.contains(GetCompanyName() + QStringLiteral(" Labor Crew Listing")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Database: ORVANE Commercial/Residential  GMT: Standard")));
+    EXPECT_FALSE(texts.join(QLatin1Char(' ')).contains(QStringLiteral("TO BE COMPLETED")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Page 1")));
+    const qsizetype gone = texts.indexOf(QStringLiteral("GONE")), mix = texts.indexOf(QStringLiteral("MIX"));
+    ASSERT_GE(gone, 0);
+    ASSERT_GE(mix, 0);
+    EXPECT_EQ(texts.mid(gone, 5), (QStringList{"GONE", "Base", "Base+Fringe", "Base+Burden", "Total Hourly"}));
+    EXPECT_EQ(texts.mid(gone + 5, 2), (QStringList{"Laborer Not Found", "GONE Crew Rates"}));
+    EXPECT_EQ(texts.mid(mix + 5, 6), (QStringList{"2.00", "A", "$40.00", "$50.00", "$47.00", "$57.00"}));
+    EXPECT_EQ(texts.mid(mix + 11, 6), (QStringList{"1.00", "B", "$30.00", "$36.00", "$34.00", "$40.00"}));
+    EXPECT_EQ(texts.mid(mix + 17, 5), (QStringList{"MIX Crew Rates", FormatMoneyText(RoundPlaces(70.0 / 3, 2)),
+                                                   FormatMoneyText(RoundPlaces(86.0 / 3, 2)),
+                                                   FormatMoneyText(RoundPlaces(81.0 / 3, 2)), "$32.33"}));
 }
 
 } // namespace

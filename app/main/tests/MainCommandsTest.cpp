@@ -877,4 +877,30 @@ TEST_F(MainCommandsTest, EditGmtAndEditLineItemsOpenTheLineItemEditor)
     EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
 }
 
+// "Print GMT Details" on the demonstration database reaches the listing's options, with
+// its trades, and remembers the pick.
+TEST_F(MainCommandsTest, PrintGmtDetailsOpensTheListingOptionsOfTheChosenDatabase)
+{
+    MakeDemoCostDatabase(root);
+    start();
+    scripts[QStringLiteral("DBPickForm")] = [](QDialog &d) {
+        auto &pick = static_cast<TDBPickForm &>(d);
+        pick.CBDB->setCurrentIndex(pick.CBDB->findText(QLatin1String(kDemoCostDbName)));
+        pick.CBDBChange();
+        d.accept();
+    };
+    int includedTrades = 0;
+    scripts[QStringLiteral("ToolPrintDLG")] = [&includedTrades](QDialog &d) {
+        includedTrades = d.findChild<QTreeWidget *>(QStringLiteral("TreeView2"))->topLevelItemCount();
+        d.reject();
+    };
+    rec->clear();
+    fire("PrintGMT1");
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("ToolPrintDLG")));
+    EXPECT_GT(includedTrades, 0);
+    EXPECT_EQ(pref(QStringLiteral("PrintGMT-DB")), QLatin1String(kDemoCostDbName));
+    EXPECT_EQ(pref(QStringLiteral("PrintGMT-GMT")), QLatin1String(kDemoGmtName));
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace
