@@ -3,6 +3,7 @@
 #include "photos/BlankPhotoSheets.h"
 #include "photos/PhotosPrint.h"
 #include "photos/ScanDoc.h"
+#include "photos/Scanning.h"
 #include "photos/ThumbnailBrowser.h"
 
 #include "app/core/DocumentForms.h"
@@ -22,6 +23,7 @@
 #include "platform/dataui/FieldLink.h"
 #include "platform/db/Table.h"
 #include "platform/imaging/PictureLoader.h"
+#include "platform/imaging/PictureWriter.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -486,15 +488,33 @@ void TImager::SaveFileClick()
 
 void TImager::ScanClick()
 {
-    orv::Messages().messageDlg(QStringLiteral("Scan is not available in this version."), orv::MsgDlgType::Information,
-                               orv::mbOK, 0);
+    // The picture is stored only once it has been acquired whole; a cancelled scan or a
+    // device failure leaves the photo as it was.
+    QByteArray jpeg;
+    {
+        TScanRun run(this);
+        if (m_found && run.FindDevices()) {
+            int dpi = 0;
+            const std::vector<QImage> pictures = run.Acquire({}, 1, &dpi);
+            if (!pictures.empty()) {
+                jpeg = orv::imaging::encodeJpeg(pictures.front(), 100, 5, dpi);
+                if (jpeg.isEmpty())
+                    throw orv::Exception(QStringLiteral("The scanned picture cannot be stored as JPEG."));
+            }
+        }
+    }
+    if (!jpeg.isEmpty())
+        storeImageBytes(jpeg);
     UpdateImageInfo();
 }
 
 void TImager::PickScannerClick()
 {
-    orv::Messages().messageDlg(QStringLiteral("Pick Scanner is not available in this version."),
-                               orv::MsgDlgType::Information, orv::mbOK, 0);
+    {
+        TScanRun run(this);
+        if (run.FindDevices())
+            run.PickDevice();
+    }
     UpdateImageInfo();
 }
 

@@ -11,15 +11,25 @@
 #include "foundation/WindowRoutines.h"
 #include "photos/Imager.h"
 #include "photos/PrintOrderLists.h"
+#include "photos/Scanning.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/dataui/FieldLink.h"
 #include "platform/db/Table.h"
 #include "platform/imaging/PictureLoader.h"
+#include "platform/imaging/PictureWriter.h"
+#include "platform/db/Session.h"
+#include "controls/ModalRunner.h"
 #include "platform/report/ReportCanvas.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryFile>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -302,17 +312,122 @@ void TScanDoc::SaveFileClick()
     WriteUserPrefString(QStringLiteral("ScanDoc-Dir"), QFileInfo(path).absolutePath());
 }
 
+// ---------------------------------------------------------------- scanning
+
+TPageCountDialog::TPageCountDialog(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("TPageCountDialog"));
+    setWindowTitle(QStringLiteral("Enter # of pages to scan"));
+    m_edit = new QLineEdit(QStringLiteral("1"), this);
+    m_edit->setObjectName(QStringLiteral("PageCountEdit"));
+    m_edit->setFixedWidth(50);
+    m_edit->installEventFilter(this);
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_edit);
+    layout->addWidget(ok);
+    layout->addWidget(cancel);
+    setFixedHeight(100);
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QString TPageCountDialog::text() const
+{
+    return m_edit->text();
+}
+
+bool TPageCountDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        const QChar decimal = QLocale().decimalPoint().at(0);
+        const bool control = typed.isEmpty() || typed.at(0).category() == QChar::Other_Control;
+        if (!control && !typed.at(0).isDigit() && typed.at(0) != QLatin1Char('+') && typed.at(0) != QLatin1Char('-') &&
+            typed.at(0) != decimal) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int ScanPageCount(const QString &text)
+{
+    bool ok = false;
+    const int pages = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw orv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return pages;
+}
+
 void TScanDoc::ScanClick()
 {
-    orv::Messages().messageDlg(QStringLiteral("Scan is not available in this version."), orv::MsgDlgType::Information,
-                               orv::mbOK, 0);
+    if (!m_found)
+        return;
+    // The pages go to a new file in the private folder, which is loaded into the row and
+    // deleted; a cancelled scan or a device failure stores nothing.
+    QByteArray scanned;
+    {
+        TScanRun run(this);
+        if (!run.FindDevices())
+            return;
+        TPageCountDialog ask(this);
+        if (orv::controls::ShowModal(ask) != QDialog::Accepted)
+            return;
+        const BusyCursor busy;
+        const int pages = ScanPageCount(ask.text());
+        int dpi = 0;
+        const std::vector<QImage> images =
+            run.Acquire({200, true, QSizeF(8.49, 11)}, pages, &dpi);
+        if (!images.empty())
+            scanned = WriteScanFile(images, dpi);
+    }
+    if (!scanned.isEmpty()) {
+        if (!IsInEditMode(m_table.get()))
+            AbortIfFailed(SafeEdit(m_table.get(), kMsgId));
+        m_table->fieldByName(kImageData)->setAsBytes(scanned);
+        AbortIfFailed(SafePost(m_table.get(), kMsgId));
+    }
     RefreshInfo();
+}
+
+QByteArray WriteScanFile(const std::vector<QImage> &pages, int dotsPerInch)
+{
+    QString folder = orv::db::Session::instance().privateDir();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath();
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("SCANXXXXXX.TIF")));
+    if (!file.open())
+        throw orv::EFileError(QStringLiteral("Cannot create the scan file in %1. %2").arg(folder, file.errorString()));
+    file.close();
+    QString error;
+    if (!orv::imaging::writeTiffPages(file.fileName(), pages, dotsPerInch, &error))
+        throw orv::EFileError(error);
+    QFile written(file.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        throw orv::EFileError(QStringLiteral("Cannot read the scan file %1. %2").arg(file.fileName(), written.errorString()));
+    const QByteArray bytes = written.readAll();
+    written.close();
+    file.remove();
+    return bytes;
 }
 
 void TScanDoc::PickScannerClick()
 {
-    orv::Messages().messageDlg(QStringLiteral("Pick Scanner is not available in this version."),
-                               orv::MsgDlgType::Information, orv::mbOK, 0);
+    {
+        const BusyCursor busy;
+        TScanRun run(this);
+        if (run.FindDevices())
+            run.PickDevice();
+    }
     RefreshInfo();
 }
 

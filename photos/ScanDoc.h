@@ -7,9 +7,12 @@
 #include "printing/ORVPrint.h"
 
 #include <QByteArray>
+#include <QDialog>
+#include <QImage>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -22,6 +25,27 @@ class Table;
 namespace orv::dataui {
 class DataSource;
 }
+
+// The small box that asks how many pages to scan: an edit that takes digits, signs and
+// the decimal separator (other keys beep), OK and Cancel.
+class TPageCountDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPageCountDialog(QWidget *owner = nullptr);
+    QString text() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *m_edit;
+};
+
+// The page count typed in the box; the conversion error when it is no whole number.
+int ScanPageCount(const QString &text);
+// Writes scanned pages as one TIFF to a new file in the private folder and returns its
+// bytes; the file is deleted again.
+QByteArray WriteScanFile(const std::vector<QImage> &pages, int dotsPerInch);
 
 // "Image Type:" of a scanned document's type code; empty for codes without one.
 QString ScanDocTypeLabel(const QString &typeCode);
