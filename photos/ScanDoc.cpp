@@ -88,8 +88,7 @@ TScanDoc *TScanDoc::CreateForDocument(QWidget *owner, QTreeWidget *outline, int 
 
 TScanDoc::TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
                    const QString &databaseName)
-    : TOrvaneReportForm(owner), m_outline(outline),
-      m_table(std::make_unique<orv::db::Table>(databaseName, tableName)), m_source(new orv::dataui::DataSource(this))
+    : TImageRowForm(owner, outline, tableName, databaseName)
 {
     setObjectName(QStringLiteral("TScanDoc"));
     setWindowTitle(QStringLiteral("Scanned Document (untitled)"));
@@ -98,24 +97,15 @@ TScanDoc::TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QSt
 
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto addButton = [&](QWidget *parent, const char *name, const QString &caption, const QString &hint,
-                         const std::function<void()> &action) {
-        auto *button = new QToolButton(parent);
-        button->setObjectName(QLatin1String(name));
-        button->setText(caption);
-        button->setToolTip(hint);
-        connect(button, &QToolButton::clicked, this, [action] { RunGuarded(action); });
-        return button;
-    };
-    bar->addWidget(addButton(bar, "ScanBtn", QStringLiteral("Scan"), QStringLiteral("Scan Document From Selcted Device"),
+    bar->addWidget(AddButton(bar, "ScanBtn", QStringLiteral("Scan"), QStringLiteral("Scan Document From Selcted Device"),
                              [this] { ScanClick(); }));
-    bar->addWidget(addButton(bar, "PickBtn", QStringLiteral("Pick Scanner"), QStringLiteral("Select Scanner"),
+    bar->addWidget(AddButton(bar, "PickBtn", QStringLiteral("Pick Scanner"), QStringLiteral("Select Scanner"),
                              [this] { PickScannerClick(); }));
-    bar->addWidget(addButton(bar, "SaveBtn", QStringLiteral("Save File"), QStringLiteral("Export Document To a File"),
+    bar->addWidget(AddButton(bar, "SaveBtn", QStringLiteral("Save File"), QStringLiteral("Export Document To a File"),
                              [this] { SaveFileClick(); }));
-    bar->addWidget(addButton(bar, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help On Scanned Document"),
+    bar->addWidget(AddButton(bar, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help On Scanned Document"),
                              [helpTopic] { ShowHelpTopic(helpTopic); }));
-    bar->addWidget(addButton(bar, "OpenBtn", QStringLiteral("Open File"),
+    bar->addWidget(AddButton(bar, "OpenBtn", QStringLiteral("Open File"),
                              QStringLiteral("Import Scanned Document From a File"), [this] { OpenFileClick(); }));
 
     m_name = new QLineEdit(this);
@@ -130,10 +120,10 @@ TScanDoc::TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QSt
     m_area = new TImageArea(this);
     m_area->setObjectName(QStringLiteral("ImageArea"));
     auto *pages = new QHBoxLayout;
-    pages->addWidget(addButton(this, "FirstBtn", QStringLiteral("|<"), QString(), [this] { FirstPageClick(); }));
-    pages->addWidget(addButton(this, "PriorBtn", QStringLiteral("<"), QString(), [this] { PriorPageClick(); }));
-    pages->addWidget(addButton(this, "NextBtn", QStringLiteral(">"), QString(), [this] { NextPageClick(); }));
-    pages->addWidget(addButton(this, "LastBtn", QStringLiteral(">|"), QString(), [this] { LastPageClick(); }));
+    pages->addWidget(AddButton(this, "FirstBtn", QStringLiteral("|<"), QString(), [this] { FirstPageClick(); }));
+    pages->addWidget(AddButton(this, "PriorBtn", QStringLiteral("<"), QString(), [this] { PriorPageClick(); }));
+    pages->addWidget(AddButton(this, "NextBtn", QStringLiteral(">"), QString(), [this] { NextPageClick(); }));
+    pages->addWidget(AddButton(this, "LastBtn", QStringLiteral(">|"), QString(), [this] { LastPageClick(); }));
     pages->addStretch();
 
     auto *fields = new QGridLayout;
@@ -151,49 +141,10 @@ TScanDoc::TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QSt
     layout->addWidget(m_area, 1);
     layout->addLayout(pages);
 
-    RunGuarded([&] {
-        const BusyCursor busy;
-        AbortIfFailed(SafeOpen(m_table.get(), kMsgId));
-        if (recordId != 0) {
-            m_found = m_table->findKey({recordId});
-            if (m_found)
-                AbortIfFailed(SafeEdit(m_table.get(), kMsgId));
-        } else {
-            AbortIfFailed(SafeAppend(m_table.get(), kMsgId));
-            m_table->fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("untitled"));
-            m_found = true;
-        }
-    });
-    // A document that is not there shows nothing rather than another one's pages.
-    m_source->setDataSet(m_table.get());
-    m_source->setEnabled(m_found);
-    orv::dataui::linkLineEdit(m_name, m_source, QStringLiteral("Description"));
-    if (!m_found)
-        setBReadOnly(true);
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { RenameSelectedNode(m_outline, text); });
+    OpenRow(recordId);
+    LinkName(m_name);
     connect(m_area, &TImageArea::rightClicked, this, [this] { RefreshInfo(); });
     RefreshInfo();
-}
-
-TScanDoc::~TScanDoc()
-{
-    CloseDocument();
-}
-
-bool TScanDoc::CloseDocument()
-{
-    if (m_closed)
-        return false;
-    m_closed = true;
-    if (m_found && m_table->active() && m_table->state() != orv::db::DataSetState::Browse)
-        SafePost(m_table.get(), kMsgId);
-    SafeClose(m_table.get(), kMsgId);
-    return false;
-}
-
-void TScanDoc::PrintDocument()
-{
-    // Scanned documents print through the claim report's scanned-document item.
 }
 
 void TScanDoc::showEvent(QShowEvent *event)
@@ -204,16 +155,18 @@ void TScanDoc::showEvent(QShowEvent *event)
     m_name->selectAll();
 }
 
-QByteArray TScanDoc::documentBytes() const
+void TScanDoc::storeDocument(const QByteArray &bytes)
 {
-    if (!m_found || !m_table->active())
-        return {};
-    return m_table->fieldByName(kImageData)->asBytes();
+    // Every load into the document posts the row at once.
+    if (!IsInEditMode(m_table.get()))
+        AbortIfFailed(SafeEdit(m_table.get(), kMsgId));
+    m_table->fieldByName(kImageData)->setAsBytes(bytes);
+    AbortIfFailed(SafePost(m_table.get(), kMsgId));
 }
 
 void TScanDoc::showPage(int page)
 {
-    const QByteArray bytes = documentBytes();
+    const QByteArray bytes = RowImageBytes();
     m_page = page;
     const QImage image = isTiff(m_typeCode) ? orv::imaging::decodeTiffPage(bytes, page) : orv::imaging::loadPicture(bytes);
     m_area->setImage(image, true, image.isNull() && !bytes.isEmpty() ? m_typeLabel->text() : QString());
@@ -222,7 +175,7 @@ void TScanDoc::showPage(int page)
 
 void TScanDoc::RefreshInfo()
 {
-    const QByteArray bytes = documentBytes();
+    const QByteArray bytes = RowImageBytes();
     if (bytes.isEmpty()) {
         m_typeCode.clear();
         m_typeLabel->setText(QStringLiteral("Unknown"));
@@ -276,16 +229,8 @@ void TScanDoc::OpenFileClick()
     if (path.isEmpty())
         return;
     const BusyCursor busy;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw orv::Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (orv::imaging::pictureTypeCode(bytes).isEmpty())
-        throw orv::Exception(QStringLiteral("\"%1\" is not a document image of a known kind.").arg(path));
-    if (!IsInEditMode(m_table.get()))
-        AbortIfFailed(SafeEdit(m_table.get(), kMsgId));
-    m_table->fieldByName(kImageData)->setAsBytes(bytes);
-    AbortIfFailed(SafePost(m_table.get(), kMsgId));
+    const QByteArray bytes = ReadImageFile(path, QStringLiteral("\"%1\" is not a document image of a known kind."));
+    storeDocument(bytes);
     RefreshInfo();
     WriteUserPrefString(QStringLiteral("ScanDoc-Dir"), QFileInfo(path).absolutePath());
 }
@@ -294,20 +239,10 @@ void TScanDoc::SaveFileClick()
 {
     if (!m_found)
         return;
-    const QByteArray bytes = documentBytes();
-    if (bytes.isEmpty())
-        throw orv::Exception(QStringLiteral("There is no document to save."));
-    const QString code = m_typeCode.isEmpty() ? QStringLiteral("DAT") : m_typeCode;
-    const QString chosen = orv::Messages().getSaveFileName(
-        QStringLiteral("Save Document"), QDir(scanDocDir()).filePath(QStringLiteral("NewFile.") + code),
-        code + QStringLiteral(" (*.") + code + QLatin1Char(')'));
-    if (chosen.isEmpty())
+    const QString path = SaveRowImage(QStringLiteral("Save Document"), scanDocDir(), m_typeCode,
+                                      QStringLiteral("There is no document to save."));
+    if (path.isEmpty())
         return;
-    const QString path = SaveFileNameWithType(chosen, code);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw orv::Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
-    file.close();
     RefreshInfo();
     WriteUserPrefString(QStringLiteral("ScanDoc-Dir"), QFileInfo(path).absolutePath());
 }
@@ -390,12 +325,8 @@ void TScanDoc::ScanClick()
         if (!images.empty())
             scanned = WriteScanFile(images, dpi);
     }
-    if (!scanned.isEmpty()) {
-        if (!IsInEditMode(m_table.get()))
-            AbortIfFailed(SafeEdit(m_table.get(), kMsgId));
-        m_table->fieldByName(kImageData)->setAsBytes(scanned);
-        AbortIfFailed(SafePost(m_table.get(), kMsgId));
-    }
+    if (!scanned.isEmpty())
+        storeDocument(scanned);
     RefreshInfo();
 }
 

@@ -3,7 +3,7 @@
 // picture or a multi-page TIFF paged through one page at a time; and their print item,
 // every page of the chosen documents on its own page under the claim's policy number.
 
-#include "foundation/OrvaneReportForm.h"
+#include "photos/ImageRowForm.h"
 #include "printing/ORVPrint.h"
 
 #include <QByteArray>
@@ -50,17 +50,13 @@ QByteArray WriteScanFile(const std::vector<QImage> &pages, int dotsPerInch);
 // "Image Type:" of a scanned document's type code; empty for codes without one.
 QString ScanDocTypeLabel(const QString &typeCode);
 
-class TScanDoc : public TOrvaneReportForm {
+class TScanDoc : public TImageRowForm {
     Q_OBJECT
 public:
     static TScanDoc *CreateForDocument(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
                                        const QString &databaseName);
     TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
              const QString &databaseName);
-    ~TScanDoc() override;
-    void PrintDocument() override;
-    bool CloseDocument() override;
-    bool found() const { return m_found; }
     QString typeCode() const { return m_typeCode; }
     int currentPage() const { return m_page; } // from 0
     int pageCount() const { return m_pageCount; }
@@ -79,12 +75,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QByteArray documentBytes() const;
     void showPage(int page);
+    void storeDocument(const QByteArray &bytes);
 
-    QTreeWidget *m_outline;
-    std::unique_ptr<orv::db::Table> m_table;
-    orv::dataui::DataSource *m_source;
     QLineEdit *m_name = nullptr;
     QLabel *m_sizeLabel = nullptr;
     QLabel *m_typeLabel = nullptr;
@@ -94,8 +87,6 @@ private:
     QString m_typeCode;
     int m_page = 0;
     int m_pageCount = 1;
-    bool m_found = false;
-    bool m_closed = false;
 };
 
 class TForm_ScanDocPrint : public TForm_ORVPrint {

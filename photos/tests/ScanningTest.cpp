@@ -22,14 +22,7 @@
 
 namespace {
 
-class ModalScope {
-public:
-    explicit ModalScope(orv::controls::ModalRunner work) : m_previous(orv::controls::SetModalRunner(std::move(work))) {}
-    ~ModalScope() { orv::controls::SetModalRunner(m_previous); }
-
-private:
-    orv::controls::ModalRunner m_previous;
-};
+using ModalScope = orv::controls::ScopedModalRunner;
 
 // Answers the page-count box with `text`, counting how often it was asked.
 orv::controls::ModalRunner answerPages(const QString &text, int *asked)

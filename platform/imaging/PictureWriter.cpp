@@ -107,7 +107,10 @@ QByteArray encodeJpeg(const QImage &image, int quality, int smoothing, int dotsP
 {
     if (image.isNull())
         return {};
-    const QImage source = image.convertToFormat(image.isGrayscale() ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    // Gray and two-colour pictures stay gray; the colour formats are not searched for gray.
+    const bool gray = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16 ||
+                      (image.colorCount() > 0 && image.isGrayscale());
+    const QImage source = image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     JpegOutput out;
     const bool ok = compressJpeg(source, quality, smoothing, dotsPerInch, out);
     QByteArray data;
