@@ -14,4 +14,16 @@ using ModalRunner = std::function<int(QDialog &dialog)>;
 ModalRunner SetModalRunner(ModalRunner runner);
 int ShowModal(QDialog &dialog);
 
+// Puts `runner` in place for the lifetime of the object and then the previous one back.
+class ScopedModalRunner {
+public:
+    explicit ScopedModalRunner(ModalRunner runner) : m_previous(SetModalRunner(std::move(runner))) {}
+    ~ScopedModalRunner() { SetModalRunner(std::move(m_previous)); }
+    ScopedModalRunner(const ScopedModalRunner &) = delete;
+    ScopedModalRunner &operator=(const ScopedModalRunner &) = delete;
+
+private:
+    ModalRunner m_previous;
+};
+
 } // namespace orv::controls

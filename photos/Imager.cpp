@@ -3,6 +3,7 @@
 #include "photos/BlankPhotoSheets.h"
 #include "photos/PhotosPrint.h"
 #include "photos/ScanDoc.h"
+#include "photos/Scanning.h"
 #include "photos/ThumbnailBrowser.h"
 
 #include "app/core/DocumentForms.h"
@@ -22,6 +23,7 @@
 #include "platform/dataui/FieldLink.h"
 #include "platform/db/Table.h"
 #include "platform/imaging/PictureLoader.h"
+#include "platform/imaging/PictureWriter.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -263,8 +265,7 @@ TImager *TImager::CreateForPhoto(QWidget *owner, QTreeWidget *outline, int recor
 
 TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
                  const QString &databaseName)
-    : TOrvaneReportForm(owner), m_outline(outline),
-      m_table(std::make_unique<orv::db::Table>(databaseName, tableName)), m_source(new orv::dataui::DataSource(this))
+    : TImageRowForm(owner, outline, tableName, databaseName)
 {
     setObjectName(QStringLiteral("TImager"));
     setWindowTitle(QStringLiteral("Digital Imager (untitled)"));
@@ -273,20 +274,14 @@ TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QStri
 
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto addButton = [&](const char *name, const QString &caption, const QString &hint, void (TImager::*slot)()) {
-        auto *button = new QToolButton(bar);
-        button->setObjectName(QLatin1String(name));
-        button->setText(caption);
-        button->setToolTip(hint);
-        bar->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, slot] { RunGuarded([this, slot] { (this->*slot)(); }); });
-        return button;
-    };
-    addButton("OpenBtn", QStringLiteral("Open File"), QStringLiteral("Import Image From a File"), &TImager::OpenFileClick);
-    addButton("SaveBtn", QStringLiteral("Save File"), QStringLiteral("Export Image To a File"), &TImager::SaveFileClick);
-    addButton("ScanBtn", QStringLiteral("Scan"), QStringLiteral("Scan Image From Selcted Device"), &TImager::ScanClick);
-    addButton("PickBtn", QStringLiteral("Pick Scanner"), QStringLiteral("Select Image Scanner or Camera Device"),
-              &TImager::PickScannerClick);
+    bar->addWidget(AddButton(bar, "OpenBtn", QStringLiteral("Open File"), QStringLiteral("Import Image From a File"),
+                             [this] { OpenFileClick(); }));
+    bar->addWidget(AddButton(bar, "SaveBtn", QStringLiteral("Save File"), QStringLiteral("Export Image To a File"),
+                             [this] { SaveFileClick(); }));
+    bar->addWidget(AddButton(bar, "ScanBtn", QStringLiteral("Scan"), QStringLiteral("Scan Image From Selcted Device"),
+                             [this] { ScanClick(); }));
+    bar->addWidget(AddButton(bar, "PickBtn", QStringLiteral("Pick Scanner"),
+                             QStringLiteral("Select Image Scanner or Camera Device"), [this] { PickScannerClick(); }));
     auto *help = new QToolButton(bar);
     help->setObjectName(QStringLiteral("HelpBtn"));
     help->setText(QStringLiteral("Help"));
@@ -344,60 +339,22 @@ TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QStri
     layout->addWidget(bar);
     layout->addLayout(body, 1);
 
-    RunGuarded([&] {
-        const BusyCursor busy;
-        AbortIfFailed(SafeOpen(m_table.get(), kMsgId));
-        if (recordId != 0) {
-            m_found = m_table->findKey({recordId});
-            if (m_found)
-                AbortIfFailed(SafeEdit(m_table.get(), kMsgId));
-        } else {
-            AbortIfFailed(SafeAppend(m_table.get(), kMsgId));
-            m_table->fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("untitled"));
-            m_found = true;
-        }
+    OpenRow(recordId, [this] {
         // A photo without a picture gets the placeholder, which is then saved with the row.
-        if (m_found && imageBytes().isEmpty()) {
+        if (RowImageBytes().isEmpty()) {
             const QByteArray blank = PhotoPlaceholderBytes();
             if (!blank.isEmpty())
                 m_table->fieldByName(kImageData)->setAsBytes(blank);
         }
     });
-    // A photo that is not there shows nothing rather than another one's picture.
-    m_source->setDataSet(m_table.get());
-    m_source->setEnabled(m_found);
-    orv::dataui::linkLineEdit(m_name, m_source, QStringLiteral("Description"));
+    LinkName(m_name);
     orv::dataui::linkComboBox(takenBy, m_source, QStringLiteral("TakenBy"));
     orv::dataui::linkDateEdit(date, m_source, QStringLiteral("Date"));
     orv::dataui::linkMemo(m_comment, m_source, QStringLiteral("Comment"));
-    if (!m_found)
-        setBReadOnly(true);
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { RenameSelectedNode(m_outline, text); });
     connect(spell, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpellCheckClick(); }); });
     connect(insert, &QToolButton::clicked, this, [this] { RunGuarded([this] { InsertCommentClick(); }); });
     connect(m_area, &TImageArea::rightClicked, this, [this] { UpdateImageInfo(); });
     UpdateImageInfo();
-}
-
-TImager::~TImager()
-{
-    CloseDocument();
-}
-
-bool TImager::CloseDocument()
-{
-    if (m_closed)
-        return false;
-    m_closed = true;
-    if (m_found && m_table->active() && m_table->state() != orv::db::DataSetState::Browse)
-        SafePost(m_table.get(), kMsgId);
-    SafeClose(m_table.get(), kMsgId);
-    return false;
-}
-
-void TImager::PrintDocument()
-{
-    // Photos print through the claim report's photo sheets.
 }
 
 void TImager::showEvent(QShowEvent *event)
@@ -408,13 +365,6 @@ void TImager::showEvent(QShowEvent *event)
     m_name->selectAll();
 }
 
-QByteArray TImager::imageBytes() const
-{
-    if (!m_found || !m_table->active())
-        return {};
-    return m_table->fieldByName(kImageData)->asBytes();
-}
-
 void TImager::storeImageBytes(const QByteArray &bytes)
 {
     RunInEditMode(m_table.get(), [&] { m_table->fieldByName(kImageData)->setAsBytes(bytes); });
@@ -422,7 +372,7 @@ void TImager::storeImageBytes(const QByteArray &bytes)
 
 void TImager::UpdateImageInfo()
 {
-    const QByteArray bytes = imageBytes();
+    const QByteArray bytes = RowImageBytes();
     m_typeCode = orv::imaging::pictureTypeCode(bytes);
     const QString label = ImageTypeLabel(m_typeCode);
     if (!label.isEmpty())
@@ -449,12 +399,8 @@ void TImager::OpenFileClick()
     if (path.isEmpty())
         return;
     const BusyCursor busy;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw orv::Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (orv::imaging::pictureTypeCode(bytes).isEmpty())
-        throw orv::Exception(QStringLiteral("\"%1\" is not an image, sound or video file of a known kind.").arg(path));
+    const QByteArray bytes =
+        ReadImageFile(path, QStringLiteral("\"%1\" is not an image, sound or video file of a known kind."));
     storeImageBytes(bytes);
     UpdateImageInfo();
     WriteUserPrefString(QStringLiteral("Image-Dir"), QFileInfo(path).absolutePath());
@@ -464,37 +410,43 @@ void TImager::SaveFileClick()
 {
     if (!m_found)
         return;
-    const QByteArray bytes = imageBytes();
-    if (bytes.isEmpty())
-        throw orv::Exception(QStringLiteral("There is no image to save."));
-    const QString code = m_typeCode.isEmpty() ? QStringLiteral("DAT") : m_typeCode;
-    const QString chosen = orv::Messages().getSaveFileName(
-        QStringLiteral("Save Image"), QDir(imageDir()).filePath(QStringLiteral("NewFile.") + code),
-        code + QStringLiteral(" (*.") + code + QLatin1Char(')'));
-    if (chosen.isEmpty())
+    const QString path =
+        SaveRowImage(QStringLiteral("Save Image"), imageDir(), m_typeCode, QStringLiteral("There is no image to save."));
+    if (path.isEmpty())
         return;
-    const QString path = SaveFileNameWithType(chosen, code);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw orv::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size())
-        throw orv::Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
-    file.close();
     UpdateImageInfo();
     WriteUserPrefString(QStringLiteral("Image-Dir"), QFileInfo(path).absolutePath());
 }
 
 void TImager::ScanClick()
 {
-    orv::Messages().messageDlg(QStringLiteral("Scan is not available in this version."), orv::MsgDlgType::Information,
-                               orv::mbOK, 0);
+    // The picture is stored only once it has been acquired whole; a cancelled scan or a
+    // device failure leaves the photo as it was.
+    QByteArray jpeg;
+    {
+        TScanRun run(this);
+        if (m_found && run.FindDevices()) {
+            int dpi = 0;
+            const std::vector<QImage> pictures = run.Acquire({}, 1, &dpi);
+            if (!pictures.empty()) {
+                jpeg = orv::imaging::encodeJpeg(pictures.front(), 100, 5, dpi);
+                if (jpeg.isEmpty())
+                    throw orv::Exception(QStringLiteral("The scanned picture cannot be stored as JPEG."));
+            }
+        }
+    }
+    if (!jpeg.isEmpty())
+        storeImageBytes(jpeg);
     UpdateImageInfo();
 }
 
 void TImager::PickScannerClick()
 {
-    orv::Messages().messageDlg(QStringLiteral("Pick Scanner is not available in this version."),
-                               orv::MsgDlgType::Information, orv::mbOK, 0);
+    {
+        TScanRun run(this);
+        if (run.FindDevices())
+            run.PickDevice();
+    }
     UpdateImageInfo();
 }
 

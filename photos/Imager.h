@@ -4,7 +4,7 @@
 // stored bytes are kept exactly as opened; what the picture layer cannot decode is kept
 // and saved all the same, and only its type label is shown.
 
-#include "foundation/OrvaneReportForm.h"
+#include "photos/ImageRowForm.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -94,7 +94,7 @@ private:
     bool m_dragging = false;
 };
 
-class TImager : public TOrvaneReportForm {
+class TImager : public TImageRowForm {
     Q_OBJECT
 public:
     // `outline` is the claim tree (null from the line-item editor); record id 0 appends a
@@ -103,12 +103,6 @@ public:
                                    const QString &databaseName);
     TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
             const QString &databaseName);
-    ~TImager() override;
-    void PrintDocument() override;
-    bool CloseDocument() override;
-    // False when the row was not found: the screen is then empty and read-only.
-    bool found() const { return m_found; }
-    orv::db::Table *table() const { return m_table.get(); }
     QString typeCode() const { return m_typeCode; }
 
     void OpenFileClick();
@@ -123,20 +117,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QByteArray imageBytes() const;
     void storeImageBytes(const QByteArray &bytes);
 
-    QTreeWidget *m_outline;
-    std::unique_ptr<orv::db::Table> m_table;
-    orv::dataui::DataSource *m_source;
     QLineEdit *m_name = nullptr;
     QPlainTextEdit *m_comment = nullptr;
     QLabel *m_sizeLabel = nullptr;
     QLabel *m_typeLabel = nullptr;
     TImageArea *m_area = nullptr;
     QString m_typeCode;
-    bool m_found = false;
-    bool m_closed = false;
     int m_helpTopic = 0;
 };
 

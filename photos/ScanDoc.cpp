@@ -3,6 +3,7 @@
 #include "app/core/DocumentForms.h"
 #include "app/core/ProgInfo.h"
 #include "claims/ClaimScreenSupport.h"
+#include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DataSetRoutines.h"
 #include "foundation/ReportHeader.h"
@@ -11,21 +12,30 @@
 #include "foundation/WindowRoutines.h"
 #include "photos/Imager.h"
 #include "photos/PrintOrderLists.h"
+#include "photos/Scanning.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/dataui/FieldLink.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/imaging/PictureLoader.h"
+#include "platform/imaging/PictureWriter.h"
 #include "platform/report/ReportCanvas.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -78,8 +88,7 @@ TScanDoc *TScanDoc::CreateForDocument(QWidget *owner, QTreeWidget *outline, int 
 
 TScanDoc::TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
                    const QString &databaseName)
-    : TOrvaneReportForm(owner), m_outline(outline),
-      m_table(std::make_unique<orv::db::Table>(databaseName, tableName)), m_source(new orv::dataui::DataSource(this))
+    : TImageRowForm(owner, outline, tableName, databaseName)
 {
     setObjectName(QStringLiteral("TScanDoc"));
     setWindowTitle(QStringLiteral("Scanned Document (untitled)"));
@@ -88,24 +97,15 @@ TScanDoc::TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QSt
 
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto addButton = [&](QWidget *parent, const char *name, const QString &caption, const QString &hint,
-                         const std::function<void()> &action) {
-        auto *button = new QToolButton(parent);
-        button->setObjectName(QLatin1String(name));
-        button->setText(caption);
-        button->setToolTip(hint);
-        connect(button, &QToolButton::clicked, this, [action] { RunGuarded(action); });
-        return button;
-    };
-    bar->addWidget(addButton(bar, "ScanBtn", QStringLiteral("Scan"), QStringLiteral("Scan Document From Selcted Device"),
+    bar->addWidget(AddButton(bar, "ScanBtn", QStringLiteral("Scan"), QStringLiteral("Scan Document From Selcted Device"),
                              [this] { ScanClick(); }));
-    bar->addWidget(addButton(bar, "PickBtn", QStringLiteral("Pick Scanner"), QStringLiteral("Select Scanner"),
+    bar->addWidget(AddButton(bar, "PickBtn", QStringLiteral("Pick Scanner"), QStringLiteral("Select Scanner"),
                              [this] { PickScannerClick(); }));
-    bar->addWidget(addButton(bar, "SaveBtn", QStringLiteral("Save File"), QStringLiteral("Export Document To a File"),
+    bar->addWidget(AddButton(bar, "SaveBtn", QStringLiteral("Save File"), QStringLiteral("Export Document To a File"),
                              [this] { SaveFileClick(); }));
-    bar->addWidget(addButton(bar, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help On Scanned Document"),
+    bar->addWidget(AddButton(bar, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help On Scanned Document"),
                              [helpTopic] { ShowHelpTopic(helpTopic); }));
-    bar->addWidget(addButton(bar, "OpenBtn", QStringLiteral("Open File"),
+    bar->addWidget(AddButton(bar, "OpenBtn", QStringLiteral("Open File"),
                              QStringLiteral("Import Scanned Document From a File"), [this] { OpenFileClick(); }));
 
     m_name = new QLineEdit(this);
@@ -120,10 +120,10 @@ TScanDoc::TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QSt
     m_area = new TImageArea(this);
     m_area->setObjectName(QStringLiteral("ImageArea"));
     auto *pages = new QHBoxLayout;
-    pages->addWidget(addButton(this, "FirstBtn", QStringLiteral("|<"), QString(), [this] { FirstPageClick(); }));
-    pages->addWidget(addButton(this, "PriorBtn", QStringLiteral("<"), QString(), [this] { PriorPageClick(); }));
-    pages->addWidget(addButton(this, "NextBtn", QStringLiteral(">"), QString(), [this] { NextPageClick(); }));
-    pages->addWidget(addButton(this, "LastBtn", QStringLiteral(">|"), QString(), [this] { LastPageClick(); }));
+    pages->addWidget(AddButton(this, "FirstBtn", QStringLiteral("|<"), QString(), [this] { FirstPageClick(); }));
+    pages->addWidget(AddButton(this, "PriorBtn", QStringLiteral("<"), QString(), [this] { PriorPageClick(); }));
+    pages->addWidget(AddButton(this, "NextBtn", QStringLiteral(">"), QString(), [this] { NextPageClick(); }));
+    pages->addWidget(AddButton(this, "LastBtn", QStringLiteral(">|"), QString(), [this] { LastPageClick(); }));
     pages->addStretch();
 
     auto *fields = new QGridLayout;
@@ -141,49 +141,10 @@ TScanDoc::TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QSt
     layout->addWidget(m_area, 1);
     layout->addLayout(pages);
 
-    RunGuarded([&] {
-        const BusyCursor busy;
-        AbortIfFailed(SafeOpen(m_table.get(), kMsgId));
-        if (recordId != 0) {
-            m_found = m_table->findKey({recordId});
-            if (m_found)
-                AbortIfFailed(SafeEdit(m_table.get(), kMsgId));
-        } else {
-            AbortIfFailed(SafeAppend(m_table.get(), kMsgId));
-            m_table->fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("untitled"));
-            m_found = true;
-        }
-    });
-    // A document that is not there shows nothing rather than another one's pages.
-    m_source->setDataSet(m_table.get());
-    m_source->setEnabled(m_found);
-    orv::dataui::linkLineEdit(m_name, m_source, QStringLiteral("Description"));
-    if (!m_found)
-        setBReadOnly(true);
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { RenameSelectedNode(m_outline, text); });
+    OpenRow(recordId);
+    LinkName(m_name);
     connect(m_area, &TImageArea::rightClicked, this, [this] { RefreshInfo(); });
     RefreshInfo();
-}
-
-TScanDoc::~TScanDoc()
-{
-    CloseDocument();
-}
-
-bool TScanDoc::CloseDocument()
-{
-    if (m_closed)
-        return false;
-    m_closed = true;
-    if (m_found && m_table->active() && m_table->state() != orv::db::DataSetState::Browse)
-        SafePost(m_table.get(), kMsgId);
-    SafeClose(m_table.get(), kMsgId);
-    return false;
-}
-
-void TScanDoc::PrintDocument()
-{
-    // Scanned documents print through the claim report's scanned-document item.
 }
 
 void TScanDoc::showEvent(QShowEvent *event)
@@ -194,16 +155,18 @@ void TScanDoc::showEvent(QShowEvent *event)
     m_name->selectAll();
 }
 
-QByteArray TScanDoc::documentBytes() const
+void TScanDoc::storeDocument(const QByteArray &bytes)
 {
-    if (!m_found || !m_table->active())
-        return {};
-    return m_table->fieldByName(kImageData)->asBytes();
+    // Every load into the document posts the row at once.
+    if (!IsInEditMode(m_table.get()))
+        AbortIfFailed(SafeEdit(m_table.get(), kMsgId));
+    m_table->fieldByName(kImageData)->setAsBytes(bytes);
+    AbortIfFailed(SafePost(m_table.get(), kMsgId));
 }
 
 void TScanDoc::showPage(int page)
 {
-    const QByteArray bytes = documentBytes();
+    const QByteArray bytes = RowImageBytes();
     m_page = page;
     const QImage image = isTiff(m_typeCode) ? orv::imaging::decodeTiffPage(bytes, page) : orv::imaging::loadPicture(bytes);
     m_area->setImage(image, true, image.isNull() && !bytes.isEmpty() ? m_typeLabel->text() : QString());
@@ -212,7 +175,7 @@ void TScanDoc::showPage(int page)
 
 void TScanDoc::RefreshInfo()
 {
-    const QByteArray bytes = documentBytes();
+    const QByteArray bytes = RowImageBytes();
     if (bytes.isEmpty()) {
         m_typeCode.clear();
         m_typeLabel->setText(QStringLiteral("Unknown"));
@@ -266,16 +229,8 @@ void TScanDoc::OpenFileClick()
     if (path.isEmpty())
         return;
     const BusyCursor busy;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw orv::Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (orv::imaging::pictureTypeCode(bytes).isEmpty())
-        throw orv::Exception(QStringLiteral("\"%1\" is not a document image of a known kind.").arg(path));
-    if (!IsInEditMode(m_table.get()))
-        AbortIfFailed(SafeEdit(m_table.get(), kMsgId));
-    m_table->fieldByName(kImageData)->setAsBytes(bytes);
-    AbortIfFailed(SafePost(m_table.get(), kMsgId));
+    const QByteArray bytes = ReadImageFile(path, QStringLiteral("\"%1\" is not a document image of a known kind."));
+    storeDocument(bytes);
     RefreshInfo();
     WriteUserPrefString(QStringLiteral("ScanDoc-Dir"), QFileInfo(path).absolutePath());
 }
@@ -284,35 +239,126 @@ void TScanDoc::SaveFileClick()
 {
     if (!m_found)
         return;
-    const QByteArray bytes = documentBytes();
-    if (bytes.isEmpty())
-        throw orv::Exception(QStringLiteral("There is no document to save."));
-    const QString code = m_typeCode.isEmpty() ? QStringLiteral("DAT") : m_typeCode;
-    const QString chosen = orv::Messages().getSaveFileName(
-        QStringLiteral("Save Document"), QDir(scanDocDir()).filePath(QStringLiteral("NewFile.") + code),
-        code + QStringLiteral(" (*.") + code + QLatin1Char(')'));
-    if (chosen.isEmpty())
+    const QString path = SaveRowImage(QStringLiteral("Save Document"), scanDocDir(), m_typeCode,
+                                      QStringLiteral("There is no document to save."));
+    if (path.isEmpty())
         return;
-    const QString path = SaveFileNameWithType(chosen, code);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw orv::Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
-    file.close();
     RefreshInfo();
     WriteUserPrefString(QStringLiteral("ScanDoc-Dir"), QFileInfo(path).absolutePath());
 }
 
+// ---------------------------------------------------------------- scanning
+
+TPageCountDialog::TPageCountDialog(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("TPageCountDialog"));
+    setWindowTitle(QStringLiteral("Enter # of pages to scan"));
+    m_edit = new QLineEdit(QStringLiteral("1"), this);
+    m_edit->setObjectName(QStringLiteral("PageCountEdit"));
+    m_edit->setFixedWidth(50);
+    m_edit->installEventFilter(this);
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_edit);
+    layout->addWidget(ok);
+    layout->addWidget(cancel);
+    setFixedHeight(100);
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QString TPageCountDialog::text() const
+{
+    return m_edit->text();
+}
+
+bool TPageCountDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        const QChar decimal = QLocale().decimalPoint().at(0);
+        const bool control = typed.isEmpty() || typed.at(0).category() == QChar::Other_Control;
+        if (!control && !typed.at(0).isDigit() && typed.at(0) != QLatin1Char('+') && typed.at(0) != QLatin1Char('-') &&
+            typed.at(0) != decimal) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int ScanPageCount(const QString &text)
+{
+    bool ok = false;
+    const int pages = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw orv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return pages;
+}
+
 void TScanDoc::ScanClick()
 {
-    orv::Messages().messageDlg(QStringLiteral("Scan is not available in this version."), orv::MsgDlgType::Information,
-                               orv::mbOK, 0);
+    if (!m_found)
+        return;
+    // The pages go to a new file in the private folder, which is loaded into the row and
+    // deleted; a cancelled scan or a device failure stores nothing.
+    QByteArray scanned;
+    {
+        TScanRun run(this);
+        if (!run.FindDevices())
+            return;
+        TPageCountDialog ask(this);
+        if (orv::controls::ShowModal(ask) != QDialog::Accepted)
+            return;
+        const BusyCursor busy;
+        const int pages = ScanPageCount(ask.text());
+        int dpi = 0;
+        const std::vector<QImage> images =
+            run.Acquire({200, true, QSizeF(8.49, 11)}, pages, &dpi);
+        if (!images.empty())
+            scanned = WriteScanFile(images, dpi);
+    }
+    if (!scanned.isEmpty())
+        storeDocument(scanned);
     RefreshInfo();
+}
+
+QByteArray WriteScanFile(const std::vector<QImage> &pages, int dotsPerInch)
+{
+    QString folder = orv::db::Session::instance().privateDir();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath();
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("SCANXXXXXX.TIF")));
+    if (!file.open())
+        throw orv::EFileError(QStringLiteral("Cannot create the scan file in %1. %2").arg(folder, file.errorString()));
+    file.close();
+    QString error;
+    if (!orv::imaging::writeTiffPages(file.fileName(), pages, dotsPerInch, &error))
+        throw orv::EFileError(error);
+    QFile written(file.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        throw orv::EFileError(QStringLiteral("Cannot read the scan file %1. %2").arg(file.fileName(), written.errorString()));
+    const QByteArray bytes = written.readAll();
+    written.close();
+    file.remove();
+    return bytes;
 }
 
 void TScanDoc::PickScannerClick()
 {
-    orv::Messages().messageDlg(QStringLiteral("Pick Scanner is not available in this version."),
-                               orv::MsgDlgType::Information, orv::mbOK, 0);
+    {
+        const BusyCursor busy;
+        TScanRun run(this);
+        if (run.FindDevices())
+            run.PickDevice();
+    }
     RefreshInfo();
 }
 

@@ -3,13 +3,16 @@
 // picture or a multi-page TIFF paged through one page at a time; and their print item,
 // every page of the chosen documents on its own page under the claim's policy number.
 
-#include "foundation/OrvaneReportForm.h"
+#include "photos/ImageRowForm.h"
 #include "printing/ORVPrint.h"
 
 #include <QByteArray>
+#include <QDialog>
+#include <QImage>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -23,20 +26,37 @@ namespace orv::dataui {
 class DataSource;
 }
 
+// The small box that asks how many pages to scan: an edit that takes digits, signs and
+// the decimal separator (other keys beep), OK and Cancel.
+class TPageCountDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPageCountDialog(QWidget *owner = nullptr);
+    QString text() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *m_edit;
+};
+
+// The page count typed in the box; the conversion error when it is no whole number.
+int ScanPageCount(const QString &text);
+// Writes scanned pages as one TIFF to a new file in the private folder and returns its
+// bytes; the file is deleted again.
+QByteArray WriteScanFile(const std::vector<QImage> &pages, int dotsPerInch);
+
 // "Image Type:" of a scanned document's type code; empty for codes without one.
 QString ScanDocTypeLabel(const QString &typeCode);
 
-class TScanDoc : public TOrvaneReportForm {
+class TScanDoc : public TImageRowForm {
     Q_OBJECT
 public:
     static TScanDoc *CreateForDocument(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
                                        const QString &databaseName);
     TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
              const QString &databaseName);
-    ~TScanDoc() override;
-    void PrintDocument() override;
-    bool CloseDocument() override;
-    bool found() const { return m_found; }
     QString typeCode() const { return m_typeCode; }
     int currentPage() const { return m_page; } // from 0
     int pageCount() const { return m_pageCount; }
@@ -55,12 +75,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QByteArray documentBytes() const;
     void showPage(int page);
+    void storeDocument(const QByteArray &bytes);
 
-    QTreeWidget *m_outline;
-    std::unique_ptr<orv::db::Table> m_table;
-    orv::dataui::DataSource *m_source;
     QLineEdit *m_name = nullptr;
     QLabel *m_sizeLabel = nullptr;
     QLabel *m_typeLabel = nullptr;
@@ -70,8 +87,6 @@ private:
     QString m_typeCode;
     int m_page = 0;
     int m_pageCount = 1;
-    bool m_found = false;
-    bool m_closed = false;
 };
 
 class TForm_ScanDocPrint : public TForm_ORVPrint {

@@ -12,6 +12,7 @@ PACKAGES=(
   libzip-dev zip unzip
   libmagick++-6.q16-dev
   libhunspell-dev hunspell-en-us
+  libsane-dev libsane1
   poppler-utils fonts-liberation2
   pandoc
   adwaita-icon-theme

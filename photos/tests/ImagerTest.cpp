@@ -30,14 +30,7 @@ QByteArray jpegBytes(int w = 64, int h = 48)
     return out;
 }
 
-class ModalScope {
-public:
-    explicit ModalScope(orv::controls::ModalRunner work) : m_previous(orv::controls::SetModalRunner(std::move(work))) {}
-    ~ModalScope() { orv::controls::SetModalRunner(m_previous); }
-
-private:
-    orv::controls::ModalRunner m_previous;
-};
+using ModalScope = orv::controls::ScopedModalRunner;
 
 class ImagerTest : public ClaimFolderFixture {
 public:

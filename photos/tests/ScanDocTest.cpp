@@ -139,7 +139,7 @@ TEST_F(ScanDocTest, OpenAndSaveKeepTheBytesAndFollowScanDocDir)
     EXPECT_EQ(orv::test::readFile(outDir + QStringLiteral("/copy.PNG")), png);
 }
 
-TEST_F(ScanDocTest, ARowNotFoundOpensEmptyAndReadOnlyAndScanSaysItIsNotAvailable)
+TEST_F(ScanDocTest, ARowNotFoundOpensEmptyAndReadOnlyAndScanDoesNothing)
 {
     addDocument(1001, QStringLiteral("Other"), pngBytes(10, 10));
     auto form = open(4711);
@@ -147,7 +147,8 @@ TEST_F(ScanDocTest, ARowNotFoundOpensEmptyAndReadOnlyAndScanSaysItIsNotAvailable
     EXPECT_TRUE(form->bReadOnly());
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("TypeLabel"))->text(), "Unknown");
     form->ScanClick();
-    EXPECT_EQ(rec->texts().last(), "Scan is not available in this version.");
+    EXPECT_TRUE(rec->texts().isEmpty());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("TypeLabel"))->text(), "Unknown");
 }
 
 TEST(ScanDocPrintRect, PagesFitTheirShape)
