@@ -15,13 +15,17 @@
 #include "foundation/RuntimeDialogs.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WaitAnim.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/dataui/FieldLink.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/imaging/PictureLoader.h"
+#include "platform/media/MediaBar.h"
+#include "platform/media/MediaView.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,6 +40,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -92,6 +97,12 @@ bool IsPictureType(const QString &typeCode)
 {
     const TypeLabel *t = typeLabelOf(typeCode);
     return t && t->picture;
+}
+
+bool IsClipType(const QString &typeCode)
+{
+    static const QStringList clips = {"AVI", "MOV", "MID", "WAV", "RMI"};
+    return clips.contains(typeCode.toUpper());
 }
 
 QString ImageSizeText(qint64 bytes)
@@ -321,6 +332,18 @@ TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QStri
     insert->setToolTip(QStringLiteral("Insert Comment"));
     m_area = new TImageArea(this);
     m_area->setObjectName(QStringLiteral("ImageArea"));
+    // Clips play from a copy in the engine's private folder, removed when the clip goes.
+    m_clip = new orv::MediaView(this);
+    m_clip->setObjectName(QStringLiteral("ClipView"));
+    m_clip->setAutoPlay(false);
+    const QString privateDir = orv::db::Session::instance().privateDir();
+    m_clip->setTempFolder(privateDir.isEmpty() ? QDir::tempPath() : privateDir);
+    m_display = new QStackedWidget(this);
+    m_display->addWidget(m_area);
+    m_display->addWidget(m_clip);
+    m_mediaBar = new orv::MediaBar(this);
+    m_mediaBar->setObjectName(QStringLiteral("MediaBar"));
+    m_mediaBar->attach(m_clip);
 
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("Digital Image Name:"), this), 0, 0);
@@ -337,15 +360,19 @@ TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QStri
     fields->addWidget(m_sizeLabel, 6, 1, 1, 2);
     fields->addWidget(new QLabel(QStringLiteral("Image Type:"), this), 7, 0);
     fields->addWidget(m_typeLabel, 7, 1, 1, 2);
+    auto *picture = new QVBoxLayout;
+    picture->addWidget(m_display, 1);
+    picture->addWidget(m_mediaBar);
     auto *body = new QHBoxLayout;
     body->addLayout(fields, 1);
-    body->addWidget(m_area, 2);
+    body->addLayout(picture, 2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addLayout(body, 1);
 
     RunGuarded([&] {
         const BusyCursor busy;
+        const TForm_WaitAnim loading(QStringLiteral("Loading Digital Photo..."), QString(), aviCopyFile);
         AbortIfFailed(SafeOpen(m_table.get(), kMsgId));
         if (recordId != 0) {
             m_found = m_table->findKey({recordId});
@@ -376,6 +403,7 @@ TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QStri
     connect(spell, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpellCheckClick(); }); });
     connect(insert, &QToolButton::clicked, this, [this] { RunGuarded([this] { InsertCommentClick(); }); });
     connect(m_area, &TImageArea::rightClicked, this, [this] { UpdateImageInfo(); });
+    connect(m_clip, &orv::MediaView::playableChanged, this, [this] { showClipOrPicture(); });
     UpdateImageInfo();
 }
 
@@ -389,6 +417,8 @@ bool TImager::CloseDocument()
     if (m_closed)
         return false;
     m_closed = true;
+    m_clip->clear();
+    m_clipData.clear();
     if (m_found && m_table->active() && m_table->state() != orv::db::DataSetState::Browse)
         SafePost(m_table.get(), kMsgId);
     SafeClose(m_table.get(), kMsgId);
@@ -438,6 +468,21 @@ void TImager::UpdateImageInfo()
     else if (image.isNull() && !bytes.isEmpty())
         caption = label.isEmpty() ? m_typeLabel->text() : label; // kept, but not shown
     m_area->setImage(image, picture, caption);
+    // The clip's player keeps its place while the same clip stays.
+    const QByteArray clip = IsClipType(m_typeCode) ? bytes : QByteArray();
+    if (clip != m_clipData || clip.isEmpty()) {
+        m_clipData = clip;
+        m_clip->setData(clip);
+    }
+    showClipOrPicture();
+}
+
+void TImager::showClipOrPicture()
+{
+    // A video shows in the player once the back end has it; sounds, and a clip that cannot
+    // be played, show their label in the image area.
+    const bool video = m_typeCode == QLatin1String("AVI") || m_typeCode == QLatin1String("MOV");
+    m_display->setCurrentWidget(video && m_clip->isPlayable() ? static_cast<QWidget *>(m_clip) : m_area);
 }
 
 void TImager::OpenFileClick()

@@ -20,6 +20,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QStackedWidget;
 class QTreeWidget;
 namespace orv::db {
 class DataSet;
@@ -28,12 +29,18 @@ class Table;
 namespace orv::dataui {
 class DataSource;
 }
+namespace orv {
+class MediaBar;
+class MediaView;
+} // namespace orv
 
 // "Image Type:" text of a type code; empty for a code without a label (the label then
 // keeps its previous text).
 QString ImageTypeLabel(const QString &typeCode);
 // True for the codes shown as pictures (kept in proportion); clips and messages fill.
 bool IsPictureType(const QString &typeCode);
+// True for the sound and video clips that the media bar plays.
+bool IsClipType(const QString &typeCode);
 // "Image Size:" text: "512 Bytes" up to 1024 bytes, else "1,234.5 KBytes".
 QString ImageSizeText(qint64 bytes);
 // The Save File name rule: a name without extension, or ending in ".", gets "." and the
@@ -110,6 +117,9 @@ public:
     bool found() const { return m_found; }
     orv::db::Table *table() const { return m_table.get(); }
     QString typeCode() const { return m_typeCode; }
+    // The clip player under the image area and its bar.
+    orv::MediaView *mediaView() const { return m_clip; }
+    orv::MediaBar *mediaBar() const { return m_mediaBar; }
 
     void OpenFileClick();
     void SaveFileClick();
@@ -125,6 +135,7 @@ protected:
 private:
     QByteArray imageBytes() const;
     void storeImageBytes(const QByteArray &bytes);
+    void showClipOrPicture();
 
     QTreeWidget *m_outline;
     std::unique_ptr<orv::db::Table> m_table;
@@ -134,6 +145,10 @@ private:
     QLabel *m_sizeLabel = nullptr;
     QLabel *m_typeLabel = nullptr;
     TImageArea *m_area = nullptr;
+    QStackedWidget *m_display = nullptr;
+    orv::MediaView *m_clip = nullptr;
+    orv::MediaBar *m_mediaBar = nullptr;
+    QByteArray m_clipData;
     QString m_typeCode;
     bool m_found = false;
     bool m_closed = false;

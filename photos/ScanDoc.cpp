@@ -8,6 +8,7 @@
 #include "foundation/ReportHeader.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WaitAnim.h"
 #include "foundation/WindowRoutines.h"
 #include "photos/Imager.h"
 #include "photos/PrintOrderLists.h"
@@ -143,6 +144,7 @@ TScanDoc::TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QSt
 
     RunGuarded([&] {
         const BusyCursor busy;
+        const TForm_WaitAnim loading(QStringLiteral("Loading Scanned Document..."), QString(), aviCopyFile);
         AbortIfFailed(SafeOpen(m_table.get(), kMsgId));
         if (recordId != 0) {
             m_found = m_table->findKey({recordId});

@@ -20,7 +20,9 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,10 +30,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
@@ -70,6 +74,51 @@ QString stampKey(const QString &path)
 {
     return path.toLower() + QStringLiteral("|stamp");
 }
+
+// The keys that end an edit in the photo list and move: the arrows, Ctrl+Tab and
+// Ctrl+Shift+Tab. Returns the arrow the key stands for, or 0.
+int photoListMove(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return mods == Qt::NoModifier ? key.key() : 0;
+    case Qt::Key_Tab:
+        if (mods == Qt::ControlModifier)
+            return Qt::Key_Right;
+        return mods == (Qt::ControlModifier | Qt::ShiftModifier) ? Qt::Key_Left : 0;
+    case Qt::Key_Backtab:
+        return mods == (Qt::ControlModifier | Qt::ShiftModifier) ? Qt::Key_Left : 0;
+    default:
+        return 0;
+    }
+}
+
+// The photo list's cell editor: the moving keys end the edit (keeping the text) and move,
+// rather than moving the text cursor.
+class PhotoListDelegate : public QStyledItemDelegate {
+public:
+    explicit PhotoListDelegate(TPreview_ThumbForm *form) : QStyledItemDelegate(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress && photoListMove(*static_cast<QKeyEvent *>(event)) != 0) {
+            emit commitData(editor);
+            emit closeEditor(editor, NoHint);
+            m_form->PhotoListKey(*static_cast<QKeyEvent *>(event));
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TPreview_ThumbForm *m_form;
+};
 
 } // namespace
 
@@ -245,6 +294,8 @@ TPreview_ThumbForm::TPreview_ThumbForm(QWidget *owner, const QString &caption, c
         "to move forward\r\n  Ctrl-Shift-Tab to move backward\r\n  Right arow to move forward\r\n  Left arrow to move "
         "backward\r\n  Up arrow to move up\r\n  Down arrow to move down"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setItemDelegate(new PhotoListDelegate(this));
+    m_list->installEventFilter(this);
     m_grid->setObjectName(QStringLiteral("ThumbGrid"));
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
@@ -276,6 +327,12 @@ TPreview_ThumbForm::TPreview_ThumbForm(QWidget *owner, const QString &caption, c
     layout->addWidget(m_list, 1);
     layout->addWidget(m_grid, 2);
     layout->addLayout(statusBar);
+    setTabOrder(m_done, m_list);
+    // Leaving "Done" for the photo list by the keyboard starts at its first cell.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old == m_done && now == m_list && QGuiApplication::mouseButtons() == Qt::NoButton && m_list->rowCount() > 0)
+            m_list->setCurrentCell(0, ColFile);
+    });
 
     connect(browse, &QToolButton::clicked, this, [this] {
         m_stop = true;
@@ -443,6 +500,23 @@ void TPreview_ThumbForm::placeThumbnail(const QString &fileName, const QImage &i
     }
 }
 
+bool TPreview_ThumbForm::titleButtonsShown() const
+{
+    return windowFlags() & Qt::WindowSystemMenuHint;
+}
+
+void TPreview_ThumbForm::setTitleButtons(bool shown)
+{
+    const Qt::WindowFlags buttons =
+        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags flags =
+        shown ? windowFlags() | buttons : (windowFlags() & ~buttons) | Qt::CustomizeWindowHint;
+    // Not setWindowFlags: that hides the window, which would end its modal run.
+    overrideWindowFlags(flags);
+    if (QWindow *window = windowHandle())
+        window->setFlags(flags);
+}
+
 void TPreview_ThumbForm::setLoading(bool loading)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{m_list, m_folderEdit, m_showPics, m_done, m_help})
@@ -455,6 +529,12 @@ void TPreview_ThumbForm::ShowPics()
     if (QDir(m_folderEdit->text().trimmed()).absolutePath() != m_folder && !OpenFolder(m_folderEdit->text()))
         return;
     const BusyCursor busy;
+    // No title-bar buttons while working; they come back however the run ends.
+    struct TitleButtons {
+        TPreview_ThumbForm *form;
+        ~TitleButtons() { form->setTitleButtons(true); }
+    } restore{this};
+    setTitleButtons(false);
     m_stop = false;
     m_decoded = 0;
     setLoading(true);
@@ -625,6 +705,83 @@ void TPreview_ThumbForm::MarkSelected(bool ticked)
     }
     m_updating = false;
     setRowTicked(row, ticked);
+}
+
+void TPreview_ThumbForm::EnterOnFile(int row)
+{
+    if (row < 0 || row >= m_list->rowCount())
+        return;
+    if (m_list->item(row, ColFile)->checkState() == Qt::Checked)
+        SetTicked(row, false); // the entry goes back to the file name, without date or comment
+    else if (m_showComments->isChecked())
+        runInfo(row, false); // OK ticks the row; Cancel leaves it unticked
+}
+
+void TPreview_ThumbForm::moveInList(int key)
+{
+    const int row = m_list->currentRow(), column = m_list->currentColumn();
+    const int lastRow = m_list->rowCount() - 1, lastColumn = ColComment;
+    switch (key) {
+    case Qt::Key_Up:
+        if (row > 0)
+            m_list->setCurrentCell(row - 1, column);
+        else
+            focusNextPrevChild(false);
+        break;
+    case Qt::Key_Down:
+        if (row < lastRow)
+            m_list->setCurrentCell(row + 1, column);
+        else
+            focusNextPrevChild(true);
+        break;
+    case Qt::Key_Left:
+        if (column > 0)
+            m_list->setCurrentCell(row, column - 1);
+        else if (row > 0)
+            m_list->setCurrentCell(row - 1, lastColumn);
+        break;
+    case Qt::Key_Right:
+        if (column < lastColumn)
+            m_list->setCurrentCell(row, column + 1);
+        else if (row < lastRow)
+            m_list->setCurrentCell(row + 1, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TPreview_ThumbForm::PhotoListKey(const QKeyEvent &key)
+{
+    const int row = m_list->currentRow(), column = m_list->currentColumn();
+    if (row < 0 || column < 0)
+        return false;
+    if (const int move = photoListMove(key)) {
+        moveInList(move);
+        return true;
+    }
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    if (enter && column == ColFile) {
+        EnterOnFile(row);
+        return true;
+    }
+    if ((enter || key.key() == Qt::Key_Insert) && column != ColFile) {
+        QTableWidgetItem *item = m_list->item(row, column);
+        if (item->flags() & Qt::ItemIsEditable) {
+            if (column == ColDate && item->text().isEmpty() && !defaultDate().isEmpty())
+                item->setText(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+            m_list->editItem(item);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TPreview_ThumbForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress && PhotoListKey(*static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TPreview_ThumbForm::ThumbnailDoubleClicked(const QString &fileName)

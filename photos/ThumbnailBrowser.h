@@ -17,6 +17,7 @@
 #include <atomic>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -80,6 +81,11 @@ public:
     void MarkSelected(bool ticked);
     // A double click on the thumbnail of the file.
     void ThumbnailDoubleClicked(const QString &fileName);
+    // Enter in the "File" column: the entry dialog for an unticked row (with "Show
+    // Comments"), or the entry reset for a ticked one.
+    void EnterOnFile(int row);
+    // The photo list's own keys (Enter, Insert and the moves); true when the key was one.
+    bool PhotoListKey(const QKeyEvent &key);
     void Done() { accept(); }
 
     QString folder() const { return m_folder; }
@@ -92,12 +98,15 @@ public:
     // The decoded files of the last Show Pics (those not taken from the store).
     int decodedCount() const { return m_decoded; }
     static QSize ThumbnailSize();
+    // False while thumbnails are made: the title bar then has no buttons.
+    bool titleButtonsShown() const;
 
     // The image information dialog's answer; tests replace it.
     static std::function<int(TForm_PhotoInfo &)> &InfoRunner();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layoutGrid();
@@ -105,6 +114,8 @@ private:
     bool runInfo(int row, bool showUnselect);
     void setRowTicked(int row, bool ticked);
     void setLoading(bool loading);
+    void setTitleButtons(bool shown);
+    void moveInList(int key);
     QString defaultDate() const;
 
     TThumbnailStore m_store;

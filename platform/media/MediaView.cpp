@@ -119,14 +119,18 @@ void MediaView::setData(const QByteArray &data)
         // Sound goes to the default device; without one the clip still plays silently.
         if (!QMediaDevices::audioOutputs().isEmpty())
             m_player->setAudioOutput(new QAudioOutput(m_player));
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        // Playable once loaded without error with a sound or picture stream to play: a
+        // damaged clip may load but has neither.
+        auto judge = [this] {
+            const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
             const bool loaded = status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia
                                 || status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia;
-            if (status == QMediaPlayer::InvalidMedia || m_player->error() != QMediaPlayer::NoError)
-                setPlayable(false);
-            else if (loaded && !m_clipFile.isEmpty())
-                setPlayable(true);
-        });
+            setPlayable(loaded && !m_clipFile.isEmpty() && m_player->error() == QMediaPlayer::NoError
+                        && (m_player->hasAudio() || m_player->hasVideo()));
+        };
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, judge);
+        connect(m_player, &QMediaPlayer::hasAudioChanged, this, judge);
+        connect(m_player, &QMediaPlayer::hasVideoChanged, this, judge);
         connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { setPlayable(false); });
         connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaView::stateChanged);
     }
