@@ -92,7 +92,7 @@ const QString &photos()
 {
     static const QString folder = [] {
         QDir().mkpath(photoFolder());
-        std::vector<int> indexes(size_t(kPhotos));
+        std::vector<int> indexes(static_cast<size_t>(kPhotos));
         std::iota(indexes.begin(), indexes.end(), 0);
         QtConcurrent::blockingMap(indexes, [](int i) {
             if (QFile::exists(photoPath(i)))

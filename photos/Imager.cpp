@@ -460,8 +460,14 @@ void TImager::UpdateImageInfo()
     m_sizeLabel->setText(ImageSizeText(bytes.size()));
     const bool picture = IsPictureType(m_typeCode);
     QImage image;
-    if (picture)
-        image = orv::imaging::loadPicture(bytes);
+    if (picture) {
+        // Showing the screen and a right click refresh the same picture: it is decoded once.
+        if (bytes != m_pictureData || m_picture.isNull()) {
+            m_picture = orv::imaging::loadPicture(bytes);
+            m_pictureData = bytes;
+        }
+        image = m_picture;
+    }
     QString caption;
     if (m_typeCode == QLatin1String("MID") || m_typeCode == QLatin1String("WAV") || m_typeCode == QLatin1String("RMI"))
         caption = label;

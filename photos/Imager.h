@@ -149,6 +149,8 @@ private:
     orv::MediaView *m_clip = nullptr;
     orv::MediaBar *m_mediaBar = nullptr;
     QByteArray m_clipData;
+    QByteArray m_pictureData; // the bytes of the picture decoded last
+    QImage m_picture;
     QString m_typeCode;
     bool m_found = false;
     bool m_closed = false;

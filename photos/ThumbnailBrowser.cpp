@@ -120,7 +120,58 @@ private:
     TPreview_ThumbForm *m_form;
 };
 
+// A date typed into a "Date Taken" edit is written back as mm/dd/yyyy; one that cannot be
+// read is said and emptied.
+void checkTypedDate(QLineEdit *edit)
+{
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty())
+        return;
+    QDate date = QDate::fromString(text, QStringLiteral("M/d/yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid()) {
+        orv::Messages().messageDlg(QStringLiteral("Invalid Date Entered"), orv::MsgDlgType::Error, orv::mbOK, 0);
+        edit->clear();
+        return;
+    }
+    edit->setText(date.toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+// The browser's small decoration: a camera on a background of the colour that is made
+// transparent.
+QPixmap decorationPicture()
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 255));
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.setBrush(QColor(60, 60, 60));
+    painter.drawRoundedRect(3, 9, 26, 18, 3, 3);
+    painter.drawRect(11, 5, 10, 4);
+    painter.setBrush(QColor(120, 170, 220));
+    painter.drawEllipse(QPoint(16, 18), 6, 6);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
 } // namespace
+
+QImage RemoveTransColor(const QImage &picture, const QColor &replacement)
+{
+    QImage out = picture.convertToFormat(QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    const QRgb transparent = out.pixel(0, 0);
+    const QRgb fill = replacement.rgb();
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if (line[x] == transparent)
+                line[x] = fill;
+    }
+    return out;
+}
 
 // ---------------------------------------------------------------- thumbnail store
 
@@ -241,6 +292,19 @@ TForm_PhotoInfo::TForm_PhotoInfo(QWidget *owner) : QDialog(owner)
         if (!comment.isEmpty())
             CommentMemo->setPlainText(InsertStockComment(CommentMemo->toPlainText(), comment));
     });
+    connect(DateEdit, &QLineEdit::editingFinished, this, [this] { checkTypedDate(DateEdit); });
+    CommentMemo->installEventFilter(this);
+}
+
+bool TForm_PhotoInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    // The comment is one paragraph: Enter does not break its lines.
+    if (watched == CommentMemo && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- the browser
@@ -268,6 +332,9 @@ TPreview_ThumbForm::TPreview_ThumbForm(QWidget *owner, const QString &caption, c
     setObjectName(QStringLiteral("TPreview_ThumbForm"));
     setWindowTitle(caption);
     m_folderEdit->setObjectName(QStringLiteral("DirectoryEdit1"));
+    m_decoration = new QLabel(this);
+    m_decoration->setObjectName(QStringLiteral("Image1"));
+    m_decoration->setPixmap(decorationPicture());
     auto *browse = new QToolButton(this);
     browse->setObjectName(QStringLiteral("BrowseBtn"));
     browse->setText(QStringLiteral("..."));
@@ -306,6 +373,7 @@ TPreview_ThumbForm::TPreview_ThumbForm(QWidget *owner, const QString &caption, c
     m_progress->setTextVisible(false);
 
     auto *top = new QHBoxLayout;
+    top->addWidget(m_decoration);
     top->addWidget(new QLabel(QStringLiteral("Image Location"), this));
     top->addWidget(m_folderEdit, 1);
     top->addWidget(browse);
@@ -354,20 +422,7 @@ TPreview_ThumbForm::TPreview_ThumbForm(QWidget *owner, const QString &caption, c
             m_showComments->setChecked(true);
         }
     });
-    connect(m_dateTaken, &QLineEdit::editingFinished, this, [this] {
-        const QString text = m_dateTaken->text().trimmed();
-        if (text.isEmpty())
-            return;
-        QDate date = QDate::fromString(text, QStringLiteral("M/d/yyyy"));
-        if (!date.isValid())
-            date = QDate::fromString(text, Qt::ISODate);
-        if (!date.isValid()) {
-            orv::Messages().messageDlg(QStringLiteral("Invalid Date Entered"), orv::MsgDlgType::Error, orv::mbOK, 0);
-            m_dateTaken->clear();
-            return;
-        }
-        m_dateTaken->setText(date.toString(QStringLiteral("MM/dd/yyyy")));
-    });
+    connect(m_dateTaken, &QLineEdit::editingFinished, this, [this] { checkTypedDate(m_dateTaken); });
     connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (m_updating || item->column() != ColFile)
             return;
@@ -498,6 +553,12 @@ void TPreview_ThumbForm::placeThumbnail(const QString &fileName, const QImage &i
         picture->setData(Qt::DecorationRole, QPixmap::fromImage(image));
         m_grid->scrollToItem(picture);
     }
+}
+
+void TPreview_ThumbForm::RemoveTransColorBitmap()
+{
+    m_decoration->setPixmap(
+        QPixmap::fromImage(RemoveTransColor(m_decoration->pixmap().toImage(), palette().color(QPalette::Window))));
 }
 
 bool TPreview_ThumbForm::titleButtonsShown() const
@@ -834,6 +895,7 @@ void RegisterThumbnailBrowser()
     services.previewThumbnails = [](QWidget *owner, const QString &caption, const QString &, const QString &cacheFile,
                                     const QString &workFolder, QString &folder, QList<ThumbnailPhoto> &photos) {
         TPreview_ThumbForm form(owner, caption, cacheFile, workFolder);
+        form.RemoveTransColorBitmap();
         if (orv::controls::ShowModal(form) != QDialog::Accepted)
             return false;
         folder = form.folder();

@@ -51,6 +51,9 @@ private:
 // format has it) and stretched to fill it. Null when the file cannot be decoded.
 QImage MakeThumbnail(const QString &path, const QSize &size);
 
+// `picture` with every pixel of the colour of its top-left pixel replaced by `replacement`.
+QImage RemoveTransColor(const QImage &picture, const QColor &replacement);
+
 // "Image Information": a photo's name, date taken and comment.
 class TForm_PhotoInfo : public QDialog {
     Q_OBJECT
@@ -61,6 +64,9 @@ public:
     QPlainTextEdit *CommentMemo;
     QPushButton *UnselectBtn;
     bool Unselected = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 class TPreview_ThumbForm : public QDialog {
@@ -87,6 +93,8 @@ public:
     // The photo list's own keys (Enter, Insert and the moves); true when the key was one.
     bool PhotoListKey(const QKeyEvent &key);
     void Done() { accept(); }
+    // Redraws the decoration picture with its transparent colour as the form's colour.
+    void RemoveTransColorBitmap();
 
     QString folder() const { return m_folder; }
     QStringList files() const { return m_files; }
@@ -122,6 +130,7 @@ private:
     QString m_folder;
     QStringList m_files;
     QHash<QString, QImage> m_thumbs; // by lower-case file name
+    QLabel *m_decoration = nullptr;
     QLineEdit *m_folderEdit;
     QPushButton *m_showPics;
     QComboBox *m_zoom;

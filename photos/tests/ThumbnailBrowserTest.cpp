@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -361,6 +362,56 @@ TEST_F(ThumbnailBrowserTest, TheTitleBarHasNoButtonsWhileThumbnailsAreMade)
     EXPECT_TRUE(form->titleButtonsShown());
     EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST(ThumbnailDecoration, TheTopLeftColourBecomesTheFormColour)
+{
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 255));
+    picture.setPixel(1, 0, qRgb(10, 20, 30));
+    picture.setPixel(2, 1, qRgb(255, 0, 254)); // close, but another colour
+    const QImage out = RemoveTransColor(picture, QColor(200, 200, 200));
+    EXPECT_EQ(out.pixel(0, 0), qRgb(200, 200, 200));
+    EXPECT_EQ(out.pixel(1, 1), qRgb(200, 200, 200));
+    EXPECT_EQ(out.pixel(1, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(out.pixel(2, 1), qRgb(255, 0, 254));
+}
+
+TEST_F(ThumbnailBrowserTest, TheDecorationTakesTheFormColour)
+{
+    auto form = open();
+    auto *decoration = form->findChild<QLabel *>(QStringLiteral("Image1"));
+    ASSERT_NE(decoration, nullptr);
+    EXPECT_EQ(decoration->pixmap().toImage().pixelColor(0, 0), QColor(255, 0, 255));
+    form->RemoveTransColorBitmap();
+    EXPECT_EQ(decoration->pixmap().toImage().pixelColor(0, 0), form->palette().color(QPalette::Window));
+}
+
+// Dates typed into "Date Taken", in the browser and in the entry dialog.
+TEST_F(ThumbnailBrowserTest, TypedDatesAreReadOrRefused)
+{
+    auto form = open();
+    TForm_PhotoInfo info;
+    const std::pair<const char *, const char *> cases[] = {
+        {"3/4/2026", "03/04/2026"}, {"2026-03-04", "03/04/2026"}, {"", ""}, {"next tuesday", ""},
+    };
+    for (QLineEdit *edit : {form->findChild<QLineEdit *>(QStringLiteral("DateTakenEdit")), info.DateEdit}) {
+        for (const auto &[typed, kept] : cases) {
+            rec->clear();
+            edit->setText(QLatin1String(typed));
+            Q_EMIT edit->editingFinished();
+            EXPECT_EQ(edit->text(), QLatin1String(kept)) << typed;
+            EXPECT_EQ(rec->texts(), QLatin1String(typed) == QLatin1String("next tuesday")
+                                        ? QStringList{QStringLiteral("Invalid Date Entered")}
+                                        : QStringList())
+                << typed;
+        }
+    }
+    // Enter does not break the comment's lines.
+    info.CommentMemo->setPlainText(QStringLiteral("one line"));
+    info.CommentMemo->moveCursor(QTextCursor::End);
+    QTest::keyClick(info.CommentMemo, Qt::Key_Return);
+    EXPECT_EQ(info.CommentMemo->toPlainText(), "one line");
 }
 
 } // namespace
