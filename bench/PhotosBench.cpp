@@ -233,19 +233,23 @@ void BM_OpenFolderAndShowCachedThumbnails(benchmark::State &state)
     }
 }
 
+// Row 1 of the claim's table `table` holding `data`.
+void storeRowOne(const QString &table, const QByteArray &data)
+{
+    orv::db::Table t(root().claimDir, table);
+    t.open();
+    if (!t.findKey({1}))
+        t.append();
+    else
+        t.edit();
+    t.fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(1);
+    t.fieldByName(QStringLiteral("ImageData"))->setAsBytes(data);
+    t.post();
+}
+
 void BM_OpenTwelveMegapixelPhoto(benchmark::State &state)
 {
-    {
-        orv::db::Table t(root().claimDir, QStringLiteral("Image.db"));
-        t.open();
-        if (!t.findKey({1}))
-            t.append();
-        else
-            t.edit();
-        t.fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(1);
-        t.fieldByName(QStringLiteral("ImageData"))->setAsBytes(cameraJpeg(7));
-        t.post();
-    }
+    storeRowOne(QStringLiteral("Image.db"), cameraJpeg(7));
     orv::ScopedMessageRecorder messages;
     for (auto _ : state) {
         std::unique_ptr<TImager> form(TImager::CreateForPhoto(nullptr, nullptr, 1, QStringLiteral("image.db"), root().claimDir));
@@ -358,17 +362,7 @@ QByteArray fiftyPageScan()
 // The page buttons of the scanned-document screen on a 50-page scan.
 void BM_TiffPageChange(benchmark::State &state)
 {
-    {
-        orv::db::Table t(root().claimDir, QStringLiteral("ScnDoc.db"));
-        t.open();
-        if (!t.findKey({1}))
-            t.append();
-        else
-            t.edit();
-        t.fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(1);
-        t.fieldByName(QStringLiteral("ImageData"))->setAsBytes(fiftyPageScan());
-        t.post();
-    }
+    storeRowOne(QStringLiteral("ScnDoc.db"), fiftyPageScan());
     orv::ScopedMessageRecorder messages;
     std::unique_ptr<TScanDoc> form(TScanDoc::CreateForDocument(nullptr, nullptr, 1, QStringLiteral("scndoc.db"), root().claimDir));
     if (form->pageCount() != 50)

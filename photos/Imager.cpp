@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -463,7 +465,11 @@ void TImager::UpdateImageInfo()
     if (picture) {
         // Showing the screen and a right click refresh the same picture: it is decoded once.
         if (bytes != m_pictureData || m_picture.isNull()) {
-            m_picture = orv::imaging::loadPicture(bytes);
+            // Decoded for the screen: at most twice its size, which keeps a zoomed part
+            // sharp without decoding every pixel of a camera photo.
+            const QScreen *screen = QGuiApplication::primaryScreen();
+            const QSize limit = (screen ? screen->size() * screen->devicePixelRatio() : QSize(1920, 1080)) * 2;
+            m_picture = orv::imaging::loadPicture(bytes, limit);
             m_pictureData = bytes;
         }
         image = m_picture;

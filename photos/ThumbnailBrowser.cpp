@@ -182,13 +182,30 @@ TThumbnailStore::TThumbnailStore(const QString &workFolder, const QString &regis
 
 QImage TThumbnailStore::current(const QString &path, const QSize &size) const
 {
-    const orv::IniFile ini(m_registry);
-    const QString section = registrySection(path);
-    const QString file = ini.readString(section, path.toLower(), QString());
-    if (file.isEmpty() || ini.readString(section, stampKey(path), QString()) != pictureStamp(path, size))
-        return {};
-    QImage image(file, "BMP");
-    return image.size() == size ? image : QImage();
+    return currentOf({path}, size).value(path);
+}
+
+QHash<QString, QImage> TThumbnailStore::currentOf(const QStringList &paths, const QSize &size) const
+{
+    QHash<QString, QImage> out;
+    if (paths.isEmpty())
+        return out;
+    // The registry is read once for the whole folder, not once a picture.
+    QHash<QString, QString> entries;
+    for (const QString &line : orv::IniFile(m_registry).readSectionValues(registrySection(paths.first()))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            entries.insert(line.left(equals).trimmed().toLower(), line.mid(equals + 1).trimmed());
+    }
+    for (const QString &path : paths) {
+        const QString file = entries.value(path.toLower());
+        if (file.isEmpty() || entries.value(stampKey(path)) != pictureStamp(path, size))
+            continue;
+        QImage image(file, "BMP");
+        if (image.size() == size)
+            out.insert(path, image);
+    }
+    return out;
 }
 
 QString TThumbnailStore::freeName(const QString &path) const
@@ -503,14 +520,22 @@ bool TPreview_ThumbForm::OpenFolder(const QString &folder)
     }
     m_updating = false;
     // Thumbnails still current are shown at once; the others wait for Show Pics.
-    for (const QString &name : std::as_const(m_files)) {
-        const QImage image = m_store.current(dir.filePath(name), thumbnailSize());
-        if (!image.isNull())
+    const QHash<QString, QImage> current = m_store.currentOf(filePaths(), thumbnailSize());
+    for (const QString &name : std::as_const(m_files))
+        if (const QImage image = current.value(dir.filePath(name)); !image.isNull())
             m_thumbs.insert(name.toLower(), image);
-    }
     layoutGrid();
     m_status->setText(QStringLiteral("     (%1 images found)").arg(m_files.size()));
     return true;
+}
+
+QStringList TPreview_ThumbForm::filePaths() const
+{
+    const QDir dir(m_folder);
+    QStringList paths;
+    for (const QString &name : m_files)
+        paths << dir.filePath(name);
+    return paths;
 }
 
 void TPreview_ThumbForm::layoutGrid()
@@ -606,12 +631,13 @@ void TPreview_ThumbForm::ShowPics()
     // Pictures whose stored thumbnail is current are taken from the store; the others are
     // decoded by worker threads, a few ahead of the one being placed, and placed in order.
     const int ahead = std::max(2, QThread::idealThreadCount());
+    const QHash<QString, QImage> current = m_store.currentOf(filePaths(), size);
     std::deque<std::pair<int, QFuture<QImage>>> pending;
     int next = 0;
     auto launch = [&] {
         while (next < m_files.size() && int(pending.size()) < ahead) {
             const QString path = dir.filePath(m_files.at(next));
-            QImage cached = m_store.current(path, size);
+            QImage cached = current.value(path);
             if (!cached.isNull())
                 pending.emplace_back(next, QtConcurrent::run([cached] { return cached; }));
             else
@@ -633,7 +659,7 @@ void TPreview_ThumbForm::ShowPics()
         if (m_stop)
             break;
         const QImage image = future.result();
-        if (m_store.current(path, size).isNull()) {
+        if (!current.contains(path)) {
             ++m_decoded;
             if (!image.isNull())
                 m_store.store(path, image, size);

@@ -34,6 +34,9 @@ public:
     // The stored thumbnail of `path` when it was made from the picture as it is now, at
     // `size`; null otherwise.
     QImage current(const QString &path, const QSize &size) const;
+    // The same for pictures of one folder, by path (those without a current thumbnail
+    // left out).
+    QHash<QString, QImage> currentOf(const QStringList &paths, const QSize &size) const;
     // Stores a new thumbnail of `path` (deleting its previous file) and registers it;
     // returns the thumbnail file's path.
     QString store(const QString &path, const QImage &thumbnail, const QSize &size);
@@ -118,6 +121,7 @@ protected:
 
 private:
     void layoutGrid();
+    QStringList filePaths() const;
     void placeThumbnail(const QString &fileName, const QImage &image);
     bool runInfo(int row, bool showUnselect);
     void setRowTicked(int row, bool ticked);

@@ -53,10 +53,7 @@ MediaView::MediaView(QWidget *parent) : QWidget(parent)
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("Picture"));
     m_picture->setScaledContents(true);
-    m_video = new QVideoWidget(this);
-    m_video->setObjectName(QStringLiteral("Video"));
     m_stack->addWidget(m_picture);
-    m_stack->addWidget(m_video);
 }
 
 MediaView::~MediaView()
@@ -108,6 +105,13 @@ void MediaView::setData(const QByteArray &data)
     file.close();
     m_clipFile = file.fileName();
     m_kind = Clip;
+    // The video surface is made with the first clip: a view that only ever shows pictures
+    // does without it.
+    if (!m_video) {
+        m_video = new QVideoWidget(this);
+        m_video->setObjectName(QStringLiteral("Video"));
+        m_stack->addWidget(m_video);
+    }
     m_stack->setCurrentWidget(m_video);
     // Without any decoder the back end could not load it; making a player then only risks
     // the back end's own failures.

@@ -77,7 +77,7 @@ private:
 
     QStackedLayout *m_stack;
     QLabel *m_picture;
-    QVideoWidget *m_video;
+    QVideoWidget *m_video = nullptr;
     QMediaPlayer *m_player = nullptr;
     QString m_tempFolder;
     QString m_clipFile;

@@ -66,18 +66,28 @@ QToolButton *barButton(const orv::MediaBar &bar, const char *name)
     return bar.findChild<QToolButton *>(QLatin1String(name));
 }
 
+// A view whose clips wait for its bar.
+struct WaitingView {
+    orv::test::TempDir dir;
+    orv::MediaView view;
+    orv::MediaBar bar;
+    WaitingView()
+    {
+        view.setTempFolder(dir.path());
+        view.setAutoPlay(false);
+        bar.attach(&view);
+    }
+};
+
 // Without auto-play a clip waits for the bar: play, pause, stop, the ends of the clip and
 // single frames.
 TEST(MediaBar, PlaysAWaitingClip)
 {
     if (!orv::MediaView::backEndDecodes())
         GTEST_SKIP() << "the installed media back end has no decoders";
-    orv::test::TempDir dir;
-    orv::MediaView view;
-    view.setTempFolder(dir.path());
-    view.setAutoPlay(false);
-    orv::MediaBar bar;
-    bar.attach(&view);
+    WaitingView waiting;
+    orv::MediaView &view = waiting.view;
+    const orv::MediaBar &bar = waiting.bar;
     EXPECT_FALSE(bar.isActive());
     view.setData(orv::test::wavBytes(1000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPlayable(); }, 10000));
@@ -119,12 +129,9 @@ TEST(MediaBar, PlaysAWaitingClip)
 // becomes playable, and the bar does nothing.
 TEST(MediaBar, StaysIdleForAClipThatCannotBePlayed)
 {
-    orv::test::TempDir dir;
-    orv::MediaView view;
-    view.setTempFolder(dir.path());
-    view.setAutoPlay(false);
-    orv::MediaBar bar;
-    bar.attach(&view);
+    WaitingView waiting;
+    orv::MediaView &view = waiting.view;
+    const orv::MediaBar &bar = waiting.bar;
     view.setData(orv::test::wavBytes(500).left(30) + QByteArray("damaged"));
     ASSERT_TRUE(view.isClip());
     EXPECT_TRUE(QFileInfo::exists(view.clipFile()));
