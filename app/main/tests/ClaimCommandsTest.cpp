@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -884,7 +885,6 @@ TEST_F(ClaimTreeCommandsTest, ThumbnailsImportTheTickedPhotosOfTheBrowserAfterDo
         orv::test::writeFile(photos + QLatin1Char('/') + QLatin1String(name), bytes);
         files.insert(QLatin1String(name), bytes);
     }
-    WriteUserPrefString(QStringLiteral("ThumbNail-Dir"), photos);
     RegisterThumbnailBrowser();
     TPreview_ThumbForm::InfoRunner() = [](TForm_PhotoInfo &info) {
         info.NameEdit->setText(info.NameEdit->text().section(QLatin1Char('.'), 0, 0).toUpper());
@@ -892,6 +892,8 @@ TEST_F(ClaimTreeCommandsTest, ThumbnailsImportTheTickedPhotosOfTheBrowserAfterDo
         info.CommentMemo->setPlainText(QStringLiteral("from the card"));
         return int(QDialog::Accepted);
     };
+    openClaim(1);
+    WriteUserPrefString(QStringLiteral("ThumbNail-Dir"), photos); // the folder the browser shows first
     bool leaveWithDone = false;
     struct Restore {
         orv::controls::ModalRunner previous;
@@ -902,7 +904,7 @@ TEST_F(ClaimTreeCommandsTest, ThumbnailsImportTheTickedPhotosOfTheBrowserAfterDo
         }
     } restore{orv::controls::SetModalRunner([&leaveWithDone](QDialog &dialog) {
         auto *browser = qobject_cast<TPreview_ThumbForm *>(&dialog);
-        if (!browser)
+        if (!browser || browser->photoList()->rowCount() != 3)
             return int(QDialog::Rejected);
         browser->photoList()->item(0, 0)->setCheckState(Qt::Checked); // back.jpg
         browser->photoList()->item(2, 0)->setCheckState(Qt::Checked); // side.jpg
@@ -912,7 +914,6 @@ TEST_F(ClaimTreeCommandsTest, ThumbnailsImportTheTickedPhotosOfTheBrowserAfterDo
             browser->reject(); // the window's close box
         return dialog.result();
     })};
-    openClaim(1);
     form->ODetails->setCurrentItem(section("DIGITAL PHOTOS"));
     fire("Thumbnails1");
     EXPECT_TRUE(children(section("DIGITAL PHOTOS")).isEmpty());
