@@ -1,31 +1,52 @@
-// The claim's pictures: the thumbnail browser over a folder of camera photos (12-megapixel
-// JPEG, made under the build folder on the first run), without and with current cached
-// thumbnails; a 12-megapixel photo opened in the photo screen; a page change in a 50-page
-// scanned TIFF. ORV_BENCH_THUMBS sets another photo count (default 500).
+// The claim's pictures, over a folder of 500 camera photos (12-megapixel JPEG) made under
+// the build folder at the start of the run and removed at its end:
+// - the thumbnail browser opening and listing the folder, showing its current cached
+//   thumbnails, and "Show Pics" making every thumbnail without a cache, with the time its
+//   stop button takes to end a run;
+// - a 12-megapixel photo opened in the photo screen;
+// - photo sheets of all the photos, two a page, printed to PDF, with the peak memory of the
+//   run;
+// - a page change in a 50-page scanned TIFF in the scanned-document screen.
+// ORV_BENCH_THUMBS sets another photo count (default 500).
 
 #include "BenchDataRoot.h"
 #include "QtBenchMain.h"
 
 #include "app/core/Edition.h"
 #include "foundation/ClaimFiles.h"
+#include "foundation/UserPrefs.h"
 #include "photos/Imager.h"
+#include "photos/PhotosPrint.h"
+#include "photos/PrintOrderLists.h"
+#include "photos/ScanDoc.h"
 #include "photos/ThumbnailBrowser.h"
+#include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
+#include "platform/db/TableOps.h"
 #include "platform/imaging/PictureLoader.h"
+#include "platform/report/PageRenderer.h"
+#include "platform/report/ReportCanvas.h"
+#include "printing/PrintListRun.h"
 
 #include <tiffio.h>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <memory>
+#include <numeric>
 
 Edition CurrentEdition()
 {
@@ -34,7 +55,7 @@ Edition CurrentEdition()
 
 namespace {
 
-const int kThumbs = qEnvironmentVariableIsSet("ORV_BENCH_THUMBS") ? qEnvironmentVariableIntValue("ORV_BENCH_THUMBS") : 500;
+const int kPhotos = qEnvironmentVariableIsSet("ORV_BENCH_THUMBS") ? qEnvironmentVariableIntValue("ORV_BENCH_THUMBS") : 500;
 
 // A 4000 x 3000 camera-like picture.
 QByteArray cameraJpeg(int seed)
@@ -58,22 +79,37 @@ QByteArray cameraJpeg(int seed)
 
 QString photoFolder()
 {
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench-photos"));
-    QDir().mkpath(folder);
-    for (int i = 0; i < kThumbs; ++i) {
-        const QString path = QDir(folder).filePath(QStringLiteral("img_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-        if (!QFile::exists(path)) {
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write(cameraJpeg(i));
-        }
-    }
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench-photos"));
+}
+
+QString photoPath(int i)
+{
+    return QDir(photoFolder()).filePath(QStringLiteral("img_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+}
+
+// The photo folder, made once per run.
+const QString &photos()
+{
+    static const QString folder = [] {
+        QDir().mkpath(photoFolder());
+        std::vector<int> indexes(static_cast<size_t>(kPhotos));
+        std::iota(indexes.begin(), indexes.end(), 0);
+        QtConcurrent::blockingMap(indexes, [](int i) {
+            if (QFile::exists(photoPath(i)))
+                return;
+            QFile file(photoPath(i));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(cameraJpeg(i));
+        });
+        return photoFolder();
+    }();
     return folder;
 }
 
 struct Root {
     QTemporaryDir dir;
     QString root, claimDir, work;
+    std::unique_ptr<orv::db::Table> claims;
     Root()
     {
         root = QDir(dir.path()).filePath(QStringLiteral("root"));
@@ -81,8 +117,31 @@ struct Root {
         orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), root);
         claimDir = QDir(root).filePath(QStringLiteral("KVWUSER/1.KVD/1.KVW"));
         QDir().mkpath(claimDir);
-        CopyEmptyClaimComponent(claimDir, QStringLiteral("image.*"));
+        for (const char *mask : {"claims.*", "image.*", "scndoc.*", "localpb.*"})
+            CopyEmptyClaimComponent(claimDir, QLatin1String(mask));
         work = QDir(dir.path()).filePath(QStringLiteral("private"));
+        QDir().mkpath(work);
+        orv::db::Session::instance().setPrivateDir(work);
+        {
+            orv::db::Table t(root, QStringLiteral("Claims.db"));
+            t.open();
+            t.append();
+            t.fieldByName(QStringLiteral("ClaimId"))->setAsInteger(1);
+            t.fieldByName(QStringLiteral("BoxID"))->setAsInteger(1);
+            t.fieldByName(QStringLiteral("ClaimNumber"))->setAsString(QStringLiteral("F-1"));
+            t.fieldByName(QStringLiteral("Claimdir"))->setAsString(QStringLiteral("KVWUSER/1.KVD"));
+            t.fieldByName(QStringLiteral("ClaimSubdir"))->setAsString(QStringLiteral("1.KVW"));
+            t.post();
+        }
+        claims = std::make_unique<orv::db::Table>(root, QStringLiteral("Claims.db"));
+        claims->open();
+        claims->findKey({1});
+        FolderTable = claims.get();
+    }
+    ~Root() { FolderTable = nullptr; }
+    void clearThumbnails() const
+    {
+        QDir(work).removeRecursively();
         QDir().mkpath(work);
     }
 };
@@ -93,56 +152,181 @@ Root &root()
     return r;
 }
 
+std::unique_ptr<TPreview_ThumbForm> browser()
+{
+    WriteUserPrefString(QStringLiteral("ThumbNail-Dir"), photos());
+    auto form = std::make_unique<TPreview_ThumbForm>(nullptr, QStringLiteral("ORVANE Photo Preview"),
+                                                     QStringLiteral("thumb.dat"), root().work);
+    form->resize(1000, 800);
+    return form;
+}
+
+// Opening the browser lists the folder; no picture is read.
+void BM_BrowserOpensAndLists(benchmark::State &state)
+{
+    photos();
+    root().clearThumbnails();
+    for (auto _ : state) {
+        auto form = browser();
+        if (form->files().size() != kPhotos)
+            state.SkipWithError("the folder was not listed whole");
+    }
+    state.counters["photos"] = kPhotos;
+}
+
 void BM_ThumbnailsWithoutCache(benchmark::State &state)
 {
-    const QString folder = photoFolder();
+    photos();
     for (auto _ : state) {
         state.PauseTiming();
-        QDir(root().work).removeRecursively();
-        QDir().mkpath(root().work);
+        root().clearThumbnails();
+        auto form = browser();
         state.ResumeTiming();
-        TPreview_ThumbForm form(nullptr, QStringLiteral("ORVANE Photo Preview"), QStringLiteral("thumb.dat"), root().work);
-        form.OpenFolder(folder);
-        form.ShowPics();
-        benchmark::DoNotOptimize(form.decodedCount());
+        form->ShowPics();
+        if (form->decodedCount() != kPhotos)
+            state.SkipWithError("not every thumbnail was made");
     }
-    state.counters["photos"] = kThumbs;
+    state.counters["photos"] = kPhotos;
+}
+
+// The stop button pressed half a second into a run without cache: the time from the press
+// until the run has ended.
+void BM_StopButtonAnswers(benchmark::State &state)
+{
+    photos();
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        root().clearThumbnails();
+        auto form = browser();
+        auto *stop = form->findChild<QPushButton *>(QStringLiteral("StopBtn"));
+        QElapsedTimer pressed;
+        QTimer::singleShot(500, form.get(), [&] {
+            pressed.start();
+            stop->click();
+        });
+        form->ShowPics();
+        const double ms = pressed.isValid() ? double(pressed.nsecsElapsed()) / 1e6 : -1;
+        if (form->statusText() != QLatin1String("Canceled"))
+            state.SkipWithError("the run was not stopped");
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000.0);
+        state.ResumeTiming();
+    }
+    state.counters["worst_ms"] = worst;
 }
 
 void BM_OpenFolderAndShowCachedThumbnails(benchmark::State &state)
 {
-    const QString folder = photoFolder();
+    photos();
     {
-        TPreview_ThumbForm warm(nullptr, QStringLiteral("ORVANE Photo Preview"), QStringLiteral("thumb.dat"), root().work);
-        warm.OpenFolder(folder);
-        warm.ShowPics();
+        auto warm = browser();
+        warm->ShowPics();
     }
     for (auto _ : state) {
-        TPreview_ThumbForm form(nullptr, QStringLiteral("ORVANE Photo Preview"), QStringLiteral("thumb.dat"), root().work);
-        form.OpenFolder(folder);
-        form.ShowPics();
-        if (form.decodedCount() != 0)
+        auto form = browser(); // the current thumbnails show at once
+        if (form->thumbnailOf(QStringLiteral("img_0000.jpg")).isNull())
+            state.SkipWithError("the cached thumbnails were not shown");
+        form->ShowPics();
+        if (form->decodedCount() != 0)
             state.SkipWithError("thumbnails were decoded again");
     }
 }
 
+// Row 1 of the claim's table `table` holding `data`.
+void storeRowOne(const QString &table, const QByteArray &data)
+{
+    orv::db::Table t(root().claimDir, table);
+    t.open();
+    if (!t.findKey({1}))
+        t.append();
+    else
+        t.edit();
+    t.fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(1);
+    t.fieldByName(QStringLiteral("ImageData"))->setAsBytes(data);
+    t.post();
+}
+
 void BM_OpenTwelveMegapixelPhoto(benchmark::State &state)
+{
+    storeRowOne(QStringLiteral("Image.db"), cameraJpeg(7));
+    orv::ScopedMessageRecorder messages;
+    for (auto _ : state) {
+        std::unique_ptr<TImager> form(TImager::CreateForPhoto(nullptr, nullptr, 1, QStringLiteral("image.db"), root().claimDir));
+        if (form->typeCode() != QLatin1String("JPG"))
+            state.SkipWithError("the photo did not open");
+    }
+}
+
+// The peak of the process's resident memory since the last reset, in megabytes.
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double peakMemoryMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// Every photo of the folder in the claim, printed two a page through the print item into a
+// PDF file.
+void BM_PhotoSheetsToPdf(benchmark::State &state)
 {
     {
         orv::db::Table t(root().claimDir, QStringLiteral("Image.db"));
+        t.setExclusive(true);
         t.open();
-        if (!t.findKey({1001})) {
-            t.append();
-            t.fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(1001);
-            t.fieldByName(QStringLiteral("ImageData"))->setAsBytes(cameraJpeg(7));
-            t.post();
+        while (!t.isEmpty()) {
+            t.first();
+            t.deleteRecord();
         }
+        orv::db::BulkWrite bulk(t, 50);
+        for (int i = 0; i < kPhotos; ++i) {
+            QFile file(photoPath(i));
+            file.open(QIODevice::ReadOnly);
+            t.append();
+            t.fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(1001 + i);
+            t.fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("Photo %1").arg(i + 1));
+            t.fieldByName(QStringLiteral("ImageData"))->setAsBytes(file.readAll());
+            t.fieldByName(QStringLiteral("TakenBy"))->setAsString(QStringLiteral("Adjuster"));
+            t.fieldByName(QStringLiteral("Comment"))->setAsString(QStringLiteral("Roof, north slope"));
+            t.post();
+            bulk.rowDone();
+        }
+        bulk.commit();
     }
+    const QString pdf = QDir(root().dir.path()).filePath(QStringLiteral("photos.pdf"));
+    double peak = 0;
+    int pages = 0;
     for (auto _ : state) {
-        std::unique_ptr<TImager> form(
-            TImager::CreateForPhoto(nullptr, nullptr, 1001, QStringLiteral("image.db"), root().claimDir));
-        benchmark::DoNotOptimize(form->typeCode());
+        state.PauseTiming();
+        resetPeakMemory();
+        state.ResumeTiming();
+        {
+            TForm_PhotosPrint item;
+            item.lists()->moveAll(item.lists()->source());
+            item.perPage()->setCurrentText(QStringLiteral("2"));
+            orv::report::ReportCanvas report;
+            RunPrintList({&item}, report, [&report] { report.execute(); });
+            pages = report.pageStore().pageCount();
+            orv::report::writePdf(report.pageStore(), pdf);
+        }
+        state.PauseTiming();
+        peak = std::max(peak, peakMemoryMB());
+        QFile::remove(pdf);
+        state.ResumeTiming();
     }
+    state.counters["pages"] = pages;
+    state.counters["peak_MB"] = peak;
 }
 
 // A 50-page scan: letter pages at 200 dots per inch, black and white, no compression.
@@ -175,26 +359,38 @@ QByteArray fiftyPageScan()
     return file.readAll();
 }
 
+// The page buttons of the scanned-document screen on a 50-page scan.
 void BM_TiffPageChange(benchmark::State &state)
 {
-    const QByteArray tiff = fiftyPageScan();
-    if (orv::imaging::tiffPageInfo(tiff).pageCount != 50)
+    storeRowOne(QStringLiteral("ScnDoc.db"), fiftyPageScan());
+    orv::ScopedMessageRecorder messages;
+    std::unique_ptr<TScanDoc> form(TScanDoc::CreateForDocument(nullptr, nullptr, 1, QStringLiteral("scndoc.db"), root().claimDir));
+    if (form->pageCount() != 50)
         state.SkipWithError("the scan has not 50 pages");
-    int page = 0;
     for (auto _ : state) {
-        page = (page + 17) % 50;
-        benchmark::DoNotOptimize(orv::imaging::decodeTiffPage(tiff, page));
+        if (form->currentPage() + 1 == form->pageCount())
+            form->FirstPageClick();
+        else
+            form->NextPageClick();
     }
 }
 
+void removePhotoFolder()
+{
+    QDir(photoFolder()).removeRecursively();
+}
+
+BENCHMARK(BM_BrowserOpensAndLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ThumbnailsWithoutCache)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StopButtonAnswers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_OpenFolderAndShowCachedThumbnails)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenTwelveMegapixelPhoto)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PhotoSheetsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TiffPageChange)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return runQtBenchmarks<QApplication>(argc, argv);
+    return runQtBenchmarks<QApplication>(argc, argv, removePhotoFolder);
 }

@@ -2,6 +2,7 @@
 
 #include "claims/ClaimScreenSupport.h"
 #include "foundation/SafeOps.h"
+#include "foundation/WaitAnim.h"
 #include "foundation/WindowRoutines.h"
 #include "photos/Imager.h"
 #include "platform/core/Errors.h"
@@ -52,10 +53,11 @@ void TImageRowForm::PrintDocument()
     // Photos and scanned documents print through the claim report's own items.
 }
 
-void TImageRowForm::OpenRow(int recordId, const std::function<void()> &prepare)
+void TImageRowForm::OpenRow(int recordId, const QString &loading, const std::function<void()> &prepare)
 {
     RunGuarded([&] {
         const BusyCursor busy;
+        const TForm_WaitAnim wait(loading, QString(), aviCopyFile);
         AbortIfFailed(SafeOpen(m_table.get(), kMsgId));
         if (recordId != 0) {
             m_found = m_table->findKey({recordId});

@@ -35,10 +35,10 @@ public:
 protected:
     TImageRowForm(QWidget *owner, QTreeWidget *outline, const QString &tableName, const QString &databaseName);
 
-    // Opens the table on row `recordId`; `prepare` then runs on a found (or appended) row
-    // inside the same guard. Binds the data source to the row, or leaves it unbound and
+    // Opens the table on row `recordId` behind a wait window captioned `loading`; `prepare`
+    // then runs on a found (or appended) row inside the same guard. Binds the data source to the row, or leaves it unbound and
     // the screen read-only when the row is not there.
-    void OpenRow(int recordId, const std::function<void()> &prepare = {});
+    void OpenRow(int recordId, const QString &loading, const std::function<void()> &prepare = {});
     // Links the name edit to Description and to the claim tree's selected node.
     void LinkName(QLineEdit *name);
     // A tool button whose click runs `action` guarded.

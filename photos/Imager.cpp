@@ -21,9 +21,12 @@
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/dataui/FieldLink.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/imaging/PictureLoader.h"
 #include "platform/imaging/PictureWriter.h"
+#include "platform/media/MediaBar.h"
+#include "platform/media/MediaView.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +42,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -94,6 +100,12 @@ bool IsPictureType(const QString &typeCode)
 {
     const TypeLabel *t = typeLabelOf(typeCode);
     return t && t->picture;
+}
+
+bool IsClipType(const QString &typeCode)
+{
+    static const QStringList clips = {"AVI", "MOV", "MID", "WAV", "RMI"};
+    return clips.contains(typeCode.toUpper());
 }
 
 QString ImageSizeText(qint64 bytes)
@@ -316,6 +328,18 @@ TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QStri
     insert->setToolTip(QStringLiteral("Insert Comment"));
     m_area = new TImageArea(this);
     m_area->setObjectName(QStringLiteral("ImageArea"));
+    // Clips play from a copy in the engine's private folder, removed when the clip goes.
+    m_clip = new orv::MediaView(this);
+    m_clip->setObjectName(QStringLiteral("ClipView"));
+    m_clip->setAutoPlay(false);
+    const QString privateDir = orv::db::Session::instance().privateDir();
+    m_clip->setTempFolder(privateDir.isEmpty() ? QDir::tempPath() : privateDir);
+    m_display = new QStackedWidget(this);
+    m_display->addWidget(m_area);
+    m_display->addWidget(m_clip);
+    m_mediaBar = new orv::MediaBar(this);
+    m_mediaBar->setObjectName(QStringLiteral("MediaBar"));
+    m_mediaBar->attach(m_clip);
 
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("Digital Image Name:"), this), 0, 0);
@@ -332,14 +356,17 @@ TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QStri
     fields->addWidget(m_sizeLabel, 6, 1, 1, 2);
     fields->addWidget(new QLabel(QStringLiteral("Image Type:"), this), 7, 0);
     fields->addWidget(m_typeLabel, 7, 1, 1, 2);
+    auto *picture = new QVBoxLayout;
+    picture->addWidget(m_display, 1);
+    picture->addWidget(m_mediaBar);
     auto *body = new QHBoxLayout;
     body->addLayout(fields, 1);
-    body->addWidget(m_area, 2);
+    body->addLayout(picture, 2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addLayout(body, 1);
 
-    OpenRow(recordId, [this] {
+    OpenRow(recordId, QStringLiteral("Loading Digital Photo..."), [this] {
         // A photo without a picture gets the placeholder, which is then saved with the row.
         if (RowImageBytes().isEmpty()) {
             const QByteArray blank = PhotoPlaceholderBytes();
@@ -354,7 +381,21 @@ TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QStri
     connect(spell, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpellCheckClick(); }); });
     connect(insert, &QToolButton::clicked, this, [this] { RunGuarded([this] { InsertCommentClick(); }); });
     connect(m_area, &TImageArea::rightClicked, this, [this] { UpdateImageInfo(); });
+    connect(m_clip, &orv::MediaView::playableChanged, this, [this] { showClipOrPicture(); });
     UpdateImageInfo();
+}
+
+TImager::~TImager()
+{
+    CloseDocument();
+}
+
+bool TImager::CloseDocument()
+{
+    // The clip's private copy goes with the screen.
+    m_clip->clear();
+    m_clipData.clear();
+    return TImageRowForm::CloseDocument();
 }
 
 void TImager::showEvent(QShowEvent *event)
@@ -380,14 +421,39 @@ void TImager::UpdateImageInfo()
     m_sizeLabel->setText(ImageSizeText(bytes.size()));
     const bool picture = IsPictureType(m_typeCode);
     QImage image;
-    if (picture)
-        image = orv::imaging::loadPicture(bytes);
+    if (picture) {
+        // Showing the screen and a right click refresh the same picture: it is decoded once.
+        if (bytes != m_pictureData || m_picture.isNull()) {
+            // Decoded for the screen: at most twice its size, which keeps a zoomed part
+            // sharp without decoding every pixel of a camera photo.
+            const QScreen *screen = QGuiApplication::primaryScreen();
+            const QSize limit = (screen ? screen->size() * screen->devicePixelRatio() : QSize(1920, 1080)) * 2;
+            m_picture = orv::imaging::loadPicture(bytes, limit);
+            m_pictureData = bytes;
+        }
+        image = m_picture;
+    }
     QString caption;
     if (m_typeCode == QLatin1String("MID") || m_typeCode == QLatin1String("WAV") || m_typeCode == QLatin1String("RMI"))
         caption = label;
     else if (image.isNull() && !bytes.isEmpty())
         caption = label.isEmpty() ? m_typeLabel->text() : label; // kept, but not shown
     m_area->setImage(image, picture, caption);
+    // The clip's player keeps its place while the same clip stays.
+    const QByteArray clip = IsClipType(m_typeCode) ? bytes : QByteArray();
+    if (clip != m_clipData || clip.isEmpty()) {
+        m_clipData = clip;
+        m_clip->setData(clip);
+    }
+    showClipOrPicture();
+}
+
+void TImager::showClipOrPicture()
+{
+    // A video shows in the player once the back end has it; sounds, and a clip that cannot
+    // be played, show their label in the image area.
+    const bool video = m_typeCode == QLatin1String("AVI") || m_typeCode == QLatin1String("MOV");
+    m_display->setCurrentWidget(video && m_clip->isPlayable() ? static_cast<QWidget *>(m_clip) : m_area);
 }
 
 void TImager::OpenFileClick()

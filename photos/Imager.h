@@ -20,6 +20,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QStackedWidget;
 class QTreeWidget;
 namespace orv::db {
 class DataSet;
@@ -28,12 +29,18 @@ class Table;
 namespace orv::dataui {
 class DataSource;
 }
+namespace orv {
+class MediaBar;
+class MediaView;
+} // namespace orv
 
 // "Image Type:" text of a type code; empty for a code without a label (the label then
 // keeps its previous text).
 QString ImageTypeLabel(const QString &typeCode);
 // True for the codes shown as pictures (kept in proportion); clips and messages fill.
 bool IsPictureType(const QString &typeCode);
+// True for the sound and video clips that the media bar plays.
+bool IsClipType(const QString &typeCode);
 // "Image Size:" text: "512 Bytes" up to 1024 bytes, else "1,234.5 KBytes".
 QString ImageSizeText(qint64 bytes);
 // The Save File name rule: a name without extension, or ending in ".", gets "." and the
@@ -103,7 +110,12 @@ public:
                                    const QString &databaseName);
     TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QString &tableName,
             const QString &databaseName);
+    ~TImager() override;
+    bool CloseDocument() override;
     QString typeCode() const { return m_typeCode; }
+    // The clip player under the image area and its bar.
+    orv::MediaView *mediaView() const { return m_clip; }
+    orv::MediaBar *mediaBar() const { return m_mediaBar; }
 
     void OpenFileClick();
     void SaveFileClick();
@@ -118,12 +130,19 @@ protected:
 
 private:
     void storeImageBytes(const QByteArray &bytes);
+    void showClipOrPicture();
 
     QLineEdit *m_name = nullptr;
     QPlainTextEdit *m_comment = nullptr;
     QLabel *m_sizeLabel = nullptr;
     QLabel *m_typeLabel = nullptr;
     TImageArea *m_area = nullptr;
+    QStackedWidget *m_display = nullptr;
+    orv::MediaView *m_clip = nullptr;
+    orv::MediaBar *m_mediaBar = nullptr;
+    QByteArray m_clipData;
+    QByteArray m_pictureData; // the bytes of the picture decoded last
+    QImage m_picture;
     QString m_typeCode;
     int m_helpTopic = 0;
 };

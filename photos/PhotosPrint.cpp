@@ -155,11 +155,11 @@ void DrawPictureInBox(ReportCanvas &r, const QImage &image, const QRectF &box, b
     if (image.isNull())
         return;
     if (stretch) {
-        r.drawImage(box, image);
+        r.drawPhoto(box, image);
         return;
     }
     const double factor = std::min(box.width() / image.width(), box.height() / image.height());
-    r.drawImage(QRectF(box.topLeft(), QSizeF(image.width() * factor, image.height() * factor)), image);
+    r.drawPhoto(QRectF(box.topLeft(), QSizeF(image.width() * factor, image.height() * factor)), image);
 }
 
 QString PhotoDateText(const QDate &date)

@@ -141,7 +141,7 @@ TScanDoc::TScanDoc(QWidget *owner, QTreeWidget *outline, int recordId, const QSt
     layout->addWidget(m_area, 1);
     layout->addLayout(pages);
 
-    OpenRow(recordId);
+    OpenRow(recordId, QStringLiteral("Loading Scanned Document..."));
     LinkName(m_name);
     connect(m_area, &TImageArea::rightClicked, this, [this] { RefreshInfo(); });
     RefreshInfo();

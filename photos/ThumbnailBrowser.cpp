@@ -20,7 +20,9 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,10 +30,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
@@ -71,7 +75,103 @@ QString stampKey(const QString &path)
     return path.toLower() + QStringLiteral("|stamp");
 }
 
+// The keys that end an edit in the photo list and move: the arrows, Ctrl+Tab and
+// Ctrl+Shift+Tab. Returns the arrow the key stands for, or 0.
+int photoListMove(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return mods == Qt::NoModifier ? key.key() : 0;
+    case Qt::Key_Tab:
+        if (mods == Qt::ControlModifier)
+            return Qt::Key_Right;
+        return mods == (Qt::ControlModifier | Qt::ShiftModifier) ? Qt::Key_Left : 0;
+    case Qt::Key_Backtab:
+        return mods == (Qt::ControlModifier | Qt::ShiftModifier) ? Qt::Key_Left : 0;
+    default:
+        return 0;
+    }
+}
+
+// The photo list's cell editor: the moving keys end the edit (keeping the text) and move,
+// rather than moving the text cursor.
+class PhotoListDelegate : public QStyledItemDelegate {
+public:
+    explicit PhotoListDelegate(TPreview_ThumbForm *form) : QStyledItemDelegate(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress && photoListMove(*static_cast<QKeyEvent *>(event)) != 0) {
+            emit commitData(editor);
+            emit closeEditor(editor, NoHint);
+            m_form->PhotoListKey(*static_cast<QKeyEvent *>(event));
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TPreview_ThumbForm *m_form;
+};
+
+// A date typed into a "Date Taken" edit is written back as mm/dd/yyyy; one that cannot be
+// read is said and emptied.
+void checkTypedDate(QLineEdit *edit)
+{
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty())
+        return;
+    QDate date = QDate::fromString(text, QStringLiteral("M/d/yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid()) {
+        orv::Messages().messageDlg(QStringLiteral("Invalid Date Entered"), orv::MsgDlgType::Error, orv::mbOK, 0);
+        edit->clear();
+        return;
+    }
+    edit->setText(date.toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+// The browser's small decoration: a camera on a background of the colour that is made
+// transparent.
+QPixmap decorationPicture()
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 255));
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.setBrush(QColor(60, 60, 60));
+    painter.drawRoundedRect(3, 9, 26, 18, 3, 3);
+    painter.drawRect(11, 5, 10, 4);
+    painter.setBrush(QColor(120, 170, 220));
+    painter.drawEllipse(QPoint(16, 18), 6, 6);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
 } // namespace
+
+QImage RemoveTransColor(const QImage &picture, const QColor &replacement)
+{
+    QImage out = picture.convertToFormat(QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    const QRgb transparent = out.pixel(0, 0);
+    const QRgb fill = replacement.rgb();
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if (line[x] == transparent)
+                line[x] = fill;
+    }
+    return out;
+}
 
 // ---------------------------------------------------------------- thumbnail store
 
@@ -82,13 +182,30 @@ TThumbnailStore::TThumbnailStore(const QString &workFolder, const QString &regis
 
 QImage TThumbnailStore::current(const QString &path, const QSize &size) const
 {
-    const orv::IniFile ini(m_registry);
-    const QString section = registrySection(path);
-    const QString file = ini.readString(section, path.toLower(), QString());
-    if (file.isEmpty() || ini.readString(section, stampKey(path), QString()) != pictureStamp(path, size))
-        return {};
-    QImage image(file, "BMP");
-    return image.size() == size ? image : QImage();
+    return currentOf({path}, size).value(path);
+}
+
+QHash<QString, QImage> TThumbnailStore::currentOf(const QStringList &paths, const QSize &size) const
+{
+    QHash<QString, QImage> out;
+    if (paths.isEmpty())
+        return out;
+    // The registry is read once for the whole folder, not once a picture.
+    QHash<QString, QString> entries;
+    for (const QString &line : orv::IniFile(m_registry).readSectionValues(registrySection(paths.first()))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            entries.insert(line.left(equals).trimmed().toLower(), line.mid(equals + 1).trimmed());
+    }
+    for (const QString &path : paths) {
+        const QString file = entries.value(path.toLower());
+        if (file.isEmpty() || entries.value(stampKey(path)) != pictureStamp(path, size))
+            continue;
+        QImage image(file, "BMP");
+        if (image.size() == size)
+            out.insert(path, image);
+    }
+    return out;
 }
 
 QString TThumbnailStore::freeName(const QString &path) const
@@ -192,6 +309,19 @@ TForm_PhotoInfo::TForm_PhotoInfo(QWidget *owner) : QDialog(owner)
         if (!comment.isEmpty())
             CommentMemo->setPlainText(InsertStockComment(CommentMemo->toPlainText(), comment));
     });
+    connect(DateEdit, &QLineEdit::editingFinished, this, [this] { checkTypedDate(DateEdit); });
+    CommentMemo->installEventFilter(this);
+}
+
+bool TForm_PhotoInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    // The comment is one paragraph: Enter does not break its lines.
+    if (watched == CommentMemo && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- the browser
@@ -219,6 +349,9 @@ TPreview_ThumbForm::TPreview_ThumbForm(QWidget *owner, const QString &caption, c
     setObjectName(QStringLiteral("TPreview_ThumbForm"));
     setWindowTitle(caption);
     m_folderEdit->setObjectName(QStringLiteral("DirectoryEdit1"));
+    m_decoration = new QLabel(this);
+    m_decoration->setObjectName(QStringLiteral("Image1"));
+    m_decoration->setPixmap(decorationPicture());
     auto *browse = new QToolButton(this);
     browse->setObjectName(QStringLiteral("BrowseBtn"));
     browse->setText(QStringLiteral("..."));
@@ -245,6 +378,8 @@ TPreview_ThumbForm::TPreview_ThumbForm(QWidget *owner, const QString &caption, c
         "to move forward\r\n  Ctrl-Shift-Tab to move backward\r\n  Right arow to move forward\r\n  Left arrow to move "
         "backward\r\n  Up arrow to move up\r\n  Down arrow to move down"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setItemDelegate(new PhotoListDelegate(this));
+    m_list->installEventFilter(this);
     m_grid->setObjectName(QStringLiteral("ThumbGrid"));
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
@@ -255,6 +390,7 @@ TPreview_ThumbForm::TPreview_ThumbForm(QWidget *owner, const QString &caption, c
     m_progress->setTextVisible(false);
 
     auto *top = new QHBoxLayout;
+    top->addWidget(m_decoration);
     top->addWidget(new QLabel(QStringLiteral("Image Location"), this));
     top->addWidget(m_folderEdit, 1);
     top->addWidget(browse);
@@ -276,6 +412,12 @@ TPreview_ThumbForm::TPreview_ThumbForm(QWidget *owner, const QString &caption, c
     layout->addWidget(m_list, 1);
     layout->addWidget(m_grid, 2);
     layout->addLayout(statusBar);
+    setTabOrder(m_done, m_list);
+    // Leaving "Done" for the photo list by the keyboard starts at its first cell.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old == m_done && now == m_list && QGuiApplication::mouseButtons() == Qt::NoButton && m_list->rowCount() > 0)
+            m_list->setCurrentCell(0, ColFile);
+    });
 
     connect(browse, &QToolButton::clicked, this, [this] {
         m_stop = true;
@@ -297,20 +439,7 @@ TPreview_ThumbForm::TPreview_ThumbForm(QWidget *owner, const QString &caption, c
             m_showComments->setChecked(true);
         }
     });
-    connect(m_dateTaken, &QLineEdit::editingFinished, this, [this] {
-        const QString text = m_dateTaken->text().trimmed();
-        if (text.isEmpty())
-            return;
-        QDate date = QDate::fromString(text, QStringLiteral("M/d/yyyy"));
-        if (!date.isValid())
-            date = QDate::fromString(text, Qt::ISODate);
-        if (!date.isValid()) {
-            orv::Messages().messageDlg(QStringLiteral("Invalid Date Entered"), orv::MsgDlgType::Error, orv::mbOK, 0);
-            m_dateTaken->clear();
-            return;
-        }
-        m_dateTaken->setText(date.toString(QStringLiteral("MM/dd/yyyy")));
-    });
+    connect(m_dateTaken, &QLineEdit::editingFinished, this, [this] { checkTypedDate(m_dateTaken); });
     connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (m_updating || item->column() != ColFile)
             return;
@@ -391,14 +520,22 @@ bool TPreview_ThumbForm::OpenFolder(const QString &folder)
     }
     m_updating = false;
     // Thumbnails still current are shown at once; the others wait for Show Pics.
-    for (const QString &name : std::as_const(m_files)) {
-        const QImage image = m_store.current(dir.filePath(name), thumbnailSize());
-        if (!image.isNull())
+    const QHash<QString, QImage> current = m_store.currentOf(filePaths(), thumbnailSize());
+    for (const QString &name : std::as_const(m_files))
+        if (const QImage image = current.value(dir.filePath(name)); !image.isNull())
             m_thumbs.insert(name.toLower(), image);
-    }
     layoutGrid();
     m_status->setText(QStringLiteral("     (%1 images found)").arg(m_files.size()));
     return true;
+}
+
+QStringList TPreview_ThumbForm::filePaths() const
+{
+    const QDir dir(m_folder);
+    QStringList paths;
+    for (const QString &name : m_files)
+        paths << dir.filePath(name);
+    return paths;
 }
 
 void TPreview_ThumbForm::layoutGrid()
@@ -443,6 +580,29 @@ void TPreview_ThumbForm::placeThumbnail(const QString &fileName, const QImage &i
     }
 }
 
+void TPreview_ThumbForm::RemoveTransColorBitmap()
+{
+    m_decoration->setPixmap(
+        QPixmap::fromImage(RemoveTransColor(m_decoration->pixmap().toImage(), palette().color(QPalette::Window))));
+}
+
+bool TPreview_ThumbForm::titleButtonsShown() const
+{
+    return windowFlags() & Qt::WindowSystemMenuHint;
+}
+
+void TPreview_ThumbForm::setTitleButtons(bool shown)
+{
+    const Qt::WindowFlags buttons =
+        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags flags =
+        shown ? windowFlags() | buttons : (windowFlags() & ~buttons) | Qt::CustomizeWindowHint;
+    // Not setWindowFlags: that hides the window, which would end its modal run.
+    overrideWindowFlags(flags);
+    if (QWindow *window = windowHandle())
+        window->setFlags(flags);
+}
+
 void TPreview_ThumbForm::setLoading(bool loading)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{m_list, m_folderEdit, m_showPics, m_done, m_help})
@@ -455,6 +615,12 @@ void TPreview_ThumbForm::ShowPics()
     if (QDir(m_folderEdit->text().trimmed()).absolutePath() != m_folder && !OpenFolder(m_folderEdit->text()))
         return;
     const BusyCursor busy;
+    // No title-bar buttons while working; they come back however the run ends.
+    struct TitleButtons {
+        TPreview_ThumbForm *form;
+        ~TitleButtons() { form->setTitleButtons(true); }
+    } restore{this};
+    setTitleButtons(false);
     m_stop = false;
     m_decoded = 0;
     setLoading(true);
@@ -465,12 +631,13 @@ void TPreview_ThumbForm::ShowPics()
     // Pictures whose stored thumbnail is current are taken from the store; the others are
     // decoded by worker threads, a few ahead of the one being placed, and placed in order.
     const int ahead = std::max(2, QThread::idealThreadCount());
+    const QHash<QString, QImage> current = m_store.currentOf(filePaths(), size);
     std::deque<std::pair<int, QFuture<QImage>>> pending;
     int next = 0;
     auto launch = [&] {
         while (next < m_files.size() && int(pending.size()) < ahead) {
             const QString path = dir.filePath(m_files.at(next));
-            QImage cached = m_store.current(path, size);
+            QImage cached = current.value(path);
             if (!cached.isNull())
                 pending.emplace_back(next, QtConcurrent::run([cached] { return cached; }));
             else
@@ -492,7 +659,7 @@ void TPreview_ThumbForm::ShowPics()
         if (m_stop)
             break;
         const QImage image = future.result();
-        if (m_store.current(path, size).isNull()) {
+        if (!current.contains(path)) {
             ++m_decoded;
             if (!image.isNull())
                 m_store.store(path, image, size);
@@ -627,6 +794,83 @@ void TPreview_ThumbForm::MarkSelected(bool ticked)
     setRowTicked(row, ticked);
 }
 
+void TPreview_ThumbForm::EnterOnFile(int row)
+{
+    if (row < 0 || row >= m_list->rowCount())
+        return;
+    if (m_list->item(row, ColFile)->checkState() == Qt::Checked)
+        SetTicked(row, false); // the entry goes back to the file name, without date or comment
+    else if (m_showComments->isChecked())
+        runInfo(row, false); // OK ticks the row; Cancel leaves it unticked
+}
+
+void TPreview_ThumbForm::moveInList(int key)
+{
+    const int row = m_list->currentRow(), column = m_list->currentColumn();
+    const int lastRow = m_list->rowCount() - 1, lastColumn = ColComment;
+    switch (key) {
+    case Qt::Key_Up:
+        if (row > 0)
+            m_list->setCurrentCell(row - 1, column);
+        else
+            focusNextPrevChild(false);
+        break;
+    case Qt::Key_Down:
+        if (row < lastRow)
+            m_list->setCurrentCell(row + 1, column);
+        else
+            focusNextPrevChild(true);
+        break;
+    case Qt::Key_Left:
+        if (column > 0)
+            m_list->setCurrentCell(row, column - 1);
+        else if (row > 0)
+            m_list->setCurrentCell(row - 1, lastColumn);
+        break;
+    case Qt::Key_Right:
+        if (column < lastColumn)
+            m_list->setCurrentCell(row, column + 1);
+        else if (row < lastRow)
+            m_list->setCurrentCell(row + 1, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TPreview_ThumbForm::PhotoListKey(const QKeyEvent &key)
+{
+    const int row = m_list->currentRow(), column = m_list->currentColumn();
+    if (row < 0 || column < 0)
+        return false;
+    if (const int move = photoListMove(key)) {
+        moveInList(move);
+        return true;
+    }
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    if (enter && column == ColFile) {
+        EnterOnFile(row);
+        return true;
+    }
+    if ((enter || key.key() == Qt::Key_Insert) && column != ColFile) {
+        QTableWidgetItem *item = m_list->item(row, column);
+        if (item->flags() & Qt::ItemIsEditable) {
+            if (column == ColDate && item->text().isEmpty() && !defaultDate().isEmpty())
+                item->setText(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+            m_list->editItem(item);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TPreview_ThumbForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress && PhotoListKey(*static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
 void TPreview_ThumbForm::ThumbnailDoubleClicked(const QString &fileName)
 {
     int row = -1;
@@ -677,6 +921,7 @@ void RegisterThumbnailBrowser()
     services.previewThumbnails = [](QWidget *owner, const QString &caption, const QString &, const QString &cacheFile,
                                     const QString &workFolder, QString &folder, QList<ThumbnailPhoto> &photos) {
         TPreview_ThumbForm form(owner, caption, cacheFile, workFolder);
+        form.RemoveTransColorBitmap();
         if (orv::controls::ShowModal(form) != QDialog::Accepted)
             return false;
         folder = form.folder();

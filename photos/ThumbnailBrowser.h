@@ -17,6 +17,7 @@
 #include <atomic>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +34,9 @@ public:
     // The stored thumbnail of `path` when it was made from the picture as it is now, at
     // `size`; null otherwise.
     QImage current(const QString &path, const QSize &size) const;
+    // The same for pictures of one folder, by path (those without a current thumbnail
+    // left out).
+    QHash<QString, QImage> currentOf(const QStringList &paths, const QSize &size) const;
     // Stores a new thumbnail of `path` (deleting its previous file) and registers it;
     // returns the thumbnail file's path.
     QString store(const QString &path, const QImage &thumbnail, const QSize &size);
@@ -50,6 +54,9 @@ private:
 // format has it) and stretched to fill it. Null when the file cannot be decoded.
 QImage MakeThumbnail(const QString &path, const QSize &size);
 
+// `picture` with every pixel of the colour of its top-left pixel replaced by `replacement`.
+QImage RemoveTransColor(const QImage &picture, const QColor &replacement);
+
 // "Image Information": a photo's name, date taken and comment.
 class TForm_PhotoInfo : public QDialog {
     Q_OBJECT
@@ -60,6 +67,9 @@ public:
     QPlainTextEdit *CommentMemo;
     QPushButton *UnselectBtn;
     bool Unselected = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 class TPreview_ThumbForm : public QDialog {
@@ -80,7 +90,14 @@ public:
     void MarkSelected(bool ticked);
     // A double click on the thumbnail of the file.
     void ThumbnailDoubleClicked(const QString &fileName);
+    // Enter in the "File" column: the entry dialog for an unticked row (with "Show
+    // Comments"), or the entry reset for a ticked one.
+    void EnterOnFile(int row);
+    // The photo list's own keys (Enter, Insert and the moves); true when the key was one.
+    bool PhotoListKey(const QKeyEvent &key);
     void Done() { accept(); }
+    // Redraws the decoration picture with its transparent colour as the form's colour.
+    void RemoveTransColorBitmap();
 
     QString folder() const { return m_folder; }
     QStringList files() const { return m_files; }
@@ -92,25 +109,32 @@ public:
     // The decoded files of the last Show Pics (those not taken from the store).
     int decodedCount() const { return m_decoded; }
     static QSize ThumbnailSize();
+    // False while thumbnails are made: the title bar then has no buttons.
+    bool titleButtonsShown() const;
 
     // The image information dialog's answer; tests replace it.
     static std::function<int(TForm_PhotoInfo &)> &InfoRunner();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layoutGrid();
+    QStringList filePaths() const;
     void placeThumbnail(const QString &fileName, const QImage &image);
     bool runInfo(int row, bool showUnselect);
     void setRowTicked(int row, bool ticked);
     void setLoading(bool loading);
+    void setTitleButtons(bool shown);
+    void moveInList(int key);
     QString defaultDate() const;
 
     TThumbnailStore m_store;
     QString m_folder;
     QStringList m_files;
     QHash<QString, QImage> m_thumbs; // by lower-case file name
+    QLabel *m_decoration = nullptr;
     QLineEdit *m_folderEdit;
     QPushButton *m_showPics;
     QComboBox *m_zoom;

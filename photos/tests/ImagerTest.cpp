@@ -6,6 +6,10 @@
 #include "controls/ModalRunner.h"
 #include "foundation/RuntimeDialogs.h"
 #include "foundation/UserPrefs.h"
+#include "photos/ScanDoc.h"
+#include "platform/db/Session.h"
+#include "platform/media/MediaBar.h"
+#include "platform/media/MediaView.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,6 +18,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -297,6 +304,119 @@ TEST_F(ImagerTest, ZoomByRectangleAndResetByRightClick)
     EXPECT_NEAR(area->viewRect().height(), 25, 1);
     Q_EMIT area->rightClicked();
     EXPECT_EQ(area->viewRect(), QRectF(0, 0, 200, 100));
+}
+
+// ---- loading and clips ----
+
+// Both document screens show their loading window while the row loads, and let it go
+// also when loading fails.
+TEST_F(ImagerTest, LoadingWindowsComeAndGo)
+{
+    ASSERT_TRUE(CopyEmptyClaimComponent(claimDir, QStringLiteral("scndoc.*")));
+    addPhoto(1001, jpegBytes());
+    using Open = std::function<QObject *(const QString &table)>;
+    const std::tuple<const char *, const char *, Open> screens[] = {
+        {"Loading Digital Photo...", "image.db",
+         [this](const QString &table) { return TImager::CreateForPhoto(nullptr, &tree, 1001, table, claimDir); }},
+        {"Loading Scanned Document...", "scndoc.db",
+         [this](const QString &table) { return TScanDoc::CreateForDocument(nullptr, &tree, 1001, table, claimDir); }},
+    };
+    auto waits = [this] {
+        return std::count_if(rec->shown().begin(), rec->shown().end(),
+                             [](const orv::ShownMessage &m) { return m.kind == orv::ShownMessage::Wait; });
+    };
+    for (const auto &[caption, table, make] : screens) {
+        for (const QString &name : QStringList{QString::fromLatin1(table), QStringLiteral("nosuch.db")}) { // the second cannot be opened
+            rec->clear();
+            delete make(name);
+            EXPECT_EQ(waits(), 1) << caption << " " << name.toStdString();
+            EXPECT_EQ(rec->waitCaption(), QLatin1String(caption));
+            EXPECT_FALSE(rec->waitVisible()) << caption << " " << name.toStdString();
+        }
+    }
+}
+
+class ImagerClipTest : public ImagerTest {
+public:
+    QString work, previousWork;
+    void SetUp() override
+    {
+        ImagerTest::SetUp();
+        work = dir.file(QStringLiteral("private"));
+        QDir().mkpath(work);
+        previousWork = orv::db::Session::instance().privateDir();
+        orv::db::Session::instance().setPrivateDir(work);
+    }
+    void TearDown() override
+    {
+        orv::db::Session::instance().setPrivateDir(previousWork.isEmpty() ? QDir::tempPath() : previousWork);
+        ImagerTest::TearDown();
+    }
+    static QToolButton *barButton(TImager &form, const char *name)
+    {
+        return form.mediaBar()->findChild<QToolButton *>(QLatin1String(name));
+    }
+    static QWidget *shown(TImager &form) { return form.findChild<QStackedWidget *>()->currentWidget(); }
+};
+
+// A sound clip is offered to the media bar from a copy in the private folder and plays;
+// the image area shows the clip's label; the copy goes with the screen.
+TEST_F(ImagerClipTest, ASoundClipPlaysFromATemporaryCopy)
+{
+    const QByteArray wav = orv::test::wavBytes(1000);
+    addPhoto(1001, wav);
+    QString copy;
+    {
+        auto form = open(1001);
+        EXPECT_EQ(label(*form, "TypeLabel"), "WAV Sound Bite");
+        EXPECT_EQ(form->findChild<TImageArea *>(QStringLiteral("ImageArea"))->caption(), "WAV Sound Bite");
+        EXPECT_EQ(shown(*form)->objectName(), "ImageArea");
+        ASSERT_TRUE(form->mediaView()->isClip());
+        copy = form->mediaView()->clipFile();
+        EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(work).absoluteFilePath());
+        EXPECT_EQ(orv::test::readFile(copy), wav);
+        if (orv::MediaView::backEndDecodes()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return barButton(*form, "PlayBtn")->isEnabled(); }, 10000));
+            EXPECT_FALSE(form->mediaView()->isPlaying()); // it waits for the bar
+            barButton(*form, "PlayBtn")->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form->mediaView()->isPlaying(); }, 5000));
+            EXPECT_TRUE(barButton(*form, "PauseBtn")->isEnabled());
+            barButton(*form, "StopBtn")->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form->mediaView()->isPlaying(); }, 5000));
+            // A right click (the info refreshed) keeps the same clip and its copy.
+            Q_EMIT form->findChild<TImageArea *>(QStringLiteral("ImageArea"))->rightClicked();
+            EXPECT_EQ(form->mediaView()->clipFile(), copy);
+            EXPECT_TRUE(form->mediaBar()->isActive());
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(field(1001, "ImageData").toByteArray(), wav);
+}
+
+// Clips that the back end cannot play keep their label in the image area and the bar
+// stays idle; pictures never reach the player.
+TEST_F(ImagerClipTest, UnplayableClipsShowTheirLabelWithAnIdleBar)
+{
+    const std::pair<QByteArray, const char *> cases[] = {
+        {orv::test::wavBytes(300).left(30) + QByteArray("damaged"), "WAV Sound Bite"},
+        {QByteArray("RIFF\x40\x00\x00\x00" "AVI LIST not really a clip", 34), "AVI Clip"},
+    };
+    int id = 1000;
+    for (const auto &[data, text] : cases) {
+        addPhoto(++id, data);
+        auto form = open(id);
+        EXPECT_EQ(label(*form, "TypeLabel"), QLatin1String(text));
+        QTest::qWait(1000);
+        EXPECT_FALSE(form->mediaView()->isPlayable()) << text;
+        EXPECT_FALSE(form->mediaBar()->isActive()) << text;
+        EXPECT_EQ(shown(*form)->objectName(), "ImageArea") << text;
+        EXPECT_EQ(form->findChild<TImageArea *>(QStringLiteral("ImageArea"))->caption(), QLatin1String(text));
+    }
+    addPhoto(++id, jpegBytes());
+    auto form = open(id);
+    EXPECT_FALSE(form->mediaView()->isClip());
+    EXPECT_FALSE(form->mediaBar()->isActive());
+    EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

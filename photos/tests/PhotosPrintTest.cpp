@@ -146,7 +146,7 @@ TEST_F(PhotosPrintTest, PicturesAreDecodedAtMostThreeHundredDotsAnInchOfTheirBox
     form->perPage()->setCurrentText(QStringLiteral("4"));
     const Printed p = print(*form);
     ASSERT_EQ(p.pages.images().size(), 1u);
-    const QImage &image = p.pages.images().front();
+    const QImage image = p.pages.images().front();
     EXPECT_LE(image.width(), qRound(3.625 * 300));
     EXPECT_LE(image.height(), qRound(2.71875 * 300));
 }

@@ -179,11 +179,11 @@ void DrawingWriter::polygon(const QPolygonF &points)
     poly(Op::Polygon, points);
 }
 
-void DrawingWriter::image(double left, double top, double right, double bottom, const QImage &image)
+void DrawingWriter::image(double left, double top, double right, double bottom, const QImage &image, bool photo)
 {
     if (image.isNull())
         return;
-    const int index = m_res->addImage(image);
+    const int index = photo ? m_res->addPhoto(image) : m_res->addImage(image);
     addBox(Op::Image, left, top, right, bottom).v[4] = index;
 }
 

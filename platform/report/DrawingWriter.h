@@ -33,7 +33,8 @@ public:
     void arc(Op op, double left, double top, double right, double bottom, double startAngle, double spanAngle);
     void polyline(const QPolygonF &points);
     void polygon(const QPolygonF &points);
-    void image(double left, double top, double right, double bottom, const QImage &image);
+    // A photograph may be kept packed.
+    void image(double left, double top, double right, double bottom, const QImage &image, bool photo = false);
 
 private:
     Command &add(Op op);

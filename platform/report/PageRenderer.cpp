@@ -156,8 +156,8 @@ private:
         case Op::Polyline: m_p.drawPolyline(polygon(d, c)); break;
         case Op::Polygon: m_p.drawPolygon(polygon(d, c)); break;
         case Op::Image:
-            if (c.v[4] >= 0 && size_t(c.v[4]) < m_res.images().size())
-                m_p.drawImage(rect(c), m_res.images()[size_t(c.v[4])]);
+            if (c.v[4] >= 0 && c.v[4] < m_res.imageCount())
+                m_p.drawImage(rect(c), m_res.image(c.v[4]));
             break;
         }
     }

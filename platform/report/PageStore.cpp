@@ -2,6 +2,9 @@
 
 #include "platform/report/TextMeasure.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTextStream>
 
 #include <cmath>
@@ -124,15 +127,80 @@ int DrawingResources::addFont(ReportFont font)
     return index;
 }
 
+int DrawingResources::addStored(StoredImage stored, qint64 key)
+{
+    if (key != 0) {
+        const auto it = m_imageIndex.constFind(key);
+        if (it != m_imageIndex.constEnd())
+            return *it;
+    }
+    m_images.push_back(std::move(stored));
+    const int index = int(m_images.size()) - 1;
+    if (key != 0)
+        m_imageIndex.insert(key, index);
+    return index;
+}
+
 int DrawingResources::addImage(const QImage &image)
 {
+    return addStored({image, QByteArray(), image.size()}, image.cacheKey());
+}
+
+int DrawingResources::addPhoto(const QImage &image)
+{
+    // Small pictures and pictures with transparency stay as they are.
+    constexpr qint64 kPackFrom = 256 * 1024; // pixels
+    if (qint64(image.width()) * image.height() < kPackFrom || image.hasAlphaChannel())
+        return addImage(image);
     const auto it = m_imageIndex.constFind(image.cacheKey());
     if (it != m_imageIndex.constEnd())
         return *it;
-    m_images.push_back(image);
-    const int index = int(m_images.size()) - 1;
-    m_imageIndex.insert(image.cacheKey(), index);
-    return index;
+    QByteArray packed;
+    QBuffer buffer(&packed);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
+        return addImage(image);
+    return addStored({QImage(), packed, image.size()}, image.cacheKey());
+}
+
+int DrawingResources::addImageOf(const DrawingResources &other, int index)
+{
+    if (index < 0 || index >= other.imageCount())
+        return -1;
+    const StoredImage &stored = other.m_images[size_t(index)];
+    return stored.packed.isEmpty() ? addImage(stored.image) : addStored(stored, 0);
+}
+
+QImage DrawingResources::image(int index) const
+{
+    if (index < 0 || index >= imageCount())
+        return {};
+    const StoredImage &stored = m_images[size_t(index)];
+    if (stored.packed.isEmpty())
+        return stored.image;
+    QImage unpacked = QImage::fromData(stored.packed, "JPEG");
+    return unpacked.size() == stored.size ? unpacked : QImage();
+}
+
+QSize DrawingResources::imageSize(int index) const
+{
+    return index >= 0 && index < imageCount() ? m_images[size_t(index)].size : QSize();
+}
+
+bool DrawingResources::isPackedImage(int index) const
+{
+    return index >= 0 && index < imageCount() && !m_images[size_t(index)].packed.isEmpty();
+}
+
+std::vector<QImage> DrawingResources::images() const
+{
+    std::vector<QImage> out;
+    out.reserve(m_images.size());
+    for (int i = 0; i < imageCount(); ++i)
+        out.push_back(image(i));
+    return out;
 }
 
 void DrawingResources::clearResources()
@@ -166,7 +234,7 @@ void copyDrawing(const Drawing &from, const DrawingResources &fromRes, Drawing &
     const bool unscaled = map.sx == 1 && map.sy == 1;
     const double penScale = std::sqrt(std::fabs(map.sx * map.sy));
     const int fontCount = int(fromRes.fonts().size());
-    const int imageCount = int(fromRes.images().size());
+    const int imageCount = fromRes.imageCount();
     std::vector<int> fontMap(fontCount, -1), imageMap(imageCount, -1);
     ReportFont currentFont; // the font in force, to measure texts that change size
     bool haveFont = false;
@@ -242,7 +310,7 @@ void copyDrawing(const Drawing &from, const DrawingResources &fromRes, Drawing &
                 continue;
             mapRect(c);
             if (imageMap[size_t(i)] < 0)
-                imageMap[size_t(i)] = toRes.addImage(fromRes.images()[size_t(i)]);
+                imageMap[size_t(i)] = toRes.addImageOf(fromRes, i);
             c.v[4] = imageMap[size_t(i)];
             break;
         }
@@ -376,9 +444,9 @@ QString textDump(const PageStore &store)
             }
             case Op::Image: {
                 ts << "image " << box(c);
-                if (c.v[4] >= 0 && size_t(c.v[4]) < store.images().size()) {
-                    const QImage &img = store.images()[size_t(c.v[4])];
-                    ts << ' ' << img.width() << 'x' << img.height();
+                if (c.v[4] >= 0 && c.v[4] < store.imageCount()) {
+                    const QSize size = store.imageSize(c.v[4]);
+                    ts << ' ' << size.width() << 'x' << size.height();
                 }
                 ts << '\n';
                 break;

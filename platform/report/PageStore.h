@@ -56,17 +56,36 @@ struct Drawing {
 
 // The fonts and images that drawings refer to by index. Fonts are kept without their
 // colour (the Font command carries it); equal fonts and the same image share an entry.
+// Photographs may be kept packed (as high-quality JPEG) and are unpacked only while they
+// are drawn, so that a report of hundreds of photos does not hold them all unpacked.
 class DrawingResources {
 public:
     const std::vector<ReportFont> &fonts() const { return m_fonts; }
-    const std::vector<QImage> &images() const { return m_images; }
+    int imageCount() const { return int(m_images.size()); }
+    // The image at `index` as it is drawn (a packed one unpacked); null outside the range.
+    QImage image(int index) const;
+    QSize imageSize(int index) const;
+    bool isPackedImage(int index) const;
+    // Every image unpacked, in index order.
+    std::vector<QImage> images() const;
     int addFont(ReportFont font);
     int addImage(const QImage &image);
+    // A photograph: kept packed when that makes it much smaller.
+    int addPhoto(const QImage &image);
+    // The image `index` of `other`, taken over as it is kept there.
+    int addImageOf(const DrawingResources &other, int index);
     void clearResources();
 
 private:
+    struct StoredImage {
+        QImage image;      // null when packed
+        QByteArray packed; // JPEG
+        QSize size;
+    };
+    int addStored(StoredImage stored, qint64 key);
+
     std::vector<ReportFont> m_fonts;
-    std::vector<QImage> m_images;
+    std::vector<StoredImage> m_images;
     QHash<QString, int> m_fontIndex;
     QHash<qint64, int> m_imageIndex;
 };

@@ -142,9 +142,9 @@ private:
             r.drawPolygon(points(d, c));
             return;
         case Op::Image:
-            if (c.v[4] >= 0 && size_t(c.v[4]) < pic.images().size())
+            if (c.v[4] >= 0 && c.v[4] < pic.imageCount())
                 r.drawImage(QRectF(QPointF(x(c.v[0]), y(c.v[1])), QPointF(x(c.v[2]), y(c.v[3]))),
-                            pic.images()[size_t(c.v[4])]);
+                            pic.image(c.v[4]));
             return;
         }
     }

@@ -442,10 +442,11 @@ QByteArray printFileData(const PageStore &store)
     };
     qint64 pixelBudget = kMaxImagePixels;
     std::vector<qint64> imagePixels;
-    for (const QImage &image : store.images()) {
-        if (const auto problem = imageProblem(image.size(), pixelBudget))
+    for (int i = 0; i < store.imageCount(); ++i) {
+        const QSize size = store.imageSize(i);
+        if (const auto problem = imageProblem(size, pixelBudget))
             refuse(*problem);
-        imagePixels.push_back(qint64(image.width()) * image.height());
+        imagePixels.push_back(qint64(size.width()) * size.height());
     }
     for (const Page &page : store.pages)
         if (const auto problem = pageProblem(page.drawing, imagePixels))
@@ -458,7 +459,7 @@ QByteArray printFileData(const PageStore &store)
     o.u16(0);
     o.u32(quint32(store.pages.size()));
     o.u32(quint32(store.fonts().size()));
-    o.u32(quint32(store.images().size()));
+    o.u32(quint32(store.imageCount()));
     for (const ReportFont &f : store.fonts()) {
         const QString family = f.family.left(kMaxFamily).isEmpty() ? QStringLiteral("Arial") : f.family.left(kMaxFamily);
         o.u16(quint16(family.size()));
@@ -467,8 +468,8 @@ QByteArray printFileData(const PageStore &store)
         o.u8(quint8(int(f.bold) | int(f.italic) << 1 | int(f.underline) << 2 | int(f.strikeOut) << 3));
         o.u16(quint16(normalizedRotation(f.rotation)));
     }
-    for (const QImage &image : store.images()) {
-        const QByteArray png = pngBytes(image);
+    for (int i = 0; i < store.imageCount(); ++i) {
+        const QByteArray png = pngBytes(store.image(i));
         o.u32(quint32(png.size()));
         o.raw(png.constData(), png.size());
     }

@@ -850,6 +850,13 @@ void ReportCanvas::drawImage(const QRectF &rect, const QImage &image)
     m_writer->image(rect.left(), rect.top(), rect.right(), rect.bottom(), image);
 }
 
+void ReportCanvas::drawPhoto(const QRectF &rect, const QImage &image)
+{
+    if (!m_pageOpen)
+        return;
+    m_writer->image(rect.left(), rect.top(), rect.right(), rect.bottom(), image, true);
+}
+
 void ReportCanvas::drawPicture(const QRectF &rect, const Picture &picture)
 {
     const QSizeF size = picture.size();

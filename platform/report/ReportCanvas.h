@@ -261,6 +261,8 @@ public:
     void drawPolygon(const QPolygonF &points);
     // The image stretched into the rectangle.
     void drawImage(const QRectF &rect, const QImage &image);
+    // The same for a photograph, which the pages may keep packed until they are drawn.
+    void drawPhoto(const QRectF &rect, const QImage &image);
     // The picture's drawing scaled into the rectangle.
     void drawPicture(const QRectF &rect, const Picture &picture);
 

@@ -35,6 +35,35 @@ QByteArray pngBytes(int width, int height, Qt::GlobalColor color)
     return bytes;
 }
 
+QByteArray wavBytes(int milliseconds)
+{
+    const quint32 samples = quint32(milliseconds) * 8;
+    QByteArray pcm;
+    for (quint32 i = 0; i < samples; ++i) {
+        const qint16 s = qint16(i % 40 < 20 ? 2000 : -2000);
+        pcm.append(char(s & 0xFF)).append(char((s >> 8) & 0xFF));
+    }
+    QByteArray wav;
+    auto u32 = [&wav](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            wav.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&wav](quint16 v) { wav.append(char(v & 0xFF)).append(char(v >> 8)); };
+    wav += "RIFF";
+    u32(36 + quint32(pcm.size()));
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);     // PCM
+    u16(1);     // mono
+    u32(8000);  // samples a second
+    u32(16000); // bytes a second
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(quint32(pcm.size()));
+    return wav + pcm;
+}
+
 void copyFolder(const QString &from, const QString &to)
 {
     QDir().mkpath(to);

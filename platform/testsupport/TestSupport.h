@@ -23,6 +23,8 @@ void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 // The PNG file of a picture of `width` x `height` pixels filled with `color`.
 QByteArray pngBytes(int width, int height, Qt::GlobalColor color);
+// A WAV sound file of `milliseconds` of a quiet tone (8 kHz, 16-bit mono).
+QByteArray wavBytes(int milliseconds);
 // Copies the folder `from` with everything below it into `to` (made when missing).
 void copyFolder(const QString &from, const QString &to);
 

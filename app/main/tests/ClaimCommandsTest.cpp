@@ -13,6 +13,8 @@
 #include "foundation/DataRoot.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/OutlineRoutines.h"
+#include "foundation/UserPrefs.h"
+#include "photos/ThumbnailBrowser.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
@@ -27,12 +29,15 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -862,6 +867,71 @@ TEST_F(ClaimTreeCommandsTest, ThumbnailsAddTheMarkedPhotosToThePhotoSection)
     EXPECT_EQ(images.fieldByName(QStringLiteral("ImageData"))->value().toByteArray(), QByteArray("front picture"));
     EXPECT_FALSE(images.fieldByName(QStringLiteral("ScalePicture"))->asBoolean());
     EXPECT_GT(images.fieldByName(QStringLiteral("UniqueTransaction"))->asInteger(), 0);
+}
+
+// The browser itself: the photos ticked in it come into the claim only when it is left
+// with "Done", with the names, dates and comments given in its entry dialog.
+TEST_F(ClaimTreeCommandsTest, ThumbnailsImportTheTickedPhotosOfTheBrowserAfterDone)
+{
+    const QString photos = dir.file(QStringLiteral("card"));
+    QMap<QString, QByteArray> files;
+    for (const auto &[name, colour] : {std::pair{"back.jpg", Qt::blue}, {"front.jpg", Qt::red}, {"side.jpg", Qt::green}}) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "JPEG"));
+        orv::test::writeFile(photos + QLatin1Char('/') + QLatin1String(name), bytes);
+        files.insert(QLatin1String(name), bytes);
+    }
+    RegisterThumbnailBrowser();
+    TPreview_ThumbForm::InfoRunner() = [](TForm_PhotoInfo &info) {
+        info.NameEdit->setText(info.NameEdit->text().section(QLatin1Char('.'), 0, 0).toUpper());
+        info.DateEdit->setText(QStringLiteral("05/06/2024"));
+        info.CommentMemo->setPlainText(QStringLiteral("from the card"));
+        return int(QDialog::Accepted);
+    };
+    openClaim(1);
+    WriteUserPrefString(QStringLiteral("ThumbNail-Dir"), photos); // the folder the browser shows first
+    bool leaveWithDone = false;
+    struct Restore {
+        orv::controls::ModalRunner previous;
+        ~Restore()
+        {
+            orv::controls::SetModalRunner(previous);
+            TPreview_ThumbForm::InfoRunner() = nullptr;
+        }
+    } restore{orv::controls::SetModalRunner([&leaveWithDone](QDialog &dialog) {
+        auto *browser = qobject_cast<TPreview_ThumbForm *>(&dialog);
+        if (!browser || browser->photoList()->rowCount() != 3)
+            return int(QDialog::Rejected);
+        browser->photoList()->item(0, 0)->setCheckState(Qt::Checked); // back.jpg
+        browser->photoList()->item(2, 0)->setCheckState(Qt::Checked); // side.jpg
+        if (leaveWithDone)
+            browser->findChild<QPushButton *>(QStringLiteral("DoneBtn"))->click();
+        else
+            browser->reject(); // the window's close box
+        return dialog.result();
+    })};
+    form->ODetails->setCurrentItem(section("DIGITAL PHOTOS"));
+    fire("Thumbnails1");
+    EXPECT_TRUE(children(section("DIGITAL PHOTOS")).isEmpty());
+    leaveWithDone = true;
+    form->ODetails->setCurrentItem(section("DIGITAL PHOTOS"));
+    fire("Thumbnails1");
+    EXPECT_EQ(children(section("DIGITAL PHOTOS")), (QStringList{QStringLiteral("BACK"), QStringLiteral("SIDE")}));
+    Table images(claimDirs[1], QStringLiteral("Image.db"));
+    images.open();
+    ASSERT_EQ(images.recordCount(), 2);
+    for (const char *name : {"back", "side"}) {
+        ASSERT_TRUE(images.locate(QStringLiteral("Description"), {QString::fromLatin1(name).toUpper()})) << name;
+        EXPECT_EQ(images.fieldByName(QStringLiteral("ImageData"))->value().toByteArray(),
+                  files.value(QLatin1String(name) + QStringLiteral(".jpg")))
+            << name;
+        EXPECT_EQ(images.fieldByName(QStringLiteral("Date"))->asDate(), QDate(2024, 5, 6));
+        EXPECT_EQ(images.fieldByName(QStringLiteral("Comment"))->asString(), QStringLiteral("from the card"));
+    }
 }
 
 TEST_F(ClaimTreeCommandsTest, TemplatesMakeAFormAndSelectIt)

@@ -1,4 +1,5 @@
 #include "platform/core/Errors.h"
+#include "platform/report/PageRenderer.h"
 #include "platform/report/Picture.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/report/tests/ReportTestUtil.h"
@@ -448,6 +449,50 @@ TEST_F(CanvasTest, NothingIsDrawnWhileNoReportIsActive)
     canvas.drawLine(0, 0, 1, 1);
     EXPECT_EQ(canvas.pageStore().pageCount(), 0);
     EXPECT_THROW(canvas.newPage(), orv::Exception);
+}
+
+// Large photographs are kept packed in the pages and unpacked only to be drawn; small
+// ones, ones with transparency and other images stay as they are.
+TEST_F(CanvasTest, LargePhotosAreKeptPackedUntilTheyAreDrawn)
+{
+    QImage photo(800, 600, QImage::Format_RGB32);
+    photo.fill(QColor(40, 140, 220));
+    QImage small(100, 100, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QImage clear(800, 600, QImage::Format_ARGB32);
+    clear.fill(QColor(0, 0, 0, 0));
+    const PageStore store = run([&](ReportCanvas &r) {
+        r.drawPhoto(QRectF(1, 1, 4, 3), photo);
+        r.drawPhoto(QRectF(1, 5, 1, 1), small);
+        r.drawPhoto(QRectF(3, 5, 1, 1), clear);
+        r.drawImage(QRectF(1, 7, 4, 3), photo.copy());
+        r.drawPhoto(QRectF(5, 1, 2, 1.5), photo); // the same photo again shares its entry
+    });
+    ASSERT_EQ(store.imageCount(), 4);
+    const bool packed[] = {true, false, false, false};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(store.isPackedImage(i), packed[i]) << i;
+    EXPECT_EQ(store.imageSize(0), QSize(800, 600));
+    const QImage unpacked = store.image(0);
+    ASSERT_EQ(unpacked.size(), QSize(800, 600));
+    const QColor middle = unpacked.pixelColor(400, 300);
+    EXPECT_NEAR(middle.red(), 40, 4);
+    EXPECT_NEAR(middle.green(), 140, 4);
+    EXPECT_NEAR(middle.blue(), 220, 4);
+    EXPECT_TRUE(store.image(4).isNull());
+    EXPECT_TRUE(store.image(-1).isNull());
+
+    // Pages taken over by another store keep it packed, and it draws.
+    PageStore joined;
+    joined.append(store);
+    EXPECT_TRUE(joined.isPackedImage(0));
+    QImage page(850, 1100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    paintPage(painter, joined, 0, 100);
+    painter.end();
+    EXPECT_NEAR(page.pixelColor(300, 200).blue(), 220, 6);
+    EXPECT_NEAR(page.pixelColor(300, 200).red(), 40, 6);
 }
 
 TEST(PictureTest, WhatIsPaintedOnARecorderReplaysScaledIntoARectangle)
