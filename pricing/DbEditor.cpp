@@ -1,4 +1,5 @@
 #include "pricing/DbEditor.h"
+#include "pricing/DbListing.h"
 
 #include "app/core/ProgInfo.h"
 #include "controls/ModalRunner.h"
@@ -1428,8 +1429,12 @@ void TDBEditor::GSClick()
 
 void TDBEditor::PrintPreviewClick()
 {
-    orv::Messages().messageDlg(QStringLiteral("Print Preview is not available in this version."),
-                               orv::MsgDlgType::Information, orv::mbOK);
+    // The listing reads the tables, so what is typed but not yet posted goes first; its
+    // dialog is modal, so the editor takes no input while it runs.
+    flushSpec();
+    AbortIfFailed(SafePost(m_reps, kMsg));
+    AbortIfFailed(SafePost(m_items, kMsg));
+    RunLineItemListing(this, m_dbDir, m_gmtDir);
 }
 
 // ---------------------------------------------------------------- closing

@@ -1,6 +1,7 @@
 #include "estimate/CostDbTreeModel.h"
 #include "photos/Imager.h"
 #include "pricing/DbEditor.h"
+#include "pricing/DbListing.h"
 #include "pricing/tests/PricingFixture.h"
 
 #include <QCheckBox>
@@ -726,6 +727,28 @@ TEST_F(DbEditorTest, SearchTitleAndGraphicSpecification)
     EXPECT_EQ(gspecs.fieldByName(QStringLiteral("Description"))->asString(), "Five Eighths");
     EXPECT_EQ(repField(4, "GSpecID").toInt(), id);
     EXPECT_EQ(editor->CBGSpec->currentData().toInt(), id);
+}
+
+// "Print Preview" posts what is being typed and then offers the listing of the database and
+// GMT being edited.
+TEST_F(DbEditorTest, PrintPreviewPostsTheTypedTextAndOffersTheListing)
+{
+    open();
+    select(QStringLiteral("Drywall"));
+    editor->ScopeButtonClick(2);
+    editor->MTSpec->setPlainText(QStringLiteral("Hang, tape and sand"));
+    QString title, specWhenOffered;
+    answerDialogs<TToolPrintDLG>(
+        [&](TToolPrintDLG &d) {
+            title = d.windowTitle();
+            Table items(standardGmt, QStringLiteral("ITEMS.DB"));
+            items.open();
+            specWhenOffered = items.lookup(QStringLiteral("Unique;Scope"), {2, 2}, QStringLiteral("Tspec")).toString();
+        },
+        QDialog::Rejected);
+    editor->SBPrint->click();
+    EXPECT_EQ(title, "Database Printing Options");
+    EXPECT_EQ(specWhenOffered, "Hang, tape and sand");
 }
 
 } // namespace
