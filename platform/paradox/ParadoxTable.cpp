@@ -175,12 +175,10 @@ QString companion(const QString &dbPath, const QString &suffix)
 
 // ---------------------------------------------------------------- recognising
 
-TableFileKind tableFileKind(const QString &path)
+namespace {
+
+TableFileKind kindOf(const QByteArray &head)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return TableFileKind::Missing;
-    const QByteArray head = file.read(0x78);
     if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return TableFileKind::Engine;
     if (head.size() < 0x58)
@@ -193,6 +191,16 @@ TableFileKind tableFileKind(const QString &path)
         && le16(h) > 0 && le16(h + 2) >= 0x58)
         return TableFileKind::Paradox;
     return TableFileKind::Other;
+}
+
+} // namespace
+
+TableFileKind tableFileKind(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TableFileKind::Missing;
+    return kindOf(file.read(0x78));
 }
 
 // ---------------------------------------------------------------- reading
@@ -223,6 +231,8 @@ struct ParadoxReader::Data {
     {
         throw EParadoxError(QStringLiteral("The memo file %1 is damaged: %2").arg(native(mbPath), what));
     }
+    bool inMemory = false;
+
     void readHeader();
     QByteArray blob(const uchar *tail, const uchar *leader, int leaderSize, int row, int field) const;
     QVariant value(const uchar *rec, int field, int row) const;
@@ -232,7 +242,7 @@ void ParadoxReader::Data::readHeader()
 {
     const auto *h = reinterpret_cast<const uchar *>(db.constData());
     const qint64 size = db.size();
-    if (tableFileKind(path) != TableFileKind::Paradox)
+    if (kindOf(db) != TableFileKind::Paradox)
         throw EParadoxError(QStringLiteral("%1 is not a Paradox table").arg(native(path)));
     if (size < 0x58)
         damaged(QStringLiteral("its header is cut short"));
@@ -346,15 +356,21 @@ void ParadoxReader::Data::readHeader()
     }
     def.blockSize = blockSize;
 
-    if (hasBlobs) {
+    if (hasBlobs && inMemory) {
+        mbPath = QDir(QFileInfo(path).absolutePath()).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".MB"));
+        if (mb.isEmpty())
+            throw EParadoxError(QStringLiteral("The memo file of the Paradox table %1 is missing (%2)")
+                                    .arg(native(path), QFileInfo(mbPath).fileName()));
+    }
+    if (hasBlobs && !inMemory) {
         mbPath = companion(path, QStringLiteral(".MB"));
         if (mbPath.isEmpty())
             throw EParadoxError(QStringLiteral("The memo file of the Paradox table %1 is missing (%2)")
                                     .arg(native(path), QFileInfo(path).completeBaseName() + QStringLiteral(".MB")));
         mb = readWhole(mbPath, QStringLiteral("memo file"));
-        if (mb.isEmpty() || mb.at(0) != 0)
-            throw EParadoxError(QStringLiteral("%1 is not a Paradox memo file").arg(native(mbPath)));
     }
+    if (hasBlobs && (mb.isEmpty() || mb.at(0) != 0))
+        throw EParadoxError(QStringLiteral("%1 is not a Paradox memo file").arg(native(mbPath)));
 }
 
 // The bytes of a memo or binary value whose length exceeds what the record keeps.
@@ -484,6 +500,16 @@ ParadoxReader::ParadoxReader(const QString &dbPath) :
 {
     d->path = dbPath;
     d->db = readWhole(dbPath, QStringLiteral("Paradox table"));
+    d->readHeader();
+}
+
+ParadoxReader::ParadoxReader(const QString &dbPath, const QByteArray &db, const QByteArray &mb) :
+    d(std::make_unique<Data>())
+{
+    d->path = dbPath;
+    d->db = db;
+    d->mb = mb;
+    d->inMemory = true;
     d->readHeader();
 }
 

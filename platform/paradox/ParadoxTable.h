@@ -50,6 +50,9 @@ public:
     // truncated, has a field of a type without counterpart, is encrypted, or has memo or
     // binary fields and no ".MB" file beside it (any case of the name).
     explicit ParadoxReader(const QString &dbPath);
+    // Reads a table held in memory (the bytes of its ".DB" and, when it has memo or binary
+    // fields, of its ".MB"); `dbPath` names it in the messages.
+    ParadoxReader(const QString &dbPath, const QByteArray &db, const QByteArray &mb);
     ~ParadoxReader();
     ParadoxReader(const ParadoxReader &) = delete;
     ParadoxReader &operator=(const ParadoxReader &) = delete;

@@ -166,15 +166,15 @@ void put16(QByteArray &b, int at, quint16 v) { b[at] = char(v); b[at + 1] = char
 void put32(QByteArray &b, int at, quint32 v) { for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i)); }
 void putBe32(QByteArray &b, int at, quint32 v) { for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * (3 - i))); }
 
-// A keyless Paradox 4 table of three fields (Alpha 10 "Name", Long "Qty", Logical "Paid",
+// A Paradox 4 table (keyed on its first field when `keyed`) of four fields (Alpha 10 "Name", Long "Qty", Logical "Paid",
 // Date "Due") with two rows in one 1 kB data block, code page 1252, laid out byte by byte.
-QByteArray handMadeTable()
+QByteArray handMadeTable(bool keyed = false)
 {
     constexpr int kHeader = 0x400, kBlock = 0x400, kRecord = 10 + 4 + 1 + 4;
     QByteArray b(kHeader + kBlock, '\0');
     put16(b, 0x00, kRecord);
     put16(b, 0x02, kHeader);
-    b[0x04] = 2;   // not keyed
+    b[0x04] = keyed ? 0 : 2;
     b[0x05] = 1;   // 1 kB blocks
     put32(b, 0x06, 2); // rows
     put16(b, 0x0A, 1); // blocks in use
@@ -182,7 +182,7 @@ QByteArray handMadeTable()
     put16(b, 0x0E, 1); // first block
     put16(b, 0x10, 1); // last block
     put16(b, 0x21, 4); // fields
-    put16(b, 0x23, 0); // key fields
+    put16(b, 0x23, keyed ? 1 : 0); // key fields
     b[0x39] = 5;       // Paradox 4
     put16(b, 0x6A, 1252);
     const uchar types[][2] = {{0x01, 10}, {0x04, 4}, {0x09, 1}, {0x02, 4}};
@@ -374,11 +374,12 @@ TEST(ParadoxTable, IndexesComeFromTheBuiltInLayoutElseFromThePrimaryKey)
     primary.primary = primary.unique = true;
     primary.fields << QStringLiteral("Code");
     def.indexes << primary;
-    for (const char *name : {"A.DB", "B.DB"}) {
-        ParadoxWriter w(dir.file(name), def);
+    {
+        ParadoxWriter w(dir.file("A.DB"), def);
         w.addRow({QStringLiteral("1"), QStringLiteral("one")});
         w.finish();
     }
+    writeFile(dir.file("B.DB"), handMadeTable(true));
     TableDef layout = def;
     IndexDef byName;
     byName.name = QStringLiteral("ByName");
@@ -401,7 +402,8 @@ TEST(ParadoxTable, IndexesComeFromTheBuiltInLayoutElseFromThePrimaryKey)
     EXPECT_EQ(a.indexes[1].fields, QStringList{"Name"});
     const TableDef b = orv::db::tableDefinition(dir.path(), QStringLiteral("B.DB"));
     ASSERT_EQ(b.indexes.size(), 1);
-    EXPECT_EQ(b.indexes[0].fields, QStringList{"Code"});
+    EXPECT_TRUE(b.indexes[0].primary);
+    EXPECT_EQ(b.indexes[0].fields, QStringList{"Name"});
 }
 
 TEST(ParadoxTable, WriterRefusesWhatParadoxCannotHoldAndLeavesNothing)
@@ -451,10 +453,10 @@ void writeEveryType(const QString &folder, const QString &name)
 
 // Reads a (maybe damaged) table: either it reads, or it fails with an EParadoxError that
 // names one of its files. Nothing else may happen.
-void readOrRefuse(const QString &path, const QString &what)
+void readOrRefuse(const QString &path, const QByteArray &db, const QByteArray &mb, const QString &what)
 {
     try {
-        ParadoxReader reader(path);
+        ParadoxReader reader(path, db, mb);
         reader.readRows([](const std::vector<QVariant> &) {});
     } catch (const EParadoxError &e) {
         const QString base = QFileInfo(path).completeBaseName();
@@ -506,9 +508,7 @@ TEST(ParadoxTable, FuzzedCopiesAreReadOrRefusedNeverMore)
     writeEveryType(dir.path(), QStringLiteral("T.DB"));
     writeFile(dir.file("HAND.DB"), handMadeTable());
     const QByteArray db = readFile(dir.file("T.DB")), mb = readFile(dir.file("T.MB")), hand = readFile(dir.file("HAND.DB"));
-    const QString work = dir.file("work");
-    QDir().mkpath(work);
-    const QString dbPath = QDir(work).filePath("F.DB"), mbPath = QDir(work).filePath("F.MB");
+    const QString dbPath = dir.file("F.DB");
     QRandomGenerator random(62);
 
     struct Source {
@@ -518,21 +518,18 @@ TEST(ParadoxTable, FuzzedCopiesAreReadOrRefusedNeverMore)
     int cases = 0;
     for (const Source &s : sources) {
         const auto run = [&](const QByteArray &d, const QByteArray &m, const QString &what) {
-            writeFile(dbPath, d);
-            if (!s.mb.isEmpty())
-                writeFile(mbPath, m);
-            readOrRefuse(dbPath, what);
+            readOrRefuse(dbPath, d, m, what);
             ++cases;
         };
-        // Truncations: every length through the header and first block, then in steps.
-        for (qsizetype n = 0; n < s.db.size(); n += n < 2600 ? 1 : 97)
+        // Truncations: every length through the header and first blocks, then in steps.
+        for (qsizetype n = 0; n < s.db.size(); n += n < 2600 ? 1 : 17)
             run(s.db.left(n), s.mb, QStringLiteral("db cut at %1").arg(n));
-        for (qsizetype n = 0; n < s.mb.size(); n += n < 4200 ? 7 : 401)
+        for (qsizetype n = 0; n < s.mb.size(); n += n < 4200 ? 1 : 41)
             if (!s.mb.isEmpty())
                 run(s.db, s.mb.left(n), QStringLiteral("mb cut at %1").arg(n));
         // Byte flips: one to four random bytes set to a random or boundary value.
         const uchar boundary[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 20000; ++i) {
             QByteArray d = s.db, m = s.mb;
             QByteArray &target = (!m.isEmpty() && i % 3 == 2) ? m : d;
             const int flips = 1 + int(random.bounded(4));
@@ -545,7 +542,7 @@ TEST(ParadoxTable, FuzzedCopiesAreReadOrRefusedNeverMore)
             run(d, m, QStringLiteral("flip %1").arg(i));
         }
     }
-    EXPECT_GT(cases, 8000);
+    EXPECT_GT(cases, 40000);
 }
 
 TEST(ParadoxTable, ADamagedTableTakenInChangesNothing)
