@@ -759,9 +759,8 @@ ParadoxWriter::ParadoxWriter(const QString &dbPath, const orv::db::TableDef &def
         d->offsets.push_back(d->recordSize);
         d->recordSize += size;
     }
-    // pxlib writes blocks of 2 kB.
-    constexpr int kBlockKb = 2;
-    if (d->recordSize > kBlockKb * 1024 - 6)
+    // pxlib chooses the block size (2 to 32 kB) that the record needs.
+    if (d->recordSize > 32 * 1024 - 6)
         d->fail(QStringLiteral("its records of %1 bytes do not fit a block").arg(d->recordSize));
     d->record.resize(d->recordSize);
     if (d->hasBlobs) {

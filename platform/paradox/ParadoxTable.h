@@ -82,7 +82,7 @@ private:
 // written in `codePage`. Throws EParadoxError naming the file when a field has a type or
 // size that Paradox cannot take, a value Paradox cannot hold (a character the code page
 // lacks, a text longer than its field, a number out of range), or a file cannot be
-// written; nothing is left behind then, and an older table of the name stays as it was.
+// written; nothing is left behind then.
 class ParadoxWriter {
 public:
     ParadoxWriter(const QString &dbPath, const orv::db::TableDef &def, int codePage = kWriteCodePage);

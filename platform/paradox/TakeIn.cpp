@@ -39,7 +39,7 @@ QList<orv::db::IndexDef> layoutIndexes(const orv::db::TableDef &table, const orv
 // indexes (.Xnn, .Ynn) and the form and family files.
 bool isParadoxCompanion(const QString &fileName, const QString &base)
 {
-    static const QRegularExpression suffix(QStringLiteral("^\\.(mb|px|val|tv|fam|[xy][0-9a-f]{2}|[xy][0-9a-f]{2}\\.?)$"),
+    static const QRegularExpression suffix(QStringLiteral("^\\.(mb|px|val|tv|fam|[xy][0-9a-f]{2})$"),
                                            QRegularExpression::CaseInsensitiveOption);
     if (!fileName.startsWith(base + QLatin1Char('.'), Qt::CaseInsensitive))
         return false;
@@ -64,9 +64,16 @@ private:
 
 } // namespace
 
-std::optional<TakenIn> takeInTableFile(const QString &folder, const QString &fileName, const LayoutLookup &layout)
+namespace {
+
+// Converts the Paradox table `fileName` of `folder` into a table file of the same name in
+// `work`. Answers nothing for a table of this system.
+std::optional<TakenIn> convertInto(const QString &work, const QString &folder, const QString &fileName,
+                                   const LayoutLookup &layout)
 {
     const QString path = QDir(folder).filePath(fileName);
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
+        throw EParadoxError(QStringLiteral("%1 is not the name of a table in %2").arg(fileName, native(folder)));
     switch (tableFileKind(path)) {
     case TableFileKind::Engine: return std::nullopt;
     case TableFileKind::Missing: throw EParadoxError(QStringLiteral("The table %1 cannot be read").arg(native(path)));
@@ -80,37 +87,61 @@ std::optional<TakenIn> takeInTableFile(const QString &folder, const QString &fil
     if (layout)
         if (const std::optional<orv::db::TableDef> builtIn = layout(fileName))
             def.indexes = layoutIndexes(def, *builtIn);
-
-    Workspace work(folder);
-    const QString made = QDir(work.path()).filePath(fileName);
     TakenIn result{fileName, 0};
     try {
         result.rows = orv::db::createTableFileWithRows(
-            made, def, [&](const auto &row) { reader.readRows(row); }, reader.autoincCounter());
+            QDir(work).filePath(fileName), def, [&](const auto &row) { reader.readRows(row); }, reader.autoincCounter());
     } catch (const EParadoxError &) {
         throw;
     } catch (const orv::Exception &e) {
         throw EParadoxError(QStringLiteral("The Paradox table %1 cannot be converted: %2").arg(native(path), e.message()));
     }
-
-    // The converted table takes the Paradox table's place in one step; its companions go
-    // only then.
-    if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) != 0)
-        throw EParadoxError(QStringLiteral("The Paradox table %1 cannot be replaced by its conversion").arg(native(path)));
-    const QString base = QFileInfo(fileName).completeBaseName();
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        if (isParadoxCompanion(name, base))
-            QFile::remove(QDir(folder).filePath(name));
     return result;
+}
+
+// Puts the converted tables of `work` in place of the Paradox tables of `folder`, each in
+// one step; their companions go only then.
+void placeConverted(const QString &work, const QString &folder, const QList<TakenIn> &tables)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const TakenIn &t : tables) {
+        const QString path = QDir(folder).filePath(t.table);
+        if (std::rename(QFile::encodeName(QDir(work).filePath(t.table)).constData(), QFile::encodeName(path).constData()) != 0)
+            throw EParadoxError(QStringLiteral("The Paradox table %1 cannot be replaced by its conversion").arg(native(path)));
+        const QString base = QFileInfo(t.table).completeBaseName();
+        for (const QString &name : names)
+            if (isParadoxCompanion(name, base))
+                QFile::remove(QDir(folder).filePath(name));
+    }
+}
+
+} // namespace
+
+std::optional<TakenIn> takeInTableFile(const QString &folder, const QString &fileName, const LayoutLookup &layout)
+{
+    Workspace work(folder);
+    const std::optional<TakenIn> taken = convertInto(work.path(), folder, fileName, layout);
+    if (taken)
+        placeConverted(work.path(), folder, {*taken});
+    return taken;
 }
 
 QList<TakenIn> takeInParadoxTables(const QString &folder, const LayoutLookup &layout)
 {
-    QList<TakenIn> taken;
+    QStringList paradox;
     for (const QString &name : QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files | QDir::Hidden, QDir::Name))
         if (tableFileKind(QDir(folder).filePath(name)) == TableFileKind::Paradox)
-            if (std::optional<TakenIn> t = takeInTableFile(folder, name, layout))
-                taken.append(*t);
+            paradox << name;
+    if (paradox.isEmpty())
+        return {};
+    // Every table is converted before the first takes its place: a folder is taken in
+    // whole or not at all.
+    Workspace work(folder);
+    QList<TakenIn> taken;
+    for (const QString &name : paradox)
+        if (std::optional<TakenIn> t = convertInto(work.path(), folder, name, layout))
+            taken.append(*t);
+    placeConverted(work.path(), folder, taken);
     return taken;
 }
 

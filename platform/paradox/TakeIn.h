@@ -34,8 +34,9 @@ struct TakenIn {
 std::optional<TakenIn> takeInTableFile(const QString &folder, const QString &fileName, const LayoutLookup &layout = {});
 
 // Takes in every ".db" file of `folder` (not its sub-folders) that is a Paradox table, as
-// takeInTableFile() does; the first that fails stops the rest with its error (the tables
-// converted before it stay converted). Answers the converted tables.
+// takeInTableFile() does, all of them or none: every table is converted before the first
+// takes its place, and the first that fails stops the rest with its error, the folder
+// unchanged. Answers the converted tables.
 QList<TakenIn> takeInParadoxTables(const QString &folder, const LayoutLookup &layout = {});
 
 // The log line of a conversion: "<table>: Paradox table converted, <n> rows".
