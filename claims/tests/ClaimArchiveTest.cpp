@@ -249,7 +249,7 @@ TEST_F(ClaimArchiveTest, AnOlderArchiveOfParadoxTablesIsRestoredWithEveryRowAndA
     // the claims are Paradox tables.
     const QString older = rezipped(archive, [](const QString &folder) { orv::paradox::test::makeParadoxFolder(folder); });
     {
-        orv::zip::ZipReader zip(older);
+        orv::zip::ZipReader zip(older, orv::zip::ZipReader::Names::FileNamesPerFolder);
         QStringList names;
         for (const orv::zip::Entry &e : zip.Entries())
             names << e.fileName.toLower();

@@ -1,6 +1,7 @@
 #include "platform/paradox/CodePage.h"
 
-#include <QHash>
+#include <algorithm>
+#include <cstring>
 
 namespace orv::paradox {
 
@@ -146,13 +147,13 @@ bool isKnownCodePage(int codePage)
 QString decodeText(const char *bytes, int length, int codePage)
 {
     const char16_t *upper = upperHalf(codePage);
-    QString text;
-    text.reserve(length);
-    for (int i = 0; i < length; ++i) {
+    const void *end = std::memchr(bytes, 0, size_t(std::max(length, 0)));
+    const int n = end ? int(static_cast<const char *>(end) - bytes) : std::max(length, 0);
+    QString text(n, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < n; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0)
-            break;
-        text.append(QChar(b < 0x80 ? char16_t(b) : upper[b - 0x80]));
+        out[i] = QChar(b < 0x80 ? char16_t(b) : upper[b - 0x80]);
     }
     return text;
 }

@@ -306,6 +306,7 @@ TEST(ParadoxTable, EveryFieldTypeComesBackFromParadoxAndIntoTheEngine)
     char *name = nullptr;
     EXPECT_EQ(PX_get_data_alpha(px, rec.data() + 4, 30, &name), 1);
     EXPECT_STREQ(name, "Exactly thirty characters long");
+    std::free(name); // pxlib allocates the value with its default allocator
     PX_close(px);
     PX_delete(px);
 
