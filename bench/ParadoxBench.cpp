@@ -17,28 +17,11 @@
 #include <benchmark/benchmark.h>
 
 using namespace orv::db;
-using orv::dbtest::field;
+using orv::dbtest::claimsDef;
 
 namespace {
 
 constexpr int kRows = 100000;
-
-TableDef wideDef()
-{
-    TableDef d;
-    d.fields << field("ID", FieldType::Long) << field("Name", FieldType::Alpha, 30) << field("BoxID", FieldType::Long)
-             << field("Amount", FieldType::Money) << field("Closed", FieldType::Logical) << field("DLoss", FieldType::Date)
-             << field("Notes", FieldType::Memo, 40) << field("Addr", FieldType::Alpha, 40) << field("City", FieldType::Alpha, 20)
-             << field("State", FieldType::Alpha, 2) << field("Zip", FieldType::Alpha, 10) << field("Phone", FieldType::Alpha, 14)
-             << field("Adjuster", FieldType::Alpha, 20) << field("Policy", FieldType::Alpha, 15)
-             << field("Deductible", FieldType::Money) << field("LimitAmt", FieldType::Money)
-             << field("DReported", FieldType::Date) << field("DClosed", FieldType::Date) << field("Pct", FieldType::Short)
-             << field("Rate", FieldType::Number) << field("Salvage", FieldType::Number) << field("Reserve", FieldType::Money)
-             << field("Paid", FieldType::Money) << field("Status", FieldType::Alpha, 1) << field("Kind", FieldType::Short)
-             << field("Region", FieldType::Long) << field("Stamp", FieldType::Timestamp) << field("TimeIn", FieldType::Time)
-             << field("Flag", FieldType::Logical) << field("Visits", FieldType::Long);
-    return d;
-}
 
 // The Paradox files, written once for the run.
 struct Source {
@@ -46,7 +29,7 @@ struct Source {
     QString db, mb;
     Source()
     {
-        const TableDef def = wideDef();
+        const TableDef def = claimsDef();
         const QString path = dir.filePath(QStringLiteral("SOURCE.DB"));
         orv::paradox::ParadoxWriter w(path, def);
         const QDate base(2001, 1, 1);
@@ -70,15 +53,7 @@ void BM_TakeInParadoxTable(benchmark::State &state)
 {
     static Source source;
     // With the indexes a built-in layout would give: the primary key and a name index.
-    TableDef layout = wideDef();
-    IndexDef primary;
-    primary.primary = primary.unique = true;
-    primary.fields << QStringLiteral("ID");
-    IndexDef byName;
-    byName.name = QStringLiteral("ByName");
-    byName.fields << QStringLiteral("Name");
-    byName.caseInsensitive = true;
-    layout.indexes << primary << byName;
+    const TableDef layout = claimsDef();
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir work;

@@ -3,6 +3,7 @@
 #include "platform/paradox/TakeIn.h"
 
 #include "platform/db/Field.h"
+#include "platform/db/tests/DbFixtures.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
@@ -18,6 +19,7 @@
 
 using namespace orv::paradox;
 using orv::db::FieldDef;
+using orv::dbtest::field;
 using orv::db::FieldType;
 using orv::db::IndexDef;
 using orv::db::Table;
@@ -27,26 +29,17 @@ using orv::test::writeFile;
 
 namespace {
 
-FieldDef fieldDef(const char *name, FieldType type, int size = 0)
-{
-    FieldDef f;
-    f.name = QString::fromUtf8(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
 // A table of every field type, keyed on its leading field.
 TableDef everyType()
 {
     TableDef def;
-    def.fields << fieldDef("ID", FieldType::Autoinc) << fieldDef("Name", FieldType::Alpha, 30)
-               << fieldDef("When", FieldType::Date) << fieldDef("At", FieldType::Time)
-               << fieldDef("Stamp", FieldType::Timestamp) << fieldDef("Paid", FieldType::Logical)
-               << fieldDef("Count", FieldType::Short) << fieldDef("Big", FieldType::Long)
-               << fieldDef("Rate", FieldType::Number) << fieldDef("Amount", FieldType::Money)
-               << fieldDef("Notes", FieldType::Memo, 20) << fieldDef("Picture", FieldType::Binary, 0)
-               << fieldDef("Small Blob", FieldType::Binary, 8);
+    def.fields << field("ID", FieldType::Autoinc) << field("Name", FieldType::Alpha, 30)
+               << field("When", FieldType::Date) << field("At", FieldType::Time)
+               << field("Stamp", FieldType::Timestamp) << field("Paid", FieldType::Logical)
+               << field("Count", FieldType::Short) << field("Big", FieldType::Long)
+               << field("Rate", FieldType::Number) << field("Amount", FieldType::Money)
+               << field("Notes", FieldType::Memo, 20) << field("Picture", FieldType::Binary, 0)
+               << field("Small Blob", FieldType::Binary, 8);
     IndexDef primary;
     primary.primary = primary.unique = true;
     primary.fields << QStringLiteral("ID");
@@ -343,7 +336,7 @@ TEST(ParadoxTable, EmptyAndManyBlockTablesComeBack)
 {
     orv::test::TempDir dir;
     TableDef def;
-    def.fields << fieldDef("Code", FieldType::Alpha, 8) << fieldDef("Qty", FieldType::Long);
+    def.fields << field("Code", FieldType::Alpha, 8) << field("Qty", FieldType::Long);
     {
         ParadoxWriter empty(dir.file("EMPTY.DB"), def);
         empty.finish();
@@ -370,7 +363,7 @@ TEST(ParadoxTable, IndexesComeFromTheBuiltInLayoutElseFromThePrimaryKey)
 {
     orv::test::TempDir dir;
     TableDef def;
-    def.fields << fieldDef("Code", FieldType::Alpha, 8) << fieldDef("Name", FieldType::Alpha, 20);
+    def.fields << field("Code", FieldType::Alpha, 8) << field("Name", FieldType::Alpha, 20);
     IndexDef primary;
     primary.primary = primary.unique = true;
     primary.fields << QStringLiteral("Code");
@@ -411,7 +404,7 @@ TEST(ParadoxTable, WriterRefusesWhatParadoxCannotHoldAndLeavesNothing)
 {
     orv::test::TempDir dir;
     TableDef def;
-    def.fields << fieldDef("Name", FieldType::Alpha, 5) << fieldDef("Notes", FieldType::Memo, 1);
+    def.fields << field("Name", FieldType::Alpha, 5) << field("Notes", FieldType::Memo, 1);
     struct Case {
         const char *what;
         std::vector<QVariant> row;
@@ -434,7 +427,7 @@ TEST(ParadoxTable, WriterRefusesWhatParadoxCannotHoldAndLeavesNothing)
         EXPECT_TRUE(filesOf(dir.path()).isEmpty()) << c.what;
     }
     TableDef wide;
-    wide.fields << fieldDef("A name longer than the 25 characters", FieldType::Long);
+    wide.fields << field("A name longer than the 25 characters", FieldType::Long);
     EXPECT_THROW(ParadoxWriter(dir.file("W.DB"), wide), EParadoxError);
     EXPECT_TRUE(filesOf(dir.path()).isEmpty());
 }
@@ -569,7 +562,7 @@ TEST(ParadoxTable, ADamagedTableTakenInChangesNothing)
 
     // Rows that break the built-in layout's unique index: refused, nothing changed.
     TableDef def;
-    def.fields << fieldDef("Code", FieldType::Alpha, 8);
+    def.fields << field("Code", FieldType::Alpha, 8);
     {
         ParadoxWriter w(dir.file("DUP.DB"), def);
         w.addRow({QStringLiteral("A")});
