@@ -429,6 +429,7 @@ void TArcDialog::loadArchive()
             m_catalogue->setReadOnly(true);
             m_catalogue->open();
             m_catalogueName = found.toLower();
+            m_converted = reader.CatalogueConverted();
         }
     } catch (const orv::zip::EZipError &e) {
         // Not a zip at all says nothing; a zip that is refused says why.
@@ -505,6 +506,10 @@ void TArcDialog::restoreClaims()
             if (m_keepOpen)
                 break;
         }
+        // Tables of an older installation were converted on the way: named once.
+        if (!m_converted.isEmpty())
+            orv::InformUser(QStringLiteral("Paradox tables converted:\n") + m_converted.join(QLatin1Char('\n')));
+        m_converted.clear();
     } catch (const orv::Exception &e) {
         if (!e.isSilent())
             orv::ShowErrorMessage(e.message());
@@ -542,6 +547,8 @@ void TArcDialog::restoreOne(const QString &inbox, TClaimArchiveReader &reader, o
         dropFolder();
         return orv::ShowErrorMessage(number + QStringLiteral(" is corrupted in archive."));
     }
+    for (const QString &line : result.converted)
+        m_converted << number + QStringLiteral(": ") + line;
     if (orv::db::findEntryNoCase(folder, QStringLiteral("autoincs.db")).isEmpty()) {
         dropFolder();
         return orv::ShowErrorMessage(number + QStringLiteral(" is missing from archive."));

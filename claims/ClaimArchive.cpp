@@ -3,10 +3,12 @@
 #include "foundation/ClaimFiles.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DataSetRoutines.h"
+#include "foundation/ParadoxTables.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
+#include "platform/paradox/ParadoxTable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -209,6 +211,15 @@ QString TClaimArchiveReader::ExtractCatalogue(const QString &folder)
             && !IsExcludedClaimFile(e.fileName))
             m_zip.ExtractFile(e, QDir(folder).filePath(e.fileName));
 
+    // The catalogue of an older archive is a Paradox claims list: it becomes a table of
+    // this system with the claims list's indexes.
+    try {
+        if (const std::optional<orv::paradox::TakenIn> taken = orv::paradox::takeInTableFile(
+                folder, found, [](const QString &) { return SchemaLayouts(SchemaGroup::Root)(QStringLiteral("CLAIMS.DB")); }))
+            m_converted << orv::paradox::takenInText(*taken);
+    } catch (const orv::paradox::EParadoxError &e) {
+        throw EZipError(QStringLiteral("The archive %1 cannot be used: %2").arg(Path(), e.message()));
+    }
     // The catalogue must be a table of this system, and each claim's files must land on
     // names of their own.
     try {
@@ -227,7 +238,7 @@ QString TClaimArchiveReader::ExtractCatalogue(const QString &folder)
     } catch (const EZipError &) {
         throw;
     } catch (const orv::Exception &) {
-        throw EZipError(QStringLiteral("The archive %1 cannot be used: its catalogue %2 is not a table of this system")
+        throw EZipError(QStringLiteral("The archive %1 cannot be used: its catalogue %2 cannot be read")
                             .arg(Path(), found));
     }
     return found;
@@ -276,6 +287,16 @@ TClaimArchiveReader::Result TClaimArchiveReader::ExtractClaim(const QString &cla
     }
     if (progress && !entries.isEmpty())
         progress(100, entries.last().name);
+
+    // A claim of an older installation holds Paradox tables: each becomes a table of this
+    // system, or the claim is not restored.
+    try {
+        for (const orv::paradox::TakenIn &t : TakeInParadoxTables(folder, SchemaGroup::Claim))
+            result.converted << orv::paradox::takenInText(t);
+    } catch (const orv::paradox::EParadoxError &e) {
+        result.failure = e.message();
+        return result;
+    }
 
     // A picture table that came out damaged is replaced by an empty one when the engine
     // cannot use it.

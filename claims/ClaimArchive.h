@@ -68,9 +68,13 @@ public:
 
     // Extracts the catalogue ("arcs.db" looked for first, then "arcs1.db", with their
     // companion files) into `folder` and answers its file name; empty when the archive
-    // has none. Throws orv::zip::EZipError when the catalogue cannot be extracted, or is
-    // not a table of this system, or one of its claims holds two files of one name.
+    // has none. A Paradox catalogue (an older archive) is converted into a table of this
+    // system there. Throws orv::zip::EZipError when the catalogue cannot be extracted or
+    // converted, is no table, or one of its claims holds two files of one name.
     QString ExtractCatalogue(const QString &folder);
+    // The conversion of a Paradox catalogue, one line with its row count; empty when the
+    // catalogue was a table of this system.
+    const QStringList &CatalogueConverted() const { return m_converted; }
 
     // The files of one claim that are restored: every entry below the claim's path but
     // the excluded and empty ones.
@@ -81,9 +85,11 @@ public:
         QString failure;       // why the claim cannot be restored (ok false)
         QStringList damaged;   // photo or scanned-document tables whose CRC failed
         QStringList replaced;  // of those, the ones replaced by an empty table
+        QStringList converted; // Paradox tables converted, one line each with its row count
     };
-    // Extracts the claim's files into `folder` (new and empty) by file name and checks
-    // them. A failed entry fails the claim, except the photo and scanned-document tables:
+    // Extracts the claim's files into `folder` (new and empty) by file name, converts its
+    // Paradox tables (a claim of an older installation; one that fails fails the claim)
+    // and checks them. A failed entry fails the claim, except the photo and scanned-document tables:
     // with a bad CRC they are kept and named in `damaged`, and one that the engine cannot
     // verify is replaced by an empty table of its layout from `emptyTemplate`.
     Result ExtractClaim(const QString &claimDir, const QString &claimSubDir, const QString &folder,
@@ -91,6 +97,7 @@ public:
 
 private:
     orv::zip::ZipReader m_zip;
+    QStringList m_converted;
 };
 
 // Writes the archive listing "Archive.Log" into `folder` from the catalogue's rows and

@@ -2,6 +2,7 @@
 
 #include "foundation/DataRoot.h"
 #include "foundation/DatabaseCheck.h"
+#include "foundation/ParadoxTables.h"
 #include "foundation/Restructure.h"
 #include "foundation/Schemas.h"
 #include "foundation/UpdateFieldLists.h"
@@ -248,8 +249,14 @@ void TForm_Update::LogError(const QString &title, const QString &message, const 
 {
     if (!isVisible())
         show();
-    NothingLogged = false;
     FolderOK = false;
+    LogNote(title, message, fileName);
+    QCoreApplication::processEvents();
+}
+
+void TForm_Update::LogNote(const QString &title, const QString &message, const QString &fileName)
+{
+    NothingLogged = false;
     const QDateTime now = QDateTime::currentDateTime();
     QString entry;
     entry += QStringLiteral("( %1 , %2 )").arg(EntryNumber).arg(FolderNumber) + QString(46, QLatin1Char('-'))
@@ -264,8 +271,19 @@ void TForm_Update::LogError(const QString &title, const QString &message, const 
     QFile file(LogPath);
     if (file.open(QIODevice::Append))
         file.write(entry.toLatin1());
-    QCoreApplication::processEvents();
     ++EntryNumber;
+}
+
+bool TForm_Update::TakeInParadoxTables(const QString &folder, SchemaGroup group)
+{
+    try {
+        for (const orv::paradox::TakenIn &taken : ::TakeInParadoxTables(folder, group))
+            LogNote(QStringLiteral("Paradox table converted"), orv::paradox::takenInText(taken), join(folder, taken.table));
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("Paradox table not converted"), FailureMessage(e), folder);
+        return false;
+    }
+    return true;
 }
 
 void TForm_Update::SetStatus(const QString &text)
@@ -417,6 +435,9 @@ void TForm_Update::printGroupIndexes(const QString &folder)
 void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder, const QString &templateBase,
                                      bool masterCopy)
 {
+    // Tables of an older installation come in before anything reads them.
+    if (!TakeInParadoxTables(folder, SchemaGroup::Claim))
+        return;
     // The folder is listed once for the many look-ups of its tables below, and each of its
     // files is opened and its layout read once for the many steps on it.
     orv::db::FolderListingScope listing;
@@ -544,6 +565,8 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
 
 void TForm_Update::UpdateRootTables(const QString &folder)
 {
+    if (!TakeInParadoxTables(folder, SchemaGroup::Root))
+        return;
     orv::db::FolderListingScope listing;
     orv::db::KeepTableFilesOpen keepOpen;
     const auto rootUpdate = [](const char *name) -> const TableUpdate & { return updateOf(SchemaGroup::Root, name); };
@@ -620,6 +643,10 @@ void walkDataRoot(TForm_Update &form, const QString &root)
 void dataRootFixups(TForm_Update &form, const QString &root, bool drawerOwners)
 {
     form.SetStatus(QStringLiteral("Adding Template Groups"));
+    // Delivered template sets may come as Paradox tables; one that cannot be converted
+    // is logged and waits in "Updates" (it is not a table the merge can read).
+    form.FolderOK = true;
+    form.TakeInParadoxTables(ResolvePath(root, QStringLiteral("Updates")), SchemaGroup::Root);
     AddTemplateGroups(root);
     form.SetStatus(QStringLiteral("Fixing Template Groups"));
     FixOrphanedTemplates(root);

@@ -11,6 +11,7 @@
 
 class QLabel;
 struct TableUpdate;
+enum class SchemaGroup;
 
 namespace orv::db {
 class Table;
@@ -55,6 +56,13 @@ public:
     // Appends one entry to the log: shows the window, clears FolderOK, lets pending
     // events run and counts the entry.
     void LogError(const QString &title, const QString &message, const QString &fileName);
+    // Appends an entry that reports what was done (a Paradox table converted): the folder
+    // stays OK and the window is not brought up for it.
+    void LogNote(const QString &title, const QString &message, const QString &fileName);
+    // Converts the Paradox tables of the folder (tables of an older installation), each
+    // logged with its row count. When one cannot be converted, that is logged as an error
+    // and false returned: the folder's tables are all left as they are.
+    bool TakeInParadoxTables(const QString &folder, SchemaGroup group);
     // The status line at the bottom.
     void SetStatus(const QString &text);
     QString Status() const;

@@ -360,8 +360,9 @@ void TDBArcDialog::unarchive()
         target = madeFolder;
     }
     LGauge->setText(QStringLiteral("Unarchiving --- ") + m_id.Name);
+    QStringList converted;
     try {
-        UnarchiveGMTInto(name, target, [this](int percent, const QString &) { setProgress(percent); });
+        converted = UnarchiveGMTInto(name, target, [this](int percent, const QString &) { setProgress(percent); });
     } catch (...) {
         if (!madeFolder.isEmpty())
             QDir().rmdir(madeFolder);
@@ -371,6 +372,8 @@ void TDBArcDialog::unarchive()
     DBRegistry->Rescan();
     DBRegistry->ClearSelection();
     Succeeded = true;
+    if (!converted.isEmpty())
+        orv::InformUser(QStringLiteral("Paradox tables converted:\n") + converted.join(QLatin1Char('\n')));
 }
 
 void TDBArcDialog::DoneBtnClick()

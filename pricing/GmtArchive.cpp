@@ -1,6 +1,8 @@
 #include "pricing/GmtArchive.h"
 
+#include "foundation/ParadoxTables.h"
 #include "platform/db/NetLocks.h"
+#include "platform/paradox/ParadoxTable.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
@@ -126,6 +128,13 @@ TGMTArchiveId InspectGMTArchive(const QString &archive)
     if (!hasId)
         throw EZipError(unreadable);
     try {
+        // An archive of another installation may hold the id table as a Paradox table.
+        TakeInTable(scratch.Path(), QFileInfo(orv::db::findEntryNoCase(scratch.Path(), QStringLiteral("id.db"))).fileName(),
+                    SchemaGroup::Gmt);
+    } catch (const orv::paradox::EParadoxError &e) {
+        throw EZipError(QStringLiteral("The archive %1 cannot be used: %2").arg(archive, e.message()));
+    }
+    try {
         orv::db::Table id(scratch.Path(), QStringLiteral("id"));
         id.setReadOnly(true);
         id.open();
@@ -139,7 +148,7 @@ TGMTArchiveId InspectGMTArchive(const QString &archive)
     }
 }
 
-void UnarchiveGMTInto(const QString &archive, const QString &targetDir, const orv::zip::Progress &progress)
+QStringList UnarchiveGMTInto(const QString &archive, const QString &targetDir, const orv::zip::Progress &progress)
 {
     orv::zip::ZipReader reader(archive);
     QList<orv::zip::Entry> entries;
@@ -156,6 +165,16 @@ void UnarchiveGMTInto(const QString &archive, const QString &targetDir, const or
     TScratchFolder scratch;
     reader.ExtractTo(scratch.Path(), [](const orv::zip::Entry &e) { return !IsTableCompanionFile(e.fileName); },
                      progress);
+    // Paradox tables (an archive of another installation) become tables of this system
+    // in the scratch folder; their companion files go.
+    QStringList converted;
+    try {
+        for (const orv::paradox::TakenIn &t : TakeInParadoxTables(scratch.Path(), SchemaGroup::Gmt))
+            converted << orv::paradox::takenInText(t);
+    } catch (const orv::paradox::EParadoxError &e) {
+        throw EZipError(QStringLiteral("The archive %1 cannot be used: %2").arg(archive, e.message()));
+    }
+    entries.removeIf([&](const orv::zip::Entry &e) { return !QFileInfo::exists(QDir(scratch.Path()).filePath(e.fileName)); });
     for (const orv::zip::Entry &e : entries) {
         if (!isTableFileName(e.fileName))
             continue;
@@ -215,4 +234,5 @@ void UnarchiveGMTInto(const QString &archive, const QString &targetDir, const or
         throw EZipError(QStringLiteral("The archive %1 could not be unpacked into %2: %3").arg(archive, targetDir,
                                                                                              e.message()));
     }
+    return converted;
 }

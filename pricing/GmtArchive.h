@@ -13,6 +13,7 @@
 #include "platform/zip/ZipArchive.h"
 
 #include <QString>
+#include <QStringList>
 
 // A table of the GMT that some program has open; the message is the one to show.
 class EGMTInUse : public orv::Exception {
@@ -49,12 +50,14 @@ bool IsTableCompanionFile(const QString &fileName);
 // archive cannot be written complete; an existing archive is then left as it was.
 void ArchiveGMTFolder(const QString &gmtDir, const QString &archive, const orv::zip::Progress &progress = {});
 
-// Reads the archive's id table. Throws orv::zip::EZipError naming the archive when the
+// Reads the archive's id table (a Paradox one too). Throws orv::zip::EZipError naming the archive when the
 // archive is damaged, refused, or its id table cannot be read.
 TGMTArchiveId InspectGMTArchive(const QString &archive);
 
 // Unpacks the archive into `targetDir` (which must exist), replacing files of the same
-// names, once every entry proved sound. Throws EGMTInUse when a table it would replace
-// is open anywhere, orv::zip::EZipError naming the archive when it is damaged or
-// refused; the target is unchanged then.
-void UnarchiveGMTInto(const QString &archive, const QString &targetDir, const orv::zip::Progress &progress = {});
+// names, once every entry proved sound. Paradox tables in the archive (with their ".MB"
+// and ".PX" files) are converted into tables of this system first, all of them or the
+// archive is refused. Throws EGMTInUse when a table it would replace is open anywhere,
+// orv::zip::EZipError naming the archive when it is damaged or refused; the target is
+// unchanged then. Answers one line per converted table, with its row count.
+QStringList UnarchiveGMTInto(const QString &archive, const QString &targetDir, const orv::zip::Progress &progress = {});

@@ -8,6 +8,8 @@
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/db/TableOps.h"
+#include "platform/paradox/ParadoxTable.h"
+#include "platform/paradox/tests/ParadoxFixtures.h"
 #include "platform/testsupport/OtherProgram.h"
 #include "platform/zip/tests/ZipTestSupport.h"
 
@@ -237,6 +239,74 @@ TEST_F(ClaimArchiveTest, RestoringGivesNewInboxClaimsWithTheSameRowsAndTwiceGive
     EXPECT_EQ(inboxFolders().size(), 6);
 }
 
+TEST_F(ClaimArchiveTest, AnOlderArchiveOfParadoxTablesIsRestoredWithEveryRowAndADamagedClaimIsNot)
+{
+    grid->gridModel()->selectRow(0);
+    grid->gridModel()->selectRow(1);
+    archiveSelected(archive);
+    ASSERT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
+    // The same archive as an older installation wrote it: the catalogue and every table of
+    // the claims are Paradox tables.
+    const QString older = rezipped(archive, [](const QString &folder) { orv::paradox::test::makeParadoxFolder(folder); });
+    {
+        orv::zip::ZipReader zip(older, orv::zip::ZipReader::Names::FileNamesPerFolder);
+        QStringList names;
+        for (const orv::zip::Entry &e : zip.Entries())
+            names << e.fileName.toLower();
+        ASSERT_TRUE(names.contains("arcs1.db") && names.contains("books.db") && names.contains("books.mb"));
+    }
+    restoreAll(older);
+    ASSERT_EQ(rec->texts().size(), 1) << rec->texts().join('|').toStdString();
+    EXPECT_TRUE(rec->texts()[0].startsWith("Paradox tables converted:\narcs1.db: Paradox table converted, 2 rows"))
+        << rec->texts()[0].toStdString();
+    const QString books = QFileInfo(orv::db::findEntryNoCase(claimDirs[1], "books.db")).fileName();
+    EXPECT_TRUE(rec->texts()[0].contains(QStringLiteral("F-2: %1: Paradox table converted, %2 rows")
+                                             .arg(books)
+                                             .arg(notes(claimDirs[1]).size())))
+        << rec->texts()[0].toStdString();
+    QStringList rows = inboxRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (const QString &row : rows) {
+        const QStringList f = row.split('|');
+        const int n = f[0].mid(2).toInt();
+        const QString folder = ResolvePath(root, "Inbox/" + f[2]);
+        EXPECT_EQ(notes(folder), notes(claimDirs[n - 1]));
+        // Every table is one of this system with every row of the original; no Paradox
+        // file is left.
+        for (const QString &name : QDir(claimDirs[n - 1]).entryList({"*.db"}, QDir::Files)) {
+            const QString table = QFileInfo(orv::db::findEntryNoCase(folder, name)).fileName();
+            ASSERT_FALSE(table.isEmpty()) << name.toStdString();
+            EXPECT_EQ(orv::paradox::tableFileKind(QDir(folder).filePath(table)), orv::paradox::TableFileKind::Engine);
+            Table original(claimDirs[n - 1], name), restored(folder, table);
+            original.open();
+            restored.open();
+            EXPECT_EQ(restored.recordCount(), original.recordCount()) << name.toStdString();
+        }
+        EXPECT_TRUE(QDir(folder).entryList({"*.mb", "*.px"}, QDir::Files).isEmpty());
+    }
+
+    // One claim's estimate table cut short: that claim is refused, the other restored.
+    const QString damaged = rezipped(older, [](const QString &folder) {
+        QDirIterator it(folder, {"estimate.db"}, QDir::Files, QDirIterator::Subdirectories);
+        QString estimate;
+        while (it.hasNext())
+            if (const QString p = it.next(); p.contains("C1.KVW"))
+                estimate = p;
+        ASSERT_FALSE(estimate.isEmpty());
+        QByteArray bytes = orv::test::readFile(estimate);
+        ASSERT_GT(bytes.size(), 3000);
+        bytes.chop(1500);
+        orv::test::writeFile(estimate, bytes);
+    });
+    rec->clear();
+    const QStringList before = inboxFolders();
+    restoreAll(damaged);
+    ASSERT_GE(rec->texts().size(), 1);
+    EXPECT_EQ(rec->texts()[0], "F-1 is corrupted in archive.");
+    EXPECT_EQ(inboxRows().size(), 3);
+    EXPECT_EQ(inboxFolders().size(), before.size() + 1);
+}
+
 TEST_F(ClaimArchiveTest, AnArchiveWithTheOtherCatalogueNameRestoresAndOneWithoutIsNotValid)
 {
     grid->gridModel()->selectRow(0);
@@ -254,7 +324,7 @@ TEST_F(ClaimArchiveTest, AnArchiveWithTheOtherCatalogueNameRestoresAndOneWithout
     EXPECT_EQ(dialog->CatalogueName(), "NEWVERSION");
     EXPECT_EQ(rec->texts(), QStringList{"Archive was not valid."});
 
-    // A catalogue that is no table of this system is refused by name.
+    // A catalogue that is no table at all is refused by name.
     const QString foreign = rezipped(archive, [](const QString &folder) {
         orv::test::writeFile(folder + "/arcs1.db", QByteArray("\x03\x00 Paradox table", 17));
     });
@@ -262,7 +332,7 @@ TEST_F(ClaimArchiveTest, AnArchiveWithTheOtherCatalogueNameRestoresAndOneWithout
     dialog = loaded(foreign);
     EXPECT_FALSE(dialog->OKBtn->isEnabled());
     ASSERT_EQ(rec->texts().size(), 1);
-    EXPECT_TRUE(rec->texts()[0].contains("arcs1.db is not a table of this system")) << rec->texts()[0].toStdString();
+    EXPECT_TRUE(rec->texts()[0].contains("arcs1.db is neither a table of this system nor a Paradox table")) << rec->texts()[0].toStdString();
 }
 
 namespace {

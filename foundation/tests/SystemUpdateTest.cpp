@@ -11,11 +11,14 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
+#include "platform/paradox/ParadoxTable.h"
+#include "platform/paradox/tests/ParadoxFixtures.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -199,6 +202,65 @@ TEST_F(SystemUpdateTest, AnOlderDataRootIsBroughtToTheCurrentLayoutAndASecondRun
     const QString before = snapshot(folders);
     RunSystemUpdate(root, false);
     EXPECT_EQ(snapshot(folders), before);
+}
+
+TEST_F(SystemUpdateTest, ParadoxTablesOfAnOlderInstallationAreConvertedLoggedAndBroughtToTheCurrentLayout)
+{
+    orv::test::makeOlderDataRoot(root);
+    // A claim folder copied in from an older installation: every table a Paradox table.
+    const QString claim = newClaim(QStringLiteral("KVWUSER/100.kvd/1.kvw"));
+    orv::test::appendRow(claim, "Claims.db", {{"ClaimId", 1}});
+    for (int id : {1, 2, 4})
+        orv::test::appendRow(claim, "Estimate.db", {{"UniqueTransaction", id}, {"EstimateType", 9}});
+    const QStringList estimates = rowsOf(claim, "Estimate.db", {"UniqueTransaction", "EstimateType"});
+    orv::paradox::test::makeParadoxFolder(claim);
+    // A second one whose estimate table was cut short: logged, left as it is.
+    const QString damaged = newClaim(QStringLiteral("KVWUSER/100.kvd/2.kvw"));
+    orv::paradox::test::makeParadoxFolder(damaged);
+    const QString cut = QFileInfo(orv::db::findEntryNoCase(damaged, "Estimate.db")).fileName();
+    orv::test::writeFile(damaged + '/' + cut, orv::test::readFile(damaged + '/' + cut).left(1500));
+    QMap<QString, QByteArray> damagedFiles;
+    for (const QString &name : QDir(damaged).entryList(QDir::Files))
+        damagedFiles.insert(name, orv::test::readFile(damaged + '/' + name));
+    // A root table and a delivered template set as Paradox tables.
+    orv::test::appendRow(root, "Custom.db", {{"Area", 1}, {"Scope", 1}});
+    orv::paradox::test::makeParadoxTable(root, "Custom.db");
+    orv::db::createTable(path("Updates"), "TRVRep.DB", orv::test::templateSetDef());
+    orv::test::appendRow(path("Updates"), "TRVRep.DB", {{"TemplateName", "Letter"}, {"Contents", QByteArray("tpl")}});
+    orv::paradox::test::makeParadoxTable(path("Updates"), "TRVRep.DB");
+    ASSERT_EQ(orv::paradox::tableFileKind(path("Updates/TRVRep.DB")), orv::paradox::TableFileKind::Paradox);
+
+    RunSystemUpdate(root, false);
+
+    for (const QString &name : QDir(claim).entryList({"*.db"}, QDir::Files))
+        EXPECT_EQ(orv::paradox::tableFileKind(claim + '/' + name), orv::paradox::TableFileKind::Engine) << name.toStdString();
+    EXPECT_TRUE(QDir(claim).entryList({"*.mb", "*.px"}, QDir::Files).isEmpty());
+    expectCurrentLayout(claim, SchemaGroup::Claim);
+    expectCurrentLayout(root, SchemaGroup::Root);
+    EXPECT_EQ(rowsOf(claim, "Estimate.db", {"UniqueTransaction", "EstimateType"}), estimates);
+    EXPECT_EQ(rowsOf(root, "Custom.db", {"Area", "Scope"}), QStringList{"1|1"});
+    EXPECT_TRUE(rowsOf(root, "RPTTMPL2.DB", {"TemplateName"}).contains("Letter"));
+    EXPECT_TRUE(orv::db::filesByMask(path("Updates"), "TRVRep.*").isEmpty());
+    // The claims' own estimate layout has its indexes from the built-in layout.
+    EXPECT_FALSE(orv::db::tableDefinition(claim, "Estimate.db").indexes.isEmpty());
+
+    // The run's log (in the data root) names each conversion with its row count, and the
+    // table that could not be converted.
+    const QString log = QString::fromLatin1(orv::test::readFile(path("errorlog.txt")));
+    EXPECT_TRUE(log.contains(QStringLiteral("   Error       :\tParadox table converted\r\n"
+                                            "   E.Message   :\t%1: Paradox table converted, 3 rows\r\n"
+                                            "   File Name   :\t%2/%1\r\n")
+                                 .arg(QFileInfo(orv::db::findEntryNoCase(claim, "Estimate.db")).fileName(), claim)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("TRVRep.DB: Paradox table converted, 1 rows")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Custom.db: Paradox table converted, 1 rows")) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("   Error       :\tParadox table not converted\r\n"
+                                            "   E.Message   :\tThe Paradox table %1/%2 is damaged")
+                                 .arg(damaged, cut)))
+        << log.toStdString();
+    damagedFiles.remove("errorlog.txt");
+    for (auto it = damagedFiles.begin(); it != damagedFiles.end(); ++it)
+        EXPECT_EQ(orv::test::readFile(damaged + '/' + it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST_F(SystemUpdateTest, AClaimFolderInUseIsLoggedAndLeftUnchanged)

@@ -421,7 +421,12 @@ bool isUnfinishedTableFile(const QString &path)
     return unfinished;
 }
 
-void createTableFile(const QString &path, const TableDef &def)
+namespace {
+
+// Makes the table file; `fill` writes its rows in the same transaction, before the
+// indexes are built.
+void makeTableFile(const QString &path, const TableDef &def,
+                   const std::function<void(SqliteConnection &, const QString &inner)> &fill)
 {
     if (QFileInfo::exists(path) && !isUnfinishedTableFile(path))
         throw EDBEngineError(QStringLiteral("Table already exists: %1").arg(path), ErrTableExists);
@@ -456,6 +461,8 @@ void createTableFile(const QString &path, const TableDef &def)
                            .arg(QLatin1String(kMetaTable)),
                        {inner});
             writeTableDef(*conn, def);
+            if (fill)
+                fill(*conn, inner);
             rebuildIndexes(*conn, inner, def);
             conn->commit();
         } catch (...) {
@@ -473,6 +480,45 @@ void createTableFile(const QString &path, const TableDef &def)
         throw EDBEngineError(QStringLiteral("Cannot create %1").arg(path), ErrIo);
     }
     syncFolder(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
+void createTableFile(const QString &path, const TableDef &def)
+{
+    makeTableFile(path, def, {});
+}
+
+int createTableFileWithRows(const QString &path, const TableDef &def, const RowSource &rows, qint64 autoincCounter)
+{
+    int count = 0;
+    makeTableFile(path, def, [&](SqliteConnection &conn, const QString &inner) {
+        QStringList columns, marks;
+        std::vector<FieldType> types;
+        for (int i = 0; i < def.fields.size(); ++i) {
+            columns << quoteIdent(def.fields[i].name);
+            marks << QStringLiteral("?%1").arg(i + 1);
+            types.push_back(def.fields[i].type);
+        }
+        Statement insert = conn.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(quoteIdent(inner), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        qint64 counter = autoincCounter;
+        rows([&](const std::vector<QVariant> &values) {
+            if (values.size() != types.size())
+                throw EDBEngineError(QStringLiteral("A row of %1 values for %2 fields: %3").arg(values.size()).arg(types.size()).arg(path),
+                                     ErrGeneral);
+            for (size_t i = 0; i < values.size(); ++i) {
+                insert.bind(int(i) + 1, values[i], types[i]);
+                if (types[i] == FieldType::Autoinc && !values[i].isNull())
+                    counter = std::max(counter, values[i].toLongLong());
+            }
+            insert.exec();
+            sqlite3_reset(insert.handle());
+            ++count;
+        });
+        writeAutoincCounter(conn, counter);
+    });
+    return count;
 }
 
 namespace {

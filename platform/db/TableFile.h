@@ -6,6 +6,9 @@
 #include "platform/db/FieldTypes.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -21,6 +24,15 @@ inline constexpr const char *kMetaTable = "__orv_meta";
 // already there (a file whose making was cut short counts as absent and is replaced).
 // The table inside is named after the file's base name.
 void createTableFile(const QString &path, const TableDef &def);
+
+// Hands every row to `row`, one value per field of the definition.
+using RowSource = std::function<void(const std::function<void(const std::vector<QVariant> &)> &row)>;
+// Creates the table file as createTableFile() does, holding the rows that `rows` gives:
+// they are written in the making's own transaction, so that the file appears with all of
+// them or not at all (an exception from `rows` leaves no file). Autoincrement fields keep
+// their values; the counter becomes the highest of them or `autoincCounter`. Returns the
+// number of rows.
+int createTableFileWithRows(const QString &path, const TableDef &def, const RowSource &rows, qint64 autoincCounter = 0);
 
 // True for a table file whose making was cut short by a crash: empty, or rolled back by
 // its journal to a file that holds neither the engine's record nor any row.

@@ -4,6 +4,8 @@
 
 #include "platform/db/Session.h"
 #include "platform/db/TableOps.h"
+#include "platform/paradox/ParadoxTable.h"
+#include "platform/paradox/tests/ParadoxFixtures.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -152,6 +154,37 @@ TEST_F(GmtArchiveTest, FolderZippedByZipUnarchivesIntoANewFolder)
     EXPECT_TRUE(gmtNames(kBuilding).contains(QStringLiteral("Zipped")));
 }
 
+TEST_F(GmtArchiveTest, AnArchiveOfParadoxTablesComesInAsTablesOfThisSystemWithEveryRow)
+{
+    // A GMT as another installation archives it: Paradox tables with their blob files.
+    TableRows(third, "ITEMS.DB").add({{"Unique", 9}, {"Scope", 3}, {"Material", 1.25}});
+    const QString copy = dir.file(QStringLiteral("older"));
+    copyFolder(third, copy);
+    setIdField(copy, "Name", QStringLiteral("Older"));
+    orv::paradox::test::makeParadoxFolder(copy);
+    ASSERT_EQ(orv::paradox::tableFileKind(QDir(copy).filePath(QStringLiteral("ITEMS.DB"))), orv::paradox::TableFileKind::Paradox);
+    QStringList args{QStringLiteral("-j"), QStringLiteral("-q"), dir.file(QStringLiteral("older.GMT"))};
+    args << QDir(copy).entryList(QDir::Files);
+    ASSERT_EQ(runProgram(QStringLiteral("zip"), args, copy), 0);
+
+    ASSERT_TRUE(unarchive(dir.file(QStringLiteral("older.GMT")))) << messages->texts().join('|').toStdString();
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts()[0].startsWith(QStringLiteral("Paradox tables converted:\n")));
+    EXPECT_TRUE(messages->texts()[0].contains(QStringLiteral("ITEMS.DB: Paradox table converted, ")));
+    EXPECT_TRUE(gmtNames(kBuilding).contains(QStringLiteral("Older")));
+    const QString made = QDir(building).filePath(QStringLiteral("GMT.3"));
+    EXPECT_EQ(idField(made, "Name"), QStringLiteral("Older"));
+    for (const QString &name : QDir(third).entryList({QStringLiteral("*.db")}, QDir::Files)) {
+        EXPECT_EQ(orv::paradox::tableFileKind(QDir(made).filePath(name)), orv::paradox::TableFileKind::Engine) << name.toStdString();
+        orv::db::Table original(third, name), taken(made, name);
+        original.open();
+        taken.open();
+        EXPECT_EQ(taken.recordCount(), original.recordCount()) << name.toStdString();
+        EXPECT_EQ(taken.definition().indexes.size(), original.definition().indexes.size()) << name.toStdString();
+    }
+    EXPECT_TRUE(QDir(made).entryList({QStringLiteral("*.mb"), QStringLiteral("*.px")}, QDir::Files).isEmpty());
+}
+
 TEST_F(GmtArchiveTest, RefusalsOfTheArchiveCommand)
 {
     const QString name = dir.file(QStringLiteral("a.GMT"));
@@ -293,6 +326,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadArchive{"damaged_table", [](const QString &b, const QString &g) { withId(b, g, "ITEMS.DB", "not a table"); }},
         BadArchive{"foreign_id", [](const QString &b, const QString &) { craftArchive(b, {{"ID.DB", "Paradox bytes"}}); }},
         BadArchive{"no_id", [](const QString &b, const QString &) { craftArchive(b, {{"ITEMS.DB", "x"}}); }},
+        BadArchive{"damaged_paradox",
+                   [](const QString &b, const QString &g) {
+                       // Paradox tables, ITEMS.DB cut short.
+                       const QString folder = QFileInfo(b).absolutePath() + QStringLiteral("/paradox");
+                       QDir().mkpath(folder);
+                       runProgram(QStringLiteral("unzip"), {QStringLiteral("-q"), g}, folder);
+                       orv::paradox::test::makeParadoxFolder(folder);
+                       const QString items = QDir(folder).filePath(QStringLiteral("ITEMS.DB"));
+                       writeFile(items, readFile(items).left(readFile(items).size() - 700));
+                       QStringList args{QStringLiteral("-j"), QStringLiteral("-q"), b};
+                       runProgram(QStringLiteral("zip"), args + QDir(folder).entryList(QDir::Files), folder);
+                       QDir(folder).removeRecursively();
+                   }},
         BadArchive{"truncated",
                    [](const QString &b, const QString &g) { writeFile(b, readFile(g).left(readFile(g).size() - 30)); }},
         BadArchive{"bad_crc",

@@ -22,6 +22,29 @@ inline FieldDef field(const char *name, FieldType type, int size = 0)
     return f;
 }
 
+// A claims table of the usual width: thirty fields of mixed types, a primary index on ID
+// and a case-insensitive index on the name.
+inline TableDef claimsDef()
+{
+    TableDef d;
+    FieldDef id = field("ID", FieldType::Long);
+    id.required = true;
+    d.fields << id << field("Name", FieldType::Alpha, 30) << field("BoxID", FieldType::Long)
+             << field("Amount", FieldType::Money) << field("Closed", FieldType::Logical) << field("DLoss", FieldType::Date)
+             << field("Notes", FieldType::Memo, 40) << field("Addr", FieldType::Alpha, 40) << field("City", FieldType::Alpha, 20)
+             << field("State", FieldType::Alpha, 2) << field("Zip", FieldType::Alpha, 10) << field("Phone", FieldType::Alpha, 14)
+             << field("Adjuster", FieldType::Alpha, 20) << field("Policy", FieldType::Alpha, 15)
+             << field("Deductible", FieldType::Money) << field("LimitAmt", FieldType::Money)
+             << field("DReported", FieldType::Date) << field("DClosed", FieldType::Date) << field("Pct", FieldType::Short)
+             << field("Rate", FieldType::Number) << field("Salvage", FieldType::Number) << field("Reserve", FieldType::Money)
+             << field("Paid", FieldType::Money) << field("Status", FieldType::Alpha, 1) << field("Kind", FieldType::Short)
+             << field("Region", FieldType::Long) << field("Stamp", FieldType::Timestamp) << field("TimeIn", FieldType::Time)
+             << field("Flag", FieldType::Logical) << field("Visits", FieldType::Long);
+    d.indexes << IndexDef{QString(), {"ID"}, true, true, false, false};
+    d.indexes << IndexDef{"ByName", {"Name"}, false, false, true, false};
+    return d;
+}
+
 inline TableDef tableDef(std::initializer_list<FieldDef> fields)
 {
     TableDef d;
