@@ -5,6 +5,7 @@
 #include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/paradox/TakeIn.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
@@ -152,6 +153,13 @@ void checkTable(const QString &folder, const QString &file, const std::vector<Ne
     const QString path = orv::db::tablePath(folder, file);
     if (!orv::db::tableExists(folder, file))
         throw orv::Exception(QStringLiteral("Replacement table %1 not found.").arg(path));
+    // A vendor may still deliver its tables in the Paradox format: such a table becomes a
+    // table of this system, all its rows or none, before its fields are checked.
+    try {
+        orv::paradox::takeInTableFile(folder, file);
+    } catch (const orv::Exception &e) {
+        throw orv::Exception(QStringLiteral("Replacement table %1 cannot be read: %2").arg(path, e.message()));
+    }
     orv::db::TableDef def;
     try {
         def = orv::db::tableDefinition(folder, file);

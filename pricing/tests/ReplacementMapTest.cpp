@@ -1,4 +1,6 @@
 // The contents replacement mapping on a small contents database with a replacement master.
+#include "platform/paradox/ParadoxTable.h"
+#include "platform/paradox/TakeIn.h"
 #include "pricing/ReplacementMap.h"
 
 #include "pricing/tests/PricingFixture.h"
@@ -585,6 +587,27 @@ TEST_F(ReplacementMapTest, ThePageAppliesToContentsDatabasesWithBothTables)
     orv::db::deleteTable(dbDir, QStringLiteral("replace.db"));
     EXPECT_FALSE(ReplacementPageApplies(dbDir, QStringLiteral("CONTENTS")));
     EXPECT_TRUE(ReplacementMasterExists(dbDir));
+}
+
+// A vendor's master delivered as Paradox tables is taken in when the page first reads it.
+TEST_F(ReplacementMapTest, AMasterDeliveredAsParadoxTablesIsTakenIn)
+{
+    const QDir master(masterDir);
+    const QString paradox = QDir(root).filePath(QStringLiteral("vendor"));
+    ASSERT_TRUE(QDir().mkpath(paradox));
+    for (const QString table : {QStringLiteral("creplace.db"), QStringLiteral("sources.db"), QStringLiteral("mans.db")}) {
+        orv::paradox::exportParadoxTable(masterDir, table, QDir(paradox).filePath(table));
+        orv::db::deleteTable(masterDir, table);
+    }
+    for (const QString &file : QDir(paradox).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(paradox).filePath(file), master.filePath(file)));
+    ASSERT_EQ(orv::paradox::tableFileKind(master.filePath(QStringLiteral("creplace.db"))), orv::paradox::TableFileKind::Paradox);
+
+    show(true, true, true);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_THAT(productTexts(), UnorderedElementsAre(HasSubstr("Avail chair"), HasSubstr("Mapped chair"),
+                                                     HasSubstr("Ignored chair"), HasSubstr("Beta chair")));
+    EXPECT_EQ(orv::paradox::tableFileKind(master.filePath(QStringLiteral("creplace.db"))), orv::paradox::TableFileKind::Engine);
 }
 
 } // namespace
