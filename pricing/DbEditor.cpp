@@ -20,6 +20,7 @@
 #include "platform/dataui/DataSource.h"
 #include "platform/db/Table.h"
 #include "pricing/Dbpick.h"
+#include "pricing/ReplacementMap.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,6 +193,10 @@ TDBEditor::TDBEditor(QWidget *parent) : QDialog(parent)
         Outline1->viewport()->installEventFilter(this);
     setWindowTitle(QStringLiteral("Maintain - ") + h->DatabaseName + QStringLiteral(" - ") + h->GMTName);
     m_contents = h->DatabaseKind == QLatin1String("CONTENTS");
+    if (ReplacementPageApplies(m_dbDir, h->DatabaseKind)) {
+        Replacement = new TReplacementPage(m_dbDir, [this] { return SelectedIndex(); }, PageControl1);
+        PageControl1->addTab(Replacement, QStringLiteral("Replacement"));
+    }
     // Row click steps for the first row (without the selection's posts).
     if (findRepsRow(selectedNode()) && fieldInt(m_reps, "GSpecID") == 0)
         writeRepsField("GSpecID", 1);
@@ -1271,6 +1276,10 @@ bool TDBEditor::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() == Qt::LeftButton) {
             m_pressedAt = pos;
             Outline1MouseDown(TCostDbTreeModel::TreeIndexOf(Outline1->indexAt(pos)));
+        } else if (mouse->button() == Qt::RightButton && Replacement) {
+            const int treeIndex = TCostDbTreeModel::TreeIndexOf(Outline1->indexAt(pos));
+            orv::Quietly([&] { Replacement->OutlineRightClick(treeIndex, Outline1->viewport()->mapToGlobal(pos)); });
+            return true;
         }
         break;
     case QEvent::MouseMove:
@@ -1466,6 +1475,7 @@ void TDBEditor::reKey()
         orv::db::Field *level = m_reps->fieldByName(QStringLiteral("Level"));
         orv::db::Field *parent = m_reps->fieldByName(QStringLiteral("Parent"));
         int done = 0, percent = -1;
+        std::vector<TRekeyedItem> rekeyed; // a contents database's items, for their mappings
         for (int n = rows; n >= 2; --n) {
             TDBRepair *node = CostDbOutline->Repair(n);
             if (m_reps->findKey({node->Unique}) && order->asFloat() == node->Order) {
@@ -1479,6 +1489,8 @@ void TDBEditor::reKey()
                 node->Order = base + n;
                 node->Level = outlineLevel - 1;
                 node->Parent = parent->asInteger();
+                if (m_contents)
+                    rekeyed.push_back({node->Unique, outlineLevel - 1});
             }
             ++done;
             if (done * 100 / (rows - 1) != percent) {
@@ -1488,6 +1500,9 @@ void TDBEditor::reKey()
         }
         m_reps->commitBatch();
         m_reps->setIndexName(QString());
+        // Only once the new levels are in: a re-key that is undone leaves the mappings too.
+        if (!rekeyed.empty())
+            CorrectMappingLevels(m_dbDir, rekeyed);
     } catch (const orv::Exception &e) {
         orv::IgnoringFailures([this] { m_reps->cancel(); });
         orv::IgnoringFailures([this] { m_reps->rollbackBatch(); });
@@ -1522,6 +1537,7 @@ void TDBEditor::CloseEditor()
     });
     if (m_structureChanged && CostDbOutline && CostDbOutline->Header() && m_reps && m_reps->active())
         orv::IgnoringFailures([this] { reKey(); });
+    orv::IgnoringFailures([this] { RegenerateReplacementOnClose(m_dbDir, Replacement && Replacement->MappingsChanged()); });
     orv::IgnoringFailures([this] {
         if (m_repsSource)
             m_repsSource->setDataSet(nullptr);
@@ -1532,6 +1548,8 @@ void TDBEditor::CloseEditor()
         if (m_reps && m_reps->active())
             SafeClose(m_reps, kMsg);
     });
+    if (Replacement)
+        orv::IgnoringFailures([this] { Replacement->ClearTree(); });
 }
 
 void TDBEditor::done(int result)

@@ -36,6 +36,7 @@ class QToolButton;
 class QTreeView;
 class TCostDbTreeModel;
 class TDBRepair;
+class TReplacementPage;
 
 class TDBEditor : public QDialog {
     Q_OBJECT
@@ -71,6 +72,8 @@ public:
     QPlainTextEdit *MTSpec;
     QGroupBox *GBRecap;
     std::array<QLabel *, 10> LRecap{}; // [1]..[9]
+    // Page "Replacement": only for a contents database with a replacement master.
+    TReplacementPage *Replacement = nullptr;
 
     // Refreshes every value shown for the selected row and `scope`; with `refreshChecks`
     // also the scope and option check boxes.
