@@ -152,6 +152,7 @@ private:
     bool moveAllowed(int source, int target, bool asChild) const;
     void expandRows(int depth, bool expand);
     void reKey();
+    std::unique_ptr<orv::db::Table> openRepsExclusively();
 
     orv::db::Table *m_reps = nullptr;  // the loaded database's Reps.db
     orv::db::Table *m_items = nullptr; // the loaded GMT's Items.db
