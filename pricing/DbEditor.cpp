@@ -21,6 +21,7 @@
 #include "platform/dataui/DataSource.h"
 #include "platform/db/Table.h"
 #include "pricing/Dbpick.h"
+#include "pricing/ReplacementMap.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -193,6 +194,10 @@ TDBEditor::TDBEditor(QWidget *parent) : QDialog(parent)
         Outline1->viewport()->installEventFilter(this);
     setWindowTitle(QStringLiteral("Maintain - ") + h->DatabaseName + QStringLiteral(" - ") + h->GMTName);
     m_contents = h->DatabaseKind == QLatin1String("CONTENTS");
+    if (ReplacementPageApplies(m_dbDir, h->DatabaseKind)) {
+        Replacement = new TReplacementPage(m_dbDir, [this] { return SelectedIndex(); }, PageControl1);
+        PageControl1->addTab(Replacement, QStringLiteral("Replacement"));
+    }
     // Row click steps for the first row (without the selection's posts).
     if (findRepsRow(selectedNode()) && fieldInt(m_reps, "GSpecID") == 0)
         writeRepsField("GSpecID", 1);
@@ -1272,6 +1277,10 @@ bool TDBEditor::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() == Qt::LeftButton) {
             m_pressedAt = pos;
             Outline1MouseDown(TCostDbTreeModel::TreeIndexOf(Outline1->indexAt(pos)));
+        } else if (mouse->button() == Qt::RightButton && Replacement) {
+            const int treeIndex = TCostDbTreeModel::TreeIndexOf(Outline1->indexAt(pos));
+            orv::Quietly([&] { Replacement->OutlineRightClick(treeIndex, Outline1->viewport()->mapToGlobal(pos)); });
+            return true;
         }
         break;
     case QEvent::MouseMove:
@@ -1444,6 +1453,30 @@ double TDBEditor::ReKeyBase(int outlineRows, double lowestOrder, double highestO
     return outlineRows >= lowestOrder ? highestOrder : 0;
 }
 
+std::unique_ptr<Table> TDBEditor::openRepsExclusively()
+{
+    // The editor's two opens let go first (the closing closes them anyway); when the
+    // exclusive open is refused, the editor's table opens again as it was.
+    if (m_repsSource)
+        m_repsSource->setDataSet(nullptr);
+    if (m_reps2 && m_reps2->active())
+        SafeClose(m_reps2.get(), kMsg);
+    if (SafeClose(m_reps, kMsg)) { // failed
+        if (!m_reps->active())
+            m_reps->open();
+        return nullptr;
+    }
+    auto table = std::make_unique<Table>(m_reps->databaseName(), m_reps->tableName());
+    table->setExclusive(true);
+    try {
+        table->open();
+        return table;
+    } catch (const orv::EDatabaseError &) {
+        m_reps->open();
+        return nullptr;
+    }
+}
+
 void TDBEditor::reKey()
 {
     const int rows = CostDbOutline->ItemCount();
@@ -1464,26 +1497,33 @@ void TDBEditor::reKey()
     // Every row takes its new key, or none does: a failure part-way (or a program that
     // dies) leaves the catalogue as it was. The rows are found by Unique, in an order that
     // the new keys do not change, and checked against the key the item holds.
-    m_reps->setIndexName(QStringLiteral("ByUnique"));
-    m_reps->beginBatch();
+    // Reps.db is taken exclusively for the walk when no one else has it open, which spares
+    // a row lock per row; otherwise the editor's own (shared) table does it row by row.
+    std::unique_ptr<Table> exclusive = openRepsExclusively();
+    Table *reps = exclusive ? exclusive.get() : m_reps;
+    reps->setIndexName(QStringLiteral("ByUnique"));
+    reps->beginBatch();
     try {
-        orv::db::Field *order = m_reps->fieldByName(QStringLiteral("Order"));
-        orv::db::Field *level = m_reps->fieldByName(QStringLiteral("Level"));
-        orv::db::Field *parent = m_reps->fieldByName(QStringLiteral("Parent"));
+        orv::db::Field *order = reps->fieldByName(QStringLiteral("Order"));
+        orv::db::Field *level = reps->fieldByName(QStringLiteral("Level"));
+        orv::db::Field *parent = reps->fieldByName(QStringLiteral("Parent"));
         int done = 0, percent = -1;
+        std::vector<TRekeyedItem> rekeyed; // a contents database's items, for their mappings
         for (int n = rows; n >= 2; --n) {
             TDBRepair *node = CostDbOutline->Repair(n);
-            if (m_reps->findKey({node->Unique}) && order->asFloat() == node->Order) {
+            if (reps->findKey({node->Unique}) && order->asFloat() == node->Order) {
                 const int outlineLevel = CostDbOutline->Level(n);
                 const TDBRepair *up = CostDbOutline->Repair(CostDbOutline->ParentIndex(n));
-                AbortIfFailed(SafeEdit(m_reps, kMsg));
+                AbortIfFailed(SafeEdit(reps, kMsg));
                 parent->setAsInteger(outlineLevel == 2 || !up ? 0 : up->Unique);
                 level->setAsInteger(outlineLevel - 1);
                 order->setAsFloat(base + n);
-                SafePostOrAbort(m_reps, kMsg);
+                SafePostOrAbort(reps, kMsg);
                 node->Order = base + n;
                 node->Level = outlineLevel - 1;
                 node->Parent = parent->asInteger();
+                if (m_contents)
+                    rekeyed.push_back({node->Unique, outlineLevel - 1});
             }
             ++done;
             if (done * 100 / (rows - 1) != percent) {
@@ -1491,12 +1531,15 @@ void TDBEditor::reKey()
                 wait.SetProgress(done, rows - 1);
             }
         }
-        m_reps->commitBatch();
-        m_reps->setIndexName(QString());
+        reps->commitBatch();
+        reps->setIndexName(QString());
+        // Only once the new levels are in: a re-key that is undone leaves the mappings too.
+        if (!rekeyed.empty())
+            CorrectMappingLevels(m_dbDir, rekeyed);
     } catch (const orv::Exception &e) {
-        orv::IgnoringFailures([this] { m_reps->cancel(); });
-        orv::IgnoringFailures([this] { m_reps->rollbackBatch(); });
-        orv::IgnoringFailures([this] { m_reps->setIndexName(QString()); });
+        orv::IgnoringFailures([reps] { reps->cancel(); });
+        orv::IgnoringFailures([reps] { reps->rollbackBatch(); });
+        orv::IgnoringFailures([reps] { reps->setIndexName(QString()); });
         for (int n = 2; n <= rows; ++n) {
             TDBRepair *r = CostDbOutline->Repair(n);
             r->Order = kept[size_t(n)].order;
@@ -1527,6 +1570,7 @@ void TDBEditor::CloseEditor()
     });
     if (m_structureChanged && CostDbOutline && CostDbOutline->Header() && m_reps && m_reps->active())
         orv::IgnoringFailures([this] { reKey(); });
+    orv::IgnoringFailures([this] { RegenerateReplacementOnClose(m_dbDir, Replacement && Replacement->MappingsChanged()); });
     orv::IgnoringFailures([this] {
         if (m_repsSource)
             m_repsSource->setDataSet(nullptr);
@@ -1537,6 +1581,8 @@ void TDBEditor::CloseEditor()
         if (m_reps && m_reps->active())
             SafeClose(m_reps, kMsg);
     });
+    if (Replacement)
+        orv::IgnoringFailures([this] { Replacement->ClearTree(); });
 }
 
 void TDBEditor::done(int result)

@@ -36,6 +36,7 @@ class QToolButton;
 class QTreeView;
 class TCostDbTreeModel;
 class TDBRepair;
+class TReplacementPage;
 
 class TDBEditor : public QDialog {
     Q_OBJECT
@@ -71,6 +72,8 @@ public:
     QPlainTextEdit *MTSpec;
     QGroupBox *GBRecap;
     std::array<QLabel *, 10> LRecap{}; // [1]..[9]
+    // Page "Replacement": only for a contents database with a replacement master.
+    TReplacementPage *Replacement = nullptr;
 
     // Refreshes every value shown for the selected row and `scope`; with `refreshChecks`
     // also the scope and option check boxes.
@@ -149,6 +152,7 @@ private:
     bool moveAllowed(int source, int target, bool asChild) const;
     void expandRows(int depth, bool expand);
     void reKey();
+    std::unique_ptr<orv::db::Table> openRepsExclusively();
 
     orv::db::Table *m_reps = nullptr;  // the loaded database's Reps.db
     orv::db::Table *m_items = nullptr; // the loaded GMT's Items.db

@@ -155,6 +155,10 @@ void Table::rollbackBatch()
 
 void Table::doBeginEdit(RowId row)
 {
+    // An exclusive open already keeps every other dataset, of this program too, off the
+    // table: a row lock could not stop anyone.
+    if (m_exclusive)
+        return;
     if (!m_recordLocks.count(row))
         m_recordLocks.emplace(row, NetLocks::instance().lockRecord(m_path, row));
 }
@@ -385,7 +389,7 @@ void Table::doDelete(RowId row)
     checkWritable();
     // A row that someone else is editing cannot be deleted under them.
     FileLock held;
-    if (!m_recordLocks.count(row))
+    if (!m_exclusive && !m_recordLocks.count(row))
         held = NetLocks::instance().lockRecord(m_path, row);
     Statement st = connection().prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdent(m_inner)));
     st.bind(1, QVariant(qint64(row)));

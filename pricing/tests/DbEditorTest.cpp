@@ -2,18 +2,25 @@
 #include "photos/Imager.h"
 #include "pricing/DbEditor.h"
 #include "pricing/DbListing.h"
+#include "pricing/ReplacementMap.h"
 #include "pricing/tests/PricingFixture.h"
+#include "pricing/tests/ReplacementFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <map>
 
 namespace orv::test {
 namespace {
@@ -749,6 +756,163 @@ TEST_F(DbEditorTest, PrintPreviewPostsTheTypedTextAndOffersTheListing)
     editor->SBPrint->click();
     EXPECT_EQ(title, "Database Printing Options");
     EXPECT_EQ(specWhenOffered, "Hang, tape and sand");
+// ---- the contents replacement mapping hosted by the editor
+
+// The editor's catalogue as a contents database with a replacement master: one product
+// mapped to Paneling (Unique 5, level 2), one to Half Inch (Unique 3, level 3), one free.
+class DbEditorReplacementTest : public DbEditorTest {
+protected:
+    QString masterDir;
+
+    void makeDatabases() override
+    {
+        DbEditorTest::makeDatabases();
+        shapeCostDatabase(db, QStringLiteral("CONTENTS"), {});
+        masterDir = makeReplacementMaster(db, {{1, QStringLiteral("Alpha Store")}}, {{1, QStringLiteral("Maker One")}},
+                                          {{1, "p1", "Panels", "Oak panel", 1, 30, true, false, true, 5, 2},
+                                           {1, "p2", "Boards", "Board", 1, 12, true, false, true, 3, 3},
+                                           {1, "p3", "Boards", "Free board", 1, 8}});
+    }
+    void TearDown() override
+    {
+        SetReplaceChooser({});
+        DbEditorTest::TearDown();
+    }
+    std::map<QString, QString> product(const QString &iunique) const
+    {
+        Table t(masterDir, QStringLiteral("creplace.db"));
+        t.open();
+        std::map<QString, QString> row;
+        if (t.locate(QStringLiteral("sourcelink;iunique"), {1, iunique}))
+            for (orv::db::Field *f : t.fieldList())
+                row[f->fieldName()] = f->asString();
+        return row;
+    }
+    int generated() const
+    {
+        Table t(db, QStringLiteral("replace.db"));
+        t.open();
+        return t.recordCount();
+    }
+};
+
+TEST_F(DbEditorReplacementTest, ThePageIsShownForAContentsDatabaseWithAMasterOnly)
+{
+    const struct {
+        const char *kind;
+        bool master;
+        bool shown;
+    } cases[] = {{"BUILDING", true, false}, {"CONTENTS", true, true}, {"CONTENTS", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.master ? " with master" : " without master"));
+        shapeCostDatabase(db, QLatin1String(c.kind), {});
+        if (!c.master)
+            QDir(masterDir).removeRecursively();
+        registry->Rescan();
+        open();
+        EXPECT_EQ(editor->Replacement != nullptr, c.shown);
+        EXPECT_EQ(editor->findChild<TReplacementPage *>(QStringLiteral("Replacement")) != nullptr, c.shown);
+        EXPECT_EQ(editor->PageControl1->count(), c.shown ? 2 : 1);
+        if (c.shown) {
+            EXPECT_EQ(editor->PageControl1->tabText(1), "Replacement");
+        }
+        messages->pushAnswer(mrNo); // the regeneration question, when there is a master
+        close();
+        ClearLoadedDb();
+        messages->clear();
+    }
+}
+
+TEST_F(DbEditorReplacementTest, ARightClickOnTheOutlineOffersShowMappingsWhileTheStructureIsEditable)
+{
+    TReplaceRequest seen;
+    SetReplaceChooser([&](QWidget *, const TReplaceRequest &request, TReplaceOffer &) {
+        seen = request;
+        return true;
+    });
+    for (const char *gmt : {"User GMT", "Standard"}) {
+        SCOPED_TRACE(gmt);
+        open(gmt);
+        editor->show();
+        editor->ExpandClick();
+        editor->ExpandClick();
+        const int halfInch = indexOf(QStringLiteral("Half Inch"));
+        CostDbOutline->Repair(halfInch)->FloodID = 1;
+        const QRect row = editor->Outline1->visualRect(editor->OutlineModel()->IndexOf(halfInch));
+        ASSERT_TRUE(row.isValid());
+        ASSERT_NE(editor->Replacement, nullptr);
+        QTest::mousePress(editor->Outline1->viewport(), Qt::RightButton, {}, row.center());
+        const bool editable = QLatin1String(gmt) == QLatin1String("Standard");
+        EXPECT_EQ(editor->Replacement->OutlinePopup->isVisible(), editable);
+        if (editable) {
+            editor->Replacement->OutlinePopup->hide();
+            editor->Replacement->findChild<QAction *>(QStringLiteral("ShowMappings1"))->trigger();
+            EXPECT_EQ(seen.unique, 3);
+            EXPECT_EQ(seen.caption, "Mapped Items.");
+            ASSERT_EQ(seen.offers.size(), 1u);
+            EXPECT_EQ(seen.offers[0].itemname, "Board");
+        }
+        messages->pushAnswer(mrNo);
+        close();
+        ClearLoadedDb();
+    }
+}
+
+TEST_F(DbEditorReplacementTest, ClosingCorrectsTheMovedMappingsThenRegenerates)
+{
+    open();
+    // Paneling onto Half Inch: from level 2 to level 3.
+    editor->Outline1DragDrop(indexOf(QStringLiteral("Paneling")), indexOf(QStringLiteral("Half Inch")));
+    ASSERT_TRUE(editor->StructureChanged());
+    messages->clear();
+    messages->pushAnswer(mrYes);
+    close();
+    auto moved = product(QStringLiteral("p1"));
+    EXPECT_EQ(moved["KRTLevel"], "3");
+    EXPECT_EQ(moved["KRTL3"], "5");
+    EXPECT_EQ(moved["KRTL2"], "0");
+    EXPECT_EQ(product(QStringLiteral("p2"))["KRTL3"], "3");
+    EXPECT_EQ(messages->texts(), (QStringList{"Would You Like to Re-generate Replacement Database ?",
+                                              "2 Replacement Items Generated... 0 items corrected."}));
+    EXPECT_EQ(generated(), 2);
+    EXPECT_EQ(repField(5, "FloodID").toInt(), 1);
+}
+
+TEST_F(DbEditorReplacementTest, MappingInThePageTellsThatTheRegenerationFollows)
+{
+    open();
+    select(QStringLiteral("Wool"));
+    editor->Replacement->CBHideConfirms->setChecked(true);
+    editor->Replacement->RefreshClick();
+    QTreeWidgetItem *free = nullptr;
+    for (QTreeWidgetItemIterator it(editor->Replacement->ReplaceTree); *it; ++it)
+        if ((*it)->childCount() == 0 && (*it)->text(0).contains(QStringLiteral("Free board")))
+            free = *it;
+    ASSERT_NE(free, nullptr);
+    free->setSelected(true);
+    editor->Replacement->MapItems1Click();
+    EXPECT_TRUE(editor->Replacement->MappingsChanged());
+    EXPECT_EQ(product(QStringLiteral("p3"))["KRTPrimary"], "8");
+    messages->clear();
+    close();
+    ASSERT_FALSE(messages->texts().isEmpty());
+    EXPECT_EQ(messages->texts()[0], "Replacement Database Needs to be Re-generated.");
+    EXPECT_EQ(generated(), 3);
+}
+
+TEST_F(DbEditorReplacementTest, AReKeyThatFailsLeavesTheMappingsAlone)
+{
+    open();
+    editor->Outline1DragDrop(indexOf(QStringLiteral("Paneling")), indexOf(QStringLiteral("Half Inch")));
+    {
+        Table stray(db, QStringLiteral("REPS.DB"));
+        stray.open();
+        appendRow(stray, {{"Order", 4.0}, {"Unique", 99}, {"Level", 1}, {"Name", QStringLiteral("Stray")}});
+    }
+    messages->pushAnswer(mrNo);
+    close();
+    EXPECT_EQ(product(QStringLiteral("p1"))["KRTLevel"], "2");
+    EXPECT_EQ(product(QStringLiteral("p1"))["KRTL2"], "5");
 }
 
 } // namespace
