@@ -756,6 +756,8 @@ TEST_F(DbEditorTest, PrintPreviewPostsTheTypedTextAndOffersTheListing)
     editor->SBPrint->click();
     EXPECT_EQ(title, "Database Printing Options");
     EXPECT_EQ(specWhenOffered, "Hang, tape and sand");
+}
+
 // ---- the contents replacement mapping hosted by the editor
 
 // The editor's catalogue as a contents database with a replacement master: one product
