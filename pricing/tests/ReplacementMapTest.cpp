@@ -595,7 +595,8 @@ TEST_F(ReplacementMapTest, AMasterDeliveredAsParadoxTablesIsTakenIn)
     const QDir master(masterDir);
     const QString paradox = QDir(root).filePath(QStringLiteral("vendor"));
     ASSERT_TRUE(QDir().mkpath(paradox));
-    for (const QString table : {QStringLiteral("creplace.db"), QStringLiteral("sources.db"), QStringLiteral("mans.db")}) {
+    for (const char *name : {"creplace.db", "sources.db", "mans.db"}) {
+        const QString table = QLatin1String(name);
         orv::paradox::exportParadoxTable(masterDir, table, QDir(paradox).filePath(table));
         orv::db::deleteTable(masterDir, table);
     }
@@ -605,8 +606,10 @@ TEST_F(ReplacementMapTest, AMasterDeliveredAsParadoxTablesIsTakenIn)
 
     show(true, true, true);
     EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_THAT(productTexts(), UnorderedElementsAre(HasSubstr("Avail chair"), HasSubstr("Mapped chair"),
-                                                     HasSubstr("Ignored chair"), HasSubstr("Beta chair")));
+    const QStringList texts = productTexts();
+    EXPECT_EQ(texts.size(), 4) << texts.join(QLatin1Char('|')).toStdString();
+    for (const char *name : {"Avail chair", "Mapped chair", "Ignored chair", "Beta chair"})
+        EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QLatin1String(name))) << name;
     EXPECT_EQ(orv::paradox::tableFileKind(master.filePath(QStringLiteral("creplace.db"))), orv::paradox::TableFileKind::Engine);
 }
 
