@@ -170,6 +170,8 @@ TEST(PictureLoader, JpegDecodesIntoTheDisplayFormat)
         {"colour, whole", sample(400, 300), QSize(), QSize(400, 300), QColor(200, 30, 30)},
         {"colour, fitted into a square", sample(1600, 1200), QSize(800, 800), QSize(800, 600), QColor(200, 30, 30)},
         {"colour, fitted into a tall box", sample(1600, 1200), QSize(400, 1000), QSize(400, 300), QColor(200, 30, 30)},
+        {"colour, reduced by eighths", sample(1600, 1200), QSize(1280, 1000), QSize(1280, 960), QColor(200, 30, 30)},
+        {"colour, as large as asked", sample(1600, 1200), QSize(1600, 1200), QSize(1600, 1200), QColor(200, 30, 30)},
         {"grey, whole", grey, QSize(), QSize(400, 300), QColor(90, 90, 90)},
         {"grey, fitted", grey, QSize(100, 100), QSize(100, 75), QColor(90, 90, 90)},
     };
