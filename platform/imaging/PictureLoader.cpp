@@ -116,18 +116,29 @@ QImage readJpeg(const QByteArray &data, const QSize &maxSize)
     jpeg_read_header(&info, TRUE);
     if (info.image_width > unsigned(kMaxSide) || info.image_height > unsigned(kMaxSide))
         std::longjmp(error.jump, 1);
-    info.out_color_space = JCS_RGB;
-    // The largest reduction (1/2, 1/4, 1/8) that still covers the size asked for.
+    // Straight into the display format (32-bit, opaque): no conversion of a camera-sized
+    // picture afterwards. libjpeg-turbo fills the alpha byte with 0xFF.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    info.out_color_space = JCS_EXT_BGRA;
+#else
+    info.out_color_space = JCS_EXT_ARGB;
+#endif
+    // The largest reduction in eighths (7/8 down to 1/8) that still covers the size the
+    // picture gets once fitted into the size asked for: a camera photo for a full-HD screen
+    // decodes at 6/8 rather than whole. (Measured against the bounds themselves, a landscape
+    // photo fitted into a squarer box was decoded whole.)
     if (maxSize.isValid() && !maxSize.isEmpty()) {
-        unsigned denom = 1;
-        while (denom < 8 && info.image_width / (denom * 2) >= unsigned(maxSize.width()) &&
-               info.image_height / (denom * 2) >= unsigned(maxSize.height()))
-            denom *= 2;
-        info.scale_num = 1;
-        info.scale_denom = denom;
+        const QSize whole(int(info.image_width), int(info.image_height));
+        const QSize fitted = whole.boundedTo(maxSize) == whole ? whole : whole.scaled(maxSize, Qt::KeepAspectRatio);
+        unsigned num = 8;
+        while (num > 1 && info.image_width * (num - 1) / 8 >= unsigned(fitted.width()) &&
+               info.image_height * (num - 1) / 8 >= unsigned(fitted.height()))
+            --num;
+        info.scale_num = num;
+        info.scale_denom = 8;
     }
     jpeg_start_decompress(&info);
-    *result = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB888);
+    *result = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = result->scanLine(int(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
@@ -350,6 +361,11 @@ QImage decodePicture(const QByteArray &data, const QString &format, const QSize 
         image = readTiff(data);
     else if (f == QLatin1String("PCX") || f == QLatin1String("WMF"))
         image = readWithMagick(data, f);
+    // An opaque picture goes to the display format before it is scaled, which the scaling
+    // would otherwise do on a copy of its own; a picture with transparency is scaled first
+    // and then laid on white.
+    if (!image.isNull() && !image.hasAlphaChannel())
+        image.convertTo(QImage::Format_RGB32);
     return onWhite(fitInto(image, maxSize));
 }
 

@@ -154,6 +154,41 @@ TEST(PictureLoader, ScaledDownToTheSizeAsked)
     EXPECT_EQ(loadPicture(qtBytes(sample(), "png"), QSize(200, 200)).size(), QSize(40, 30));
 }
 
+// JPEG decodes straight into the opaque 32-bit display format, from colour and grey
+// pictures alike, whole and reduced; the reduction into a box squarer than the photo still
+// gives the fitted size.
+TEST(PictureLoader, JpegDecodesIntoTheDisplayFormat)
+{
+    QImage grey(400, 300, QImage::Format_Grayscale8);
+    grey.fill(90);
+    const struct {
+        const char *name;
+        QImage picture;
+        QSize box, expected;
+        QColor colour;
+    } cases[] = {
+        {"colour, whole", sample(400, 300), QSize(), QSize(400, 300), QColor(200, 30, 30)},
+        {"colour, fitted into a square", sample(1600, 1200), QSize(800, 800), QSize(800, 600), QColor(200, 30, 30)},
+        {"colour, fitted into a tall box", sample(1600, 1200), QSize(400, 1000), QSize(400, 300), QColor(200, 30, 30)},
+        {"colour, reduced by eighths", sample(1600, 1200), QSize(1280, 1000), QSize(1280, 960), QColor(200, 30, 30)},
+        {"colour, as large as asked", sample(1600, 1200), QSize(1600, 1200), QSize(1600, 1200), QColor(200, 30, 30)},
+        {"grey, whole", grey, QSize(), QSize(400, 300), QColor(90, 90, 90)},
+        {"grey, fitted", grey, QSize(100, 100), QSize(100, 75), QColor(90, 90, 90)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = loadPicture(qtBytes(c.picture, "jpeg"), c.box);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.format(), QImage::Format_RGB32);
+        EXPECT_EQ(image.size(), c.expected);
+        const QRgb corner = reinterpret_cast<const QRgb *>(image.constScanLine(2))[2];
+        EXPECT_EQ(qAlpha(corner), 255);
+        EXPECT_NEAR(qRed(corner), c.colour.red(), 12);
+        EXPECT_NEAR(qGreen(corner), c.colour.green(), 12);
+        EXPECT_NEAR(qBlue(corner), c.colour.blue(), 12);
+    }
+}
+
 TEST(PictureLoader, DamagedAndUnknownPicturesGiveNothing)
 {
     const QByteArray jpeg = qtBytes(sample(400, 300), "jpeg");
