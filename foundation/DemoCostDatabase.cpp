@@ -5,10 +5,15 @@
 // item and scope (ITEMS.DB). The prices are plausible sample values, not a price survey;
 // the database's name says so.
 //
+// Beside it, "DB.CDEMO": a small contents database in three levels (category, group,
+// line item) with a replacement master, where the mapping of retail products onto line
+// items can be tried.
+//
 // Labour is priced as in the estimate: unit man-hours (`UMH`) times the crew's rate (`CostPerManhour` of CREWS.DB).
 
 #include "foundation/MakeDataRoot.h"
 
+#include "foundation/ReplacementTables.h"
 #include "foundation/Schemas.h"
 #include "foundation/TemplateTables.h"
 #include "platform/core/Errors.h"
@@ -17,6 +22,7 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -25,7 +31,9 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -311,10 +319,12 @@ void TableRows::add(std::initializer_list<std::pair<const char *, QVariant>> val
     m_bulk->rowDone();
 }
 
-QString MakeDemoCostDatabase(const QString &dataRoot)
+namespace {
+
+// Makes a demonstration database's folder, with its one GMT folder "GMT.0", and the
+// empty tables of both; returns the GMT's folder.
+QString makeDatabaseFolders(const QString &dbFolder)
 {
-    const QDir root(dataRoot);
-    const QString dbFolder = root.filePath(QStringLiteral("DB.DEMO"));
     const QString gmtFolder = QDir(dbFolder).filePath(QStringLiteral("GMT.0"));
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(gmtFolder.toStdString()), ec);
@@ -323,28 +333,36 @@ QString MakeDemoCostDatabase(const QString &dataRoot)
                                  .arg(QDir::toNativeSeparators(gmtFolder), QString::fromStdString(ec.message())));
     makeTables(dbFolder, SchemaGroup::CostDb, TemplatePlace::CostDb);
     makeTables(gmtFolder, SchemaGroup::Gmt, TemplatePlace::Gmt);
-    const QDate today = QDate::currentDate();
+    return gmtFolder;
+}
 
-    // The cost database.
-    TableRows(dbFolder, "ID.DB").add({{"Name", QString::fromUtf8(kDemoCostDbName)},
-                                 {"Type", QStringLiteral("BUILDING")},
-                                 {"Owner", QStringLiteral("ORVANE")},
-                                 {"Version", 1.0},
-                                 {"ReadOnly", true}});
+// The identities of the database and of its GMT (both read-only: the user's own prices
+// go into a GMT of their own), its trades, units, scope words, crews, labour rates,
+// location factors and the one catalogue picture.
+void writeDatabaseTables(const QString &dbFolder, const QString &gmtFolder, const char *type, const char *dbName,
+                         const char *gmtName, std::span<const Trade> trades, std::span<const Subtrade> subtrades,
+                         std::span<const UomRow> uoms, std::span<const Craft> crafts)
+{
+    const QDate today = QDate::currentDate();
+    TableRows(dbFolder, "ID.DB").add({{"Name", QString::fromUtf8(dbName)},
+                                      {"Type", QString::fromUtf8(type)},
+                                      {"Owner", QStringLiteral("ORVANE")},
+                                      {"Version", 1.0},
+                                      {"ReadOnly", true}});
     {
-        TableRows trades(dbFolder, "TRADES.DB");
-        for (const Trade &t : kTrades)
-            trades.add({{"Trade", t.trade}, {"Name", QString::fromUtf8(t.name)}});
+        TableRows rows(dbFolder, "TRADES.DB");
+        for (const Trade &t : trades)
+            rows.add({{"Trade", t.trade}, {"Name", QString::fromUtf8(t.name)}});
     }
     {
-        TableRows subtrades(dbFolder, "SUBTRADE.DB");
-        for (const Subtrade &s : kSubtrades)
-            subtrades.add({{"Trade", s.trade}, {"Subtrade", s.subtrade}, {"Name", QString::fromUtf8(s.name)}});
+        TableRows rows(dbFolder, "SUBTRADE.DB");
+        for (const Subtrade &s : subtrades)
+            rows.add({{"Trade", s.trade}, {"Subtrade", s.subtrade}, {"Name", QString::fromUtf8(s.name)}});
     }
     {
-        TableRows uoms(dbFolder, "UOM.DB");
-        for (const UomRow &u : kUoms)
-            uoms.add({{"Code", u.code}, {"Name", QString::fromUtf8(u.name)}, {"Label", QString::fromUtf8(u.label)},
+        TableRows rows(dbFolder, "UOM.DB");
+        for (const UomRow &u : uoms)
+            rows.add({{"Code", u.code}, {"Name", QString::fromUtf8(u.name)}, {"Label", QString::fromUtf8(u.label)},
                       {"ShowUser", true}});
     }
     {
@@ -355,19 +373,18 @@ QString MakeDemoCostDatabase(const QString &dataRoot)
                         {"Screen", QString::fromUtf8(kScopeWords[i])}});
     }
 
-    // The GMT.
-    TableRows(gmtFolder, "ID.DB").add({{"Name", QString::fromUtf8(kDemoGmtName)},
-                                  {"Type", QStringLiteral("BUILDING")},
-                                  {"Owner", QStringLiteral("ORVANE")},
-                                  {"Version", 1.0},
-                                  {"Parent", QString()},
-                                  {"ReadOnly", true}});
+    TableRows(gmtFolder, "ID.DB").add({{"Name", QString::fromUtf8(gmtName)},
+                                       {"Type", QString::fromUtf8(type)},
+                                       {"Owner", QStringLiteral("ORVANE")},
+                                       {"Version", 1.0},
+                                       {"Parent", QString()},
+                                       {"ReadOnly", true}});
     {
         TableRows hourly(gmtFolder, "HOURLY.DB");
         TableRows crews(gmtFolder, "CREWS.DB");
         TableRows subcrews(gmtFolder, "SUBCREWS.DB");
         int laborCode = 0;
-        for (const Craft &c : kCrafts) {
+        for (const Craft &c : crafts) {
             ++laborCode; // the autoincrement number that HOURLY.DB gives the row
             const double withFringe = round2(c.base + c.fringe);
             const double withBurden = round2(withFringe + c.insuranceAndTaxes);
@@ -407,6 +424,66 @@ QString MakeDemoCostDatabase(const QString &dataRoot)
                                           {"ImageData", demonstrationPicture()},
                                           {"TakenBy", QStringLiteral("ORVANE")},
                                           {"ScalePicture", true}});
+}
+
+// A heading of the catalogue (no scopes) or a priced line item below `parent`.
+void addCatalogueRow(TableRows &reps, double order, int unique, int level, int parent, const char *name, int uom,
+                     int scopes)
+{
+    reps.add({{"Order", order},
+              {"Unique", unique},
+              {"Level", level},
+              {"Parent", parent},
+              {"Name", QString::fromUtf8(name)},
+              {"UOM", uom},
+              {"Scopes", scopes},
+              {"FloodID", 0},
+              {"Options", scopes ? 8 : 0}, // line items: residential
+              {"ORVANEUpdate", QDate::currentDate()},
+              {"GSpecID", scopes ? 1 : 0},
+              {"Title", QString()}});
+}
+
+// The GMT's price rows of one line item, one per priced scope; returns its scope bits.
+int addItemPrices(TableRows &items, int unique, const Item &item)
+{
+    int scopes = 0;
+    for (const Price &p : item.prices) {
+        if (p.scope == 0)
+            continue;
+        scopes |= 1 << p.scope;
+        items.add({{"Unique", unique},
+                   {"Scope", p.scope},
+                   {"Trade", item.trade},
+                   {"Subtrade", item.subtrade},
+                   {"Material", p.material},
+                   {"Equipment", p.equipment},
+                   {"UMH", p.umh},
+                   {"Waste", p.scope == Remove ? 0.0 : item.waste},
+                   {"Crew", QString::fromUtf8(p.scope == Remove ? "LAB1" : item.crew)},
+                   {"Tspec", QString::fromUtf8(item.spec)},
+                   {"Item", QStringLiteral("DEMO-%1").arg(unique)},
+                   {"Book", QStringLiteral("Demonstration")},
+                   {"Page", QString()},
+                   {"Make", QString()},
+                   {"Model", QString()},
+                   {"FloodID", 0},
+                   {"Options", 4}, // depreciation recoverable
+                   {"FixMaterial", false},
+                   {"FixLabor", false},
+                   {"FixEquipment", false}});
+    }
+    return scopes;
+}
+
+} // namespace
+
+QString MakeDemoCostDatabase(const QString &dataRoot)
+{
+    const QString dbFolder = QDir(dataRoot).filePath(QStringLiteral("DB.DEMO"));
+    const QString gmtFolder = makeDatabaseFolders(dbFolder);
+    writeDatabaseTables(dbFolder, gmtFolder, "BUILDING", kDemoCostDbName, kDemoGmtName, kTrades, kSubtrades, kUoms,
+                        kCrafts);
 
     // The catalogue and its prices: a heading per category (level 1, no scopes) and its
     // items (level 2) below it.
@@ -416,60 +493,195 @@ QString MakeDemoCostDatabase(const QString &dataRoot)
     int categoryNo = 0;
     for (const Category &category : kCatalogue) {
         const int categoryUnique = ++categoryNo * 1000;
-        reps.add({{"Order", ++order},
-                  {"Unique", categoryUnique},
-                  {"Level", 1},
-                  {"Parent", 0},
-                  {"Name", QString::fromUtf8(category.name)},
-                  {"UOM", int(EA)},
-                  {"Scopes", 0},
-                  {"FloodID", 0},
-                  {"Options", 0},
-                  {"ORVANEUpdate", today},
-                  {"GSpecID", 0},
-                  {"Title", QString()}});
+        addCatalogueRow(reps, ++order, categoryUnique, 1, 0, category.name, int(EA), 0);
         int itemNo = 0;
         for (const Item &item : category.items) {
             const int unique = categoryUnique + ++itemNo;
-            int scopes = 0;
-            for (const Price &p : item.prices) {
-                if (p.scope == 0)
-                    continue;
-                scopes |= 1 << p.scope;
-                items.add({{"Unique", unique},
-                           {"Scope", p.scope},
-                           {"Trade", item.trade},
-                           {"Subtrade", item.subtrade},
-                           {"Material", p.material},
-                           {"Equipment", p.equipment},
-                           {"UMH", p.umh},
-                           {"Waste", p.scope == Remove ? 0.0 : item.waste},
-                           {"Crew", QString::fromUtf8(p.scope == Remove ? "LAB1" : item.crew)},
-                           {"Tspec", QString::fromUtf8(item.spec)},
-                           {"Item", QStringLiteral("DEMO-%1").arg(unique)},
-                           {"Book", QStringLiteral("Demonstration")},
-                           {"Page", QString()},
-                           {"Make", QString()},
-                           {"Model", QString()},
-                           {"FloodID", 0},
-                           {"Options", 4}, // depreciation recoverable
-                           {"FixMaterial", false},
-                           {"FixLabor", false},
-                           {"FixEquipment", false}});
-            }
-            reps.add({{"Order", ++order},
-                      {"Unique", unique},
-                      {"Level", 2},
-                      {"Parent", categoryUnique},
-                      {"Name", QString::fromUtf8(item.name)},
-                      {"UOM", item.uom},
-                      {"Scopes", scopes},
-                      {"FloodID", 0},
-                      {"Options", 8}, // residential
-                      {"ORVANEUpdate", today},
-                      {"GSpecID", 1},
-                      {"Title", QString()}});
+            addCatalogueRow(reps, ++order, unique, 2, categoryUnique, item.name, item.uom, addItemPrices(items, unique, item));
         }
     }
+    return dbFolder;
+}
+
+// ---- the demonstration contents database
+
+namespace {
+
+constexpr Trade kContentsTrades[] = {{1, "Furniture"}, {2, "Appliances"}, {3, "Electronics"}};
+constexpr Subtrade kContentsSubtrades[] = {
+    {1, 1, "Living Room Furniture"}, {1, 2, "Bedroom Furniture"}, {2, 1, "Kitchen Appliances"},
+    {2, 2, "Laundry Appliances"},    {3, 1, "Television & Audio"}, {3, 2, "Computers"},
+};
+constexpr UomRow kContentsUoms[] = {{EA, "Each", "EA"}};
+constexpr Craft kContentsCrafts[] = {
+    {"MOV1", "Furniture Mover", 24.00, 4.80, 7.40},
+    {"APP1", "Appliance Technician", 36.00, 7.20, 10.10},
+    {"ELT1", "Electronics Technician", 38.00, 7.60, 10.60},
+    {"LAB1", "General Laborer", 22.00, 4.40, 6.60},
+};
+
+// Contents are priced by replacement: the material price is the article's price.
+struct ContentsGroup {
+    const char *name;
+    std::initializer_list<Item> items;
+};
+struct ContentsCategory {
+    const char *name;
+    std::initializer_list<ContentsGroup> groups;
+};
+
+const ContentsCategory kContentsCatalogue[] = {
+    {"FURNITURE",
+     {
+         {"Living Room",
+          {
+              {"Sofa - 3 seat, fabric", EA, 1, 1, "MOV1", 0, "Three-seat upholstered sofa, average grade.",
+               {{Replace, 899.00, 0, 0.75}, {Clean, 12.00, 18.00, 1.50}}},
+              {"Recliner chair", EA, 1, 1, "MOV1", 0, "Upholstered rocker recliner, average grade.",
+               {{Replace, 549.00, 0, 0.50}, {Clean, 6.00, 9.00, 0.75}}},
+              {"Coffee table - wood", EA, 1, 1, "MOV1", 0, "Solid wood coffee table.",
+               {{Replace, 259.00, 0, 0.25}, {Repair, 15.00, 0, 1.25}}},
+          }},
+         {"Bedroom",
+          {
+              {"Bed frame - queen", EA, 1, 2, "MOV1", 0, "Wood queen bed frame with headboard.",
+               {{Replace, 479.00, 0, 1.25}}},
+              {"Mattress - queen", EA, 1, 2, "MOV1", 0, "Queen innerspring mattress, medium firm.",
+               {{Replace, 699.00, 0, 0.50}, {Clean, 8.00, 12.00, 1.00}}},
+              {"Dresser - 6 drawer", EA, 1, 2, "MOV1", 0, "Six-drawer wood dresser.",
+               {{Replace, 619.00, 0, 0.75}, {Repair, 20.00, 0, 1.50}}},
+          }},
+     }},
+    {"APPLIANCES",
+     {
+         {"Kitchen",
+          {
+              {"Refrigerator - top freezer", EA, 2, 1, "APP1", 0, "18 cu. ft. top-freezer refrigerator.",
+               {{Replace, 829.00, 0, 1.00}, {Clean, 5.00, 0, 1.00}}},
+              {"Range - electric, 30\"", EA, 2, 1, "APP1", 0, "30\" freestanding electric range.",
+               {{Replace, 699.00, 0, 1.00}, {Clean, 5.00, 0, 1.25}}},
+              {"Microwave - countertop", EA, 2, 1, "APP1", 0, "1.1 cu. ft. countertop microwave oven.",
+               {{Replace, 129.00, 0, 0.10}}},
+          }},
+         {"Laundry",
+          {
+              {"Washer - top load", EA, 2, 2, "APP1", 0, "Top-load clothes washer, average capacity.",
+               {{Replace, 629.00, 0, 1.00}, {Repair, 45.00, 0, 1.50}}},
+              {"Dryer - electric", EA, 2, 2, "APP1", 0, "Electric clothes dryer, average capacity.",
+               {{Replace, 589.00, 0, 1.00}, {Repair, 40.00, 0, 1.25}}},
+          }},
+     }},
+    {"ELECTRONICS",
+     {
+         {"Television & Audio",
+          {
+              {"Television - 55\" LED", EA, 3, 1, "ELT1", 0, "55\" LED flat-panel television.",
+               {{Replace, 499.00, 0, 0.50}, {Clean, 2.00, 0, 0.25}}},
+              {"Soundbar", EA, 3, 1, "ELT1", 0, "Two-channel soundbar with subwoofer.",
+               {{Replace, 159.00, 0, 0.25}}},
+          }},
+         {"Computers",
+          {
+              {"Laptop computer", EA, 3, 2, "ELT1", 0, "15\" laptop computer, mid-range.",
+               {{Replace, 749.00, 0, 0.50}, {Repair, 60.00, 0, 1.00}}},
+              {"Printer - inkjet", EA, 3, 2, "ELT1", 0, "Colour inkjet printer.",
+               {{Replace, 99.00, 0, 0.25}}},
+          }},
+     }},
+};
+
+// The replacement master: sources, makers and products, a few of them mapped onto line
+// items (`primary`, the Unique of a level-3 item above), one ignored. All invented.
+const std::vector<std::pair<int, QString>> &contentsSources()
+{
+    static const std::vector<std::pair<int, QString>> sources = {
+        {1, QStringLiteral("Sample Outlet North")},
+        {2, QStringLiteral("Sample Outlet South")},
+        {3, QStringLiteral("Sample Web Store")},
+    };
+    return sources;
+}
+
+const std::vector<std::pair<int, QString>> &contentsMakers()
+{
+    static const std::vector<std::pair<int, QString>> makers = {
+        {1, QStringLiteral("Tallowmere Furniture")},
+        {2, QStringLiteral("Quillon Appliances")},
+        {3, QStringLiteral("Vestrix Electronics")},
+        {4, QStringLiteral("Pellby Home")},
+    };
+    return makers;
+}
+
+struct DemoProduct {
+    int source;
+    const char *iunique;
+    const char *category;
+    const char *itemname;
+    int manlink;
+    double price;
+    int primary; // 0: not mapped
+    bool active;
+};
+constexpr DemoProduct kDemoProducts[] = {
+    {1, "N-1001", "Sofas", "Three-seat fabric sofa, grey", 1, 849.00, 1101, true},
+    {2, "S-2001", "Living Room", "84\" sofa, charcoal", 4, 929.00, 1101, true},
+    {1, "N-1002", "Tables", "Oak coffee table", 1, 239.00, 1103, true},
+    {3, "W-3001", "Mattresses", "Queen mattress, medium", 4, 649.00, 0, true},
+    {1, "N-2001", "Refrigeration", "18 cu. ft. top-freezer refrigerator", 2, 799.00, 2101, true},
+    {2, "S-3001", "Kitchen", "30\" electric range, white", 2, 679.00, 0, true},
+    {1, "N-3001", "Microwaves", "1.1 cu. ft. microwave", 2, 119.00, 0, false},
+    {3, "W-4001", "Laundry", "Top-load washer", 2, 599.00, 2201, true},
+    {3, "W-5001", "Televisions", "55\" LED television", 3, 479.00, 3101, true},
+    {2, "S-4001", "Audio", "2.1 channel soundbar", 3, 149.00, 0, true},
+    {3, "W-5002", "Computers", "15\" laptop computer", 3, 699.00, 0, true},
+};
+
+void writeReplacementMaster(const QString &dbFolder)
+{
+    const QString master = MakeReplacementTables(dbFolder, contentsSources(), contentsMakers());
+    const QDateTime stamp = QDateTime::currentDateTime();
+    std::vector<ReplacementProductRow> rows;
+    for (const DemoProduct &p : kDemoProducts) {
+        const QString name = QString::fromUtf8(p.itemname);
+        rows.push_back({p.source, QString::fromUtf8(p.iunique), QString::fromUtf8(p.category), name, p.manlink,
+                        QStringLiteral("DM-") + QString::fromUtf8(p.iunique), name,
+                        name + QStringLiteral(" (sample product)"),
+                        QStringLiteral("https://example.com/demo/") + QString::fromUtf8(p.iunique), p.price,
+                        round2(p.price * 0.9), p.primary != 0, false, p.active, p.primary, p.primary ? 3 : 0, stamp});
+    }
+    AddReplacementProducts(master, rows);
+}
+
+} // namespace
+
+QString MakeDemoContentsDatabase(const QString &dataRoot)
+{
+    const QString dbFolder = QDir(dataRoot).filePath(QStringLiteral("DB.CDEMO"));
+    const QString gmtFolder = makeDatabaseFolders(dbFolder);
+    writeDatabaseTables(dbFolder, gmtFolder, "CONTENTS", kDemoContentsDbName, kDemoContentsGmtName, kContentsTrades,
+                        kContentsSubtrades, kContentsUoms, kContentsCrafts);
+
+    // The catalogue in three levels: category, group, line item.
+    TableRows reps(dbFolder, "REPS.DB");
+    TableRows items(gmtFolder, "ITEMS.DB");
+    double order = 0;
+    int categoryNo = 0;
+    for (const ContentsCategory &category : kContentsCatalogue) {
+        const int categoryUnique = ++categoryNo * 1000;
+        addCatalogueRow(reps, ++order, categoryUnique, 1, 0, category.name, int(EA), 0);
+        int groupNo = 0;
+        for (const ContentsGroup &group : category.groups) {
+            const int groupUnique = categoryUnique + ++groupNo * 100;
+            addCatalogueRow(reps, ++order, groupUnique, 2, categoryUnique, group.name, int(EA), 0);
+            int itemNo = 0;
+            for (const Item &item : group.items) {
+                const int unique = groupUnique + ++itemNo;
+                addCatalogueRow(reps, ++order, unique, 3, groupUnique, item.name, item.uom,
+                                addItemPrices(items, unique, item));
+            }
+        }
+    }
+    writeReplacementMaster(dbFolder);
     return dbFolder;
 }

@@ -218,8 +218,10 @@ void MakeNewDataRoot(const NewDataRoot &root)
         SetScramblerConstants(folder, root.scrambler.value_or(RandomScramblerConstants()));
         if (!root.userName.isEmpty())
             AddDataRootUser(folder, root.userName, root.password, 10);
-        if (root.demoCostDatabase)
+        if (root.demoCostDatabase) {
             MakeDemoCostDatabase(folder);
+            MakeDemoContentsDatabase(folder);
+        }
         WriteAreaScreenFiles(folder);
         if (!root.programDir.isEmpty())
             WriteDBAliasIni(root.programDir, root.aliasKey, folder);

@@ -2,8 +2,8 @@
 // A new data root, as the installer ships it: its folders,
 // the program-wide tables in the root and in "NewSetup" and the claim tables in "Empty"
 // (each at its current layout, Schemas.h), the template-only tables
-// (TemplateTables.h), the help-topic tables, a demonstration cost database with one
-// GMT, the first user, and DBAlias.ini next to the program pointing at the root. The
+// (TemplateTables.h), the help-topic tables, the demonstration building and contents cost
+// databases with one GMT each, the first user, and DBAlias.ini next to the program pointing at the root. The
 // set-up program (OrvaneSetup) and the tests make data roots with it.
 
 #include "foundation/PasswordScrambler.h"
@@ -61,6 +61,14 @@ QString MakeDemoCostDatabase(const QString &dataRoot);
 // The names of the demonstration database and of its GMT.
 inline constexpr const char *kDemoCostDbName = "Demonstration Building Costs (sample data)"; // ID.DB Name: 60 at most
 inline constexpr const char *kDemoGmtName = "Demonstration Prices";
+
+// Makes the demonstration contents cost database "DB.CDEMO" in `dataRoot`: a catalogue of
+// furniture, appliances and electronics in three levels with one read-only GMT, an empty
+// replace.db and a replacement master (ReplacementTables.h) of sample products, some
+// mapped onto its line items. Returns its folder.
+QString MakeDemoContentsDatabase(const QString &dataRoot);
+inline constexpr const char *kDemoContentsDbName = "Demonstration Contents Costs (sample data)";
+inline constexpr const char *kDemoContentsGmtName = "Demonstration Contents Prices";
 
 // Appends rows to one table held exclusively, in one transaction, for tables that are made
 // and filled at once (the demonstration cost database, fixtures of tests and benchmarks).

@@ -278,8 +278,11 @@ int main(int argc, char *argv[])
     }
 
     out() << "Data root made in " << shown(folder) << "." << Qt::endl;
-    if (root.demoCostDatabase)
+    if (root.demoCostDatabase) {
         out() << "Cost database: " << kDemoCostDbName << ", GMT " << kDemoGmtName << "." << Qt::endl;
+        out() << "Contents cost database: " << kDemoContentsDbName << ", GMT " << kDemoContentsGmtName
+              << " (with a replacement master)." << Qt::endl;
+    }
     if (demoClaim)
         out() << "Sample claim: SAMPLE-0001 in the drawer \"Sample Claims\" (demonstration data)." << Qt::endl;
     out() << "DBAlias.ini in " << shown(programDir) << " points at it (key " << key << ")." << Qt::endl;

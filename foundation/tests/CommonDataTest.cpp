@@ -102,7 +102,7 @@ TEST_F(CommonDataTest, ANormalStartOpensBothTablesAndRemovesTheRootLock)
     ASSERT_NE(DBRegistry, nullptr);
     QStringList names;
     DBRegistry->GetDatabaseNames(names);
-    EXPECT_EQ(names, QStringList{QLatin1String(kDemoCostDbName)});
+    EXPECT_EQ(names, (QStringList{QLatin1String(kDemoCostDbName), QLatin1String(kDemoContentsDbName)}));
     EXPECT_TRUE(maintenanceRuns.isEmpty());
     EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
     EXPECT_FALSE(QFile::exists(file("Lockout.txt")));

@@ -368,6 +368,7 @@ TEST_F(MakeDataRootTest, TheContractorEditionsKeyAndAnEmptyExistingFolder)
     EXPECT_EQ(QDir::cleanPath(ReadDBAliasIni(kContractorAliasKey)), QDir::cleanPath(root));
     EXPECT_TRUE(ReadDBAliasIni(kAdjusterAliasKey).isEmpty());
     EXPECT_TRUE(registryBuildingDatabases(root).isEmpty());
+    EXPECT_TRUE(entries(root, "db.*").isEmpty()); // nor the contents one
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gmock/gmock.h>
 
@@ -611,6 +612,57 @@ TEST_F(ReplacementMapTest, AMasterDeliveredAsParadoxTablesIsTakenIn)
     for (const char *name : {"Avail chair", "Mapped chair", "Ignored chair", "Beta chair"})
         EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QLatin1String(name))) << name;
     EXPECT_EQ(orv::paradox::tableFileKind(master.filePath(QStringLiteral("creplace.db"))), orv::paradox::TableFileKind::Engine);
+}
+
+// The demonstration contents database of a new data root: it is listed and loads, and its
+// replacement master is one the page and the regeneration accept.
+class DemoContentsDatabaseTest : public PricingTest {
+protected:
+    QString dbDir;
+    void makeDatabases() override { dbDir = MakeDemoContentsDatabase(root); }
+    void TearDown() override
+    {
+        ClearLoadedDb();
+        PricingTest::TearDown();
+    }
+};
+
+TEST_F(DemoContentsDatabaseTest, LoadsInThreeLevelsAndOffersTheReplacementPage)
+{
+    ASSERT_TRUE(DBRegistry->Select(QLatin1String(kDemoContentsDbName), QLatin1String(kDemoContentsGmtName)));
+    EXPECT_EQ(DBRegistry->SelectedKind, QStringLiteral("CONTENTS"));
+    EXPECT_FALSE(DBRegistry->IsGMTWritable()); // the user's prices go into a GMT of their own
+    LoadDatabase(true);
+    std::map<int, int> perLevel;
+    for (const TDBRepair *r : LoadedDbItems) {
+        ++perLevel[r->Level];
+        EXPECT_EQ(r->Level == 3, r->Scopes != 0) << r->Unique; // only the line items are priced
+    }
+    EXPECT_EQ(perLevel, (std::map<int, int>{{1, 3}, {2, 6}, {3, 15}}));
+    EXPECT_TRUE(ReplacementPageApplies(DBRegistry->GetDatabaseDir(), DBRegistry->SelectedKind));
+
+    // Every mapped product names a line item of the database.
+    TReplacementPage page(dbDir, [] { return 0; });
+    page.CBShowMapDetail->setChecked(true);
+    page.CBShowMapped->setChecked(true);
+    page.CBShowIgnored->setChecked(true);
+    page.BtnRefresh->click();
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(page.ReplaceTree); *it; ++it)
+        if (!(*it)->childCount() && (*it)->parent())
+            texts << (*it)->text(0);
+    EXPECT_EQ(texts.size(), 11);
+    EXPECT_EQ(texts.filter(QStringLiteral("[MAPPED: || ")).size(), 6);
+    EXPECT_EQ(texts.filter(QStringLiteral("[IGNORED]")).size(), 1);
+    EXPECT_TRUE(texts.filter(QStringLiteral("Bad Unique")).isEmpty()) << texts.join('|').toStdString();
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('|').toStdString();
+    page.ClearTree();
+
+    // replace.db comes empty; the regeneration fills it from the mappings.
+    const TRegenerationResult result = RegenerateReplacement(dbDir);
+    EXPECT_TRUE(result.failure.isEmpty()) << result.failure.toStdString();
+    EXPECT_EQ(result.generated, 6);
+    EXPECT_EQ(result.corrected, 0);
 }
 
 } // namespace

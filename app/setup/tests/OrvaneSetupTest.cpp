@@ -6,6 +6,7 @@
 #include "foundation/UserPasswords.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
 #include "reports/ReportFieldCatalogue.h"
 
@@ -157,6 +158,10 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
         t.open();
         EXPECT_GT(t.recordCount(), 0) << table;
     }
+    // The demonstration contents database with its replacement master.
+    EXPECT_TRUE(first.out.contains(kDemoContentsDbName)) << first.out.toStdString();
+    EXPECT_TRUE(orv::db::tableExists(ResolvePath(root, "DB.CDEMO/replace"), "creplace.db"));
+    EXPECT_TRUE(orv::db::tableExists(ResolvePath(root, "DB.CDEMO"), "replace.db"));
 
     const SetupRun second = runSetup({"--root", root, "--user", "Other", "--password", "x", "--program-dir", program});
     EXPECT_NE(second.exitCode, 0);
