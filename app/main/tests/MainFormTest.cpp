@@ -1,3 +1,5 @@
+#include "app/core/ClaimCommandServices.h"
+#include "app/core/DocumentForms.h"
 #include "app/core/ProgInfo.h"
 #include "app/core/tests/TestEdition.h"
 #include "app/main/MainForm.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -192,6 +195,20 @@ TEST_F(MainFormTest, AWorkstationThatCannotWriteTheDataRootStopsBeforeAnyWindow)
 {
     QDir(root).rename(QStringLiteral("GGMT"), QStringLiteral("GGMT.old"));
     orv::test::writeFile(file(QStringLiteral("GGMT")), "a file where the folder should be");
+    // The program registers its screens and commands for the rest of the process; the
+    // later tests of this binary expect the registrations their own fixtures make, so
+    // what the program adds is taken back here.
+    const ClaimCommandServices savedCommands = GetClaimCommandServices();
+    QStringList formsAdded;
+    for (const char *form : {"TAttachFiles", "TECoverForm", "TForm_ALE", "TForm_Diag32", "TForm_History", "TForm_LossInf",
+                             "TImager", "TNotepad", "TPFScope", "TPFTotalPage", "TReportForm02", "TScanDoc"})
+        if (!IsDocumentFormRegistered(QLatin1String(form)))
+            formsAdded << QLatin1String(form);
+    const auto unregister = qScopeGuard([&] {
+        SetClaimCommandServices(savedCommands);
+        for (const QString &form : formsAdded)
+            RegisterDocumentForm(form, {});
+    });
     EXPECT_EQ(StartProgram(), 0);
     EXPECT_EQ(MainForm, nullptr);
     ASSERT_FALSE(rec->texts().isEmpty());
