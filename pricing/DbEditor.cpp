@@ -679,7 +679,8 @@ void TDBEditor::writeItemField(const char *field, const QVariant &value)
         if (text.isEmpty())
             f->clear();
         else
-            f->setAsString(f->size() > 0 ? text.left(f->size()) : text);
+            // Only text fields have a length; a memo's size is not a limit on its text.
+            f->setAsString(f->dataType() == orv::db::FieldType::Alpha && f->size() > 0 ? text.left(f->size()) : text);
     } else {
         f->setValue(value);
     }

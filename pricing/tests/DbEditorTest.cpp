@@ -743,7 +743,9 @@ TEST_F(DbEditorTest, PrintPreviewPostsTheTypedTextAndOffersTheListing)
     open();
     select(QStringLiteral("Drywall"));
     editor->ScopeButtonClick(2);
+    // As typed: the text changed and not yet left.
     editor->MTSpec->setPlainText(QStringLiteral("Hang, tape and sand"));
+    editor->MTSpec->document()->setModified(true);
     QString title, specWhenOffered;
     answerDialogs<TToolPrintDLG>(
         [&](TToolPrintDLG &d) {
