@@ -15,6 +15,7 @@
 #include "platform/report/ReportCanvas.h"
 #include "pricing/DbListing.h"
 #include "pricing/Dbpick.h"
+#include "pricing/PricingCommon.h"
 #include "printing/Mtprtq.h"
 
 #include <QCheckBox>
@@ -90,23 +91,6 @@ LaborRates CrewAverageRates(const std::vector<std::pair<double, LaborRates>> &me
 
 namespace {
 
-QToolButton *toolButton(QToolBar *bar, const char *name, const QString &hint)
-{
-    auto *button = new QToolButton(bar);
-    button->setObjectName(QLatin1String(name));
-    button->setText(hint);
-    button->setToolTip(hint);
-    bar->addWidget(button);
-    return button;
-}
-
-QLineEdit *lineEdit(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
 QListWidget *listBox(QWidget *parent, const char *name)
 {
     auto *list = new QListWidget(parent);
@@ -158,26 +142,26 @@ void TCrewScreen::build()
     setWindowTitle(QStringLiteral("Labor Rates / Labor Crews"));
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    DoneBtn = toolButton(bar, "DoneBtn", QStringLiteral("Done"));
-    PrintBtn = toolButton(bar, "PrintBtn", QStringLiteral("Print Crew Listing"));
-    AddLaborerBtn = toolButton(bar, "AddLaborerBtn", QStringLiteral("Add New Hourly Laborer"));
-    AddCrewBtn = toolButton(bar, "AddCrewBtn", QStringLiteral("Add New Labor Crew"));
-    DeleteCrewBtn = toolButton(bar, "DeleteCrewBtn", QStringLiteral("Delete Selected Crew"));
-    DeleteLaborerBtn = toolButton(bar, "DeleteLaborerBtn", QStringLiteral("Delete Selected Laborer"));
-    HelpBtn = toolButton(bar, "HelpBtn", QStringLiteral("Help"));
+    DoneBtn = AddToolButton(bar, "DoneBtn", QStringLiteral("Done"));
+    PrintBtn = AddToolButton(bar, "PrintBtn", QStringLiteral("Print Crew Listing"));
+    AddLaborerBtn = AddToolButton(bar, "AddLaborerBtn", QStringLiteral("Add New Hourly Laborer"));
+    AddCrewBtn = AddToolButton(bar, "AddCrewBtn", QStringLiteral("Add New Labor Crew"));
+    DeleteCrewBtn = AddToolButton(bar, "DeleteCrewBtn", QStringLiteral("Delete Selected Crew"));
+    DeleteLaborerBtn = AddToolButton(bar, "DeleteLaborerBtn", QStringLiteral("Delete Selected Laborer"));
+    HelpBtn = AddToolButton(bar, "HelpBtn", QStringLiteral("Help"));
     layout->addWidget(bar);
 
     auto *top = new QHBoxLayout;
     auto *form = new QFormLayout;
-    EDescription = lineEdit(this, "EDescription");
-    EBook = lineEdit(this, "EBook");
-    EBase = lineEdit(this, "EBase");
+    EDescription = NamedLineEdit(this, "EDescription");
+    EBook = NamedLineEdit(this, "EBook");
+    EBase = NamedLineEdit(this, "EBase");
     EDate = new QDateEdit(this);
     EDate->setObjectName(QStringLiteral("EDate"));
     EDate->setCalendarPopup(true);
-    EFringe = lineEdit(this, "EFringe");
-    EBurden = lineEdit(this, "EBurden");
-    ETotal = lineEdit(this, "ETotal");
+    EFringe = NamedLineEdit(this, "EFringe");
+    EBurden = NamedLineEdit(this, "EBurden");
+    ETotal = NamedLineEdit(this, "ETotal");
     ETotal->setReadOnly(true);
     CBResidential = new QCheckBox(QStringLiteral("Residential"), this);
     CBResidential->setObjectName(QStringLiteral("CBResidential"));
@@ -202,7 +186,7 @@ void TCrewScreen::build()
     lists->addWidget(LBCrews, 1, 1);
     lists->addWidget(LBComposition, 1, 2);
     auto *quantityRow = new QHBoxLayout;
-    EQuantity = lineEdit(this, "EQuantity");
+    EQuantity = NamedLineEdit(this, "EQuantity");
     AddOneBtn = new QPushButton(QStringLiteral("Add 1 Laborer"), this);
     AddOneBtn->setObjectName(QStringLiteral("AddOneBtn"));
     RemoveOneBtn = new QPushButton(QStringLiteral("Remove 1 Laborer"), this);

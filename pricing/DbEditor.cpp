@@ -21,6 +21,7 @@
 #include "platform/dataui/DataSource.h"
 #include "platform/db/Table.h"
 #include "pricing/Dbpick.h"
+#include "pricing/PricingCommon.h"
 #include "pricing/ReplacementMap.h"
 
 #include <QApplication>
@@ -124,23 +125,6 @@ public:
     }
 };
 
-QToolButton *toolButton(QToolBar *bar, const char *name, const QString &hint, const QString &caption = QString())
-{
-    auto *button = new QToolButton(bar);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption.isEmpty() ? hint : caption);
-    button->setToolTip(hint);
-    bar->addWidget(button);
-    return button;
-}
-
-QLineEdit *lineEdit(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
 QComboBox *comboBox(QWidget *parent, const char *name, bool editable = false)
 {
     auto *box = new QComboBox(parent);
@@ -221,21 +205,21 @@ void TDBEditor::build()
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    SBAdd = toolButton(bar, "SBAdd", QStringLiteral("Add Line Item"));
-    SBDelete = toolButton(bar, "SBDelete", QStringLiteral("Delete Line Item"));
-    SBCopy = toolButton(bar, "SBCopy", QStringLiteral("Copy Line Item"));
-    SBSearch = toolButton(bar, "SBSearch", QStringLiteral("Search For Line Item"));
-    SBExpand = toolButton(bar, "SBExpand", QStringLiteral("Expand Level"));
-    SBCollapse = toolButton(bar, "SBCollapse", QStringLiteral("Collapse Level"));
-    SBExit = toolButton(bar, "SBExit", QStringLiteral("Exit"));
-    SBAddPub = toolButton(bar, "SBAddPub", QStringLiteral("Add Publication"));
-    SBCopyScope = toolButton(bar, "SBCopyScope", QStringLiteral("Copy Scope"));
-    SBPasteScope = toolButton(bar, "SBPasteScope", QStringLiteral("Paste Scope"));
-    SBMaterial = toolButton(bar, "SBMaterial", QStringLiteral("+/- Percent of Materials"), QStringLiteral("M"));
-    SBLabor = toolButton(bar, "SBLabor", QStringLiteral("+/- Percent of Labor"), QStringLiteral("L"));
-    SBPrint = toolButton(bar, "SBPrint", QStringLiteral("Print Preview"));
-    SBTitle = toolButton(bar, "SBTitle", QStringLiteral("Change Title"));
-    SBHelp = toolButton(bar, "SBHelp", QStringLiteral("Help on Maintaining Line Items"));
+    SBAdd = AddToolButton(bar, "SBAdd", QStringLiteral("Add Line Item"));
+    SBDelete = AddToolButton(bar, "SBDelete", QStringLiteral("Delete Line Item"));
+    SBCopy = AddToolButton(bar, "SBCopy", QStringLiteral("Copy Line Item"));
+    SBSearch = AddToolButton(bar, "SBSearch", QStringLiteral("Search For Line Item"));
+    SBExpand = AddToolButton(bar, "SBExpand", QStringLiteral("Expand Level"));
+    SBCollapse = AddToolButton(bar, "SBCollapse", QStringLiteral("Collapse Level"));
+    SBExit = AddToolButton(bar, "SBExit", QStringLiteral("Exit"));
+    SBAddPub = AddToolButton(bar, "SBAddPub", QStringLiteral("Add Publication"));
+    SBCopyScope = AddToolButton(bar, "SBCopyScope", QStringLiteral("Copy Scope"));
+    SBPasteScope = AddToolButton(bar, "SBPasteScope", QStringLiteral("Paste Scope"));
+    SBMaterial = AddToolButton(bar, "SBMaterial", QStringLiteral("+/- Percent of Materials"), QStringLiteral("M"));
+    SBLabor = AddToolButton(bar, "SBLabor", QStringLiteral("+/- Percent of Labor"), QStringLiteral("L"));
+    SBPrint = AddToolButton(bar, "SBPrint", QStringLiteral("Print Preview"));
+    SBTitle = AddToolButton(bar, "SBTitle", QStringLiteral("Change Title"));
+    SBHelp = AddToolButton(bar, "SBHelp", QStringLiteral("Help on Maintaining Line Items"));
     auto *countCaption = new QLabel(QStringLiteral("Item Count:"), bar);
     bar->addWidget(countCaption);
     LItemCount = new QLabel(bar);
@@ -275,7 +259,7 @@ void TDBEditor::build()
                 [this, n](bool on) { orv::Quietly([&] { ScopeCheckClick(n, on); }); });
     }
     common->addLayout(scopes, 0, 0, 1, 4);
-    EDescription = lineEdit(PCommon, "EDescription");
+    EDescription = NamedLineEdit(PCommon, "EDescription");
     EDescription->setMaxLength(kNameLength);
     CBUOM = comboBox(PCommon, "CBUOM");
     DEUpdated = new orv::controls::TXXDateDBEdit(PCommon);
@@ -341,24 +325,24 @@ void TDBEditor::build()
     grid->setContentsMargins(0, 0, 0, 0);
     CBTrade = comboBox(PScope, "CBTrade");
     CBSubtrade = comboBox(PScope, "CBSubtrade");
-    EWaste = lineEdit(PScope, "EWaste");
+    EWaste = NamedLineEdit(PScope, "EWaste");
     CBCrew = comboBox(PScope, "CBCrew", true);
     CBCrew->lineEdit()->setMaxLength(kCrewLength);
-    EUMH = lineEdit(PScope, "EUMH");
-    ELabor = lineEdit(PScope, "ELabor");
-    EEquipment = lineEdit(PScope, "EEquipment");
-    EMaterial = lineEdit(PScope, "EMaterial");
-    EUnitCost = lineEdit(PScope, "EUnitCost");
+    EUMH = NamedLineEdit(PScope, "EUMH");
+    ELabor = NamedLineEdit(PScope, "ELabor");
+    EEquipment = NamedLineEdit(PScope, "EEquipment");
+    EMaterial = NamedLineEdit(PScope, "EMaterial");
+    EUnitCost = NamedLineEdit(PScope, "EUnitCost");
     EUnitCost->setReadOnly(true);
     CBPub = comboBox(PScope, "CBPub", true);
     CBPub->lineEdit()->setMaxLength(50);
-    EPage = lineEdit(PScope, "EPage");
+    EPage = NamedLineEdit(PScope, "EPage");
     EPage->setMaxLength(8);
-    EItem = lineEdit(PScope, "EItem");
+    EItem = NamedLineEdit(PScope, "EItem");
     EItem->setMaxLength(16);
-    EMake = lineEdit(PScope, "EMake");
+    EMake = NamedLineEdit(PScope, "EMake");
     EMake->setMaxLength(30);
-    EModel = lineEdit(PScope, "EModel");
+    EModel = NamedLineEdit(PScope, "EModel");
     EModel->setMaxLength(30);
     CBFlood = comboBox(PScope, "CBFlood");
     CBRecoverable = checkBox(PScope, "CBRecoverable", QStringLiteral("Recoverable"));

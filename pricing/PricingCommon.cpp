@@ -8,8 +8,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
 
 const char *const kPromptOverriddenText =
     "This option will attempt to update all line items.  Costs which match the original database values will be "
@@ -74,4 +77,21 @@ void LayOutChoices(QWidget *form, QVBoxLayout *layout, std::initializer_list<QRa
     bottom->addWidget(done);
     bottom->addWidget(help);
     layout->addLayout(bottom);
+}
+
+QToolButton *AddToolButton(QToolBar *bar, const char *name, const QString &hint, const QString &caption)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption.isEmpty() ? hint : caption);
+    button->setToolTip(hint);
+    bar->addWidget(button);
+    return button;
+}
+
+QLineEdit *NamedLineEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
 }

@@ -4,6 +4,9 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
 class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
@@ -33,3 +36,9 @@ void ShowChoiceExplanation(QLabel *panel, const QRadioButton *chosen, const QStr
 // Exit") and "Help". Each button's toggling on calls `explain`.
 void LayOutChoices(QWidget *form, QVBoxLayout *layout, std::initializer_list<QRadioButton *> buttons,
                    QLabel *&explanation, QPushButton *&done, QPushButton *&help, void (*explain)(QWidget *form));
+
+// A tool button named `name` added to `bar`, hinted `hint` and captioned `caption` (the
+// hint when empty).
+QToolButton *AddToolButton(QToolBar *bar, const char *name, const QString &hint, const QString &caption = QString());
+// A line edit named `name`.
+QLineEdit *NamedLineEdit(QWidget *parent, const char *name);

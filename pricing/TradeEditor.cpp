@@ -11,6 +11,7 @@
 #include "platform/dataui/DataSource.h"
 #include "platform/db/Table.h"
 #include "pricing/Dbpick.h"
+#include "pricing/PricingCommon.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,16 +30,6 @@ using orv::db::Table;
 namespace {
 
 constexpr int kMsgId = 999;
-
-QToolButton *toolButton(QToolBar *bar, const char *name, const QString &text, const QString &hint)
-{
-    auto *button = new QToolButton(bar);
-    button->setObjectName(QLatin1String(name));
-    button->setText(text);
-    button->setToolTip(hint);
-    bar->addWidget(button);
-    return button;
-}
 
 DataGrid *tradeGrid(QWidget *parent, const char *name, DataSource *source, const QString &numberField)
 {
@@ -66,9 +57,9 @@ TFTradeTableEditor::TFTradeTableEditor(QWidget *parent, const QString &databaseF
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    ExitBtn = toolButton(bar, "ExitBtn", QStringLiteral("Exit"), QStringLiteral("Exit"));
-    PrintBtn = toolButton(bar, "PrintBtn", QStringLiteral("Print"), QStringLiteral("Print Trade Table Summary"));
-    HelpBtn = toolButton(bar, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
+    ExitBtn = AddToolButton(bar, "ExitBtn", QStringLiteral("Exit"), QStringLiteral("Exit"));
+    PrintBtn = AddToolButton(bar, "PrintBtn", QStringLiteral("Print Trade Table Summary"), QStringLiteral("Print"));
+    HelpBtn = AddToolButton(bar, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
     layout->addWidget(bar);
 
     auto *grids = new QGridLayout;
