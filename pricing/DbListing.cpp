@@ -579,7 +579,7 @@ private:
         if (m_choices.TextSpec) {
             QString spec = p.tspec;
             spec.remove(QLatin1Char('\n')).remove(QLatin1Char('\v')).remove(QLatin1Char('\f')).remove(QLatin1Char('\r'));
-            // A scope without a text specification leaves no empty line.
+            // A scope without a written description leaves no empty line.
             if (!spec.isEmpty())
                 parts << spec;
         }

@@ -185,7 +185,7 @@ TEST_F(DbEditorTest, OpensOnTheLoadedOutlineWithTheFirstItemShown)
     EXPECT_TRUE(editor->LRecap[2]->font().bold());
     EXPECT_EQ(editor->LRecap[1]->text(), "1: $ 0.00");
     EXPECT_FALSE(editor->LRecap[1]->font().bold());
-    // The row click gave the row its graphic specification default.
+    // The row click gave the row its catalogue picture default.
     EXPECT_EQ(repField(2, "GSpecID").toInt(), 1);
 }
 
@@ -704,7 +704,7 @@ TEST_F(DbEditorTest, ExpandAndCollapseGoALevelAtATime)
     EXPECT_TRUE(editor->Outline1->isExpanded(editor->OutlineModel()->IndexOf(1)));
 }
 
-TEST_F(DbEditorTest, SearchTitleAndGraphicSpecification)
+TEST_F(DbEditorTest, SearchTitleAndCataloguePicture)
 {
     open();
     messages->pushInput(QStringLiteral("five EIGHTHS"));

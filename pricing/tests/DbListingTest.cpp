@@ -295,7 +295,7 @@ TEST_F(DbListingTest, ATradeWithEverySubtradeRemovedPrintsNoPrices)
     EXPECT_TRUE(text.contains(QStringLiteral("TRADE: Roofing Trade  SUBTRADE: 2")));
 }
 
-TEST_F(DbListingTest, ATextSpecificationPrintsAsOneWrappedRun)
+TEST_F(DbListingTest, AWrittenDescriptionPrintsAsOneWrappedRun)
 {
     const QString text = listing([](TToolPrintDLG &d) {
         onlyLevel(d, 3);
@@ -310,7 +310,7 @@ TEST_F(DbListingTest, ATextSpecificationPrintsAsOneWrappedRun)
             lines << line.trimmed();
     EXPECT_GE(lines.size(), 2);
     EXPECT_EQ(lines.join(QLatin1Char(' ')), joined);
-    // A scope without a text specification starts its details on the row's first line.
+    // A scope without a written description starts its details on the row's first line.
     const auto baselineOf = [this](const QString &text) {
         for (const QString &line : orv::report::textDump(*pages).split(QLatin1Char('\n')))
             if (line.startsWith(QLatin1String("text ")) && line.endsWith(QLatin1Char('"') + text + QLatin1Char('"')))
@@ -399,7 +399,7 @@ TEST_F(DbListingTest, ARowThatDoesNotFitMovesWholeAfterAContinuedHeading)
     EXPECT_GT(continued, 0);
 }
 
-// A text specification longer than a whole page cannot move whole: it goes on over the
+// A written description longer than a whole page cannot move whole: it goes on over the
 // following pages instead of moving on for ever.
 TEST_F(DbListingTest, ARowLongerThanAPagePrintsOverSeveralPages)
 {
