@@ -1,7 +1,7 @@
 #include "settlement/GRepList.h"
 
-#include "app/core/Edition.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/Edition.h"
+#include "appcore/ProgInfo.h"
 #include "controls/ModalRunner.h"
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimatingEnvironment.h"

@@ -1,6 +1,6 @@
 #include "settlement/GSRepItems.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "foundation/DataRoot.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
