@@ -1,7 +1,7 @@
 #include "areas/Dims.h"
 
-#include "app/core/AppException.h"
-#include "app/core/Edition.h"
+#include "appcore/AppException.h"
+#include "appcore/Edition.h"
 #include "controls/XXDBLinM.h"
 #include "controls/XxDBNum.h"
 #include "estimate/DepreciationRules.h"

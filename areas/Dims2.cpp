@@ -1,6 +1,6 @@
 #include "areas/Dims2.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "areas/AreaDiagram.h"
 #include "areas/AreaPhotoLinks.h"
 #include "areas/Roofing.h"

@@ -1,7 +1,7 @@
 #include "areas/Roofing.h"
 #include "areas/AreaPhotoLinks.h"
 
-#include "app/core/EstimateSupplements.h"
+#include "appcore/EstimateSupplements.h"
 #include "controls/XXDBLinM.h"
 #include "controls/XxDBNum.h"
 #include "estimate/AreaTable.h"

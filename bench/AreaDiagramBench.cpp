@@ -4,7 +4,7 @@
 
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "areas/AreaDiagram.h"
 #include "areas/Dims.h"
 #include "foundation/Schemas.h"

@@ -9,7 +9,7 @@
 
 #include "LargeEstimate.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "estimate/AreaTable.h"
 #include "foundation/HigherServices.h"
 #include "foundation/TemplateTables.h"

@@ -6,7 +6,7 @@
 #include "BenchTables.h"
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "claims/Arcdlg.h"
 #include "foundation/DataRoot.h"
 #include "platform/core/MessageService.h"

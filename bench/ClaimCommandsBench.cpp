@@ -6,8 +6,8 @@
 #include "BenchDataRoot.h"
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
-#include "app/core/OrvaneApplication.h"
+#include "appcore/Edition.h"
+#include "appcore/OrvaneApplication.h"
 #include "app/main/MainForm.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"

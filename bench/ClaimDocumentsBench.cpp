@@ -5,7 +5,7 @@
 #include "BenchDataRoot.h"
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "claims/LossInf.h"
 #include "claims/MultiDelete.h"
 #include "foundation/ClaimFiles.h"

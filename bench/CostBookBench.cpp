@@ -7,7 +7,7 @@
 #include "BenchTables.h"
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/tests/CostDbFixture.h"

@@ -6,7 +6,7 @@
 #include "BenchTables.h"
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/ModalRunner.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimatingEnvironment.h"

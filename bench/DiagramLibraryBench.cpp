@@ -3,7 +3,7 @@
 
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/ClaimRecords.h"

@@ -9,7 +9,7 @@
 
 #include "LargeEstimate.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 
 #include <QApplication>
 

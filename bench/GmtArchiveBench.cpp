@@ -5,7 +5,7 @@
 #include "BenchTables.h"
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "estimate/tests/CostDbFixture.h"
 #include "platform/db/Session.h"
 #include "pricing/GmtArchive.h"

@@ -6,7 +6,7 @@
 #include "LargeEstimate.h"
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "foundation/CommonData.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/Kvwdata.h"

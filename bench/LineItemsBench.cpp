@@ -8,7 +8,7 @@
 
 #include "LargeEstimate.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/ModalRunner.h"
 #include "estimate/AreaTable.h"
 #include "estimate/CostDbTree.h"

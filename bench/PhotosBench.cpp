@@ -12,7 +12,7 @@
 #include "BenchDataRoot.h"
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/UserPrefs.h"
 #include "photos/Imager.h"

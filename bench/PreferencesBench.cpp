@@ -1,7 +1,7 @@
 // The Loss Info page of the preference dialog over 10,000 contacts: creating the page,
 // finding the six stored contacts and showing it.
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "app/prefs/PrefPages.h"
 #include "bench/BenchTables.h"
 #include "bench/QtBenchMain.h"

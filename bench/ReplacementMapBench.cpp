@@ -6,7 +6,7 @@
 
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "estimate/tests/CostDbFixture.h"
 #include "platform/core/MessageService.h"
 #include "pricing/ReplacementMap.h"

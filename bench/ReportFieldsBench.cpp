@@ -7,7 +7,7 @@
 
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "foundation/DataRoot.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"

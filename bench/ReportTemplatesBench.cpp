@@ -9,7 +9,7 @@
 
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/ModalRunner.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"

@@ -8,9 +8,9 @@
 
 #include "LargeEstimate.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "estimate/LineItemValues.h"
-#include "estimate/screens/SalesTaxForm.h"
+#include "estimatesettings/SalesTaxForm.h"
 #include "platform/core/MessageService.h"
 
 #include <QAbstractButton>

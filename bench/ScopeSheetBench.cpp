@@ -13,7 +13,7 @@
 
 #include "LargeEstimate.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "estimate/AreaTable.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/tests/CostDbFixture.h"

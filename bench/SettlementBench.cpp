@@ -5,7 +5,7 @@
 #include "BenchDataRoot.h"
 #include "QtBenchMain.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DemoClaim.h"

@@ -9,7 +9,7 @@
 
 #include "LargeEstimate.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "foundation/TemplateTables.h"
 #include "platform/core/MessageService.h"
 #include "totals/TMpage.h"

@@ -21,7 +21,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 
 Edition CurrentEdition()
 {

@@ -1,7 +1,7 @@
 #include "claims/Arcdlg.h"
 
-#include "app/core/ClaimCommandServices.h"
-#include "app/core/MailFormLink.h"
+#include "appcore/ClaimCommandServices.h"
+#include "appcore/MailFormLink.h"
 #include "claims/ClaimArchive.h"
 #include "controls/ModalRunner.h"
 #include "foundation/ClaimFiles.h"

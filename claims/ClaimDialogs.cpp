@@ -1,7 +1,7 @@
 #include "claims/ClaimDialogs.h"
 
 #include "claims/ClaimScreenSupport.h"
-#include "app/core/DocumentForms.h"
+#include "appcore/DocumentForms.h"
 #include "controls/ModalRunner.h"
 #include "controls/XxDBDate.h"
 #include "foundation/CommonData.h"

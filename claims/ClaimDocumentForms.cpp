@@ -1,7 +1,7 @@
 #include "claims/ClaimDocumentForms.h"
 
 #include "claims/ClaimScreenSupport.h"
-#include "app/core/DocumentForms.h"
+#include "appcore/DocumentForms.h"
 #include "estimate/ClaimFigures.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Formatting.h"

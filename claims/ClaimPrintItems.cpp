@@ -1,8 +1,8 @@
 #include "claims/ClaimPrintItems.h"
 
-#include "app/core/ClaimCommandServices.h"
-#include "app/core/Edition.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/ClaimCommandServices.h"
+#include "appcore/Edition.h"
+#include "appcore/ProgInfo.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/CommonData.h"

@@ -1,8 +1,8 @@
 #include "claims/LossInf.h"
 
 #include "claims/ClaimScreenSupport.h"
-#include "app/core/DocumentForms.h"
-#include "app/core/Edition.h"
+#include "appcore/DocumentForms.h"
+#include "appcore/Edition.h"
 #include "claims/ClaimDialogs.h"
 #include "controls/ModalRunner.h"
 #include "controls/XxDBDate.h"

@@ -1,7 +1,7 @@
 #include "claims/MultiDelete.h"
 
 #include "claims/ClaimScreenSupport.h"
-#include "app/core/ClaimCommandServices.h"
+#include "appcore/ClaimCommandServices.h"
 #include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"
 #include "foundation/SafeOps.h"

@@ -1,7 +1,7 @@
 #include "estimate/CostDbTree.h"
 
-#include "app/core/Edition.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/Edition.h"
+#include "appcore/ProgInfo.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/EstimatingUtilities.h"
 #include "foundation/ClaimFiles.h"

@@ -5,7 +5,7 @@
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingUtilities.h"
 #include "estimate/LineItemValues.h"
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HigherServices.h"
 #include "foundation/UserPrefs.h"

@@ -1,8 +1,8 @@
 #include "estimate/EstimatingUtilities.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/DateText.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"

@@ -1,6 +1,6 @@
 #include "estimate/LineItemValues.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/EstimatingUtilities.h"

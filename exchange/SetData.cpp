@@ -1,7 +1,7 @@
 #include "exchange/SetData.h"
 
-#include "app/core/Edition.h"
-#include "app/core/NewDocumentRecords.h"
+#include "appcore/Edition.h"
+#include "appcore/NewDocumentRecords.h"
 #include "foundation/Counters.h"
 #include "foundation/DataRoot.h"
 #include "foundation/SafeOps.h"

@@ -2,7 +2,7 @@
 
 #include "lineitems/GlobalEditDialogs.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "calculators/Mtlandm.h"
 #include "controls/ModalRunner.h"
 #include "controls/VZStGrid.h"

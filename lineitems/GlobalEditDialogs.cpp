@@ -1,6 +1,6 @@
 #include "lineitems/GlobalEditDialogs.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"

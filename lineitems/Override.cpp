@@ -1,8 +1,8 @@
 #include "lineitems/Override.h"
 #include "lineitems/OverrideSupport.h"
 
-#include "app/core/Edition.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/Edition.h"
+#include "appcore/ProgInfo.h"
 #include "estimate/AreaTable.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/DepreciationRules.h"

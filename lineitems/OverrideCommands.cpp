@@ -3,8 +3,8 @@
 #include "lineitems/Override.h"
 #include "lineitems/OverrideSupport.h"
 
-#include "app/core/Edition.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/Edition.h"
+#include "appcore/ProgInfo.h"
 #include "areas/MTCom1.h"
 #include "calculators/Mtarea.h"
 #include "calculators/Mtcalc.h"

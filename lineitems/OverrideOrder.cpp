@@ -4,7 +4,7 @@
 #include "lineitems/Override.h"
 #include "lineitems/OverrideSupport.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "foundation/CommonData.h"
 #include "foundation/HigherServices.h"
 #include "foundation/CurrentUser.h"

@@ -2,7 +2,7 @@
 // What the override screen's files share: field access of the current row (0 or empty when
 // the dataset or the field is missing, a write that skips a missing field), the zero test
 // of its values and the edition.
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "foundation/Formatting.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

@@ -1,8 +1,8 @@
 #include "photos/BlankPhotoSheets.h"
 
-#include "app/core/ClaimCommandServices.h"
-#include "app/core/NewDocumentRecords.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/ClaimCommandServices.h"
+#include "appcore/NewDocumentRecords.h"
+#include "appcore/ProgInfo.h"
 #include "claims/ClaimScreenSupport.h"
 #include "controls/ModalRunner.h"
 #include "foundation/ClaimFiles.h"

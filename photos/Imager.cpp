@@ -6,7 +6,7 @@
 #include "photos/Scanning.h"
 #include "photos/ThumbnailBrowser.h"
 
-#include "app/core/DocumentForms.h"
+#include "appcore/DocumentForms.h"
 #include "areas/MTCom1.h"
 #include "claims/ClaimScreenSupport.h"
 #include "controls/ModalRunner.h"

@@ -1,6 +1,6 @@
 #include "photos/PhotosPrint.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/DataRoot.h"
 #include "foundation/ReportHeader.h"

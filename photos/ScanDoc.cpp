@@ -1,7 +1,7 @@
 #include "photos/ScanDoc.h"
 
-#include "app/core/DocumentForms.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/DocumentForms.h"
+#include "appcore/ProgInfo.h"
 #include "claims/ClaimScreenSupport.h"
 #include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"

@@ -5,7 +5,7 @@
 // .THB files in the work folder, registered in thumb.dat with the picture's size and
 // modification time, so that an unchanged picture is never decoded again.
 
-#include "app/core/ClaimCommandServices.h"
+#include "appcore/ClaimCommandServices.h"
 
 #include <QDialog>
 #include <QHash>

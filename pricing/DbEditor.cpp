@@ -1,7 +1,7 @@
 #include "pricing/DbEditor.h"
 #include "pricing/DbListing.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "controls/ModalRunner.h"
 #include "controls/XxDBDate.h"
 #include "estimate/CostDbTree.h"

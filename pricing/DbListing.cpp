@@ -1,6 +1,6 @@
 #include "pricing/DbListing.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "controls/ModalRunner.h"
 #include "estimate/AreaTable.h"
 #include "estimate/CostDbTree.h"

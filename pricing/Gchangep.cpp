@@ -1,6 +1,6 @@
 #include "pricing/Gchangep.h"
 
-#include "app/core/AppException.h"
+#include "appcore/AppException.h"
 #include "controls/ModalRunner.h"
 #include "controls/VZStGrid.h"
 #include "estimate/AreaTable.h"

@@ -1,6 +1,6 @@
 #include "pricing/GmtRoutines.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "areas/Listsave.h"
 #include "areas/MTCom1.h"
 #include "controls/ModalRunner.h"

@@ -1,6 +1,6 @@
 #include "pricing/Gmtpick.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CommonData.h"
 #include "foundation/HelpTopics.h"

@@ -1,6 +1,6 @@
 #include "pricing/Locfacc.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/DataRoot.h"

@@ -1,6 +1,6 @@
 #include "pricing/PrintGmt.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "estimate/AreaTable.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/DepreciationRules.h"

@@ -1,6 +1,6 @@
 #include "printing/MTQueue.h"
 
-#include "app/core/MailFormLink.h"
+#include "appcore/MailFormLink.h"
 #include "controls/ModalRunner.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/CurrentUser.h"

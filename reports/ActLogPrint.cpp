@@ -1,7 +1,7 @@
 #include "reports/ActLogPrint.h"
 
-#include "app/core/Edition.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/Edition.h"
+#include "appcore/ProgInfo.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/DataRoot.h"

@@ -1,7 +1,7 @@
 #include "reports/Form_Header.h"
 
-#include "app/core/Edition.h"
-#include "app/core/PreferenceServices.h"
+#include "appcore/Edition.h"
+#include "appcore/PreferenceServices.h"
 #include "claims/ClaimScreenSupport.h"
 #include "controls/ModalRunner.h"
 #include "foundation/CurrentUser.h"

@@ -1,7 +1,7 @@
 #include "reports/InvoicePrint.h"
 
-#include "app/core/Edition.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/Edition.h"
+#include "appcore/ProgInfo.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Formatting.h"
 #include "foundation/ReportHeader.h"

@@ -1,6 +1,6 @@
 #include "reports/MergeFields.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HelpTopics.h"

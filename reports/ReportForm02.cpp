@@ -1,6 +1,6 @@
 #include "reports/ReportForm02.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "claims/ClaimScreenSupport.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingUtilities.h"

@@ -1,7 +1,7 @@
 #include "reports/ReportPrint.h"
 
-#include "app/core/ClaimCommandServices.h"
-#include "app/core/DocumentForms.h"
+#include "appcore/ClaimCommandServices.h"
+#include "appcore/DocumentForms.h"
 #include "claims/ClaimScreenSupport.h"
 #include "foundation/DataRoot.h"
 #include "foundation/SafeOps.h"

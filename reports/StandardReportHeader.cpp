@@ -1,6 +1,6 @@
 #include "reports/StandardReportHeader.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/DateText.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimRecords.h"

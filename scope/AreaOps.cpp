@@ -1,6 +1,6 @@
 #include "scope/AreaOps.h"
 
-#include "app/core/EstimateSupplements.h"
+#include "appcore/EstimateSupplements.h"
 #include "estimate/AreaTable.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/LineItemValues.h"

@@ -1,6 +1,6 @@
 #include "scope/Fpvss.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/taDBMRO.h"
 #include "estimate/AreaTable.h"
 #include "estimate/ClaimFigures.h"

@@ -1,7 +1,7 @@
 #include "scope/PFScope.h"
 
-#include "app/core/DocumentForms.h"
-#include "app/core/Edition.h"
+#include "appcore/DocumentForms.h"
+#include "appcore/Edition.h"
 #include "areas/Dims.h"
 #include "areas/Dims2.h"
 #include "areas/MTCom1.h"

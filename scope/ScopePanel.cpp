@@ -4,7 +4,7 @@
 // the Quenley brand's unit and condition edits, the override marks).
 #include "scope/Fpvss.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/DBShadow.h"
 #include "controls/taDBMRO.h"
 #include "estimate/DepreciationRules.h"

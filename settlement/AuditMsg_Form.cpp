@@ -1,6 +1,6 @@
 #include "settlement/AuditMsg_Form.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"
 #include "platform/core/MessageService.h"

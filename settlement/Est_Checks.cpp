@@ -1,7 +1,7 @@
 #include "settlement/Est_Checks.h"
 
-#include "app/core/Edition.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/Edition.h"
+#include "appcore/ProgInfo.h"
 #include "estimate/AreaTable.h"
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimatingEnvironment.h"

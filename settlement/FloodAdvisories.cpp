@@ -3,7 +3,7 @@
 #include "settlement/AuditMsg_Form.h"
 #include "settlement/FSOL.h"
 
-#include "app/core/DocumentForms.h"
+#include "appcore/DocumentForms.h"
 #include "areas/Dims2.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"

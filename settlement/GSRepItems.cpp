@@ -1,6 +1,6 @@
 #include "settlement/GSRepItems.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "foundation/DataRoot.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
@@ -35,12 +35,13 @@ const SumColumn kColumns[] = {
 };
 } // namespace
 
-std::unique_ptr<TForm_SumRepItems> TForm_SumRepItems::CreateForRepair(QWidget *owner, const TKVWRepair &repair)
+std::unique_ptr<TForm_SumRepItems> TForm_SumRepItems::CreateForRepair(QWidget *owner, const TKVWRepair &repair,
+                                                                      AreaNameLookup areaName)
 {
-    return std::unique_ptr<TForm_SumRepItems>(new TForm_SumRepItems(owner, repair));
+    return std::unique_ptr<TForm_SumRepItems>(new TForm_SumRepItems(owner, repair, std::move(areaName)));
 }
 
-TForm_SumRepItems::TForm_SumRepItems(QWidget *owner, const TKVWRepair &repair)
+TForm_SumRepItems::TForm_SumRepItems(QWidget *owner, const TKVWRepair &repair, AreaNameLookup areaName)
     : QDialog(owner), m_repair(repair), m_areaIds(repair.AreaIds)
 {
     setObjectName(QStringLiteral("Form_SumRepItems"));
@@ -50,10 +51,9 @@ TForm_SumRepItems::TForm_SumRepItems(QWidget *owner, const TKVWRepair &repair)
     RepItems = std::make_unique<orv::db::Table>(GetClaimDir(), QStringLiteral("Repairs"));
     // The area's name as the repair summary's tree shows it.
     RepItems->addCalculatedField(QStringLiteral("AreaName"), orv::db::FieldType::Alpha, 90);
-    RepItems->onCalcFields = [](orv::db::DataSet &d) {
+    RepItems->onCalcFields = [areaName = std::move(areaName)](orv::db::DataSet &d) {
         d.fieldByName(QStringLiteral("AreaName"))
-            ->setAsString(Form_ListRepairs ? Form_ListRepairs->AreaNameOf(d.fieldByName(QStringLiteral("Area"))->asInteger())
-                                           : QString());
+            ->setAsString(areaName ? areaName(d.fieldByName(QStringLiteral("Area"))->asInteger()) : QString());
     };
     QSet<int> areas;
     for (const QString &id : m_areaIds.split(QLatin1Char(';'), Qt::SkipEmptyParts))

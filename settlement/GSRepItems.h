@@ -1,12 +1,14 @@
 #pragma once
 // "Area Line Item Summary": the line items that one merged line of the repair summary
 // stands for, one row per area, with their quantities and unit costs editable. Only shown
-// while the repair summary is open: its area tree names the areas.
+// while the repair summary is open: its area tree names the areas, through the `areaName`
+// that the summary hands over.
 
-#include "settlement/GRepList.h"
+#include "settlement/RepairRows.h"
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -23,7 +25,9 @@ class DataSource;
 class TForm_SumRepItems : public QDialog {
     Q_OBJECT
 public:
-    static std::unique_ptr<TForm_SumRepItems> CreateForRepair(QWidget *owner, const TKVWRepair &repair);
+    using AreaNameLookup = std::function<QString(int areaId)>;
+    static std::unique_ptr<TForm_SumRepItems> CreateForRepair(QWidget *owner, const TKVWRepair &repair,
+                                                              AreaNameLookup areaName);
     ~TForm_SumRepItems() override;
 
     std::unique_ptr<orv::db::Table> RepItems;
@@ -42,7 +46,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TForm_SumRepItems(QWidget *owner, const TKVWRepair &repair);
+    TForm_SumRepItems(QWidget *owner, const TKVWRepair &repair, AreaNameLookup areaName);
     static QString prefName(const QString &field);
 
     TKVWRepair m_repair;

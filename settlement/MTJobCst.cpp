@@ -1,6 +1,6 @@
 #include "settlement/MTJobCst.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimateTotals.h"
 #include "foundation/ClaimFiles.h"

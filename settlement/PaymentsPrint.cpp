@@ -3,7 +3,7 @@
 // tree shows in the matching column.
 #include "settlement/Payments.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/Formatting.h"
 #include "foundation/ReportHeader.h"

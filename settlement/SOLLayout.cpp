@@ -1,6 +1,6 @@
 #include "settlement/SOLLayout.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Formatting.h"

@@ -1,6 +1,6 @@
 #include "totals/TMpage.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimateRetotal.h"
 #include "estimate/EstimateTotals.h"

@@ -1,7 +1,5 @@
 #include "totals/Tpage.h"
 
-#include "app/core/DocumentForms.h"
-#include "app/core/Edition.h"
 #include "areas/MTCom1.h"
 #include "controls/ModalRunner.h"
 #include "estimate/ClaimFigures.h"
@@ -9,9 +7,9 @@
 #include "estimate/EstimateRetotal.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
-#include "estimate/screens/Opcalc.h"
-#include "estimate/screens/Addons.h"
-#include "estimate/screens/TotalPageDialogs.h"
+#include "estimatesettings/Opcalc.h"
+#include "estimatesettings/Addons.h"
+#include "estimatesettings/TotalPageDialogs.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
@@ -23,7 +21,6 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "totals/ContractorTotals.h"
 #include "totals/TMpage.h"
 #include "totals/TNpage.h"
 #include "totals/TotalPageServices.h"
@@ -665,17 +662,4 @@ void TPFTotalPage::Btn_AuditClick()
 void TPFTotalPage::HelpBtnClick()
 {
     ShowHelpTopic(m_helpContext);
-}
-
-// ---------------------------------------------------------------- registration
-
-void RegisterTotalPageForms()
-{
-    RegisterDocumentForm(QStringLiteral("TPFTotalPage"), [](const DocumentFormRequest &request) -> TOrvaneReportForm * {
-        TPFTotalPage *page = TPFTotalPage::CreateForEstimate(request.owner, request.readOnly);
-        page->SetAuditReviewOnShow(!request.reopenedTotalPage);
-        return page;
-    });
-    if (CurrentEdition() == Edition::Contractor)
-        RegisterContractorTotalPages();
 }

@@ -3,9 +3,9 @@
 // open the exchange windows of other subsystems.
 #include "app/main/MainForm.h"
 
-#include "app/core/Edition.h"
-#include "app/core/NewDocumentRecords.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/Edition.h"
+#include "appcore/NewDocumentRecords.h"
+#include "appcore/ProgInfo.h"
 #include "controls/DateText.h"
 #include "controls/ModalRunner.h"
 #include "exchange/ClaimImportBatch.h"

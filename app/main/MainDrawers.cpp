@@ -5,8 +5,8 @@
 #include "app/main/MainForm.h"
 #include "app/main/MainCommandSupport.h"
 
-#include "app/core/Edition.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/Edition.h"
+#include "appcore/ProgInfo.h"
 #include "app/security/SecurityGuard.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimFiles.h"

@@ -1,6 +1,6 @@
 #include "app/main/MainForm.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "estimate/EstimatingUtilities.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/gImages.h"

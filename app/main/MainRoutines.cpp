@@ -3,7 +3,7 @@
 // user-name lookups, and the search of the claim tree for a document section.
 #include "app/main/MainForm.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "app/security/SecurityGuard.h"
 #include "claims/ClaimDialogs.h"
 #include "controls/ModalRunner.h"

@@ -3,11 +3,11 @@
 // commands of the tree, the "Cl&aim" menu and the tool bar.
 #include "app/main/MainForm.h"
 
-#include "app/core/DocumentForms.h"
-#include "app/core/Edition.h"
-#include "app/core/EstimateSupplements.h"
-#include "app/core/NewDocumentRecords.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/DocumentForms.h"
+#include "appcore/Edition.h"
+#include "appcore/EstimateSupplements.h"
+#include "appcore/NewDocumentRecords.h"
+#include "appcore/ProgInfo.h"
 #include "claims/ClaimHistory.h"
 #include "claims/DrawerNumbering.h"
 #include "estimate/EstimatingEnvironment.h"

@@ -3,8 +3,8 @@
 // blank fill-in form and the appraisal worksheets.
 #include "app/main/MainForm.h"
 
-#include "app/core/ClaimCommandServices.h"
-#include "app/core/NewDocumentRecords.h"
+#include "appcore/ClaimCommandServices.h"
+#include "appcore/NewDocumentRecords.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimFiles.h"

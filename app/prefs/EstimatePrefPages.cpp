@@ -4,9 +4,9 @@
 
 #include "app/prefs/PrefPages.h"
 
-#include "app/core/Edition.h"
-#include "app/core/PreferenceServices.h"
-#include "app/core/ProgInfo.h"
+#include "appcore/Edition.h"
+#include "appcore/PreferenceServices.h"
+#include "appcore/ProgInfo.h"
 #include "controls/DateText.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Formatting.h"

@@ -1,7 +1,7 @@
 #include "app/prefs/Form_MTPref.h"
 
-#include "app/core/Edition.h"
-#include "app/core/PreferenceServices.h"
+#include "appcore/Edition.h"
+#include "appcore/PreferenceServices.h"
 #include "app/prefs/PrefPages.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/WindowRoutines.h"

@@ -4,7 +4,7 @@
 
 #include "app/prefs/PrefPages.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/VZMGDate.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HelpTopics.h"

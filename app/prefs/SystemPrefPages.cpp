@@ -3,7 +3,7 @@
 
 #include "app/prefs/PrefPages.h"
 
-#include "app/core/PreferenceServices.h"
+#include "appcore/PreferenceServices.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/PasswordScrambler.h"

@@ -1,5 +1,5 @@
 // The contractor edition.
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "app/main/ProgramEntry.h"
 
 Edition CurrentEdition()

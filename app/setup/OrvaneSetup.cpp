@@ -16,7 +16,7 @@
 // not shown). Exit status: 0 done, 1 the data root could not be made (the message says
 // why), 2 wrong use.
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "app/setup/StandardAdvisories.h"
 #include "app/setup/StandardTips.h"
 #include "app/setup/SampleDiagramLibrary.h"

@@ -1,7 +1,7 @@
 // The previewer program. With a file name it shows that saved print file; without one it
 // shows the printout appended to its own program file, when it carries one; otherwise it
 // opens empty, and "Open" chooses a file.
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/report/AppendedPrintout.h"

@@ -6,6 +6,7 @@
 #include "areas/tests/AreaFixture.h"
 
 #include "platform/db/Field.h"
+#include "printing/EstimateSections.h"
 #include "platform/report/Picture.h"
 
 #include <QImage>
@@ -433,6 +434,24 @@ TEST_F(AreaDiagramTest, OnARecordedReportPicture)
     EXPECT_EQ(lines, 4 + 2); // the room, the erased wall and the leaf
     EXPECT_EQ(curves, 1);
     EXPECT_TRUE(rightWall);
+}
+
+TEST_F(AreaDiagramTest, RegisteredAsTheEstimateReportsFloorPlan)
+{
+    room();
+    row(stDoor, 2, {{"Quadrant", 0}, {"Offset", 2.0}, {"M1", 1.0}, {"M2", 3.0}});
+    AreaDiagramDrawer() = nullptr;
+    RegisterAreaDiagramPrinting();
+    ASSERT_TRUE(AreaDiagramDrawer());
+    StrokeDevice device;
+    {
+        QPainter p(&device);
+        p.setBrush(kWhite);
+        AreaDiagramDrawer()(claimDir, 1, -1, p, kLeft, kTop, 400, 480, 96, 96, 1, false, false);
+    }
+    AreaDiagramDrawer() = nullptr;
+    EXPECT_EQ(describe(device.engine.strokes), describe(draw(400, 480)));
+    EXPECT_FALSE(device.engine.strokes.empty());
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "areas/tests/AreaFixture.h"
 #include "areas/tests/DimsDriver.h"
 
-#include "app/core/tests/TestEdition.h"
+#include "appcore/tests/TestEdition.h"
 #include "controls/XXAbsCtl.h"
 #include "controls/XXDBLinM.h"
 #include "platform/core/MessageService.h"

@@ -3,7 +3,7 @@
 #include "areas/Roofing.h"
 #include "areas/tests/AreaFixture.h"
 
-#include "app/core/EstimateSupplements.h"
+#include "appcore/EstimateSupplements.h"
 #include "foundation/IniData.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"

@@ -1,7 +1,7 @@
 // Claim archives against the real zip and unzip programs: archiving selected claims,
 // loading and restoring archives as new Inbox claims, refused and damaged archives, the
 // listing and the e-mail sender's archive.
-#include "app/core/MailFormLink.h"
+#include "appcore/MailFormLink.h"
 #include "claims/Arcdlg.h"
 #include "claims/ClaimArchive.h"
 #include "claims/tests/ClaimFolderFixture.h"

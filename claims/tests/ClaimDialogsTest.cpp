@@ -1,6 +1,6 @@
 #include "claims/ClaimDialogs.h"
 
-#include "app/core/DocumentForms.h"
+#include "appcore/DocumentForms.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "controls/ModalRunner.h"
 #include "foundation/UserPrefs.h"

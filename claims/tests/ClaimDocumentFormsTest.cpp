@@ -1,6 +1,6 @@
 #include "claims/ClaimDocumentForms.h"
 
-#include "app/core/DocumentForms.h"
+#include "appcore/DocumentForms.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/dataui/DataGrid.h"

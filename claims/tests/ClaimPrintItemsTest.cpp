@@ -1,7 +1,7 @@
 #include "claims/ClaimPrintItems.h"
 
-#include "app/core/ClaimCommandServices.h"
-#include "app/core/tests/TestEdition.h"
+#include "appcore/ClaimCommandServices.h"
+#include "appcore/tests/TestEdition.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "foundation/ProductHooks.h"
 #include "platform/core/Errors.h"

@@ -1,7 +1,7 @@
 #include "claims/LossInf.h"
 
-#include "app/core/DocumentForms.h"
-#include "app/core/Edition.h"
+#include "appcore/DocumentForms.h"
+#include "appcore/Edition.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "controls/ModalRunner.h"
 #include "platform/dataui/FieldLink.h"

@@ -1,6 +1,6 @@
 #include "claims/MultiDelete.h"
 
-#include "app/core/ClaimCommandServices.h"
+#include "appcore/ClaimCommandServices.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/db/Session.h"

@@ -1,5 +1,5 @@
-#include "app/core/Edition.h"
-#include "app/core/tests/TestEdition.h"
+#include "appcore/Edition.h"
+#include "appcore/tests/TestEdition.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/LineItemValues.h"
 #include "estimate/tests/EstimateTestTables.h"

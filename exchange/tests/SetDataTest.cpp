@@ -1,6 +1,6 @@
 #include "exchange/SetData.h"
 
-#include "app/core/tests/TestEdition.h"
+#include "appcore/tests/TestEdition.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/tests/ClaimFixture.h"
 #include "platform/core/Errors.h"

@@ -4,8 +4,8 @@
 #include "lineitems/GlobalEditDialogs.h"
 #include "lineitems/tests/LineItemsFixture.h"
 
-#include "app/core/Edition.h"
-#include "app/core/tests/TestEdition.h"
+#include "appcore/Edition.h"
+#include "appcore/tests/TestEdition.h"
 #include "controls/VZStGrid.h"
 #include "estimate/tests/EstimateTestTables.h"
 #include "foundation/ClaimFiles.h"

@@ -4,7 +4,7 @@
 // tests of the line item override screen.
 #include "lineitems/Override.h"
 
-#include "app/core/tests/TestEdition.h"
+#include "appcore/tests/TestEdition.h"
 #include "areas/tests/PricedEstimateFixture.h"
 #include "controls/ModalRunner.h"
 #include "estimate/AreaTable.h"

@@ -1,6 +1,6 @@
 #include "photos/BlankPhotoSheets.h"
 
-#include "app/core/ClaimCommandServices.h"
+#include "appcore/ClaimCommandServices.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "foundation/ProductHooks.h"
 #include "photos/Imager.h"

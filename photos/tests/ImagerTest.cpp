@@ -1,6 +1,6 @@
 #include "photos/Imager.h"
 
-#include "app/core/DocumentForms.h"
+#include "appcore/DocumentForms.h"
 #include "claims/ClaimScreenSupport.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "controls/ModalRunner.h"

@@ -1,6 +1,6 @@
 #include "photos/ScanDoc.h"
 
-#include "app/core/DocumentForms.h"
+#include "appcore/DocumentForms.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "foundation/ProductHooks.h"
 #include "foundation/UserPrefs.h"

@@ -1,6 +1,6 @@
 #include "photos/ThumbnailBrowser.h"
 
-#include "app/core/ClaimCommandServices.h"
+#include "appcore/ClaimCommandServices.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "controls/ModalRunner.h"
 #include "foundation/UserPrefs.h"

@@ -2,7 +2,7 @@
 #include "pricing/tests/ListingTexts.h"
 #include "pricing/tests/PricingFixture.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "controls/VZStGrid.h"
 #include "foundation/Formatting.h"
 #include "platform/report/PageStore.h"

@@ -2,7 +2,7 @@
 #include "pricing/tests/ListingTexts.h"
 #include "pricing/tests/PricingFixture.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/ReportExport.h"
 #include "printing/Mtprtq.h"

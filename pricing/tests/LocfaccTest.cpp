@@ -1,4 +1,4 @@
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "claims/DrawerCostDatabase.h"
 #include "claims/NewCab.h"
 #include "foundation/IniData.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A data root with a few small cost databases, the estimating environment over it and an
 // empty claim folder, for the tests of the price-database screens.
-#include "app/core/tests/TestEdition.h"
+#include "appcore/tests/TestEdition.h"
 #include "controls/ModalRunner.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimatingEnvironment.h"

@@ -5,7 +5,6 @@
 #include "printing/PrintFields.h"
 #include "printing/tests/EstimatePrintFixture.h"
 
-#include "areas/AreaDiagram.h"
 #include "foundation/DataRoot.h"
 #include "foundation/MakeDataRoot.h"
 #include "platform/db/MemTable.h"
@@ -17,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 
 namespace {
 
@@ -180,7 +180,16 @@ protected:
     void SetUp() override
     {
         EstimatePrintTest::SetUp();
-        RegisterAreaDiagramPrinting();
+        // A stand-in floor plan (the box's four sides): the area subsystem's own plan is
+        // registered above this folder and tested there.
+        AreaDiagramDrawer() = [](const QString &, int, int, QPainter &canvas, int left, int top, int width,
+                                 int height, int, int, int, bool, bool) {
+            const QRect box(left, top, width - 1, height - 1);
+            canvas.drawLine(box.topLeft(), box.topRight());
+            canvas.drawLine(box.topRight(), box.bottomRight());
+            canvas.drawLine(box.bottomRight(), box.bottomLeft());
+            canvas.drawLine(box.bottomLeft(), box.topLeft());
+        };
     }
     void TearDown() override
     {

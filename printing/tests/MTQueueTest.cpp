@@ -2,7 +2,7 @@
 // queue rows, packing, the attach rules, PDF and self-viewing printouts.
 #include "printing/MTQueue.h"
 
-#include "app/core/MailFormLink.h"
+#include "appcore/MailFormLink.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Schemas.h"

@@ -1,7 +1,7 @@
 #include "reports/Form_Header.h"
 #include "reports/tests/ReportScreensFixture.h"
 
-#include "app/core/PreferenceServices.h"
+#include "appcore/PreferenceServices.h"
 #include "controls/ModalRunner.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/UserPrefs.h"

@@ -1,7 +1,7 @@
 // Resolving merge fields by "TAG" number and by code, the invalid-code text and the mode
 // that keeps displayed texts; the "Select Merge Field" picker worked headless.
 
-#include "app/core/tests/TestEdition.h"
+#include "appcore/tests/TestEdition.h"
 #include "controls/DateText.h"
 #include "controls/ModalRunner.h"
 #include "platform/dataui/DataGrid.h"

@@ -2,7 +2,7 @@
 #include "reports/InvoicePrint.h"
 #include "reports/NumberText.h"
 
-#include "app/core/tests/TestEdition.h"
+#include "appcore/tests/TestEdition.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/ProductHooks.h"

@@ -8,8 +8,8 @@
 #include "platform/richtext/RichTextEditor.h"
 #include "printing/Mtprtq.h"
 #include "reports/ReportTemplates.h"
-#include "app/core/ClaimCommandServices.h"
-#include "app/core/DocumentForms.h"
+#include "appcore/ClaimCommandServices.h"
+#include "appcore/DocumentForms.h"
 
 #include <QCheckBox>
 #include <QDialog>

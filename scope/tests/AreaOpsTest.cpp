@@ -1,7 +1,7 @@
 #include "scope/AreaOps.h"
 #include "areas/tests/AreaFixture.h"
 
-#include "app/core/EstimateSupplements.h"
+#include "appcore/EstimateSupplements.h"
 #include "foundation/IniData.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"

@@ -3,8 +3,8 @@
 #include "scope/AreaOps.h"
 #include "areas/tests/AreaFixture.h"
 
-#include "app/core/DocumentForms.h"
-#include "app/core/tests/TestEdition.h"
+#include "appcore/DocumentForms.h"
+#include "appcore/tests/TestEdition.h"
 #include "areas/Dims.h"
 #include "areas/MTCom1.h"
 #include "controls/ModalRunner.h"

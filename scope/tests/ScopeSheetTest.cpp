@@ -5,9 +5,9 @@
 #include "scope/PFScope.h"
 #include "areas/tests/AreaFixture.h"
 
-#include "app/core/tests/TestEdition.h"
+#include "appcore/tests/TestEdition.h"
 #include "areas/MTCom1.h"
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/DBShadow.h"
 #include "controls/taDBMRO.h"
 #include "areas/MTQuant.h"

@@ -1,6 +1,6 @@
 #include "settlement/Est_Checks.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "controls/ModalRunner.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DemoClaim.h"

@@ -1,7 +1,7 @@
 #include "settlement/AuditMsg_Form.h"
 #include "settlement/FloodAdvisories.h"
 
-#include "app/core/DocumentForms.h"
+#include "appcore/DocumentForms.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"

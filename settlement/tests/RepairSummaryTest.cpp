@@ -3,7 +3,7 @@
 #include "settlement/GRepList.h"
 #include "settlement/GSRepItems.h"
 
-#include "app/core/tests/TestEdition.h"
+#include "appcore/tests/TestEdition.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"

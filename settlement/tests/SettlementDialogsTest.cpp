@@ -1,7 +1,7 @@
 #include "settlement/AuditMsg_Form.h"
 #include "settlement/FloodInfo.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"
 #include "foundation/tests/DataRootFixture.h"

@@ -1,6 +1,6 @@
 #include "sketch/screens/Diag32.h"
 
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "areas/MTCom1.h"
 #include "calculators/Mtarea.h"
 #include "claims/ClaimScreenSupport.h"

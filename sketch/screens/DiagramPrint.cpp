@@ -1,6 +1,6 @@
 #include "sketch/screens/DiagramPrint.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "calculators/Mtarea.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimRecords.h"

@@ -1,6 +1,6 @@
 #include "sketch/screens/DiagramSheet.h"
 
-#include "app/core/ProgInfo.h"
+#include "appcore/ProgInfo.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/ReportHeader.h"

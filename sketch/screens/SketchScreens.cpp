@@ -1,7 +1,7 @@
 #include "sketch/screens/SketchScreens.h"
 
-#include "app/core/ClaimCommandServices.h"
-#include "app/core/DocumentForms.h"
+#include "appcore/ClaimCommandServices.h"
+#include "appcore/DocumentForms.h"
 #include "printing/EstimateSections.h"
 #include "sketch/KRDrawHooks.h"
 #include "sketch/screens/Diag32.h"

@@ -1,7 +1,7 @@
 // The claim commands and sheet prints of the main window, on a data root of three drawers
 // and a dozen claims with estimates, forms and reports.
-#include "app/core/ClaimCommandServices.h"
-#include "app/core/DocumentForms.h"
+#include "appcore/ClaimCommandServices.h"
+#include "appcore/DocumentForms.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "claims/Arcdlg.h"

@@ -1,7 +1,7 @@
 // "Maintain" > "Template Forms Groups..." and "Photo Comments...": the dialogs library
 // beside the program opens its editors in both editions; without it, nothing happens.
 
-#include "app/core/tests/TestEdition.h"
+#include "appcore/tests/TestEdition.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "foundation/DialogsLibrary.h"
 

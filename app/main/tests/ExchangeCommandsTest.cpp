@@ -1,5 +1,5 @@
-#include "app/core/Edition.h"
-#include "app/core/NewDocumentRecords.h"
+#include "appcore/Edition.h"
+#include "appcore/NewDocumentRecords.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "exchange/ClaimImportBatch.h"

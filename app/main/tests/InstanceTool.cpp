@@ -3,7 +3,7 @@
 // The first copy prints "ready" and then "restore" for each restore request it gets; it
 // ends when its standard input closes. A second copy sends the request twice, as the
 // program does, and ends with exit code 0 (3 when the first copy could not be reached).
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "app/main/SingleInstance.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "app/core/Edition.h"
-#include "app/core/tests/TestEdition.h"
+#include "appcore/Edition.h"
+#include "appcore/tests/TestEdition.h"
 #include "app/main/ToolPictures.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"

@@ -1,4 +1,4 @@
-#include "app/core/tests/TestEdition.h"
+#include "appcore/tests/TestEdition.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "controls/ModalRunner.h"

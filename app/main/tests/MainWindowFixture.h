@@ -13,7 +13,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/tests/DataRootFixture.h"
-#include "app/core/Edition.h"
+#include "appcore/Edition.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"

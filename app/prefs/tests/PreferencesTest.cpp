@@ -1,7 +1,7 @@
 // The preference dialog and its pages, headless, by component name.
 
-#include "app/core/PreferenceServices.h"
-#include "app/core/tests/TestEdition.h"
+#include "appcore/PreferenceServices.h"
+#include "appcore/tests/TestEdition.h"
 #include "app/prefs/Form_MTPref.h"
 #include "app/prefs/tests/PrefsFixture.h"
 #include "controls/DateText.h"

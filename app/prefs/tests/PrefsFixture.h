@@ -1,7 +1,7 @@
 #pragma once
 // A new data root for each test, a user of its own, and a message recorder.
 
-#include "app/core/PreferenceServices.h"
+#include "appcore/PreferenceServices.h"
 #include "controls/DateText.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/UserPrefs.h"

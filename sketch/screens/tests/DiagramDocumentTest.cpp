@@ -1,7 +1,7 @@
 #include "sketch/screens/Diag32.h"
 
-#include "app/core/ClaimCommandServices.h"
-#include "app/core/DocumentForms.h"
+#include "appcore/ClaimCommandServices.h"
+#include "appcore/DocumentForms.h"
 #include "areas/MTCom1.h"
 #include "calculators/Mtarea.h"
 #include "controls/ModalRunner.h"

@@ -1,6 +1,6 @@
 #include "sketch/screens/DiagramSheet.h"
 
-#include "app/core/ClaimCommandServices.h"
+#include "appcore/ClaimCommandServices.h"
 #include "platform/report/PrintFile.h"
 #include "platform/report/ReportExport.h"
 #include "printing/Mtprtq.h"

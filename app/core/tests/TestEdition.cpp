@@ -1,8 +1,0 @@
-#include "app/core/tests/TestEdition.h"
-
-Edition TestEdition = Edition::Adjuster;
-
-Edition CurrentEdition()
-{
-    return TestEdition;
-}
