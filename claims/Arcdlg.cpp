@@ -9,6 +9,7 @@
 #include "foundation/Counters.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DataSetRoutines.h"
+#include "foundation/EnvironmentChecks.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/SystemUpdate.h"
 #include "foundation/WindowRoutines.h"
@@ -419,9 +420,7 @@ void TArcDialog::loadArchive()
     QString refused;
     try {
         TClaimArchiveReader reader(name);
-        QString base = orv::db::Session::instance().privateDir();
-        if (base.isEmpty())
-            base = QDir::tempPath();
+        const QString base = PrivateOrTempDir();
         m_work = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("arcs.XXXXXX")));
         const QString found = m_work->isValid() ? reader.ExtractCatalogue(m_work->path()) : QString();
         if (!found.isEmpty()) {
@@ -472,7 +471,7 @@ void TArcDialog::PrtListBtnClick()
         return;
     const orv::db::Bookmark here = m_catalogue->bookmark();
     try {
-        const QString path = WriteArchiveListing(QDir::tempPath(), EArcName->text(), m_catalogue.get());
+        const QString path = WriteArchiveListing(GetTempDir(), EArcName->text(), m_catalogue.get());
         if (listingViewer())
             listingViewer()(path);
         else

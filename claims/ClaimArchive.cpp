@@ -3,9 +3,9 @@
 #include "foundation/ClaimFiles.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DataSetRoutines.h"
+#include "foundation/EnvironmentChecks.h"
 #include "foundation/ParadoxTables.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "platform/paradox/ParadoxTable.h"
@@ -39,9 +39,7 @@ bool isPictureTable(const QString &fileName)
 // A scratch folder inside the engine's private folder, removed with its files.
 std::unique_ptr<QTemporaryDir> makeScratch()
 {
-    QString base = orv::db::Session::instance().privateDir();
-    if (base.isEmpty())
-        base = QDir::tempPath();
+    const QString base = PrivateOrTempDir();
     auto dir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("claimarc.XXXXXX")));
     if (!dir->isValid())
         throw orv::EFileError(QStringLiteral("Could not make a work folder in ") + base);

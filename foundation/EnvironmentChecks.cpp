@@ -4,6 +4,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/ProductHooks.h"
 #include "foundation/Schemas.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
@@ -152,11 +153,12 @@ bool CheckEnvironment()
 
 void SetPrivateDirectory()
 {
-    const QString temp = QDir::tempPath();
-    QString dir = QDir(temp).filePath(QStringLiteral("kvw"));
-    if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir))
-        dir = temp;
+    QString dir;
     try {
+        const QString temp = GetTempDir();
+        dir = QDir(temp).filePath(QStringLiteral("kvw"));
+        if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir))
+            dir = temp;
         orv::db::Session::instance().setPrivateDir(dir);
     } catch (const orv::Exception &e) {
         orv::Messages().messageDlg(QStringLiteral("Could not set BDE Private Directory to\r\n  ") + dir
@@ -164,6 +166,12 @@ void SetPrivateDirectory()
                                        + QStringLiteral("\r\n") + QStringLiteral("Please contact Technical Support"),
                                    orv::MsgDlgType::Error, orv::mbOK);
     }
+}
+
+QString PrivateOrTempDir()
+{
+    const QString dir = orv::db::Session::instance().privateDir();
+    return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : GetTempDir();
 }
 
 void CopyUserFilesToUserFolder()

@@ -17,9 +17,14 @@ bool CheckEnvironment();
 QString UniqueTempFileName(const QString &folder);
 QString UniqueTempFolderName(const QString &folder);
 
-// Makes the temporary folder's "kvw" (falling back to the temporary folder itself) the
-// engine's private directory; a refusal is shown and start-up goes on.
+// Makes "kvw" in the user's temporary folder (GetTempDir; falling back to that folder
+// itself) the engine's private directory; a refusal, of the folder or by the engine, is
+// shown and start-up goes on.
 void SetPrivateDirectory();
+
+// The folder for short-lived work files: the engine's private directory, or the user's
+// temporary folder while none is set. Throws what GetTempDir throws.
+QString PrivateOrTempDir();
 
 // Copies userp.ini and the users table (control.*) of the data root into its KVWUSER
 // folder, overwriting. A failed copy of userp.ini throws orv::EFileError.

@@ -1,17 +1,25 @@
 #include "foundation/WindowRoutines.h"
 
+#include "platform/core/Errors.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,7 +138,34 @@ void DisableSystemClose(QWidget *window)
 
 QString GetTempDir()
 {
-    return QDir::tempPath();
+    // The system's temporary folder is shared by every user of the machine: a fixed name
+    // there could be read by another user or made first by one, so the program keeps its
+    // files in a folder that only its user can enter, checked each time it is asked for.
+    const uid_t uid = ::geteuid();
+    const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("orvane-%1").arg(uid));
+    const QByteArray path = QFile::encodeName(dir);
+    auto refuse = [&dir](const QString &why) {
+        throw orv::EFileError(QStringLiteral("The temporary folder %1 %2; it is not used.").arg(dir, why));
+    };
+    auto systemError = [](int code) { return QString::fromLocal8Bit(std::strerror(code)); };
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        const int code = errno;
+        refuse(QStringLiteral("cannot be created (%1)").arg(systemError(code)));
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+        const int code = errno;
+        refuse(QStringLiteral("cannot be read (%1)").arg(systemError(code)));
+    }
+    if (S_ISLNK(st.st_mode))
+        refuse(QStringLiteral("is a link, not a folder of this user's own"));
+    if (!S_ISDIR(st.st_mode))
+        refuse(QStringLiteral("is not a folder"));
+    if (st.st_uid != uid)
+        refuse(QStringLiteral("belongs to another user"));
+    if ((st.st_mode & 077) != 0)
+        refuse(QStringLiteral("is open to other users (permissions %1)").arg(QString::number(st.st_mode & 0777, 8)));
+    return dir;
 }
 
 void DebugOut(const QString &text)

@@ -47,7 +47,10 @@ QSize GetAverageCharSize(const QFont &font);
 // own buttons still close the window.
 void DisableSystemClose(QWidget *window);
 
-// The system's temporary folder.
+// The user's own temporary folder: "orvane-" and the user id inside the system's
+// temporary folder, made owner-only (0700) when missing. Throws orv::EFileError, naming the
+// folder, when it cannot be made or is a link, not a folder, another user's or open to
+// other users. No trailing "/".
 QString GetTempDir();
 // Writes the text and a line break to the debugging output.
 void DebugOut(const QString &text);

@@ -4,6 +4,7 @@
 #include "estimate/AreaTable.h"
 #include "estimate/CostDbTree.h"
 #include "foundation/DataRoot.h"
+#include "foundation/EnvironmentChecks.h"
 #include "foundation/Formatting.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/Kvwdata.h"
@@ -13,7 +14,6 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
-#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/media/MediaView.h"
 
@@ -173,10 +173,7 @@ TGSpecViewer::TGSpecViewer(QWidget *parent) : QDialog(parent)
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
 
     // Clips are played from the engine's private folder; the process's folder stays.
-    QString temp = orv::db::Session::instance().privateDir();
-    if (temp.isEmpty())
-        temp = QDir::tempPath();
-    Image->setTempFolder(temp);
+    Image->setTempFolder(PrivateOrTempDir());
 
     m_gspecs = std::make_unique<orv::db::Table>(folderOf(CostRepsTable, DBRegistry ? DBRegistry->GetDatabaseDir() : QString()),
                                                 QStringLiteral("GSpecs.db"));

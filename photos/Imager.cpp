@@ -13,6 +13,7 @@
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DataSetRoutines.h"
+#include "foundation/EnvironmentChecks.h"
 #include "foundation/RuntimeDialogs.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
@@ -21,7 +22,6 @@
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/dataui/FieldLink.h"
-#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/imaging/PictureLoader.h"
 #include "platform/imaging/PictureWriter.h"
@@ -332,8 +332,7 @@ TImager::TImager(QWidget *owner, QTreeWidget *outline, int recordId, const QStri
     m_clip = new orv::MediaView(this);
     m_clip->setObjectName(QStringLiteral("ClipView"));
     m_clip->setAutoPlay(false);
-    const QString privateDir = orv::db::Session::instance().privateDir();
-    m_clip->setTempFolder(privateDir.isEmpty() ? QDir::tempPath() : privateDir);
+    m_clip->setTempFolder(PrivateOrTempDir());
     m_display = new QStackedWidget(this);
     m_display->addWidget(m_area);
     m_display->addWidget(m_clip);

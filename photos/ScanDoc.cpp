@@ -6,6 +6,7 @@
 #include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DataSetRoutines.h"
+#include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
@@ -17,7 +18,6 @@
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/dataui/FieldLink.h"
-#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/imaging/PictureLoader.h"
 #include "platform/imaging/PictureWriter.h"
@@ -332,9 +332,7 @@ void TScanDoc::ScanClick()
 
 QByteArray WriteScanFile(const std::vector<QImage> &pages, int dotsPerInch)
 {
-    QString folder = orv::db::Session::instance().privateDir();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
+    const QString folder = PrivateOrTempDir();
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral("SCANXXXXXX.TIF")));
     if (!file.open())
         throw orv::EFileError(QStringLiteral("Cannot create the scan file in %1. %2").arg(folder, file.errorString()));

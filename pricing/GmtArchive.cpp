@@ -1,9 +1,10 @@
 #include "pricing/GmtArchive.h"
 
+#include "foundation/EnvironmentChecks.h"
 #include "foundation/ParadoxTables.h"
 #include "platform/db/NetLocks.h"
-#include "platform/paradox/ParadoxTable.h"
 #include "platform/db/Session.h"
+#include "platform/paradox/ParadoxTable.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
@@ -39,9 +40,7 @@ void refuseWhenInUse(const QString &path)
 
 TScratchFolder::TScratchFolder()
 {
-    QString base = orv::db::Session::instance().privateDir();
-    if (base.isEmpty())
-        base = QDir::tempPath();
+    const QString base = PrivateOrTempDir();
     m_path = QDir(base).filePath(QStringLiteral("gmtarc.") + QUuid::createUuid().toString(QUuid::Id128));
     if (!QDir().mkpath(m_path))
         throw orv::EFileError(QStringLiteral("Could not make the folder ") + m_path);

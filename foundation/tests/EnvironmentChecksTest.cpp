@@ -2,6 +2,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/ProductHooks.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
@@ -15,7 +16,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using orv::test::readFile;
 using orv::test::writeFile;
@@ -187,22 +191,115 @@ protected:
     void useTemp(const QString &path) { qputenv("TMPDIR", QFile::encodeName(path)); }
 };
 
-TEST_F(PrivateDirectoryTest, KvwInTheTemporaryFolderIsMadeAndSet)
+TEST_F(PrivateDirectoryTest, TheUsersTemporaryFolderIsMadeOwnerOnlyWithKvwInside)
 {
     useTemp(dir.path());
+    const QString own = dir.file(QStringLiteral("orvane-%1").arg(::geteuid()));
+    const mode_t umask = ::umask(0); // the folder's mode does not rest on the umask
+    EXPECT_EQ(GetTempDir(), own);
+    ::umask(umask);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(GetTempDir(), own); // found again as it is
+
     SetPrivateDirectory();
-    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("kvw"))).isDir());
-    EXPECT_EQ(orv::db::Session::instance().privateDir(), dir.file(QStringLiteral("kvw")));
+    EXPECT_EQ(orv::db::Session::instance().privateDir(), QDir(own).filePath(QStringLiteral("kvw")));
+    EXPECT_TRUE(QFileInfo(QDir(own).filePath(QStringLiteral("kvw"))).isDir());
+    EXPECT_EQ(PrivateOrTempDir(), QDir(own).filePath(QStringLiteral("kvw")));
     EXPECT_TRUE(rec->texts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("kvw")))); // nothing in the shared folder
 }
 
-TEST_F(PrivateDirectoryTest, FallsBackToTheTemporaryFolderSilently)
+TEST_F(PrivateDirectoryTest, FallsBackToTheUsersFolderSilently)
 {
     useTemp(dir.path());
-    writeFile(dir.file(QStringLiteral("kvw")), "not a folder");
+    const QString own = GetTempDir();
+    writeFile(QDir(own).filePath(QStringLiteral("kvw")), "not a folder");
     SetPrivateDirectory();
-    EXPECT_EQ(orv::db::Session::instance().privateDir(), dir.path());
+    EXPECT_EQ(orv::db::Session::instance().privateDir(), own);
     EXPECT_TRUE(rec->texts().isEmpty());
+
+    // Work files go to the user's folder, never the shared one, also when the private
+    // folder has gone.
+    const QString gone = dir.file(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkdir(gone));
+    orv::db::Session::instance().setPrivateDir(gone);
+    EXPECT_EQ(PrivateOrTempDir(), gone);
+    ASSERT_TRUE(QDir().rmdir(gone));
+    EXPECT_EQ(PrivateOrTempDir(), own);
+}
+
+TEST_F(PrivateDirectoryTest, AFolderThatIsNotTheUsersOwnIsRefused)
+{
+    const QString own = dir.file(QStringLiteral("orvane-%1").arg(::geteuid()));
+    const QByteArray ownPath = QFile::encodeName(own);
+    const QString elsewhere = dir.file(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a folder", [&] { ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), ownPath.constData()), 0); },
+         QStringLiteral("is a link, not a folder of this user's own")},
+        {"a dangling link", [&] { ASSERT_EQ(::symlink("/nonexistent/orv", ownPath.constData()), 0); },
+         QStringLiteral("is a link, not a folder of this user's own")},
+        {"a folder others may read",
+         [&] {
+             ASSERT_EQ(::mkdir(ownPath.constData(), 0700), 0);
+             ASSERT_EQ(::chmod(ownPath.constData(), 0755), 0);
+         },
+         QStringLiteral("is open to other users (permissions 755)")},
+        {"a folder others may write",
+         [&] {
+             ASSERT_EQ(::mkdir(ownPath.constData(), 0700), 0);
+             ASSERT_EQ(::chmod(ownPath.constData(), 01777), 0);
+         },
+         QStringLiteral("is open to other users (permissions 777)")},
+        {"a file", [&] { writeFile(own, "x"); }, QStringLiteral("is not a folder")},
+    };
+    useTemp(dir.path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(own);
+        QDir(own).removeRecursively();
+        c.make();
+        try {
+            GetTempDir();
+            ADD_FAILURE() << "accepted";
+        } catch (const orv::EFileError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The temporary folder %1 %2; it is not used.").arg(own, c.reason));
+        }
+        // Start-up says so and sets nothing in the shared folder.
+        rec->clear();
+        const QString before = orv::db::Session::instance().privateDir();
+        SetPrivateDirectory();
+        EXPECT_EQ(orv::db::Session::instance().privateDir(), before);
+        ASSERT_EQ(rec->shown().size(), 1u);
+        EXPECT_TRUE(rec->shown()[0].text.contains(c.reason)) << rec->shown()[0].text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("kvw"))));
+        EXPECT_FALSE(QFileInfo::exists(QDir(elsewhere).filePath(QStringLiteral("kvw"))));
+    }
+}
+
+TEST_F(PrivateDirectoryTest, AFolderOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    useTemp(dir.path());
+    const QString own = dir.file(QStringLiteral("orvane-0"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(own).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+    try {
+        GetTempDir();
+        ADD_FAILURE() << "accepted";
+    } catch (const orv::EFileError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The temporary folder %1 belongs to another user; it is not used.").arg(own));
+    }
 }
 
 TEST_F(PrivateDirectoryTest, ARefusedFolderIsReportedAndStartUpGoesOn)
@@ -219,13 +316,10 @@ TEST_F(PrivateDirectoryTest, ARefusedFolderIsReportedAndStartUpGoesOn)
     ASSERT_EQ(rec->shown().size(), 1u);
     EXPECT_EQ(rec->shown()[0].type, orv::MsgDlgType::Error);
     const QString text = rec->shown()[0].text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Could not set BDE Private Directory to\r\n  ") + bad
-                                + QStringLiteral("\r\nERROR: ")))
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Could not set BDE Private Directory to\r\n  \r\nERROR: The temporary folder ")
+                                + bad + QStringLiteral("/orvane-")))
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nPlease contact Technical Support")));
-    EXPECT_GT(text.size(), (QStringLiteral("Could not set BDE Private Directory to\r\n  ") + bad
-                            + QStringLiteral("\r\nERROR: \r\nPlease contact Technical Support"))
-                               .size());
 }
 
 TEST_F(PrivateDirectoryTest, TheEngineRefusesWhatIsNoFolder)
