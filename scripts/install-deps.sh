@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev zip unzip
   pxlib-dev
+  libshp-dev libdbd-xbase-perl
   libmagick++-6.q16-dev
   libhunspell-dev hunspell-en-us
   libsane-dev libsane1
