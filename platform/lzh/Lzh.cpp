@@ -302,13 +302,13 @@ void insertNode(Tables &t, int r)
     t.rson[r] = t.lson[r] = NIL;
     t.matchLength = 0;
     for (;;) {
-        int *child = cmp >= 0 ? t.rson : t.lson;
-        if (child[p] == NIL) {
-            child[p] = r;
+        int &next = cmp >= 0 ? t.rson[p] : t.lson[p];
+        if (next == NIL) {
+            next = r;
             t.dad[r] = p;
             return;
         }
-        p = child[p];
+        p = next;
         const int i = commonLength(key, &t.text[p], cmp);
         if (i > THRESHOLD) {
             const int distance = ((r - p) & (N - 1)) - 1;
