@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev zlib1g-dev libjpeg-dev libtiff-dev libxml2-dev libsodium-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev zip unzip
+  lhasa
   pxlib-dev
   libshp-dev libdbd-xbase-perl
   libmagick++-6.q16-dev

@@ -1,5 +1,6 @@
 #include "platform/db/MemTable.h"
 
+#include "platform/core/ByteStreams.h"
 #include "platform/core/Errors.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/TableFile.h"
@@ -11,6 +12,11 @@ namespace {
 [[noreturn]] void fail(const QString &message)
 {
     throw EDatabaseError(message);
+}
+
+bool isBlob(FieldType type)
+{
+    return type == FieldType::Binary || type == FieldType::Memo;
 }
 
 } // namespace
@@ -104,24 +110,73 @@ void MemTable::checkUnique(const Record &values, RowId self) const
     }
 }
 
+QVariant MemTable::packedValue(int field, const QVariant &value) const
+{
+    const FieldType type = definition().fields[field].type;
+    if (!packsBlobs() || !isBlob(type) || value.isNull())
+        return value;
+    const QByteArray bytes = type == FieldType::Memo ? value.toString().toUtf8() : value.toByteArray();
+    return bytes.isEmpty() ? value : QVariant(RunOnBytes(onCompressBlobStream, bytes));
+}
+
+Record MemTable::packed(Record rec) const
+{
+    for (size_t i = 0; i < rec.size() && i < size_t(definition().fields.size()); ++i)
+        rec[i] = packedValue(int(i), rec[i]);
+    return rec;
+}
+
+Record MemTable::unpacked(Record rec) const
+{
+    if (!packsBlobs())
+        return rec;
+    const TableDef &def = definition();
+    for (int i = 0; i < def.fields.size() && size_t(i) < rec.size(); ++i) {
+        QVariant &v = rec[size_t(i)];
+        if (!isBlob(def.fields[i].type) || v.isNull() || v.toByteArray().isEmpty())
+            continue;
+        const QByteArray bytes = RunOnBytes(onDecompressBlobStream, v.toByteArray());
+        v = def.fields[i].type == FieldType::Memo ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes);
+    }
+    return rec;
+}
+
+void MemTable::doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out)
+{
+    for (RowId id : rows)
+        if (m_rows.contains(id))
+            out[id] = plainRecord(id);
+}
+
 RowId MemTable::doInsert(Record &values)
 {
     checkUnique(values, -1);
     takeAutoinc(values);
-    return MemoryDataSet::doInsert(values);
+    return m_rows.append(packed(values));
 }
 
 void MemTable::doUpdate(RowId row, const Record &before, Record &values)
 {
     checkUnique(values, row);
-    MemoryDataSet::doUpdate(row, before, values);
+    if (!packsBlobs() || !m_rows.contains(row))
+        return MemoryDataSet::doUpdate(row, before, values);
+    // Only a changed blob goes through the hook again; the others stay as they sit.
+    const Record &kept = m_rows.at(row);
+    const TableDef &def = definition();
+    Record stored = values;
+    for (size_t i = 0; i < stored.size() && i < size_t(def.fields.size()); ++i) {
+        const bool unchanged = i < before.size() && i < kept.size() && values[i] == before[i];
+        if (isBlob(def.fields[int(i)].type))
+            stored[i] = unchanged ? kept[i] : packedValue(int(i), values[i]);
+    }
+    MemoryDataSet::doUpdate(row, before, stored);
 }
 
 void MemTable::appendLoaded(Record rec)
 {
     checkUnique(rec, -1);
     takeAutoinc(rec);
-    m_rows.append(std::move(rec));
+    m_rows.append(packed(std::move(rec)));
 }
 
 void MemTable::emptyTable()

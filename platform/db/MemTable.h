@@ -6,6 +6,8 @@
 
 #include "platform/db/MemoryDataSet.h"
 
+#include <functional>
+
 class QIODevice;
 
 namespace orv::db {
@@ -32,13 +34,43 @@ public:
     // Puts the rows in the order of the fields named ("Name;Zip"); later appends go last.
     void sortOn(const QString &fieldNames, bool caseInsensitive = false);
 
+    // The compression hooks. Each turns the whole of `source` into `destination`, both
+    // rewound first (the routines of platform/lzh/LhcStream.h fit as they are).
+    // - onCompressSave: a save writes the text form into memory and this writes it to the
+    //   real destination;
+    // - onDecompressLoad: a load hands the whole source to this and reads the text that
+    //   it gives, so that a load of anything else fails with the hook's error;
+    // - onCompressBlobStream: a blob or memo value is handed to this when it is stored
+    //   into its record (added, changed, loaded), and sits in memory in the form it gives;
+    // - onDecompressBlobStream: and to this when it is read from its record, so that the
+    //   fields, queries and the saved text see the plain value.
+    // The blob hooks work as a pair: a table with only one of them keeps its blob values
+    // plain, since a value packed by the one could not be read back without the other
+    // (and the saved text always holds the plain bytes). Attach them while the table has
+    // no rows. A text that goes through a save or load hook is in Windows-1252
+    // (TableText.h).
+    using StreamHook = std::function<void(QIODevice &source, QIODevice &destination)>;
+    StreamHook onCompressSave;
+    StreamHook onDecompressLoad;
+    StreamHook onCompressBlobStream;
+    StreamHook onDecompressBlobStream;
+
 protected:
     TableDef doOpen() override;
     void doClose() override;
     RowId doInsert(Record &values) override;
     void doUpdate(RowId row, const Record &before, Record &values) override;
+    void doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out) override;
 
 private:
+    bool packsBlobs() const { return onCompressBlobStream && onDecompressBlobStream; }
+    // The blob and memo values of a record in the form they sit in memory, and back.
+    QVariant packedValue(int field, const QVariant &value) const;
+    Record packed(Record rec) const;
+    Record unpacked(Record rec) const;
+    // The record of a row as the fields see it.
+    Record plainRecord(RowId row) const { return unpacked(m_rows.at(row)); }
+
     // Adds a row as it comes from outside (a copy, a loaded text): the autoincrement
     // value is kept and the counter follows it.
     void appendLoaded(Record rec);

@@ -1,8 +1,10 @@
 #include "platform/db/TableText.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/Windows1252.h"
 #include "platform/db/MemTable.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 #include <cmath>
@@ -310,7 +312,7 @@ void saveTableText(MemTable &table, QIODevice &out, int flags)
         order.order = table.activeOrder();
         const bool blobs = flags & mtfSaveBlobs;
         for (RowId id : table.m_rows.select(order, table.definition())) {
-            const Record &rec = table.m_rows.at(id);
+            const Record rec = table.plainRecord(id);
             QString l;
             for (const Field *f : fields) {
                 if (f->kind() == FieldKind::Data)
@@ -320,14 +322,34 @@ void saveTableText(MemTable &table, QIODevice &out, int flags)
             line(l);
         }
     }
-    const QByteArray bytes = text.toUtf8();
-    if (out.write(bytes) != bytes.size())
-        throw EFileError(QStringLiteral("Cannot write table %1: %2").arg(table.displayName(), out.errorString()));
+    if (!table.onCompressSave) {
+        const QByteArray bytes = text.toUtf8();
+        if (out.write(bytes) != bytes.size())
+            throw EFileError(QStringLiteral("Cannot write table %1: %2").arg(table.displayName(), out.errorString()));
+        return;
+    }
+    QByteArray bytes = toWindows1252(text);
+    text.clear();
+    QBuffer plain(&bytes);
+    plain.open(QIODevice::ReadOnly);
+    table.onCompressSave(plain, out);
 }
 
 void loadTableText(MemTable &table, QIODevice &in)
 {
-    QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+    QString text;
+    if (table.onDecompressLoad) {
+        QByteArray bytes;
+        QBuffer plain(&bytes);
+        plain.open(QIODevice::WriteOnly);
+        table.onDecompressLoad(in, plain);
+        plain.close();
+        text = fromWindows1252(bytes);
+    } else {
+        text = QString::fromUtf8(in.readAll());
+    }
+    QStringList lines = text.split(QLatin1Char('\n'));
+    text.clear();
     for (QString &l : lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);

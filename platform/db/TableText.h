@@ -1,7 +1,7 @@
 #pragma once
 // The text form of a memory table ("TableText"), in which memory tables are saved to
-// files and sent to the warehouse (inside the compressed container, which is not made
-// here). Lines end with CR LF; values are quoted with inner quotes doubled and separated
+// files and sent to the warehouse (inside the compressed container, which the table's
+// hooks make). Lines end with CR LF; values are quoted with inner quotes doubled and separated
 // by ","; the header line and each record line end with one more ",".
 //
 //   "@@FILE VERSION@@","251"                       with mtfSaveDef only
@@ -14,8 +14,13 @@
 // Values: a blank is nothing; texts are escaped ("%" as "%%", NUL, CR and LF as "%0", "%c",
 // "%n"); bytes are written six bits to a character (TableTextBytes below); Booleans are
 // "True" or "False"; dates "dd/mm/yyyy", times "hh:mm:ss", money with thousands
-// separators and 2 decimals ("-1,234.50"), other numbers with a decimal point. Texts are
-// UTF-8. Calculated and lookup fields have their columns with empty values.
+// separators and 2 decimals ("-1,234.50"), other numbers with a decimal point. Calculated
+// and lookup fields have their columns with empty values.
+//
+// The table's compression hooks (MemTable.h) put the text into a container: a save
+// through onCompressSave writes it in Windows-1252 (a character outside it as "?"), as
+// the warehouse that reads these files expects, and a load through onDecompressLoad reads
+// it so; without them the text is UTF-8. Blob values are always written plain.
 
 #include <QByteArray>
 #include <QString>
@@ -33,11 +38,13 @@ enum TableTextFlag : int {
     mtfSaveDef = 1 << 5,   // the definition block
 };
 
-// Writes `table` (open) to `out` from its current position. Throws orv::EDatabaseError for
-// flags outside those above and orv::EFileError when the device does not take the text.
+// Writes `table` (open) to `out` from its current position, or through the table's
+// onCompressSave. Throws orv::EDatabaseError for flags outside those above and
+// orv::EFileError when the device does not take the text.
 void saveTableText(MemTable &table, QIODevice &out, int flags);
 
-// Reads the text form from `in`. A definition block replaces the table's fields (the
+// Reads the text form from `in` (through the table's onDecompressLoad, whose failure
+// passes on, when it has one). A definition block replaces the table's fields (the
 // table is reopened empty); otherwise the table must be open and the header's columns are
 // matched to its fields by display name without regard to case (unknown columns are
 // skipped). Each record line appends a row.

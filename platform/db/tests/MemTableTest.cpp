@@ -337,15 +337,28 @@ TEST_F(TableTextTest, ReadsIntoAnOpenTableByDisplayName)
     loadTableText(target, buf);
     EXPECT_THAT(rowsOf(target), ElementsAre("2000.75|F|p%q", "null|T|null")); // "true" is not True
 
-    QBuffer badType;
-    badType.setData("\"@@TABLEDEF START@@\"\r\n\"A=Cursor,0,\"\"A\"\",\"\"\"\",5,Data,\"\"\"\"\"\r\n\"@@TABLEDEF END@@\"\r\n");
-    badType.open(QIODevice::ReadOnly);
-    try {
-        loadTableText(target, badType);
-        FAIL() << "an unknown type was read";
-    } catch (const orv::EDatabaseError &e) {
-        EXPECT_THAT(e.message().toStdString(), HasSubstr("Unknown field type (Cursor) in CSV file."));
+    // A type that a table here cannot hold, and a name outside the list, in any case.
+    for (const char *type : {"Cursor", "Widget", "blobby"}) {
+        QBuffer badType;
+        badType.setData(QByteArray("\"@@TABLEDEF START@@\"\r\n\"A=") + type
+                        + ",0,\"\"A\"\",\"\"\"\",5,Data,\"\"\"\"\"\r\n\"@@TABLEDEF END@@\"\r\n");
+        badType.open(QIODevice::ReadOnly);
+        try {
+            loadTableText(target, badType);
+            ADD_FAILURE() << "an unknown type was read: " << type;
+        } catch (const orv::EDatabaseError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Unknown field type (%1) in CSV file. (A=%1,0,\"A\",\"\",5,Data,\"\")")
+                                       .arg(QLatin1String(type)));
+        }
     }
+    // Type names are read without regard to case.
+    QBuffer lower;
+    lower.setData("\"@@TABLEDEF START@@\"\r\n\"A=integer,0,\"\"A\"\",\"\"\"\",5,Data,\"\"\"\"\"\r\n\"@@TABLEDEF END@@\"\r\n"
+                  "\"A\",\r\n\"7\",\r\n");
+    lower.open(QIODevice::ReadOnly);
+    loadTableText(target, lower);
+    EXPECT_EQ(target.fieldByName("A")->dataType(), FieldType::Long);
+    EXPECT_THAT(rowsOf(target), ElementsAre("7"));
 }
 
 TEST(TableTextPieces, BytesAndEscapes)
