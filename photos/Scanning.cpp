@@ -6,74 +6,19 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
-#include <exception>
-#include <thread>
 
 using orv::scan::EScanError;
-using orv::scan::ScanSession;
-
-// What the worker and the screen share. The worker owns it as long as it runs, so that a
-// device that never returns cannot take the screen with it.
-struct TScanWork {
-    std::unique_ptr<orv::scan::SaneLibrary> sane;
-    std::unique_ptr<ScanSession> session;
-    std::atomic<ScanSession *> current{nullptr};
-    std::atomic<bool> cancelRequested{false};
-    std::atomic<bool> done{true};
-    std::atomic<int> percent{0};
-    std::exception_ptr failure;
-
-    std::vector<orv::scan::ScanDevice> devices;
-    QString deviceName;
-    orv::scan::ScanSettings settings;
-    bool feeder = false;
-    ScanSession::Result result = ScanSession::Result::Acquired;
-    QImage picture;
-};
+using orv::scan::ScanResult;
 
 namespace {
 
-// How long a device may take to stop after Cancel before the screen gives up on it.
-constexpr int kGiveUpMs = 10000;
-
 std::atomic<bool> g_runActive{false};
-
-void requestCancel(TScanWork &w)
-{
-    w.cancelRequested = true;
-    if (ScanSession *session = w.current)
-        session->cancel();
-}
-
-void findDevicesStep(TScanWork &w)
-{
-    w.sane = std::make_unique<orv::scan::SaneLibrary>();
-    w.devices = w.sane->devices();
-}
-
-void openStep(TScanWork &w)
-{
-    w.session = w.sane->open(w.deviceName);
-    w.current = w.session.get();
-    if (w.cancelRequested)
-        w.session->cancel();
-    w.session->apply(w.settings);
-    w.feeder = w.session->feedsDocuments();
-}
-
-void acquireStep(TScanWork &w)
-{
-    w.result = w.session->acquire(w.picture, [&w](int p) { w.percent = p; });
-}
 
 // The list of devices of "Pick Scanner".
 class TSelectScannerDialog : public QDialog {
@@ -110,26 +55,27 @@ private:
 
 } // namespace
 
-TScanRun::TScanRun(QWidget *owner) : m_owner(owner), m_work(std::make_shared<TScanWork>()) {}
+TScanRun::TScanRun(QWidget *owner) : m_owner(owner)
+{
+    m_scanner.setHooks({[this](int percent) {
+                            if (m_progress && !m_progress->wasCanceled())
+                                m_progress->setValue(m_from + (m_to - m_from) * percent / 100);
+                        },
+                        [this] { return m_progress && m_progress->wasCanceled(); }});
+}
 
 TScanRun::~TScanRun()
 {
-    // A worker that never came back keeps the device until it does; otherwise the device
-    // and the library are let go here.
-    if (!m_abandoned && m_work->done) {
-        m_work->session.reset();
-        m_work->sane.reset();
-    }
     if (m_active)
         g_runActive = false;
 }
 
 const std::vector<orv::scan::ScanDevice> &TScanRun::devices() const
 {
-    return m_work->devices;
+    return m_devices;
 }
 
-bool TScanRun::runStep(const QString &label, int from, int to, void (*step)(TScanWork &))
+void TScanRun::showStep(const QString &label, int from, int to)
 {
     if (!m_progress) {
         m_progress = std::make_unique<QProgressDialog>(m_owner);
@@ -140,60 +86,11 @@ bool TScanRun::runStep(const QString &label, int from, int to, void (*step)(TSca
         m_progress->setAutoReset(false);
         m_progress->setMinimumDuration(300);
         m_progress->setRange(0, 100);
-        QObject::connect(m_progress.get(), &QProgressDialog::canceled, [work = m_work] { requestCancel(*work); });
     }
     m_progress->setLabelText(label);
     m_progress->setValue(from);
-
-    std::shared_ptr<TScanWork> work = m_work;
-    work->percent = 0;
-    work->failure = nullptr;
-    work->done = false;
-    std::thread([work, step] {
-        try {
-            step(*work);
-        } catch (...) {
-            work->failure = std::current_exception();
-        }
-        work->done = true;
-    }).detach();
-
-    QEventLoop loop;
-    QTimer timer;
-    QElapsedTimer sinceCancel;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        if (work->done) {
-            loop.quit();
-            return;
-        }
-        if (m_progress->wasCanceled() && !work->cancelRequested)
-            requestCancel(*work);
-        if (work->cancelRequested && !sinceCancel.isValid())
-            sinceCancel.start();
-        if (sinceCancel.isValid() && sinceCancel.elapsed() > kGiveUpMs) {
-            m_abandoned = true;
-            loop.quit();
-            return;
-        }
-        if (!work->cancelRequested)
-            m_progress->setValue(from + (to - from) * work->percent / 100);
-    });
-    timer.start(20);
-    loop.exec();
-    timer.stop();
-    if (m_abandoned) {
-        m_progress->hide();
-        throw EScanError(QStringLiteral("The scanner does not answer. Switch it off and on and try again."));
-    }
-    if (work->failure) {
-        m_progress->hide();
-        std::rethrow_exception(work->failure);
-    }
-    if (work->cancelRequested) {
-        m_progress->hide();
-        return false;
-    }
-    return true;
+    m_from = from;
+    m_to = to;
 }
 
 bool TScanRun::FindDevices()
@@ -203,11 +100,17 @@ bool TScanRun::FindDevices()
             return false; // a scan is already running from another screen
         m_active = true;
     }
-    if (!runStep(QStringLiteral("Looking for scanners..."), 0, 0, findDevicesStep))
-        return false;
-    if (m_progress)
+    showStep(QStringLiteral("Looking for scanners..."), 0, 0);
+    try {
+        m_devices = m_scanner.devices();
+    } catch (...) {
         m_progress->hide();
-    if (m_work->devices.empty()) {
+        throw;
+    }
+    m_progress->hide();
+    if (m_scanner.cancelled())
+        return false;
+    if (m_devices.empty()) {
         orv::Messages().messageDlg(kNoScannerMessage, orv::MsgDlgType::Error, orv::mbOK, 0);
         return false;
     }
@@ -217,15 +120,15 @@ bool TScanRun::FindDevices()
 QString TScanRun::chosenDevice() const
 {
     const QString kept = ReadUserPrefString(kScannerPref, QString());
-    for (const auto &device : m_work->devices)
+    for (const auto &device : m_devices)
         if (device.name == kept)
             return kept;
-    return m_work->devices.empty() ? QString() : m_work->devices.front().name;
+    return m_devices.empty() ? QString() : m_devices.front().name;
 }
 
 bool TScanRun::PickDevice()
 {
-    TSelectScannerDialog dialog(m_owner, m_work->devices, chosenDevice());
+    TSelectScannerDialog dialog(m_owner, m_devices, chosenDevice());
     if (orv::controls::ShowModal(dialog) != QDialog::Accepted || dialog.chosen().isEmpty())
         return false;
     WriteUserPrefString(kScannerPref, dialog.chosen());
@@ -235,37 +138,51 @@ bool TScanRun::PickDevice()
 std::vector<QImage> TScanRun::Acquire(const orv::scan::ScanSettings &settings, int pages, int *dotsPerInch)
 {
     std::vector<QImage> acquired;
-    if (pages <= 0 || m_work->devices.empty())
+    if (pages <= 0 || m_devices.empty())
         return acquired;
-    m_work->deviceName = chosenDevice();
-    m_work->settings = settings;
-    if (!runStep(QStringLiteral("Connecting to the scanner..."), 0, 0, openStep))
-        return {};
-    m_progress->setRange(0, 100 * pages);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0 && !m_work->feeder) {
+    try {
+        showStep(QStringLiteral("Connecting to the scanner..."), 0, 0);
+        m_scanner.open(chosenDevice());
+        m_scanner.apply(settings);
+        const bool feeder = m_scanner.feedsDocuments();
+        // Asked before scanning: after a scan that did not end with a picture the device
+        // may take its time to stop, and nothing then waits for it.
+        const int dpi = qRound(m_scanner.value(QStringLiteral("resolution")).toDouble());
+        if (m_scanner.cancelled()) {
             m_progress->hide();
-            const int answer = orv::Messages().messageDlg(
-                QStringLiteral("Place page %1 of %2 on the scanner, then press OK.").arg(page + 1).arg(pages),
-                orv::MsgDlgType::Confirmation, orv::mbOK | orv::mbCancel, 0);
-            if (answer != orv::mrOk)
+            return {};
+        }
+        m_progress->setRange(0, 100 * pages);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0 && !feeder) {
+                m_progress->hide();
+                const int answer = orv::Messages().messageDlg(
+                    QStringLiteral("Place page %1 of %2 on the scanner, then press OK.").arg(page + 1).arg(pages),
+                    orv::MsgDlgType::Confirmation, orv::mbOK | orv::mbCancel, 0);
+                if (answer != orv::mrOk)
+                    return {};
+                m_progress->show();
+            }
+            showStep(QStringLiteral("Scanning page %1 of %2...").arg(page + 1).arg(pages), 100 * page, 100 * (page + 1));
+            QImage picture;
+            const ScanResult result = m_scanner.acquire(picture);
+            if (result == ScanResult::Cancelled) {
+                m_progress->hide();
                 return {};
-            m_progress->show();
+            }
+            if (result == ScanResult::NoDocuments) {
+                if (acquired.empty())
+                    throw EScanError(QStringLiteral("There is no paper in the scanner's document feeder."));
+                break; // the feeder ran out: the document ends here
+            }
+            acquired.push_back(picture);
         }
-        if (!runStep(QStringLiteral("Scanning page %1 of %2...").arg(page + 1).arg(pages), 100 * page,
-                     100 * (page + 1), acquireStep))
-            return {};
-        if (m_work->result == ScanSession::Result::Cancelled)
-            return {};
-        if (m_work->result == ScanSession::Result::NoDocuments) {
-            if (acquired.empty())
-                throw EScanError(QStringLiteral("There is no paper in the scanner's document feeder."));
-            break; // the feeder ran out: the document ends here
-        }
-        acquired.push_back(m_work->picture);
+        if (dotsPerInch)
+            *dotsPerInch = dpi;
+    } catch (...) {
+        m_progress->hide();
+        throw;
     }
     m_progress->hide();
-    if (dotsPerInch)
-        *dotsPerInch = qRound(m_work->session->value(QStringLiteral("resolution")).toDouble());
     return acquired;
 }

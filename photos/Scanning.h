@@ -1,9 +1,10 @@
 #pragma once
 // Scanning for the photo and scanned-document screens. A TScanRun is one use of the
 // scanners from a screen: it finds the SANE devices, lets the user pick one (kept in the
-// user's preferences) and acquires pages from it. The device work runs on a worker thread
-// while a progress window with a Cancel button shows, so that a slow or silent device
-// never freezes the program; only one run is active at a time.
+// user's preferences) and acquires pages from it. The device work runs in the scanner
+// program (orv::scan::Scanner) while a progress window with a Cancel button shows; every
+// wait is bounded, so that a slow, silent or stuck device never freezes the program. Only
+// one run is active at a time.
 
 #include "platform/scan/Scanner.h"
 
@@ -21,8 +22,6 @@ inline const QString kScannerPref = QStringLiteral("Scanner");
 // The message when no scanner is found.
 inline const QString kNoScannerMessage =
     QStringLiteral("You must have a scanner installed.\r\n\r\nPlease install a scanner and try again.");
-
-struct TScanWork;
 
 class TScanRun {
 public:
@@ -48,13 +47,15 @@ public:
     std::vector<QImage> Acquire(const orv::scan::ScanSettings &settings, int pages, int *dotsPerInch = nullptr);
 
 private:
-    // Runs `step` on a worker while the progress window shows `label`, its bar between
-    // `from` and `to`; false when the user cancelled.
-    bool runStep(const QString &label, int from, int to, void (*step)(TScanWork &));
+    // Shows `label` in the progress window, its bar going from `from` to `to` as the
+    // device reports.
+    void showStep(const QString &label, int from, int to);
 
     QWidget *m_owner;
-    std::shared_ptr<TScanWork> m_work;
+    orv::scan::Scanner m_scanner;
+    std::vector<orv::scan::ScanDevice> m_devices;
     std::unique_ptr<QProgressDialog> m_progress;
+    int m_from = 0;
+    int m_to = 0;
     bool m_active = false;
-    bool m_abandoned = false;
 };

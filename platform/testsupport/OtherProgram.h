@@ -36,8 +36,15 @@ public:
         }
         return false;
     }
-    // Waits for the program to end by itself; true when it ended with exit code 0.
-    bool finish(int ms = 30000) { return m_proc.waitForFinished(ms) && m_proc.exitCode() == 0; }
+    // Waits for the program to end by itself; true when it ended with exit code 0. The
+    // program may have ended already while the test ran the event loop, and
+    // waitForFinished says false for a program that has ended.
+    bool finish(int ms = 30000)
+    {
+        const bool ended = m_proc.state() == QProcess::NotRunning ? m_proc.error() != QProcess::FailedToStart
+                                                                  : m_proc.waitForFinished(ms);
+        return ended && m_proc.exitStatus() == QProcess::NormalExit && m_proc.exitCode() == 0;
+    }
     // The next line the program prints (trimmed); empty when none comes within `ms`.
     QByteArray readLine(int ms = 1000)
     {
