@@ -46,6 +46,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QSaveFile>
 
 #include <zlib.h>
@@ -304,7 +305,13 @@ QImage readImage(In &in, qint64 &pixelBudget)
         in.damaged(*problem);
     // The file's own bounds are checked above; within them the reader may take what the
     // writer allowed (four bytes a pixel), also beyond the image reader's default limit.
-    reader.setAllocationLimit(int((qint64(size.width()) * size.height() * 4 >> 20) + 1));
+    // The limit is one for the whole process: raise it for this read only, never lower it,
+    // so that a small picture here does not stop larger ones from loading elsewhere.
+    const int previousLimit = QImageReader::allocationLimit();
+    const int needed = int((qint64(size.width()) * size.height() * 4 >> 20) + 1);
+    const auto restoreLimit = qScopeGuard([previousLimit] { QImageReader::setAllocationLimit(previousLimit); });
+    if (previousLimit > 0 && needed > previousLimit)
+        QImageReader::setAllocationLimit(needed);
     QImage image = reader.read();
     if (image.isNull())
         in.damaged(QStringLiteral("an image is not readable"));

@@ -4,6 +4,7 @@
 #include "platform/report/tests/ReportTestUtil.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -306,6 +307,25 @@ TEST_F(PrintFileTest, ALargePictureThatWasSavedReadsBack)
     ASSERT_EQ(loaded.images().size(), 1u);
     EXPECT_EQ(loaded.images()[0].size(), photo.size());
     EXPECT_EQ(loaded.images()[0].pixelColor(5999, 5999), photo.pixelColor(5999, 5999));
+}
+
+// The image reader's allocation limit is one for the whole process: reading a print file,
+// with a small picture or a large one, leaves it as it was, so that pictures loaded later
+// elsewhere in the program are not refused.
+TEST_F(PrintFileTest, ReadingPicturesLeavesTheProcessWideImageLimitAlone)
+{
+    const int before = QImageReader::allocationLimit();
+    const QString small = dir.file(QStringLiteral("Small.KVP"));
+    savePrintFile(sampleReport(QStringLiteral("Estimate"), 1), small);
+    loadPrintFile(small);
+    EXPECT_EQ(QImageReader::allocationLimit(), before);
+
+    QImage photo(6000, 6000, QImage::Format_ARGB32);
+    photo.fill(Qt::gray);
+    const QString large = dir.file(QStringLiteral("Large.KVP"));
+    savePrintFile(pictureReport({photo}), large);
+    loadPrintFile(large);
+    EXPECT_EQ(QImageReader::allocationLimit(), before);
 }
 
 TEST_F(PrintFileTest, WhatTheReaderRefusesTheWriterRefusesToo)
