@@ -11,56 +11,87 @@ target_compile_options(orv_pch PRIVATE ${ORV_WARNINGS})
 set_target_properties(orv_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_precompile_headers(orv_pch PRIVATE ${ORV_PCH})
 
+# Test sources are compiled with light optimisation: the code under test is in the
+# libraries, optimised as the program's, and GoogleTest's macros cost much more to optimise
+# fully than they gain. (The tests' precompiled header must be compiled the same way.)
+set(ORV_TEST_OPTIMIZE -O1)
+
 # The tests' precompiled header adds GoogleTest to it.
 if(ORV_BUILD_TESTS)
   add_library(orv_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/orv_pch.cpp)
   target_link_libraries(orv_test_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest)
-  target_compile_options(orv_test_pch PRIVATE ${ORV_WARNINGS})
+  target_compile_options(orv_test_pch PRIVATE ${ORV_WARNINGS} ${ORV_TEST_OPTIMIZE})
   set_target_properties(orv_test_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_precompile_headers(orv_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/orv_test_pch.h)
 endif()
 
-# The libraries that hold the program's process-wide state (the table engine's session,
-# aliases and locks, the message service, the modal runner, the current user). They are
-# shared libraries, so that the dialogs library loaded at run time (dialogs/) works with
-# the program's own copy of them rather than a second one of its own.
-set(ORV_SHARED_LIBRARIES orv_platform orv_db orv_report orv_dataui orv_foundation orv_controls)
-
-# orv_library(<target> SOURCES ... [DEPS ...] [SHARED])
-# One library per folder; its folder is its public include root (so code includes
-# "platform/db/Table.h" style paths from the repository root).
+# orv_library(<target> SOURCES ... [DEPS ...])
+# One shared library per folder; its folder is its public include root (so code includes
+# "platform/db/Table.h" style paths from the repository root). Shared, so that each program
+# links only its own code, and so that the process-wide state (the table engine's session,
+# aliases and locks, the message service, the modal runner, the current user) exists once
+# even in the dialogs library that the programs load at run time (dialogs/).
 function(orv_library target)
   cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS" ${ARGN})
-  if(ARG_SHARED OR target IN_LIST ORV_SHARED_LIBRARIES)
-    add_library(${target} SHARED ${ARG_SOURCES})
-  else()
-    add_library(${target} STATIC ${ARG_SOURCES})
-  endif()
+  add_library(${target} SHARED ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_precompile_headers(${target} REUSE_FROM orv_pch)
-  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # A change inside a library relinks the library only, not every program above it.
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
 endfunction()
 
-# orv_tests(<target> SOURCES ... [DEPS ...] [OWN_MAIN])
+# orv_tests(<target> SOURCES ... [DEPS ...] [OWN_MAIN] [SHARDS n] [OWN_PROCESS suite ...])
 # A GoogleTest executable; a Qt application object exists for every test (offscreen).
 # OWN_MAIN: the sources bring their own main() (to make a special application object).
+# The program runs all its tests in one process (starting a process per test costs more
+# than most tests), reported by name through GoogleTest's output; SHARDS splits it into n
+# processes that run side by side. OWN_PROCESS names the suites that need a process of their
+# own (process-wide switches, single-instance, crash and kill tests): each runs apart.
 function(orv_tests target)
   if(NOT ORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "SHARDS" "SOURCES;DEPS;OWN_PROCESS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
+  target_compile_options(${target} PRIVATE ${ORV_WARNINGS} ${ORV_TEST_OPTIMIZE})
   if(ARG_OWN_MAIN)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} orv_testsupport GTest::gtest GTest::gmock)
   else()
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} orv_testmain GTest::gtest GTest::gmock)
   endif()
   target_precompile_headers(${target} REUSE_FROM orv_test_pch)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
+
+  set(env "QT_QPA_PLATFORM=offscreen;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}")
+  # Without timings of an earlier run, ctest starts the programs with the most test files
+  # first, so that a long one does not start last and run alone.
+  list(LENGTH ARG_SOURCES cost)
+  set(rest "")
+  foreach(suite IN LISTS ARG_OWN_PROCESS)
+    add_test(NAME ${target}.${suite} COMMAND ${target} --gtest_filter=${suite}.*)
+    set_tests_properties(${target}.${suite} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 1200)
+    list(APPEND rest "${suite}.*")
+  endforeach()
+  set(filter "")
+  if(rest)
+    list(JOIN rest ":" rest)
+    set(filter "--gtest_filter=-${rest}")
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    set(name ${target})
+    set(shard_env "")
+    if(ARG_SHARDS GREATER 1)
+      set(name ${target}.${i})
+      set(shard_env "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endif()
+    add_test(NAME ${name} COMMAND ${target} ${filter})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};${shard_env}" TIMEOUT 1200
+                         COST ${cost})
+  endforeach()
 endfunction()

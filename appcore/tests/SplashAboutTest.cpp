@@ -27,7 +27,7 @@ TEST(Splash, FramesItsPictureAndClosesItself)
     EXPECT_TRUE(splash.Timer1->isActive());
     // Let the timer run out sooner than four seconds.
     splash.Timer1->start(10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isVisible(); }, orv::test::kPatientWaitMs));
 }
 
 TEST(Splash, ClosesOnAClickOrAKey)

@@ -1,3 +1,5 @@
+#include "platform/db/tests/ScopedPrivateDir.h"
+#include "platform/testsupport/TestSupport.h"
 #include "photos/Imager.h"
 
 #include "appcore/DocumentForms.h"
@@ -338,18 +340,17 @@ TEST_F(ImagerTest, LoadingWindowsComeAndGo)
 
 class ImagerClipTest : public ImagerTest {
 public:
-    QString work, previousWork;
+    QString work;
+    std::optional<orv::test::ScopedPrivateDir> workInUse;
     void SetUp() override
     {
         ImagerTest::SetUp();
         work = dir.file(QStringLiteral("private"));
-        QDir().mkpath(work);
-        previousWork = orv::db::Session::instance().privateDir();
-        orv::db::Session::instance().setPrivateDir(work);
+        workInUse.emplace(work);
     }
     void TearDown() override
     {
-        orv::db::Session::instance().setPrivateDir(previousWork.isEmpty() ? QDir::tempPath() : previousWork);
+        workInUse.reset();
         ImagerTest::TearDown();
     }
     static QToolButton *barButton(TImager &form, const char *name)
@@ -376,13 +377,13 @@ TEST_F(ImagerClipTest, ASoundClipPlaysFromATemporaryCopy)
         EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(work).absoluteFilePath());
         EXPECT_EQ(orv::test::readFile(copy), wav);
         if (orv::MediaView::backEndDecodes()) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return barButton(*form, "PlayBtn")->isEnabled(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return barButton(*form, "PlayBtn")->isEnabled(); }, orv::test::kPatientWaitMs));
             EXPECT_FALSE(form->mediaView()->isPlaying()); // it waits for the bar
             barButton(*form, "PlayBtn")->click();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return form->mediaView()->isPlaying(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form->mediaView()->isPlaying(); }, orv::test::kPatientWaitMs));
             EXPECT_TRUE(barButton(*form, "PauseBtn")->isEnabled());
             barButton(*form, "StopBtn")->click();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !form->mediaView()->isPlaying(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form->mediaView()->isPlaying(); }, orv::test::kPatientWaitMs));
             // A right click (the info refreshed) keeps the same clip and its copy.
             Q_EMIT form->findChild<TImageArea *>(QStringLiteral("ImageArea"))->rightClicked();
             EXPECT_EQ(form->mediaView()->clipFile(), copy);

@@ -5,6 +5,7 @@
 #include "claims/tests/ClaimFolderFixture.h"
 #include "controls/ModalRunner.h"
 #include "foundation/UserPrefs.h"
+#include "platform/db/tests/ScopedPrivateDir.h"
 #include "platform/db/Session.h"
 #include "platform/imaging/PictureLoader.h"
 #include "platform/scan/tests/SaneTestConfig.h"
@@ -51,25 +52,23 @@ bool fullQuality(const QByteArray &jpeg)
 class ScanningTest : public ClaimFolderFixture {
 public:
     QTreeWidget tree;
-    QString privateDir, previousPrivate;
+    QString privateDir;
+    std::optional<orv::test::ScopedPrivateDir> privateDirInUse;
 
     void SetUp() override
     {
         ClaimFolderFixture::SetUp();
         for (const char *mask : {"image.*", "scndoc.*"})
             ASSERT_TRUE(CopyEmptyClaimComponent(claimDir, QLatin1String(mask)));
-        previousPrivate = orv::db::Session::instance().privateDir();
         privateDir = dir.file(QStringLiteral("private"));
-        QDir().mkpath(privateDir);
-        orv::db::Session::instance().setPrivateDir(privateDir);
+        privateDirInUse.emplace(privateDir);
         tree.setCurrentItem(new QTreeWidgetItem(&tree, {QStringLiteral("Untitled #1")}));
         addRow(QStringLiteral("IMAGE.DB"), 1001);
         addRow(QStringLiteral("ScnDoc.db"), 1001);
     }
     void TearDown() override
     {
-        if (QFileInfo(previousPrivate).isDir())
-            orv::db::Session::instance().setPrivateDir(previousPrivate);
+        privateDirInUse.reset();
         ClaimFolderFixture::TearDown();
     }
 

@@ -1,5 +1,7 @@
 #include "platform/imaging/PictureLoader.h"
 
+#include "platform/core/QuietTiff.h"
+
 #include <Magick++.h>
 #include <jpeglib.h>
 #include <tiffio.h>
@@ -185,18 +187,11 @@ int tiffClose(thandle_t) { return 0; }
 toff_t tiffSize(thandle_t h) { return toff_t(static_cast<TiffMemory *>(h)->data->size()); }
 int tiffMap(thandle_t, tdata_t *, toff_t *) { return 0; }
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
-void tiffQuiet(const char *, const char *, va_list) {}
-
 // Opens the TIFF in `memory` quietly; null when it is no TIFF.
 TIFF *openTiff(TiffMemory &memory)
 {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] {
-        TIFFSetErrorHandler(tiffQuiet);
-        TIFFSetWarningHandler(tiffQuiet);
-    });
-    return TIFFClientOpen("picture", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
-                          tiffUnmap);
+    return openTiffClientQuietly("picture", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                 tiffMap, tiffUnmap);
 }
 
 QImage readTiff(const QByteArray &data, int page = 0)

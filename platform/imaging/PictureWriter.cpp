@@ -1,5 +1,7 @@
 #include "platform/imaging/PictureWriter.h"
 
+#include "platform/core/QuietTiff.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -132,7 +134,7 @@ bool writeTiffPages(const QString &path, const std::vector<QImage> &pages, int d
     for (const QImage &page : pages)
         if (page.isNull())
             return fail(QStringLiteral("A page has no picture."));
-    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFF *tif = openTiffQuietly(QFile::encodeName(path).constData(), "w");
     if (!tif)
         return fail(QStringLiteral("Cannot create the file %1.").arg(path));
     bool ok = true;

@@ -3,6 +3,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/core/QuietTiff.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportWait.h"
@@ -242,8 +243,8 @@ QString writeTiff(const PageStore &store, const QString &fileName, const PageRan
     ReportWait wait(buildingText(0));
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
-    TIFF *tif = TIFFClientOpen("report.tif", "wm", &buffer, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                               tiffMap, tiffUnmap);
+    TIFF *tif = openTiffClientQuietly("report.tif", "wm", &buffer, tiffRead, tiffWrite, tiffSeek, tiffClose,
+                                      tiffSize, tiffMap, tiffUnmap);
     if (!tif)
         throw EFileError(QStringLiteral("Cannot write the TIFF file %1.").arg(target));
     bool ok = true;

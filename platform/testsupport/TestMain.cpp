@@ -6,15 +6,28 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+namespace {
+
+// All tests of a program share its process: each starts with a recorder of its own, so
+// that no answer queued and no message recorded by an earlier test reaches it.
+class FreshRecorderPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        orv::setMessageService(std::make_unique<orv::RecordingMessageService>());
+    }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvaneTests"));
+    ::testing::InitGoogleTest(&argc, argv);
     // Without a recorder installed by the test itself, dialogs are recorded and answered
     // by default, never shown.
-    orv::setMessageService(std::make_unique<orv::RecordingMessageService>());
-    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRecorderPerTest);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,11 @@
 
 namespace orv::test {
 
+// How long a test waits for something the event loop is to bring about. It is only the
+// bound on a failing wait (a passing one returns as soon as the condition holds), so it
+// is generous: programs share a loaded machine with other tests.
+inline constexpr int kPatientWaitMs = 30000;
+
 // A fresh temporary folder for one test, removed afterwards.
 class TempDir {
 public:

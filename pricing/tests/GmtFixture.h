@@ -1,6 +1,7 @@
 #pragma once
 // The pricing fixture with GMTs that name their databases, a private folder of the test's
 // own (where archives are unpacked), and helpers for the GMTs' id tables.
+#include "platform/db/tests/ScopedPrivateDir.h"
 #include "platform/db/Session.h"
 #include "platform/zip/tests/ZipTestSupport.h"
 #include "pricing/tests/PricingFixture.h"
@@ -28,15 +29,14 @@ inline QString idField(const QString &gmtDir, const char *field)
 
 class GmtTest : public PricingTest {
 protected:
-    QString privateDir, previousPrivate, building, other;
+    QString privateDir, building, other;
+    std::optional<orv::test::ScopedPrivateDir> privateDirInUse;
 
     void SetUp() override
     {
         PricingTest::SetUp();
-        previousPrivate = orv::db::Session::instance().privateDir();
         privateDir = dir.file(QStringLiteral("private"));
-        QDir().mkpath(privateDir);
-        orv::db::Session::instance().setPrivateDir(privateDir);
+        privateDirInUse.emplace(privateDir);
         building = QDir(root).filePath(QStringLiteral("db.1"));
         other = QDir(root).filePath(QStringLiteral("db.2"));
         // Each GMT names its database, as the delivered ones do.
@@ -50,8 +50,7 @@ protected:
 
     void TearDown() override
     {
-        if (QFileInfo(previousPrivate).isDir())
-            orv::db::Session::instance().setPrivateDir(previousPrivate);
+        privateDirInUse.reset();
         PricingTest::TearDown();
     }
 };

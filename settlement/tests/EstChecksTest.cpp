@@ -1,3 +1,4 @@
+#include "platform/testsupport/TestSupport.h"
 #include "settlement/Est_Checks.h"
 
 #include "appcore/Edition.h"
@@ -465,7 +466,7 @@ TEST_F(EstChecksDialogTest, AutoPreviewPrintsAtOnceWithoutTheSetup)
     EXPECT_EQ(orv::IniFile(PrtDefltsIniPath()).readInteger(QStringLiteral("AUDITOR"),
                                                            QStringLiteral("PrintDefault_Output"), 0),
               2);
-    QTRY_VERIFY(preview != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview != nullptr; }, orv::test::kPatientWaitMs));
     EXPECT_EQ(setups, 0);
     EXPECT_TRUE(form->ReportSystem1->AllowSetup); // on again for the next run
     EXPECT_EQ(form->result(), QDialog::Accepted);

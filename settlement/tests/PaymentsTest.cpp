@@ -1,3 +1,4 @@
+#include "platform/testsupport/TestSupport.h"
 #include "settlement/Payments.h"
 
 #include "controls/DateText.h"
@@ -407,7 +408,7 @@ TEST_F(PaymentsTest, TheMaximizePreferenceIsReadOnceShownAndWrittenByTheBox)
     addArea(1, QStringLiteral("Kitchen"));
     WriteUserPrefString(QStringLiteral("Payments_Max_Screen"), QStringLiteral("1"));
     open();
-    QTRY_VERIFY(form->CB_MaxPayments->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CB_MaxPayments->isChecked(); }, orv::test::kPatientWaitMs));
     EXPECT_FALSE(form->Timer1->isActive());
     form->CB_MaxPayments->setChecked(false);
     EXPECT_EQ(ReadUserPrefInt(QStringLiteral("Payments_Max_Screen"), 7), 0);

@@ -15,6 +15,7 @@
 #include "foundation/OutlineRoutines.h"
 #include "foundation/UserPrefs.h"
 #include "photos/ThumbnailBrowser.h"
+#include "platform/db/tests/ScopedPrivateDir.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
@@ -683,9 +684,7 @@ TEST_F(ClaimCommandsTest, PrintBlankFormLeavesThePrivateFolderCleanAfterPrinting
 {
     start();
     const QString privateDir = dir.file(QStringLiteral("private"));
-    QDir().mkpath(privateDir);
-    const QString previousPrivateDir = orv::db::Session::instance().privateDir();
-    orv::db::Session::instance().setPrivateDir(privateDir);
+    const orv::test::ScopedPrivateDir privateDirInUse(privateDir);
     bool flagDuringPrint = false;
     int printedForm = -1;
     ClaimCommandServices services = savedServices;
@@ -736,7 +735,6 @@ TEST_F(ClaimCommandsTest, PrintBlankFormLeavesThePrivateFolderCleanAfterPrinting
     EXPECT_EQ(printedForm, -1);
     clean();
     SetClaimViewServices(savedView);
-    orv::db::Session::instance().setPrivateDir(previousPrivateDir.isEmpty() ? QDir::tempPath() : previousPrivateDir);
 }
 
 TEST_F(ClaimCommandsTest, AppraisalWorksheetsUseTheValuationFolderThatSortsHighest)

@@ -1,3 +1,4 @@
+#include "platform/testsupport/TestSupport.h"
 #include "appcore/ClaimCommandServices.h"
 #include "appcore/DocumentForms.h"
 #include "appcore/tests/TestEdition.h"
@@ -45,6 +46,7 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -128,7 +130,7 @@ public:
     // Waits for the deferred click to open the document form `name`.
     bool opens(const char *name) const
     {
-        return QTest::qWaitFor([&] { return shownDocument() == QLatin1String(name); }, 3000);
+        return QTest::qWaitFor([&] { return shownDocument() == QLatin1String(name); }, orv::test::kPatientWaitMs);
     }
     bool lockFileExists() const { return !orv::db::findEntryNoCase(claimDir, QStringLiteral("LockOut.txt")).isEmpty(); }
     QToolButton *button(const char *name) const { return form->findChild<QToolButton *>(QLatin1String(name)); }
@@ -213,13 +215,13 @@ TEST_F(ClaimView, AQuickRunOfChoicesOpensOnlyTheLastAndASecondClickFoldsTheNode)
 
     // The same node chosen again folds it, and again unfolds it; nothing is reopened.
     form->ODetails->setCurrentItem(data);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Vpager->currentIndex() == 2; }, 3000)); // the wall
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Vpager->currentIndex() == 2; }, orv::test::kPatientWaitMs)); // the wall
     EXPECT_EQ(form->ShownDocument(), nullptr);
     ASSERT_TRUE(data->isExpanded());
     form->ODetailsClick();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !data->isExpanded(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !data->isExpanded(); }, orv::test::kPatientWaitMs));
     form->ODetailsClick();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return data->isExpanded(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return data->isExpanded(); }, orv::test::kPatientWaitMs));
     EXPECT_EQ(made, 1);
     for (const char *name : forms)
         RegisterDocumentForm(QLatin1String(name), {});
@@ -406,7 +408,7 @@ TEST_F(ClaimView, EachEstimatePageWorksOnItsOwnTotalsAndAFormLetsTheCostDatabase
 
     // The total page of another estimate replaces them with its own.
     form->ODetails->setCurrentItem(building->child(0)->child(1));
-    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentEstimate && CurrentEstimate->EstimateID == 1002; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentEstimate && CurrentEstimate->EstimateID == 1002; }, orv::test::kPatientWaitMs));
     EXPECT_DOUBLE_EQ(CurrentEstimate->GetRCV(ckAll), 125);
 
     // A form does not use the cost database: what was loaded is let go.
@@ -448,7 +450,7 @@ TEST_F(ClaimView, TheSameTotalPageOpenedAgainDoesNotAskForTheCheckAgain)
     };
     ASSERT_TRUE(open(estimate->child(1), "TPFTotalPage"));
     form->ODetails->setCurrentItem(section("REPORTS")); // the wall, no document
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->ShownDocument() == nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->ShownDocument() == nullptr; }, orv::test::kPatientWaitMs));
     ASSERT_TRUE(open(estimate->child(1), "TPFTotalPage"));
     ASSERT_TRUE(open(estimate->child(0), "TPFScope"));
     ASSERT_TRUE(open(estimate->child(1), "TPFTotalPage"));
@@ -627,8 +629,13 @@ TEST_F(ClaimView, AnAleEstimateNodeOpensItsWorksheet)
     EXPECT_EQ(sheet->DBEdit1->text(), "Motel");
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("LActual"))->text(), "$60.00");
     EXPECT_TRUE(sheet->isEnabled());
+    // The second sheet may take the first one's address once that is deleted: compare
+    // through a guarded pointer, not by address.
+    const QPointer<TForm_ALE> first(sheet);
     form->ODetails->setCurrentItem(ale->child(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ShownDocument() != sheet && shownDocument() == "TForm_ALE"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (first.isNull() || form->ShownDocument() != first) && shownDocument() == "TForm_ALE"; },
+        orv::test::kPatientWaitMs));
     EXPECT_TRUE(qobject_cast<TForm_ALE *>(form->ShownDocument())->bReadOnly());
 }
 
@@ -666,7 +673,7 @@ TEST_F(ClaimView, TheEstimateNodesOpenTheTotalPages)
             auto *shown = qobject_cast<TPFTotalPage *>(form->ShownDocument());
             return shown && shown->IsContentsLayout();
         },
-        3000));
+        orv::test::kPatientWaitMs));
     EXPECT_EQ(qobject_cast<TPFTotalPage *>(form->ShownDocument())->TPage->GetCell(0, 19),
               QStringLiteral("CONTENTS FINAL TOTALS"));
     form->SBUpClick();

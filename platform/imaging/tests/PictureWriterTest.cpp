@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Magick++.h>
+
 #include <QColor>
 
 namespace {
@@ -58,6 +60,26 @@ TEST(PictureWriter, NothingToWriteOrNoFolderIsRefused)
     QString error;
     EXPECT_FALSE(writeTiffPages(dir.file(QStringLiteral("a.tif")), {}, 200, &error));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(writeTiffPages(dir.file(QStringLiteral("missing/a.tif")), {blackAndWhite(8, 8, false)}, 200, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("missing/a.tif")));
+}
+
+// ImageMagick's TIFF coder installs process-wide libtiff handlers that abort when called
+// outside ImageMagick: a failed write of our own after a TIFF went through ImageMagick
+// must still come back as an error.
+TEST(PictureWriter, AFailedWriteAfterImageMagickReadATiffIsReported)
+{
+    Magick::InitializeMagick(nullptr);
+    Magick::Image made(Magick::Geometry(4, 4), Magick::Color("white"));
+    made.magick("TIFF");
+    Magick::Blob blob;
+    made.write(&blob);
+    Magick::Image read;
+    read.read(blob);
+    ASSERT_EQ(read.columns(), 4u);
+
+    const orv::test::TempDir dir;
+    QString error;
     EXPECT_FALSE(writeTiffPages(dir.file(QStringLiteral("missing/a.tif")), {blackAndWhite(8, 8, false)}, 200, &error));
     EXPECT_TRUE(error.contains(QLatin1String("missing/a.tif")));
 }

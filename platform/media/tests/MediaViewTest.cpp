@@ -90,33 +90,33 @@ TEST(MediaBar, PlaysAWaitingClip)
     const orv::MediaBar &bar = waiting.bar;
     EXPECT_FALSE(bar.isActive());
     view.setData(orv::test::wavBytes(1000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPlayable(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPlayable(); }, orv::test::kPatientWaitMs));
     EXPECT_FALSE(view.isPlaying());
     EXPECT_TRUE(barButton(bar, "PlayBtn")->isEnabled());
     EXPECT_FALSE(barButton(bar, "PauseBtn")->isEnabled());
     EXPECT_FALSE(barButton(bar, "StopBtn")->isEnabled());
 
     barButton(bar, "PlayBtn")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPlaying(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPlaying(); }, orv::test::kPatientWaitMs));
     EXPECT_FALSE(barButton(bar, "PlayBtn")->isEnabled());
     EXPECT_TRUE(barButton(bar, "PauseBtn")->isEnabled());
     barButton(bar, "PauseBtn")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPaused(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPaused(); }, orv::test::kPatientWaitMs));
     EXPECT_TRUE(barButton(bar, "StopBtn")->isEnabled());
 
     barButton(bar, "NextBtn")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() == view.duration(); }, 5000)) << view.position();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() == view.duration(); }, orv::test::kPatientWaitMs)) << view.position();
     barButton(bar, "PrevBtn")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() == 0; }, 5000)) << view.position();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() == 0; }, orv::test::kPatientWaitMs)) << view.position();
     barButton(bar, "StepBtn")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() == view.frameLength(); }, 5000)) << view.position();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() == view.frameLength(); }, orv::test::kPatientWaitMs)) << view.position();
     barButton(bar, "BackBtn")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() == 0; }, 5000)) << view.position();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() == 0; }, orv::test::kPatientWaitMs)) << view.position();
 
     barButton(bar, "PlayBtn")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPlaying(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPlaying(); }, orv::test::kPatientWaitMs));
     barButton(bar, "StopBtn")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.isPlaying() && !view.isPaused(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.isPlaying() && !view.isPaused(); }, orv::test::kPatientWaitMs));
     EXPECT_TRUE(barButton(bar, "PlayBtn")->isEnabled());
 
     // Another clip starts idle again; a picture leaves the bar idle.
