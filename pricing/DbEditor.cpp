@@ -482,8 +482,12 @@ void TDBEditor::build()
     connect(CBRecoverable, &QCheckBox::clicked, this, [this](bool on) { orv::Quietly([&] { RecoverableClick(on); }); });
     const std::pair<QCheckBox *, const char *> fixes[] = {
         {CBFixMaterial, "FixMaterial"}, {CBFixLabor, "FixLabor"}, {CBFixEquipment, "FixEquipment"}};
-    for (const auto &[box, field] : fixes)
-        connect(box, &QCheckBox::clicked, this, [this, field](bool on) { orv::Quietly([&] { writeItemField(field, on); }); });
+    // The name goes into the lambda as a plain variable: clang refuses to capture a
+    // structured binding.
+    for (const auto &fix : fixes) {
+        const char *field = fix.second;
+        connect(fix.first, &QCheckBox::clicked, this, [this, field](bool on) { orv::Quietly([&] { writeItemField(field, on); }); });
+    }
 }
 
 void TDBEditor::openTables()
