@@ -25,6 +25,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataGridModel.h"
 #include "platform/db/Table.h"
@@ -71,6 +72,8 @@ bool remakeExchangeTable(const QString &name, void (*create)(const QString &, co
         if (orv::db::tableExists(temp, name))
             orv::db::deleteTable(temp, name);
         create(temp, name);
+        // Claim data with a name anyone can guess: the user's alone, whatever the umask.
+        orv::RestrictPermissions(QDir(temp).filePath(name), orv::kOwnerOnlyFile);
         return true;
     } catch (const orv::Exception &e) {
         if (!e.isSilent())

@@ -175,8 +175,21 @@ void ZipWriter::Commit(const Progress &progress)
     } catch (const EZipError &e) {
         failWith(e.message());
     }
+    // On the disk before it takes the old archive's place and before the caller goes on:
+    // deleting a GMT relies on its archive surviving a power cut.
+    const int fd = ::open(native(temp).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        failWith(QString::fromLocal8Bit(std::strerror(errno)));
     if (::rename(native(temp).constData(), native(m_path).constData()) != 0)
         failWith(QString::fromLocal8Bit(std::strerror(errno)));
+    const int folder = ::open(native(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 // ---- reading ----
@@ -309,9 +322,12 @@ void ZipReader::Test() const
 
 void ZipReader::ExtractFile(const Entry &entry, const QString &target, bool keepOnBadCrc) const
 {
-    const int fd = ::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
     if (fd < 0)
         fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    // The installation's mode whatever the umask: unpacked files are claim and price data
+    // that may be moved into the data root, and nobody outside the group reads them.
+    ::fchmod(fd, 0660);
     QString writeFailure;
     bool badCrc = false;
     std::exception_ptr failure;

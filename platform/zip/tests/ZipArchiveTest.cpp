@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/stat.h>
+
 using namespace orv::zip;
 using orv::test::craftArchive;
 using orv::test::runProgram;
@@ -308,4 +310,13 @@ TEST_F(ZipTest, AFailedExtractionRemovesTheFilesItWrote)
     EXPECT_THROW(reader.ExtractTo(path("out/inner")), EZipError);
     EXPECT_FALSE(QFile::exists(path("out/inner/a.db")));
     EXPECT_EQ(readFile(path("out/inner/b.db")), QByteArray("in the way"));
+}
+
+TEST_F(ZipTest, ExtractedFilesAreClosedToOtherUsersWhateverTheUmask)
+{
+    craftArchive(path("m.zip"), {{"claim.db", "insured"}});
+    const mode_t old = ::umask(0);
+    ZipReader(path("m.zip")).ExtractTo(path("out"));
+    ::umask(old);
+    EXPECT_EQ(QFile::permissions(path("out/claim.db")) & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
 }
