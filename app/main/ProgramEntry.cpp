@@ -25,6 +25,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
+#include "foundation/WindowRoutines.h"
 #include "pricing/PricingScreens.h"
 #include "printing/ALEPrint.h"
 #include "printing/EstimatePrint.h"
@@ -105,6 +106,10 @@ int StartProgram()
         guard.sendRestoreRequest();
         return 0;
     }
+    orv::IgnoringFailures([] {
+        SweepScratchFolders(PrivateOrTempDir());
+        SweepScratchFolders(GetTempDir());
+    });
 
     TOnMessageOverride wholeProgram;
     TMainForm form(&guard);
