@@ -23,6 +23,7 @@
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
+#include "pricing/Gchangep.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
@@ -832,6 +833,8 @@ void TMainForm::OpenDocument(orv::db::Table *section, int id, int sectionItem)
             dockDocument(CreateDocumentForm(QLatin1String(info->form), name, request));
         } else if (EstimateTable->fieldByName(QStringLiteral("EstimateType"))->asInteger() != kReplacedEstimate && !locked) {
             ReplaceCurrentEstimate(EstimateTable);
+            // A repricing that a kill cut short is offered again before the estimate is used.
+            OfferInterruptedRepricing();
             if (const auto check = GetClaimViewServices().checkFlood1stTime)
                 check();
             dockDocument(CreateDocumentForm(QLatin1String(info->form), name, request));
