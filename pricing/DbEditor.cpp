@@ -156,6 +156,8 @@ TDBEditor::TDBEditor(QWidget *parent) : QDialog(parent)
         throw orv::Exception(QStringLiteral("No cost database is loaded."));
     m_dbDir = DBRegistry->GetDatabaseDir();
     m_gmtDir = DBRegistry->GetGMTDir();
+    // A regeneration of the replacement items that a kill cut short is finished first.
+    orv::IgnoringFailures([this] { RepairUnfinishedRegeneration(m_dbDir); });
     build();
     openTables();
     fillLookups();
