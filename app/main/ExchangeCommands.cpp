@@ -285,6 +285,17 @@ void TMainForm::RunClaimImport(const QString &settingsFile, bool quenley, const 
     };
     // The claims stay; the row the wizard stored is taken out again.
     wizard.events.afterPost = [](orv::db::DataSet &row) { row.deleteRecord(); };
+    // The count the wizard reports is of the claims committed: a batch whose commit failed
+    // took its claims out again.
+    wizard.events.afterImport = [&batch](orv::exchange::ImportResult &result) {
+        orv::IgnoringFailures([&batch] { batch.Commit(); });
+        const int lost = result.posted - batch.Stored();
+        if (lost > 0) {
+            result.posted -= lost;
+            result.refused += lost;
+            result.trace << QStringLiteral("%1 claims were not stored: the claims table did not take them.").arg(lost);
+        }
+    };
     DateConversion = quenley;
     {
         ControlsSuspended still(FolderTable);
