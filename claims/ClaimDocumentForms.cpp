@@ -305,7 +305,7 @@ void TAttachFiles::ViewDocumentClick()
     } catch (const orv::EFileError &e) {
         throw orv::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, e.message()));
     }
-    RemoveWhenProgramEnds(path);
+    orv::RemoveWhenProgramEnds(path);
     const auto &opener = documentOpener();
     const bool opened = opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     if (!opened)
