@@ -39,6 +39,22 @@ void sweepUnstoredImportFolders(TForm_Update &form, const QString &root)
 {
     if (orv::db::findEntryNoCase(root, QStringLiteral("Claims.db")).isEmpty())
         return;
+    QStringList parents{ResolvePath(root, QStringLiteral("INBOX"))};
+    const QString user = ResolvePath(root, QStringLiteral("KVWUSER"));
+    for (const QString &drawer : QDir(user).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        parents << QDir(user).filePath(drawer);
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    QStringList candidates;
+    for (const QString &parent : std::as_const(parents)) {
+        for (const QString &name : QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString folder = QDir(parent).filePath(name);
+            const QString marker = orv::db::findEntryNoCase(folder, QStringLiteral("Import_Claim.txt"));
+            if (!marker.isEmpty() && QFileInfo(QDir(folder).filePath(marker)).lastModified().toUTC() <= settled)
+                candidates << folder;
+        }
+    }
+    if (candidates.isEmpty())
+        return;
     QSet<QString> named;
     {
         orv::db::Table claims(root, QStringLiteral("Claims.db"));
@@ -49,22 +65,12 @@ void sweepUnstoredImportFolders(TForm_Update &form, const QString &root)
                                          QLatin1Char('/') + claims.fieldByName(QStringLiteral("ClaimSubDir"))->asString())
                              .toCaseFolded());
     }
-    QStringList parents{ResolvePath(root, QStringLiteral("INBOX"))};
-    const QString user = ResolvePath(root, QStringLiteral("KVWUSER"));
-    for (const QString &drawer : QDir(user).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        parents << QDir(user).filePath(drawer);
-    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    for (const QString &parent : std::as_const(parents)) {
-        for (const QString &name : QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString folder = QDir(parent).filePath(name);
-            const QString marker = orv::db::findEntryNoCase(folder, QStringLiteral("Import_Claim.txt"));
-            if (marker.isEmpty() || named.contains(QDir::cleanPath(folder).toCaseFolded()) ||
-                QFileInfo(QDir(folder).filePath(marker)).lastModified().toUTC() > settled)
-                continue;
-            RemoveNewClaimFolder(folder);
-            form.LogError(QStringLiteral("Claim Folder Removed"),
-                          QStringLiteral("An import made it, and no claim was stored for it."), folder);
-        }
+    for (const QString &folder : std::as_const(candidates)) {
+        if (named.contains(QDir::cleanPath(folder).toCaseFolded()))
+            continue;
+        RemoveNewClaimFolder(folder);
+        form.LogError(QStringLiteral("Claim Folder Removed"),
+                      QStringLiteral("An import made it, and no claim was stored for it."), folder);
     }
 }
 

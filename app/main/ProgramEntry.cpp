@@ -26,6 +26,7 @@
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
 #include "foundation/WindowRoutines.h"
+#include "platform/core/Errors.h"
 #include "pricing/PricingScreens.h"
 #include "printing/ALEPrint.h"
 #include "printing/EstimatePrint.h"

@@ -144,8 +144,8 @@ TEST_F(DatabaseCheckTest, ClaimFoldersOfAnImportThatStoredNoClaimGoOnceSettled)
         orv::test::writeFile(QDir(folder).filePath(QStringLiteral("Claims.db")), "claim data");
         if (marker) {
             QFile file(QDir(folder).filePath(QStringLiteral("Import_Claim.txt")));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(file.setFileTime(made, QFileDevice::FileModificationTime));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            EXPECT_TRUE(file.setFileTime(made, QFileDevice::FileModificationTime));
         }
         return folder;
     };
