@@ -1,3 +1,4 @@
+#include "controls/ModalRunner.h"
 #include "controls/VZStGrid.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/LineItemValues.h"
@@ -198,7 +199,17 @@ TEST_F(RepricingTest, AnEstimateIsMarkedWhileItsRepricingRunsAndAnUnfinishedOneI
     lineItem(1003, {{"UCMaterial", 11.0}, {"Name", "Third"}});
     MarkRepricing(folder, id, UpdateAll, 29);
     messages->pushAnswer(orv::mrYes);
+    QStringList runs;
+    orv::controls::SetModalRunner([&runs](QDialog &d) {
+        auto *run = qobject_cast<TGlobalChangeForm *>(&d);
+        EXPECT_TRUE(run);
+        runs << QStringLiteral("%1 %2").arg(run->UpdateMode).arg(run->ChangeSet);
+        run->Timer1Timer();
+        return int(QDialog::Accepted);
+    });
     OfferInterruptedRepricing();
+    orv::controls::SetModalRunner({});
+    EXPECT_EQ(runs, QStringList{QStringLiteral("0 29")});
     EXPECT_TRUE(messages->texts().join('|').contains(QStringLiteral("did not finish")));
     EXPECT_EQ(itemValue(1003, "UCMaterial"), 12);
     EXPECT_FALSE(RepricingMark(folder, id));
