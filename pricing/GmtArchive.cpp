@@ -203,7 +203,7 @@ QStringList UnarchiveGMTInto(const QString &archive, const QString &targetDir, c
     const QString tag = QUuid::createUuid().toString(QUuid::Id128);
     for (const orv::zip::Entry &e : entries) {
         const QString existing = orv::db::findEntryNoCase(targetDir, e.fileName);
-        const QString final = existing.isEmpty() ? e.fileName : existing;
+        const QString final = existing.isEmpty() ? e.fileName : QFileInfo(existing).fileName();
         const QString stagedName = orv::db::stagedFileName(final, tag);
         const QString temp = QDir(targetDir).filePath(stagedName);
         const QString unpacked = QDir(scratch.Path()).filePath(e.fileName);

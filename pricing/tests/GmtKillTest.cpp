@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,7 @@ TEST(GmtKill, AnUnpackingKilledAtAnyMomentLeavesOneArchiveWholeAfterTheNextOpen)
     makeTables(gmt, QStringLiteral("A"));
 
     int completed = 0;
+    QSet<QString> seen;
     for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(round);
         {
@@ -108,6 +110,7 @@ TEST(GmtKill, AnUnpackingKilledAtAnyMomentLeavesOneArchiveWholeAfterTheNextOpen)
         SweepScratchFolders(privateDir);
         const QString source = sourceOf(gmt);
         EXPECT_TRUE(source == QLatin1String("A") || source == QLatin1String("B")) << source.toStdString();
+        seen.insert(source);
         EXPECT_TRUE(QDir(gmt).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty())
             << QDir(gmt).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(QDir(privateDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -115,5 +118,7 @@ TEST(GmtKill, AnUnpackingKilledAtAnyMomentLeavesOneArchiveWholeAfterTheNextOpen)
     // Some kills fell between the first and the last move (reported for a test that
     // would otherwise prove nothing).
     RecordProperty("completed_after_kill", completed);
+    // The unpacking did replace the tables, in both directions.
+    EXPECT_EQ(seen, (QSet<QString>{QStringLiteral("A"), QStringLiteral("B")}));
     orv::db::Session::instance().setNetDir(previousNet);
 }
