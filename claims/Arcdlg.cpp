@@ -33,6 +33,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 const QString kNoCatalogue = QStringLiteral("NEWVERSION");
@@ -485,6 +487,13 @@ void TArcDialog::PrtListBtnClick()
 
 // ---------------------------------------------------------------- restoring
 
+namespace {
+
+// The folder a claim is restored in before it takes its place in the Inbox.
+const QString kRestoringPrefix = QStringLiteral(".restoring.");
+
+} // namespace
+
 void TArcDialog::restoreClaims()
 {
     if (!m_catalogue)
@@ -528,12 +537,21 @@ void TArcDialog::restoreOne(const QString &inbox, TClaimArchiveReader &reader, o
         m_keepOpen = true;
         return orv::ShowErrorMessage(QStringLiteral("Cannot Generate Temporary Name"));
     }
-    const QString folder = QDir(inbox).filePath(subDir);
+    // The claim is restored into a folder of its own beside its place and moved there only
+    // when complete (its tables updated and numbered); its claims row comes last. A kill on
+    // the way leaves at most an empty folder that no row names, never a claim that looks
+    // restored and is not.
+    const QString place = QDir(inbox).filePath(subDir);
+    const QString folder = QDir(inbox).filePath(kRestoringPrefix + subDir);
     auto dropFolder = [&] {
-        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(QDir(folder).filePath(name));
-        QDir().rmdir(folder);
+        QDir(folder).removeRecursively();
+        QDir().rmdir(place);
     };
+    if (!QDir().mkdir(folder)) {
+        dropFolder();
+        m_keepOpen = true;
+        return orv::ShowErrorMessage(QStringLiteral("Cannot Generate Temporary Name"));
+    }
 
     setStatus(QStringLiteral("Unarchiving --- ") + number);
     const TClaimArchiveReader::Result result =
@@ -564,6 +582,11 @@ void TArcDialog::restoreOne(const QString &inbox, TClaimArchiveReader &reader, o
     int newId = 0;
     try {
         newId = GetGAutoInc(1);
+        finishRestoredFolder(folder, subDir, newId);
+        // Over the empty folder that reserved the name, in one rename.
+        if (std::rename(QFile::encodeName(folder).constData(), QFile::encodeName(place).constData()) != 0)
+            throw orv::EFileError(QStringLiteral("Could not move the restored claim into ") + place);
+        MakeClaimFoldersDurable({place});
         claims.append();
         CopyRecordFields(m_catalogue.get(), &claims);
         claims.fieldByName(QStringLiteral("ClaimID"))->setAsInteger(newId);
@@ -577,9 +600,14 @@ void TArcDialog::restoreOne(const QString &inbox, TClaimArchiveReader &reader, o
                 claims.cancel();
         });
         dropFolder();
+        QDir(place).removeRecursively();
         throw;
     }
+    SetClaimServerVersionIn(DataRoot(), newId, 0, 1, true);
+}
 
+void TArcDialog::finishRestoredFolder(const QString &folder, const QString &subDir, int newId)
+{
     const QString own = orv::db::findEntryNoCase(folder, QStringLiteral("Claims.db"));
     if (!own.isEmpty()) {
         orv::db::Table claimRow(folder, QFileInfo(own).fileName());
@@ -597,7 +625,6 @@ void TArcDialog::restoreOne(const QString &inbox, TClaimArchiveReader &reader, o
     }
     RunSystemUpdate(folder, true);
     SetClaimServerVersionIn(folder, newId, 0, 1, true);
-    SetClaimServerVersionIn(DataRoot(), newId, 0, 1, true);
 }
 
 // ---------------------------------------------------------------- mail archive

@@ -91,6 +91,8 @@ private:
     void loadArchive();
     void dropArchive();
     void restoreOne(const QString &inbox, class TClaimArchiveReader &reader, orv::db::Table &claims);
+    // Makes the restored claim in `folder` the claim `newId` of the Inbox folder `subDir`.
+    void finishRestoredFolder(const QString &folder, const QString &subDir, int newId);
 
     int m_helpContext = 0;
     QString m_catalogueName;

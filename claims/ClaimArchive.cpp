@@ -5,6 +5,7 @@
 #include "foundation/DataSetRoutines.h"
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ParadoxTables.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
@@ -341,12 +342,9 @@ QString WriteArchiveListing(const QString &folder, const QString &archiveName, o
                      + fieldText(catalogue, "Primary Ins Last Name").leftJustified(23);
     lines << rule;
 
+    // Claim numbers and insured names: for the user alone, never through a planted link.
     const QString path = QDir(folder).filePath(QStringLiteral("Archive.Log"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw orv::EFileError(QStringLiteral("Could not write ") + QDir::toNativeSeparators(path));
-    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLocal8Bit());
-    if (!file.flush())
-        throw orv::EFileError(QStringLiteral("Could not write ") + QDir::toNativeSeparators(path));
+    orv::WriteFileReplacing(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLocal8Bit(),
+                            orv::kOwnerOnlyFile);
     return path;
 }

@@ -10,6 +10,7 @@
 #include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/dataui/FieldLink.h"
@@ -297,12 +298,14 @@ void TAttachFiles::ViewDocumentClick()
                                    orv::MsgDlgType::Error, orv::mbOK, 0);
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw orv::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    file.write(m_table->fieldByName(QStringLiteral("DataFile"))->asBytes());
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // The copy is the user's alone and read-only (the viewer is not to change it), is
+    // never written through a link, and goes when the program ends.
+    try {
+        orv::WriteFileReplacing(path, m_table->fieldByName(QStringLiteral("DataFile"))->asBytes(), QFileDevice::ReadOwner);
+    } catch (const orv::EFileError &e) {
+        throw orv::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, e.message()));
+    }
+    orv::RemoveWhenProgramEnds(path);
     const auto &opener = documentOpener();
     const bool opened = opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     if (!opened)
@@ -325,7 +328,9 @@ void TAttachFiles::SaveDocumentClick()
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw orv::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    file.write(m_table->fieldByName(QStringLiteral("DataFile"))->asBytes());
+    const QByteArray bytes = m_table->fieldByName(QStringLiteral("DataFile"))->asBytes();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw orv::Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
 }
 
 // ---------------------------------------------------------------- claim history

@@ -1,12 +1,19 @@
 #include "foundation/DatabaseCheck.h"
 
+#include "foundation/ClaimFiles.h"
+#include "foundation/DataRoot.h"
 #include "foundation/SystemUpdate.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -23,6 +30,48 @@ bool neverVerified(const QString &fileName)
         if (fileName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+// A claim folder that an import made (it holds the import's marker) and that no claims
+// row names: its batch was never committed (a crash). Left alone while young, for
+// another workstation's import may be about to commit it.
+void sweepUnstoredImportFolders(TForm_Update &form, const QString &root)
+{
+    if (orv::db::findEntryNoCase(root, QStringLiteral("Claims.db")).isEmpty())
+        return;
+    QStringList parents{ResolvePath(root, QStringLiteral("INBOX"))};
+    const QString user = ResolvePath(root, QStringLiteral("KVWUSER"));
+    for (const QString &drawer : QDir(user).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        parents << QDir(user).filePath(drawer);
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    QStringList candidates;
+    for (const QString &parent : std::as_const(parents)) {
+        for (const QString &name : QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString folder = QDir(parent).filePath(name);
+            const QString marker = orv::db::findEntryNoCase(folder, QStringLiteral("Import_Claim.txt"));
+            if (!marker.isEmpty() && QFileInfo(QDir(folder).filePath(marker)).lastModified().toUTC() <= settled)
+                candidates << folder;
+        }
+    }
+    if (candidates.isEmpty())
+        return;
+    QSet<QString> named;
+    {
+        orv::db::Table claims(root, QStringLiteral("Claims.db"));
+        claims.setReadOnly(true);
+        claims.open();
+        for (claims.first(); !claims.eof(); claims.next())
+            named.insert(QDir::cleanPath(ResolvePath(root, claims.fieldByName(QStringLiteral("ClaimDir"))->asString()) +
+                                         QLatin1Char('/') + claims.fieldByName(QStringLiteral("ClaimSubDir"))->asString())
+                             .toCaseFolded());
+    }
+    for (const QString &folder : std::as_const(candidates)) {
+        if (named.contains(QDir::cleanPath(folder).toCaseFolded()))
+            continue;
+        RemoveNewClaimFolder(folder);
+        form.LogError(QStringLiteral("Claim Folder Removed"),
+                      QStringLiteral("An import made it, and no claim was stored for it."), folder);
+    }
 }
 
 } // namespace
@@ -84,6 +133,14 @@ bool CheckDatabaseFolder(TForm_Update &form, const QString &folder)
     } catch (const std::exception &e) {
         form.LogError(QStringLiteral("Error during ProcessDBs"), FailureMessage(e), QDir(folder).filePath(current));
         sound = false;
+    }
+    // Only over a claims table that was found sound: a damaged one names too few folders.
+    if (sound) {
+        try {
+            sweepUnstoredImportFolders(form, folder);
+        } catch (const orv::Exception &e) {
+            form.LogError(QStringLiteral("Error during ProcessDBs"), e.message(), folder);
+        }
     }
     return sound;
 }

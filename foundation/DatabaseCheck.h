@@ -1,7 +1,9 @@
 #pragma once
 // The database check: every table directly in a folder (the data root) is verified by
 // the table engine, and a damaged one is rebuilt from its own layout with every row that
-// can still be read. Problems go to the update window's log.
+// can still be read. Problems go to the update window's log. Over a sound claims table,
+// the claim folders that an import made but never stored a claim for (a crash in the
+// middle of a batch) are removed once they are an hour old.
 
 #include <QString>
 

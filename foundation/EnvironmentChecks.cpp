@@ -7,6 +7,7 @@
 #include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/db/Session.h"
 
 #include <QDir>
@@ -120,6 +121,14 @@ QString UniqueTempFolderName(const QString &folder)
     return uniqueTestName(folder, [](const QFileInfo &f) { return f.isDir(); });
 }
 
+void ProtectSharedSettings(const QString &root)
+{
+    const QStringList files = QDir(root).entryList({QStringLiteral("*.ini"), QStringLiteral("UserInvoiceNP_*.dat")},
+                                                    QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : files)
+        orv::RestrictPermissions(QDir(root).filePath(name), orv::kInstallationFile);
+}
+
 bool CheckEnvironment()
 {
     QString failures;
@@ -127,6 +136,7 @@ bool CheckEnvironment()
     if (!root.isEmpty()) {
         warnIfLowSpace(root);
         ProtectUserTable(root); // made readable by everyone by earlier versions
+        ProtectSharedSettings(root); // made by the umask of whoever wrote them first
     }
 
     QString netDir = orv::db::Session::instance().netDir();
@@ -149,6 +159,13 @@ bool CheckEnvironment()
                                    + QStringLiteral("Your Network Administrator Needs to Grant Such Access."),
                                orv::MsgDlgType::Error, orv::mbOK);
     return false;
+}
+
+void SweepScratchFolders(const QString &folder)
+{
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("gmtarc.*"), QStringLiteral("claimarc.*")},
+                                                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(QDir(folder).filePath(name)).removeRecursively();
 }
 
 void SetPrivateDirectory()

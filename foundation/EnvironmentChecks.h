@@ -17,10 +17,19 @@ bool CheckEnvironment();
 QString UniqueTempFileName(const QString &folder);
 QString UniqueTempFolderName(const QString &folder);
 
+// Closes the data root's shared settings files (UserP.ini and the other INI files, the
+// users' invoice notes) to everyone outside the installation's group.
+void ProtectSharedSettings(const QString &root);
+
 // Makes "kvw" in the user's temporary folder (GetTempDir; falling back to that folder
 // itself) the engine's private directory; a refusal, of the folder or by the engine, is
 // shown and start-up goes on.
 void SetPrivateDirectory();
+
+// Removes the scratch folders (unpacked archives) that a killed copy of the program left
+// in `folder` (one of the user's temporary folders). Only for the program's first copy:
+// the folders of a running copy would go too.
+void SweepScratchFolders(const QString &folder);
 
 // The folder for short-lived work files: the engine's private directory, or the user's
 // temporary folder while none is set. Throws what GetTempDir throws.

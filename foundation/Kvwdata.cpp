@@ -4,6 +4,7 @@
 #include "foundation/StringTable.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/FileReplacement.h"
 #include "platform/db/Table.h"
 
 #include <QDir>
@@ -64,6 +65,8 @@ TKVWDatabase::TKVWDatabase(const QString &name, const QString &path, const QStri
 {
     for (const QString &entry : matchingEntries(path, QStringLiteral("gmt.*"))) {
         const QString gmtPath = QDir(path).filePath(entry);
+        // An unpacking that a kill cut short is completed before the GMT is used.
+        orv::IgnoringFailures([&] { orv::db::finishFileReplacement(gmtPath); });
         Table id(gmtPath, kIdTable);
         if (SafeOpen(&id, SGeneralDatabaseException))
             continue;

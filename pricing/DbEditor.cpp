@@ -156,6 +156,8 @@ TDBEditor::TDBEditor(QWidget *parent) : QDialog(parent)
         throw orv::Exception(QStringLiteral("No cost database is loaded."));
     m_dbDir = DBRegistry->GetDatabaseDir();
     m_gmtDir = DBRegistry->GetGMTDir();
+    // A regeneration of the replacement items that a kill cut short is finished first.
+    orv::IgnoringFailures([this] { RepairUnfinishedRegeneration(m_dbDir); });
     build();
     openTables();
     fillLookups();
@@ -482,8 +484,12 @@ void TDBEditor::build()
     connect(CBRecoverable, &QCheckBox::clicked, this, [this](bool on) { orv::Quietly([&] { RecoverableClick(on); }); });
     const std::pair<QCheckBox *, const char *> fixes[] = {
         {CBFixMaterial, "FixMaterial"}, {CBFixLabor, "FixLabor"}, {CBFixEquipment, "FixEquipment"}};
-    for (const auto &[box, field] : fixes)
-        connect(box, &QCheckBox::clicked, this, [this, field](bool on) { orv::Quietly([&] { writeItemField(field, on); }); });
+    // The name goes into the lambda as a plain variable: clang refuses to capture a
+    // structured binding.
+    for (const auto &fix : fixes) {
+        const char *field = fix.second;
+        connect(fix.first, &QCheckBox::clicked, this, [this, field](bool on) { orv::Quietly([&] { writeItemField(field, on); }); });
+    }
 }
 
 void TDBEditor::openTables()

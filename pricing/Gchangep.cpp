@@ -17,6 +17,8 @@
 #include "foundation/Kvwdata.h"
 #include "foundation/ProductHooks.h"
 #include "foundation/SafeOps.h"
+#include "platform/core/MessageService.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "pricing/Dbpick.h"
@@ -24,6 +26,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -302,6 +306,10 @@ void TGlobalChangeForm::run()
     for (RepairsTable->first(); !RepairsTable->eof(); RepairsTable->next())
         rows.push_back(RepairsTable->bookmark());
     RepairsTable->setFiltered(false);
+    // Rows are committed in batches and the totals follow only at the end: until then the
+    // estimate carries a mark that its next opening finds (a kill leaves it half-repriced).
+    const int estimateId = integer(EstimateTable, "UniqueTransaction");
+    MarkRepricing(claimFolder, estimateId, UpdateMode, ChangeSet);
     std::optional<orv::db::BulkWrite> batch;
     batch.emplace(*RepairsTable, kRowsPerBatch);
     int done = 0;
@@ -333,6 +341,7 @@ void TGlobalChangeForm::run()
     else
         CurrentEstimate->Build(claimFolder);
     RetotalEstimate();
+    ClearRepricingMark(claimFolder, estimateId);
     m_end = estimateTotals();
     writeRecapRow(2, m_end);
     writeRecapRow(3, {m_end[0] - m_start[0], m_end[1] - m_start[1], m_end[2] - m_start[2]});
@@ -547,6 +556,63 @@ void TGlobalChangeForm::finishRun()
         m_ended = true;
     }
     BitBtn3->setEnabled(true);
+}
+
+namespace {
+
+QString repricingMarkPath(const QString &claimFolder, int estimateId)
+{
+    return QDir(claimFolder).filePath(QStringLiteral("Reprice%1.mrk").arg(estimateId));
+}
+
+} // namespace
+
+void MarkRepricing(const QString &claimFolder, int estimateId, quint8 mode, int changeSet)
+{
+    orv::WriteFileReplacing(repricingMarkPath(claimFolder, estimateId),
+                            QByteArray::number(mode) + ' ' + QByteArray::number(changeSet) + '\n', orv::kInstallationFile);
+}
+
+void ClearRepricingMark(const QString &claimFolder, int estimateId)
+{
+    QFile::remove(repricingMarkPath(claimFolder, estimateId));
+}
+
+std::optional<std::pair<quint8, int>> RepricingMark(const QString &claimFolder, int estimateId)
+{
+    QFile file(repricingMarkPath(claimFolder, estimateId));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> parts = file.readAll().trimmed().split(' ');
+    bool modeOk = false, setOk = false;
+    const int mode = parts.size() == 2 ? parts[0].toInt(&modeOk) : 0;
+    const int changeSet = parts.size() == 2 ? parts[1].toInt(&setOk) : 0;
+    // A mark whose settings cannot be read still marks the estimate: the run asks for all.
+    if (!modeOk || !setOk || mode < 0 || mode > UpdatePromptOverridden)
+        return std::pair<quint8, int>{UpdatePromptOverridden, ChangePrices | ChangeDepreciation};
+    return std::pair<quint8, int>{quint8(mode), changeSet};
+}
+
+void OfferInterruptedRepricing()
+{
+    if (!EstimateIsOpen())
+        return;
+    const QString claimFolder = EstimateTable->databaseName();
+    const int estimateId = integer(EstimateTable, "UniqueTransaction");
+    const auto mark = RepricingMark(claimFolder, estimateId);
+    if (!mark)
+        return;
+    if (orv::Messages().messageDlg(QStringLiteral("The last repricing of this estimate did not finish: some of its line "
+                                                  "items are repriced and others are not.\r\rRun the repricing again now?"),
+                                   orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo, 0)
+        == orv::mrYes) {
+        ShowGlobalChange(mark->first, mark->second);
+        return;
+    }
+    // Not run again: the totals at least follow the line items as they stand; the mark
+    // stays until a repricing finishes.
+    ReplaceCurrentEstimate(EstimateTable);
+    RetotalEstimate();
 }
 
 void ShowGlobalChange(quint8 mode, int changeSet)

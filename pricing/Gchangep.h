@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+#include <optional>
+#include <utility>
+
 #include <array>
 
 class QLabel;
@@ -96,3 +99,14 @@ private:
 
 // Shows the window for one run over the open estimate (what RunGlobalChange calls).
 void ShowGlobalChange(quint8 mode, int changeSet);
+
+// The mark of a repricing under way on an estimate of a claim folder: made before the
+// first line item is written and removed once the estimate is retotalled, so that one
+// cut short (a kill, a crash) is found when the estimate is next opened.
+void MarkRepricing(const QString &claimFolder, int estimateId, quint8 mode, int changeSet);
+void ClearRepricingMark(const QString &claimFolder, int estimateId);
+// The mode and change set of a repricing left unfinished; none when it is not marked.
+std::optional<std::pair<quint8, int>> RepricingMark(const QString &claimFolder, int estimateId);
+// For the open estimate (EstimateTable): when a repricing of it was cut short, offers to
+// run it again; declined, the estimate is retotalled and keeps its mark.
+void OfferInterruptedRepricing();

@@ -2,6 +2,8 @@
 
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ParadoxTables.h"
+#include "platform/core/PrivateFiles.h"
+#include "platform/db/FileReplacement.h"
 #include "platform/db/NetLocks.h"
 #include "platform/db/Session.h"
 #include "platform/paradox/ParadoxTable.h"
@@ -42,8 +44,8 @@ TScratchFolder::TScratchFolder()
 {
     const QString base = PrivateOrTempDir();
     m_path = QDir(base).filePath(QStringLiteral("gmtarc.") + QUuid::createUuid().toString(QUuid::Id128));
-    if (!QDir().mkpath(m_path))
-        throw orv::EFileError(QStringLiteral("Could not make the folder ") + m_path);
+    // Unpacked tables are the installation's data: the folder is the user's alone.
+    orv::MakePrivateFolder(m_path);
 }
 
 TScratchFolder::~TScratchFolder()
@@ -191,17 +193,19 @@ QStringList UnarchiveGMTInto(const QString &archive, const QString &targetDir, c
     }
 
     // Every file is first copied beside its place under a name of its own, so that a full
-    // disk stops the unpacking before any file of the GMT was replaced.
-    QList<std::pair<QString, QString>> staged; // temporary, final
+    // disk stops the unpacking before any file of the GMT was replaced; the staged files
+    // then replace the old ones as one unit, which the next start completes after a kill.
+    QList<std::pair<QString, QString>> staged; // staged, final (names in the GMT folder)
     auto dropStaged = [&] {
         for (const auto &s : staged)
-            QFile::remove(s.first);
+            QFile::remove(QDir(targetDir).filePath(s.first));
     };
     const QString tag = QUuid::createUuid().toString(QUuid::Id128);
     for (const orv::zip::Entry &e : entries) {
         const QString existing = orv::db::findEntryNoCase(targetDir, e.fileName);
-        const QString final = QDir(targetDir).filePath(existing.isEmpty() ? e.fileName : existing);
-        const QString temp = QDir(targetDir).filePath(QStringLiteral(".%1.%2.unpacking").arg(e.fileName, tag));
+        const QString final = existing.isEmpty() ? e.fileName : QFileInfo(existing).fileName();
+        const QString stagedName = orv::db::stagedFileName(final, tag);
+        const QString temp = QDir(targetDir).filePath(stagedName);
         const QString unpacked = QDir(scratch.Path()).filePath(e.fileName);
         // On the same file system the checked file is moved; elsewhere it is copied.
         if (std::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(temp).constData()) != 0
@@ -210,26 +214,13 @@ QStringList UnarchiveGMTInto(const QString &archive, const QString &targetDir, c
             dropStaged();
             throw EZipError(QStringLiteral("The archive %1 could not be unpacked into %2").arg(archive, targetDir));
         }
-        staged.append({temp, final});
+        staged.append({stagedName, final});
     }
-    QString current;
     try {
-        for (const auto &[temp, final] : staged) {
-            current = QFileInfo(final).fileName();
-            // Replacing a table goes through the engine, so that no connection of this
-            // program keeps the old file and no journal of it is left to be rolled in.
-            const QFileInfo info(final);
-            if (isTableFileName(final) && QFileInfo::exists(final))
-                orv::db::deleteTable(info.absolutePath(), info.fileName());
-            QFile::remove(final + QStringLiteral("-journal"));
-            if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(final).constData()) != 0)
-                throw orv::EFileError(final);
-        }
+        orv::db::replaceFilesAsOneUnit(targetDir, staged);
     } catch (const orv::EDBEngineError &) {
-        dropStaged();
-        throw EGMTInUse(kInUseText + current);
+        throw EGMTInUse(kInUseText + targetDir);
     } catch (const orv::Exception &e) {
-        dropStaged();
         throw EZipError(QStringLiteral("The archive %1 could not be unpacked into %2: %3").arg(archive, targetDir,
                                                                                              e.message()));
     }

@@ -5,6 +5,7 @@
 #include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/paradox/TakeIn.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -725,10 +728,30 @@ int CorrectMappingLevels(const QString &dbFolder, const std::vector<TRekeyedItem
 
 // ---- the regeneration on close
 
+namespace {
+
+// Made before the regeneration's three tables are committed one after another and removed
+// after the last: one found later means a kill between the commits, which the next
+// regeneration (it depends on nothing but the mappings and the line items) repairs.
+QString regenerationMark(const QString &dbFolder)
+{
+    return QDir(dbFolder).filePath(QStringLiteral(".replace.regenerating"));
+}
+
+} // namespace
+
+bool RepairUnfinishedRegeneration(const QString &dbFolder)
+{
+    if (!QFileInfo::exists(regenerationMark(dbFolder)))
+        return false;
+    return RegenerateReplacement(dbFolder).failure.isEmpty();
+}
+
 TRegenerationResult RegenerateReplacement(const QString &dbFolder)
 {
     TRegenerationResult result;
     const QString folder = ReplacementMasterFolder(dbFolder);
+    bool committing = false;
     try {
         checkTable(folder, kMaster, regenerationNeeds());
         checkTable(dbFolder, kTarget, generatedNeeds());
@@ -801,10 +824,17 @@ TRegenerationResult RegenerateReplacement(const QString &dbFolder)
         for (const auto &[unique, n] : counts)
             repsChange.exec(count, {n, unique});
 
+        orv::WriteFileReplacing(regenerationMark(dbFolder), QByteArray(), orv::kInstallationFile);
+        committing = true;
         target.commit();
         masterChange.commit();
         repsChange.commit();
+        QFile::remove(regenerationMark(dbFolder));
     } catch (const orv::Exception &e) {
+        // Nothing committed yet: nothing to repair. Cut short between the commits: the mark
+        // stays for the repair.
+        if (!committing)
+            QFile::remove(regenerationMark(dbFolder));
         result = TRegenerationResult{};
         result.failure = e.message().isEmpty() ? QStringLiteral("unknown failure") : e.message();
     }

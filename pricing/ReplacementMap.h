@@ -150,3 +150,6 @@ struct TRegenerationResult {
 };
 // The regeneration itself, without the question and the messages.
 TRegenerationResult RegenerateReplacement(const QString &dbFolder);
+// Runs the regeneration again when one was cut short between its commits (a kill), so
+// that the replacement items, mappings and counts agree again. True when it did so.
+bool RepairUnfinishedRegeneration(const QString &dbFolder);

@@ -12,10 +12,13 @@
 #include "foundation/IniData.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 
 #include <set>
@@ -119,6 +122,21 @@ void deleteAreaRows(const QString &folder, const QString &tableName, const QStri
     });
 }
 
+// The areas a copy has made so far, kept on disk while it runs: a copy cut short by a
+// kill is taken back when the estimate is next opened (RepairUnfinishedAreaCopy).
+QString copyJournal(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral(".areacopy.journal"));
+}
+
+void journalAreas(const CopyRun &run)
+{
+    QByteArray text;
+    for (const int id : run.newAreas)
+        text += QByteArray::number(id) + '\n';
+    orv::WriteFileReplacing(copyJournal(claimFolder()), text, orv::kInstallationFile);
+}
+
 // Takes back everything a failed copy made; failures here are ignored (the copy's own
 // failure has been shown).
 void undoCopy(const CopyRun &run)
@@ -166,15 +184,37 @@ template <typename F> int inCopyRun(F &&copy)
     try {
         const int result = copy();
         currentRun = nullptr;
+        QFile::remove(copyJournal(claimFolder()));
         return result;
     } catch (...) {
         currentRun = nullptr;
         undoCopy(run);
+        QFile::remove(copyJournal(claimFolder()));
         throw;
     }
 }
 
 } // namespace
+
+int RepairUnfinishedAreaCopy(const QString &claimFolder)
+{
+    QFile journal(copyJournal(claimFolder));
+    if (!journal.open(QIODevice::ReadOnly))
+        return 0;
+    std::vector<int> ids;
+    for (const QByteArray &line : journal.readAll().split('\n')) {
+        bool ok = false;
+        const int id = line.trimmed().toInt(&ok);
+        if (ok && id > 0)
+            ids.push_back(id);
+    }
+    journal.close();
+    deleteAreaRows(claimFolder, QStringLiteral("repairs.db"), QStringLiteral("UserOrder"), ids);
+    deleteAreaRows(claimFolder, QStringLiteral("roofs.db"), QStringLiteral("ByArea"), ids);
+    deleteAreaRows(claimFolder, QStringLiteral("areas.db"), QString(), ids);
+    QFile::remove(journal.fileName());
+    return int(ids.size());
+}
 
 void SetAreaCopyStepHook(std::function<void(const QString &step)> hook)
 {
@@ -199,13 +239,15 @@ int CopyArea(int source, int target, bool asChild)
         AbortIfFailed(SafeAppend(&second, kMsgId));
         CopyRecordFields(AreaTable, &second);
         const int newId = GetClaimAutoInc(kAreaCounter);
+        // Named in the journal before its row is written.
+        currentRun->newAreas.push_back(newId);
+        journalAreas(*currentRun);
         second.fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(newId);
         for (const char *money : {"RCV", "Recoverable", "Nonrecoverable", "ACV"})
             second.fieldByName(QLatin1String(money))->setAsFloat(0);
         if (Field *oldAid = second.findField(QStringLiteral("oldaid")))
             oldAid->setAsInteger(0);
         SafePostOrAbort(&second, kMsgId);
-        currentRun->newAreas.push_back(newId);
         const int sourceEstimate = AreaTable->fieldByName(QStringLiteral("EstimateID"))->asInteger();
         const int newEstimate = second.fieldByName(QStringLiteral("EstimateID"))->asInteger();
         const QString description = second.fieldByName(QStringLiteral("Description"))->asString();

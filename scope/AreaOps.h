@@ -47,6 +47,11 @@ bool AreaHasPaidItems();
 // height (its vault height when it was vaulted) before the dimensions were edited.
 void RecomputeAreaQuantities(double oldHeight);
 
+// Takes back the areas (with their components and line items) of a copy that a kill cut
+// short in the claim folder; answers how many it took back. Run before the estimate's
+// areas are read.
+int RepairUnfinishedAreaCopy(const QString &claimFolder);
+
 // Tests: called with the name of each step of a copy ("area", "sections", "line items",
 // "roof type", "tree") before it runs; what it throws is a failure of that step.
 void SetAreaCopyStepHook(std::function<void(const QString &step)> hook);

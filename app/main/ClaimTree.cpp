@@ -23,6 +23,8 @@
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
+#include "pricing/Gchangep.h"
+#include "scope/AreaOps.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
@@ -831,7 +833,11 @@ void TMainForm::OpenDocument(orv::db::Table *section, int id, int sectionItem)
             request.readOnly = locked;
             dockDocument(CreateDocumentForm(QLatin1String(info->form), name, request));
         } else if (EstimateTable->fieldByName(QStringLiteral("EstimateType"))->asInteger() != kReplacedEstimate && !locked) {
+            // An area copy that a kill cut short goes before the estimate's areas are read.
+            orv::IgnoringFailures([] { RepairUnfinishedAreaCopy(EstimateTable->databaseName()); });
             ReplaceCurrentEstimate(EstimateTable);
+            // A repricing that a kill cut short is offered again before the estimate is used.
+            OfferInterruptedRepricing();
             if (const auto check = GetClaimViewServices().checkFlood1stTime)
                 check();
             dockDocument(CreateDocumentForm(QLatin1String(info->form), name, request));

@@ -25,6 +25,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataGridModel.h"
 #include "platform/db/Table.h"
@@ -71,6 +72,8 @@ bool remakeExchangeTable(const QString &name, void (*create)(const QString &, co
         if (orv::db::tableExists(temp, name))
             orv::db::deleteTable(temp, name);
         create(temp, name);
+        // Claim data with a name anyone can guess: the user's alone, whatever the umask.
+        orv::RestrictPermissions(QDir(temp).filePath(name), orv::kOwnerOnlyFile);
         return true;
     } catch (const orv::Exception &e) {
         if (!e.isSilent())
@@ -282,6 +285,17 @@ void TMainForm::RunClaimImport(const QString &settingsFile, bool quenley, const 
     };
     // The claims stay; the row the wizard stored is taken out again.
     wizard.events.afterPost = [](orv::db::DataSet &row) { row.deleteRecord(); };
+    // The count the wizard reports is of the claims committed: a batch whose commit failed
+    // took its claims out again.
+    wizard.events.afterImport = [&batch](orv::exchange::ImportResult &result) {
+        orv::IgnoringFailures([&batch] { batch.Commit(); });
+        const int lost = result.posted - batch.Stored();
+        if (lost > 0) {
+            result.posted -= lost;
+            result.refused += lost;
+            result.trace << QStringLiteral("%1 claims were not stored: the claims table did not take them.").arg(lost);
+        }
+    };
     DateConversion = quenley;
     {
         ControlsSuspended still(FolderTable);

@@ -25,6 +25,8 @@
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
+#include "foundation/WindowRoutines.h"
+#include "platform/core/Errors.h"
 #include "pricing/PricingScreens.h"
 #include "printing/ALEPrint.h"
 #include "printing/EstimatePrint.h"
@@ -105,6 +107,10 @@ int StartProgram()
         guard.sendRestoreRequest();
         return 0;
     }
+    orv::IgnoringFailures([] {
+        SweepScratchFolders(PrivateOrTempDir());
+        SweepScratchFolders(GetTempDir());
+    });
 
     TOnMessageOverride wholeProgram;
     TMainForm form(&guard);

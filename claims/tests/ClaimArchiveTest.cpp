@@ -104,7 +104,8 @@ protected:
 
     QStringList inboxFolders() const
     {
-        return QDir(ResolvePath(root, QStringLiteral("Inbox"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        // Hidden ones too: a restore's work folder never stays behind.
+        return QDir(ResolvePath(root, QStringLiteral("Inbox"))).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     // ClaimNumber|ClaimID|BoxID|ClaimDir|ClaimSubDir of the Inbox rows.

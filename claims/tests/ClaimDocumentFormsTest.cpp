@@ -153,6 +153,8 @@ TEST_F(AttachmentsTest, AttachViewAndSaveKeepTheBytesAndTheBareName)
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), bytes);
         EXPECT_FALSE(QFileInfo(opened[1]).permissions() & QFileDevice::WriteOwner);
+        // Attachments hold claim data: nobody but the user reads the copy.
+        EXPECT_FALSE(QFileInfo(opened[1]).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
         const QString target = dir.file(QStringLiteral("out.xls"));
         rec->pushFileName(target);

@@ -17,8 +17,11 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,6 +132,43 @@ TEST_F(DatabaseCheckTest, ATableWhoseMakingWasCutShortGoesAndIsLogged)
     EXPECT_FALSE(QFileInfo::exists(path("Half.db")));
     EXPECT_TRUE(log().contains("   Error       :\tTable Rebuilt\r\n")) << log().toStdString();
     EXPECT_TRUE(log().contains("   File Name   :\t" + path("Half.db") + "\r\n")) << log().toStdString();
+}
+
+TEST_F(DatabaseCheckTest, ClaimFoldersOfAnImportThatStoredNoClaimGoOnceSettled)
+{
+    // What a crash in the middle of an import's batch leaves: folders with the import's
+    // marker that no claims row names.
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-2 * 3600);
+    auto claimFolder = [&](const QString &name, bool marker, const QDateTime &made) {
+        const QString folder = path(QStringLiteral("KVWUSER/D1/") + name);
+        orv::test::writeFile(QDir(folder).filePath(QStringLiteral("Claims.db")), "claim data");
+        if (marker) {
+            QFile file(QDir(folder).filePath(QStringLiteral("Import_Claim.txt")));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            EXPECT_TRUE(file.setFileTime(made, QFileDevice::FileModificationTime));
+        }
+        return folder;
+    };
+    const QString lost = claimFolder(QStringLiteral("00000001.KVW"), true, old);
+    const QString stored = claimFolder(QStringLiteral("00000002.KVW"), true, old);
+    const QString young = claimFolder(QStringLiteral("00000003.KVW"), true, QDateTime::currentDateTime());
+    const QString own = claimFolder(QStringLiteral("00000004.KVW"), false, old);
+    {
+        orv::db::Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        claims.append();
+        claims.fieldByName(QStringLiteral("ClaimID"))->setAsInteger(77);
+        claims.fieldByName(QStringLiteral("ClaimDir"))->setAsString(QStringLiteral("KVWUSER/D1"));
+        claims.fieldByName(QStringLiteral("ClaimSubDir"))->setAsString(QStringLiteral("00000002.kvw"));
+        claims.post();
+    }
+
+    EXPECT_TRUE(RunDatabaseCheck(root));
+
+    EXPECT_FALSE(QFileInfo::exists(lost));
+    for (const QString &kept : {stored, young, own})
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    EXPECT_TRUE(log().contains("   Error       :\tClaim Folder Removed\r\n")) << log().toStdString();
 }
 
 TEST_F(DatabaseCheckTest, AuxiliaryTablesAreNeverVerified)

@@ -356,3 +356,20 @@ TEST_F(EnvironmentChecksTest, CopyUserFilesToUserFolder)
 }
 
 } // namespace
+
+TEST_F(EnvironmentChecksTest, SharedSettingsFilesLeftOpenToOthersAreClosedAtStart)
+{
+    // Left by an earlier version under a loose umask: any local user could set what the
+    // Tools menu runs for every user.
+    for (const char *name : {"UserP.ini", "GMTNames.ini", "UserInvoiceNP_3.dat"}) {
+        QFile f(file(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(f.fileName()).constData(), 0666), 0);
+    }
+    EXPECT_TRUE(CheckEnvironment());
+    for (const char *name : {"UserP.ini", "GMTNames.ini", "UserInvoiceNP_3.dat"})
+        EXPECT_EQ(QFile::permissions(file(QLatin1String(name))) & (QFile::ReadOther | QFile::WriteOther),
+                  QFile::Permissions())
+            << name;
+}

@@ -2,10 +2,10 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/FileLock.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <functional>
@@ -130,9 +130,15 @@ void modify(const QString &fileName, const std::function<bool(std::vector<Line> 
         out += l.text.toUtf8();
         out += "\r\n";
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    // Settings files are the installation's (a Tools command line of one user's is run by
+    // the program): whatever the umask, a new one is made for the owner and the group, and
+    // one that others could read or write is closed to them when it is written.
+    constexpr QFile::Permissions notKept =
+        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    const QFileInfo existing(fileName);
+    const QFile::Permissions permissions =
+        existing.exists() && !existing.isSymLink() ? existing.permissions() & ~notKept : kInstallationFile;
+    WriteFileReplacing(fileName, out, permissions);
 }
 
 } // namespace

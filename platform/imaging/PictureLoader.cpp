@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 
@@ -13,6 +14,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -33,6 +35,35 @@ quint8 byteAt(const QByteArray &data, int i)
 
 // Pictures wider or taller than this are taken as damaged headers, not as pictures.
 constexpr int kMaxSide = 30000;
+// No decoded picture holds more pixels than this (400 MB at 32 bits): a larger one is
+// decoded scaled down to it, whatever size the caller asks for.
+constexpr qint64 kMaxPixels = 100'000'000;
+
+// The size a picture of `whole` pixels is decoded at: fitted into `maxSize` when one is
+// given, and never more than kMaxPixels.
+QSize targetSize(const QSize &whole, const QSize &maxSize)
+{
+    QSize fitted = whole;
+    if (maxSize.isValid() && !maxSize.isEmpty() && (whole.width() > maxSize.width() || whole.height() > maxSize.height()))
+        fitted = whole.scaled(maxSize, Qt::KeepAspectRatio);
+    const qint64 pixels = qint64(fitted.width()) * fitted.height();
+    if (pixels > kMaxPixels) {
+        const double f = std::sqrt(double(kMaxPixels) / double(pixels));
+        fitted = QSize(qMax(1, int(fitted.width() * f)), qMax(1, int(fitted.height() * f)));
+    }
+    return fitted.expandedTo(QSize(1, 1));
+}
+
+// Whether `bytes` of (possibly compressed) picture data can hold a picture of `size` at
+// `bitsPerPixel`. No coding packs a row into less than one bit or a whole picture into
+// less than a 65536th of its raw size at once, so a header declaring far more than its data
+// can hold is damaged or crafted and refused before anything is decoded.
+bool dataCanHold(qint64 bytes, const QSize &size, int bitsPerPixel)
+{
+    const qint64 rows = size.height();
+    const qint64 raw = qint64(size.width()) * rows * qMax(1, bitsPerPixel) / 8;
+    return bytes >= qMin((rows + 7) / 8, raw / 65536);
+}
 
 // The image on white, in 24-bit colour (transparent parts become white).
 QImage onWhite(const QImage &image)
@@ -51,12 +82,63 @@ QImage onWhite(const QImage &image)
 
 QImage fitInto(const QImage &image, const QSize &maxSize)
 {
-    if (image.isNull() || !maxSize.isValid() || maxSize.isEmpty())
+    if (image.isNull())
         return image;
-    if (image.width() <= maxSize.width() && image.height() <= maxSize.height())
+    const QSize target = targetSize(image.size(), maxSize);
+    if (target == image.size())
         return image;
-    return image.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+// Reduces a picture given row by row to a smaller size by averaging the source pixels
+// that fall into each target pixel, so that only one target row is summed at a time.
+class RowReducer {
+public:
+    RowReducer(const QSize &source, const QSize &target)
+        : m_source(source), m_image(target, QImage::Format_ARGB32), m_sums(size_t(target.width()) * 5, 0),
+          m_columns(size_t(source.width()))
+    {
+        for (int x = 0; x < source.width(); ++x)
+            m_columns[size_t(x)] = int(qint64(x) * target.width() / source.width());
+    }
+    void addRow(int y, const uint32_t *abgr)
+    {
+        const int row = int(qint64(y) * m_image.height() / m_source.height());
+        if (row != m_row)
+            flush(row);
+        for (int x = 0; x < m_source.width(); ++x) {
+            const uint32_t p = abgr[x];
+            quint64 *sum = &m_sums[size_t(m_columns[size_t(x)]) * 5];
+            sum[0] += TIFFGetR(p), sum[1] += TIFFGetG(p), sum[2] += TIFFGetB(p), sum[3] += TIFFGetA(p), ++sum[4];
+        }
+    }
+    QImage finish()
+    {
+        flush(-1);
+        return m_image;
+    }
+
+private:
+    void flush(int next)
+    {
+        if (m_row >= 0) {
+            auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(m_row));
+            for (int x = 0; x < m_image.width(); ++x) {
+                const quint64 *sum = &m_sums[size_t(x) * 5];
+                const quint64 n = qMax<quint64>(1, sum[4]);
+                line[x] = qRgba(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), int(sum[3] / n));
+            }
+        }
+        std::fill(m_sums.begin(), m_sums.end(), 0);
+        m_row = next;
+    }
+
+    QSize m_source;
+    QImage m_image;
+    std::vector<quint64> m_sums;
+    std::vector<int> m_columns;
+    int m_row = -1;
+};
 
 QImage readWithQt(const QByteArray &data, const QByteArray &format, const QSize &maxSize)
 {
@@ -68,6 +150,10 @@ QImage readWithQt(const QByteArray &data, const QByteArray &format, const QSize 
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide))
+        return {};
+    // These readers decode the whole picture before any scaling, so its pixel count is
+    // bounded as it is declared.
+    if (size.isValid() && (qint64(size.width()) * size.height() > kMaxPixels || !dataCanHold(data.size(), size, 1)))
         return {};
     // Decoding at the size it will be used saves most of the work on camera pictures.
     if (size.isValid() && maxSize.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize) &&
@@ -118,6 +204,15 @@ QImage readJpeg(const QByteArray &data, const QSize &maxSize)
     jpeg_read_header(&info, TRUE);
     if (info.image_width > unsigned(kMaxSide) || info.image_height > unsigned(kMaxSide))
         std::longjmp(error.jump, 1);
+    // Every 8 x 8 block of the most subsampled component costs at least one bit.
+    {
+        int maxFactor = 1;
+        for (int c = 0; c < info.num_components; ++c)
+            maxFactor = qMax(maxFactor, qMax(info.comp_info[c].h_samp_factor, info.comp_info[c].v_samp_factor));
+        const qint64 blocks = qint64((info.image_width + 7) / 8) * ((info.image_height + 7) / 8);
+        if (qint64(data.size()) * 8 * maxFactor * maxFactor < blocks)
+            std::longjmp(error.jump, 1);
+    }
     // Straight into the display format (32-bit, opaque): no conversion of a camera-sized
     // picture afterwards. libjpeg-turbo fills the alpha byte with 0xFF.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -129,9 +224,10 @@ QImage readJpeg(const QByteArray &data, const QSize &maxSize)
     // picture gets once fitted into the size asked for: a camera photo for a full-HD screen
     // decodes at 6/8 rather than whole. (Measured against the bounds themselves, a landscape
     // photo fitted into a squarer box was decoded whole.)
-    if (maxSize.isValid() && !maxSize.isEmpty()) {
+    // A picture above the pixel bound is reduced the same way even when no size is asked.
+    {
         const QSize whole(int(info.image_width), int(info.image_height));
-        const QSize fitted = whole.boundedTo(maxSize) == whole ? whole : whole.scaled(maxSize, Qt::KeepAspectRatio);
+        const QSize fitted = targetSize(whole, maxSize);
         unsigned num = 8;
         while (num > 1 && info.image_width * (num - 1) / 8 >= unsigned(fitted.width()) &&
                info.image_height * (num - 1) / 8 >= unsigned(fitted.height()))
@@ -194,7 +290,35 @@ TIFF *openTiff(TiffMemory &memory)
                                  tiffMap, tiffUnmap);
 }
 
-QImage readTiff(const QByteArray &data, int page = 0)
+// Whether the strips or tiles of the current page lie inside the data and can hold its
+// declared size.
+bool tiffDataHoldsPage(TIFF *tif, qint64 dataSize, const QSize &size)
+{
+    const bool tiled = TIFFIsTiled(tif);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    toff_t *offsets = nullptr, *counts = nullptr;
+    if (count == 0 || !TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets || !counts)
+        return false;
+    qint64 total = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (offsets[i] > toff_t(dataSize) || counts[i] > toff_t(dataSize) - offsets[i])
+            return false;
+        total += qint64(counts[i]);
+    }
+    uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const int bitsPerPixel = int(bits) * int(samples);
+    if (compression == COMPRESSION_NONE)
+        return total >= qint64(size.height()) * ((qint64(size.width()) * bitsPerPixel + 7) / 8);
+    return dataCanHold(total, size, bitsPerPixel);
+}
+
+// A page decoded a band of strips or tiles at a time straight into the size it is
+// wanted at, so that a large scan never needs its whole raster in memory.
+QImage readTiff(const QByteArray &data, int page, const QSize &maxSize)
 {
     TiffMemory memory{&data};
     TIFF *tif = openTiff(memory);
@@ -206,18 +330,36 @@ QImage readTiff(const QByteArray &data, int page = 0)
         TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
     }
-    if (w > 0 && h > 0 && w <= uint32_t(kMaxSide) && h <= uint32_t(kMaxSide)) {
-        std::vector<uint32_t> raster(size_t(w) * h);
-        if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
-            image = QImage(int(w), int(h), QImage::Format_ARGB32);
-            for (uint32_t y = 0; y < h; ++y) {
-                auto *line = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
-                for (uint32_t x = 0; x < w; ++x) {
-                    const uint32_t p = raster[size_t(y) * w + x];
-                    line[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
-                }
+    const QSize whole(int(qMin<uint32_t>(w, uint32_t(kMaxSide))), int(qMin<uint32_t>(h, uint32_t(kMaxSide))));
+    char message[1024] = {};
+    TIFFRGBAImage rgba{};
+    if (w > 0 && h > 0 && w <= uint32_t(kMaxSide) && h <= uint32_t(kMaxSide) && tiffDataHoldsPage(tif, data.size(), whole) &&
+        TIFFRGBAImageOK(tif, message) && TIFFRGBAImageBegin(&rgba, tif, 0, message)) {
+        rgba.req_orientation = ORIENTATION_TOPLEFT;
+        uint32_t band = 0;
+        if (TIFFIsTiled(tif))
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+        else
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+        band = qBound<uint32_t>(1, band, h);
+        // The band is read whole by the library however it is asked for, so it must fit.
+        if (qint64(w) * band <= kMaxPixels) {
+            const QSize target = targetSize(whole, maxSize);
+            RowReducer reducer(whole, target);
+            std::vector<uint32_t> raster(size_t(w) * band);
+            bool ok = true;
+            for (uint32_t y = 0; ok && y < h; y += band) {
+                const uint32_t rows = qMin(band, h - y);
+                rgba.row_offset = int(y);
+                rgba.col_offset = 0;
+                ok = TIFFRGBAImageGet(&rgba, raster.data(), w, rows) != 0;
+                for (uint32_t r = 0; ok && r < rows; ++r)
+                    reducer.addRow(int(y + r), raster.data() + size_t(r) * w);
             }
+            if (ok)
+                image = reducer.finish();
         }
+        TIFFRGBAImageEnd(&rgba);
     }
     TIFFClose(tif);
     return image;
@@ -243,6 +385,18 @@ QImage readWithMagick(const QByteArray &data, const QString &format)
         picture.quiet(true);
         picture.backgroundColor(Magick::Color("white"));
         const Magick::Blob blob(data.constData(), size_t(data.size()));
+        // The declared size first: the reader would otherwise decode what it declares.
+        {
+            Magick::Image probe;
+            probe.quiet(true);
+            probe.magick(format.toStdString());
+            probe.ping(blob);
+            const QSize declared(int(qMin<size_t>(probe.columns(), size_t(kMaxSide) + 1)),
+                                 int(qMin<size_t>(probe.rows(), size_t(kMaxSide) + 1)));
+            if (qint64(declared.width()) * declared.height() > kMaxPixels ||
+                (format == QLatin1String("PCX") && !dataCanHold(data.size(), declared, 1)))
+                return {};
+        }
         picture.read(blob, Magick::Geometry(), format.toStdString());
         const size_t w = picture.columns(), h = picture.rows();
         if (w == 0 || h == 0 || w > size_t(kMaxSide) || h > size_t(kMaxSide))
@@ -353,7 +507,7 @@ QImage decodePicture(const QByteArray &data, const QString &format, const QSize 
     else if (f == QLatin1String("JPEG") || f == QLatin1String("JPG"))
         image = readJpeg(data, maxSize);
     else if (f == QLatin1String("TIFF") || f == QLatin1String("TIF"))
-        image = readTiff(data);
+        image = readTiff(data, 0, maxSize);
     else if (f == QLatin1String("PCX") || f == QLatin1String("WMF"))
         image = readWithMagick(data, f);
     // An opaque picture goes to the display format before it is scaled, which the scaling
@@ -388,7 +542,7 @@ TiffPageInfo tiffPageInfo(const QByteArray &data, int page)
 
 QImage decodeTiffPage(const QByteArray &data, int page)
 {
-    return onWhite(readTiff(data, page));
+    return onWhite(readTiff(data, page, QSize()));
 }
 
 QImage loadPicture(const QByteArray &data, const QSize &maxSize, QString *format)

@@ -465,18 +465,44 @@ void Reader::textByte(char byte)
     m_pendingBytes.append(byte);
 }
 
-void Reader::text(const QString &t)
+void Reader::text(const QString &raw)
 {
+    // Control characters other than the tab carry nothing in a document (and none could be
+    // written back): they are left out wherever they come from, raw bytes or escapes.
+    QString t = raw;
+    t.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t'); });
+    if (t.isEmpty())
+        return;
     switch (m_state.dest) {
     case Dest::Text: {
         Builder &b = builder();
         QTextCharFormat format = m_state.chr;
         if (!format.hasProperty(QTextFormat::FontFamilies)) {
-            // Text before any \f is in the document's default font.
+            // Text before any \f is in the document's default font; with none named, in
+            // the font a written document names for such text.
             auto font = m_fonts.find(m_defaultFont);
             if (font != m_fonts.end() && !font->second.name.isEmpty())
                 format.setFontFamilies({font->second.name});
+            else
+                format.setFontFamilies({m_document.body()->defaultFont().family().isEmpty()
+                                            ? QStringLiteral("Arial")
+                                            : m_document.body()->defaultFont().family()});
         }
+        // A property switched off is no property: "\b0" and no "\b" are one format, so
+        // that runs differing only so are one run, as they are once written and read.
+        if (format.fontWeight() < QFont::DemiBold)
+            format.clearProperty(QTextFormat::FontWeight);
+        else
+            format.setFontWeight(QFont::Bold);
+        for (const int property : {int(QTextFormat::FontItalic), int(QTextFormat::FontStrikeOut)})
+            if (!format.boolProperty(property))
+                format.clearProperty(property);
+        if (!format.fontUnderline()) {
+            format.clearProperty(QTextFormat::FontUnderline);
+            format.clearProperty(QTextFormat::TextUnderlineStyle);
+        }
+        if (format.verticalAlignment() == QTextCharFormat::AlignNormal)
+            format.clearProperty(QTextFormat::TextVerticalAlignment);
         if (m_state.fieldResult && m_state.field) {
             const QString instruction = m_state.field->instruction.trimmed();
             if (instruction.startsWith(QLatin1String("MERGEFIELD"), Qt::CaseInsensitive)) {
@@ -679,7 +705,8 @@ void Reader::controlWord(const QByteArray &word, bool hasParam, int param)
             m_blue = std::clamp(param, 0, 255), m_colourSet = true;
         return;
     }
-    if (m_state.dest == Dest::FontTable) {
+    // A font name beyond Latin-1 (as the writer writes one) holds \u characters.
+    if (m_state.dest == Dest::FontTable && word != "u" && word != "uc") {
         if (word == "f") {
             if (m_fontIndex >= 0 && !m_fontName.isEmpty()) {
                 m_fonts[m_fontIndex] = {m_fontName.trimmed().remove(QLatin1Char(';')).trimmed(), m_fontCharset};

@@ -197,7 +197,8 @@ private:
         }
         const int sides = f.intProperty(kBorderSides);
         if (sides) {
-            const QByteArray width = "\\brdrs\\brdrw" + QByteArray::number(std::max(1, f.intProperty(kBorderWidth)));
+            // The width as it was read: a border of no stated width is written so too.
+            const QByteArray width = "\\brdrs\\brdrw" + QByteArray::number(std::max(0, f.intProperty(kBorderWidth)));
             if (sides & BorderTop)
                 out += "\\brdrt" + width;
             if (sides & BorderBottom)
@@ -366,8 +367,8 @@ private:
 
     void writeFrame(QByteArray &out, QTextFrame *frame)
     {
-        // The last block of the document closes without \par: a reader makes no empty
-        // paragraph of it.
+        // The last block of the document closes without \par (a reader makes no empty
+        // paragraph of it), unless it is empty.
         QTextFrame::iterator it = frame->begin();
         while (!it.atEnd()) {
             if (QTextFrame *child = it.currentFrame()) {
@@ -379,7 +380,9 @@ private:
             const QTextBlock block = it.currentBlock();
             ++it;
             writeBlock(out, block, false);
-            if (!it.atEnd())
+            // An empty last block is closed all the same: without its \par nothing of it
+            // (neither it nor its format) would be read back.
+            if (!it.atEnd() || block.length() <= 1)
                 out += "\\par\n";
         }
     }

@@ -498,6 +498,8 @@ ImportResult ImportText(orv::db::DataSet &target, const ExchangeSettings &settin
         if (progress)
             progress(r + 1, result.rows);
     }
+    if (events.afterImport)
+        events.afterImport(result);
 
     if (settings.errorTrace && !result.trace.isEmpty()) {
         // The trace goes beside the file it describes, under the file's own name.

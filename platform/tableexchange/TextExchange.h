@@ -84,12 +84,23 @@ QList<QStringList> ParseDelimited(const QString &text, QChar separator, QChar qu
 // The text of a file in the setting's encoding, refused when it is not text.
 QString ReadTextFile(const QString &fileName, const QString &encoding);
 
+struct ImportResult {
+    int rows = 0;     // data rows read from the file
+    int posted = 0;   // rows stored in the target
+    int skipped = 0;  // rows that BeforePost left out
+    int refused = 0;  // rows that could not be assigned or posted
+    QStringList trace; // one line per refused row
+};
+
 struct ImportEvents {
     // Field name, field type and the value text, which the handler may change.
     std::function<void(const QString &field, orv::db::FieldType type, QString &value)> beforeFieldAssign;
     // The target row in insert state; set skip to leave the row out.
     std::function<void(orv::db::DataSet &target, bool &skip)> beforePost;
     std::function<void(orv::db::DataSet &target)> afterPost;
+    // After the last row, before the result is reported: the handler finishes what it
+    // keeps pending (a batch) and corrects the counts by what it really stored.
+    std::function<void(ImportResult &result)> afterImport;
 };
 
 struct ExportEvents {
@@ -99,14 +110,6 @@ struct ExportEvents {
 
 // Progress: rows done and rows in all.
 using Progress = std::function<void(int done, int total)>;
-
-struct ImportResult {
-    int rows = 0;     // data rows read from the file
-    int posted = 0;   // rows stored in the target
-    int skipped = 0;  // rows that BeforePost left out
-    int refused = 0;  // rows that could not be assigned or posted
-    QStringList trace; // one line per refused row
-};
 
 // Reads the setting's file into the open target, one appended row per data row.
 ImportResult ImportText(orv::db::DataSet &target, const ExchangeSettings &settings, const ImportEvents &events,

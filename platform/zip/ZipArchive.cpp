@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 #include <QUuid>
 
 #include <zip.h>
@@ -44,6 +45,14 @@ bool isFolderName(const QString &name)
 {
     return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
 }
+
+// Bounds of the archives read: far above anything the program writes (a claim archive of
+// many claims with their photos), far below what fills a disk.
+constexpr zip_int64_t kMaxEntries = 100000;
+constexpr qint64 kMaxTotalSize = qint64(32) << 30;
+// Deflate never packs more than 1032 bytes into one; a little slack for tiny entries.
+constexpr qint64 kMaxDeflateRatio = 1032;
+constexpr qint64 kRatioSlack = 1024;
 
 } // namespace
 
@@ -166,8 +175,21 @@ void ZipWriter::Commit(const Progress &progress)
     } catch (const EZipError &e) {
         failWith(e.message());
     }
+    // On the disk before it takes the old archive's place and before the caller goes on:
+    // deleting a GMT relies on its archive surviving a power cut.
+    const int fd = ::open(native(temp).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        failWith(QString::fromLocal8Bit(std::strerror(errno)));
     if (::rename(native(temp).constData(), native(m_path).constData()) != 0)
         failWith(QString::fromLocal8Bit(std::strerror(errno)));
+    const int folder = ::open(native(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 // ---- reading ----
@@ -196,6 +218,9 @@ ZipReader::ZipReader(const QString &archivePath, Names names) :
     if (!m_handle->za)
         fail(code == ZIP_ER_NOENT ? QStringLiteral("it does not exist") : libzipError(code));
     const zip_int64_t count = zip_get_num_entries(m_handle->za, 0);
+    if (count > kMaxEntries)
+        fail(QStringLiteral("it holds %1 entries, more than %2").arg(count).arg(kMaxEntries));
+    qint64 totalSize = 0;
     QSet<QString> fileNames;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(m_handle->za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
@@ -224,7 +249,18 @@ ZipReader::ZipReader(const QString &archivePath, Names names) :
         entry.index = static_cast<int>(i);
         entry.name = name;
         entry.fileName = fileNameOf(name);
-        entry.size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
+        if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE) || st.size > zip_uint64_t(kMaxTotalSize))
+            fail(QStringLiteral("the entry \"%1\" has no sane size").arg(name));
+        entry.size = static_cast<qint64>(st.size);
+        // A size that the stored data cannot unpack to is a damaged or crafted entry.
+        const qint64 packed = static_cast<qint64>(st.comp_size);
+        const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+        const bool deflated = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE;
+        if ((stored && entry.size > packed) || (deflated && entry.size > packed * kMaxDeflateRatio + kRatioSlack))
+            fail(QStringLiteral("the entry \"%1\" declares more data than it holds").arg(name));
+        totalSize += entry.size;
+        if (totalSize > kMaxTotalSize)
+            fail(QStringLiteral("its files would take more than %1 GB").arg(kMaxTotalSize >> 30));
         const QString key = names == Names::UniqueFileNames
                                 ? entry.fileName.toUpper()
                                 : QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).toUpper();
@@ -256,6 +292,11 @@ void ZipReader::read(const Entry &entry, const std::function<void(const char *, 
         }
         if (got == 0)
             break;
+        // An entry never writes more than it declared, whatever its data unpacks to.
+        if (got > entry.size - total) {
+            zip_fclose(file);
+            fail(QStringLiteral("\"%1\" holds more data than it declares").arg(entry.name));
+        }
         total += got;
         try {
             sink(buffer, got);
@@ -281,9 +322,12 @@ void ZipReader::Test() const
 
 void ZipReader::ExtractFile(const Entry &entry, const QString &target, bool keepOnBadCrc) const
 {
-    const int fd = ::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
     if (fd < 0)
         fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    // The installation's mode whatever the umask: unpacked files are claim and price data
+    // that may be moved into the data root, and nobody outside the group reads them.
+    ::fchmod(fd, 0660);
     QString writeFailure;
     bool badCrc = false;
     std::exception_ptr failure;
@@ -322,14 +366,33 @@ void ZipReader::ExtractTo(const QString &folder, const std::function<bool(const 
                           const Progress &progress) const
 {
     QList<Entry> chosen;
+    qint64 needed = 0;
     for (const Entry &entry : m_entries)
-        if (!which || which(entry))
+        if (!which || which(entry)) {
             chosen.append(entry);
-    for (int i = 0; i < chosen.size(); ++i) {
-        const Entry &entry = chosen.at(i);
-        if (progress)
-            progress(i * 100 / chosen.size(), entry.fileName);
-        ExtractFile(entry, QDir(folder).filePath(entry.fileName));
+            needed += entry.size;
+        }
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && needed > storage.bytesAvailable())
+        fail(QStringLiteral("its files need %1 MB, and %2 has only %3 MB free")
+                 .arg((needed + (1 << 20) - 1) >> 20)
+                 .arg(folder)
+                 .arg(storage.bytesAvailable() >> 20));
+    // Files of an archive that failed half-way are of no use: none stays behind.
+    QStringList written;
+    try {
+        for (int i = 0; i < chosen.size(); ++i) {
+            const Entry &entry = chosen.at(i);
+            if (progress)
+                progress(i * 100 / chosen.size(), entry.fileName);
+            const QString target = QDir(folder).filePath(entry.fileName);
+            ExtractFile(entry, target);
+            written.append(target);
+        }
+    } catch (...) {
+        for (const QString &file : std::as_const(written))
+            ::unlink(native(file).constData());
+        throw;
     }
     if (progress && !chosen.isEmpty())
         progress(100, chosen.last().fileName);

@@ -2,7 +2,10 @@
 // Zip archives that hold a flat set of files: the GMT archives and, later, the claim and
 // transfer packages. Writing goes to a file beside the archive that replaces it only once
 // it was written and read back complete, so a failure never costs the old archive.
-// Reading checks every entry before anything is written: an archive whose entries could
+// Reading checks every entry before anything is written: an archive of more entries or a
+// larger declared total than any archive the program makes, or with an entry declaring
+// more than its stored data can unpack to, is refused; an entry that unpacks to more than
+// it declared is stopped there. An archive whose entries could
 // land outside the target folder (absolute names, drive names, ".." parts with either
 // separator), that holds links, devices or other non-regular files, or two entries that
 // land on one file name without regard to case, is refused as a whole. Entries in
@@ -85,9 +88,10 @@ public:
 
     // Writes the chosen files (all when `which` is empty) into `folder` under their file
     // names. Each file is created anew (an existing file or link of that name is an
-    // error, never followed), and its data and CRC are checked. Throws EZipError at the
-    // first failure; files written before it stay, so callers extract into a folder of
-    // their own and move the files only when all are sound.
+    // error, never followed), and its data and CRC are checked. Files that need more than
+    // the folder's free space are refused before anything is written. Throws EZipError at
+    // the first failure and removes the files it wrote before it; callers still extract
+    // into a folder of their own and move the files only when all are sound.
     void ExtractTo(const QString &folder, const std::function<bool(const Entry &)> &which = {},
                    const Progress &progress = {}) const;
     // Writes one entry as the new file `target` (never following a link). A failure

@@ -1,3 +1,4 @@
+#include "controls/ModalRunner.h"
 #include "controls/VZStGrid.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/LineItemValues.h"
@@ -164,6 +165,62 @@ TEST_F(RepricingTest, OverriddenItemsArePutToTheUserAndTheCloseBoxWaitsForTheRun
     EXPECT_EQ(itemValue(1003, "UCMaterial"), 12);
     form.close();
     EXPECT_FALSE(form.isVisible()); // the run has ended
+}
+
+TEST_F(RepricingTest, AnEstimateIsMarkedWhileItsRepricingRunsAndAnUnfinishedOneIsOfferedAgain)
+{
+    estimate(2);
+    lineItem(1001, {{"UCMaterial", 15.0}});
+    lineItem(1002);
+    const QString folder = EstimateTable->databaseName();
+    const int id = EstimateTable->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
+    TGlobalChangeForm form;
+    form.UpdateMode = UpdatePromptOverridden;
+    form.ChangeSet = 28;
+    form.show();
+    // While the first rows are being written, a kill would leave the mark.
+    std::optional<std::pair<quint8, int>> markDuringRun;
+    QObject::connect(
+        &form, &TGlobalChangeForm::Prompting, &form,
+        [&] {
+            markDuringRun = RepricingMark(folder, id);
+            form.BitBtn1->click();
+        },
+        Qt::QueuedConnection);
+    form.Timer1Timer();
+    ASSERT_TRUE(markDuringRun);
+    EXPECT_EQ(markDuringRun->first, UpdatePromptOverridden);
+    EXPECT_EQ(markDuringRun->second, 28);
+    EXPECT_FALSE(RepricingMark(folder, id)) << "a finished run leaves no mark";
+    form.close();
+
+    // A run cut short after its first rows: the mark and stale totals. Opening the
+    // estimate offers the run again, which reprices the rest and retotals.
+    lineItem(1003, {{"UCMaterial", 11.0}, {"Name", "Third"}});
+    MarkRepricing(folder, id, UpdateAll, 29);
+    messages->pushAnswer(orv::mrYes);
+    QStringList runs;
+    orv::controls::SetModalRunner([&runs](QDialog &d) {
+        auto *run = qobject_cast<TGlobalChangeForm *>(&d);
+        EXPECT_TRUE(run);
+        runs << QStringLiteral("%1 %2").arg(run->UpdateMode).arg(run->ChangeSet);
+        run->Timer1Timer();
+        return int(QDialog::Accepted);
+    });
+    OfferInterruptedRepricing();
+    orv::controls::SetModalRunner({});
+    EXPECT_EQ(runs, QStringList{QStringLiteral("0 29")});
+    EXPECT_TRUE(messages->texts().join('|').contains(QStringLiteral("did not finish")));
+    EXPECT_EQ(itemValue(1003, "UCMaterial"), 12);
+    EXPECT_FALSE(RepricingMark(folder, id));
+    EstimateTable->refresh();
+    EXPECT_EQ(EstimateTable->fieldByName(QStringLiteral("RCV"))->asFloat(), 3 * itemValue(1001, "RCV"));
+
+    // Declined: the estimate is retotalled and stays marked.
+    MarkRepricing(folder, id, UpdateAll, 29);
+    messages->pushAnswer(orv::mrNo);
+    OfferInterruptedRepricing();
+    EXPECT_TRUE(RepricingMark(folder, id));
 }
 
 TEST_F(RepricingTest, WithoutTheEstimatesPairTheRunDoesNotStartAndTheWindowStillCloses)

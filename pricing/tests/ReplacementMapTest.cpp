@@ -562,6 +562,26 @@ TEST_F(ReplacementMapTest, AFailedRegenerationKeepsTheOldTableMappingsAndCounts)
     EXPECT_EQ(floodIds()[103], 7);
     EXPECT_EQ(floodIds()[102], 0);
     EXPECT_EQ(masterRow(2, "gone")["KRTPrimary"], QStringLiteral("4711"));
+    EXPECT_FALSE(RepairUnfinishedRegeneration(dbDir)) << "nothing was committed: nothing to repair";
+}
+
+TEST_F(ReplacementMapTest, ARegenerationCutShortBetweenItsCommitsIsRepairedAtTheNextOpen)
+{
+    editProduct(1, "a1", {{"IsMapped", true}, {"KRTPrimary", 103}, {"KRTLevel", 2}, {"KRTL2", 103}});
+    ASSERT_TRUE(RegenerateReplacement(dbDir).failure.isEmpty());
+    EXPECT_FALSE(RepairUnfinishedRegeneration(dbDir)) << "a finished regeneration leaves no mark";
+    const QStringList items = generated();
+    const std::map<int, int> counts = floodIds();
+
+    // What a kill after the first commit leaves: the new items beside the old counts, and
+    // the mark made before the commits.
+    addGeneratedRow(QStringLiteral("stale"), 104);
+    setFloodId(103, 9);
+    writeFile(QDir(dbDir).filePath(QStringLiteral(".replace.regenerating")), QByteArray());
+    EXPECT_TRUE(RepairUnfinishedRegeneration(dbDir));
+    EXPECT_EQ(generated(), items);
+    EXPECT_EQ(floodIds(), counts);
+    EXPECT_FALSE(QFileInfo::exists(QDir(dbDir).filePath(QStringLiteral(".replace.regenerating"))));
 }
 
 TEST_F(ReplacementMapTest, AForeignMasterOrTargetChangesNothing)

@@ -6,6 +6,10 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,6 +165,38 @@ TEST_F(AreaOpsTest, FailedCopyLeavesTheEstimateAsItWas)
     // The estimate rebuilt from the tables is the same tree.
     build();
     EXPECT_EQ(treeTexts(), QStringList({"Floor 1", ".Kitchen", ".Bath", "Porch", "Main Roof"}));
+}
+
+TEST_F(AreaOpsTest, ACopyCutShortByAKillIsTakenBackAtTheNextOpen)
+{
+    standardTree();
+    const int areasBefore = count("Areas.db"), roofsBefore = count("Roofs.db"), itemsBefore = count("Repairs.db");
+    // The claim folder as a kill would leave it at each step of a group copy: what was
+    // committed by then, with the copy's journal.
+    const QString snapshots = claimDir + QStringLiteral("-killed");
+    QStringList taken;
+    SetAreaCopyStepHook([&](const QString &step) {
+        const QString folder = snapshots + QString::number(taken.size());
+        QDir().mkpath(folder);
+        for (const QString &name : QDir(claimDir).entryList(QDir::Files | QDir::Hidden))
+            QFile::copy(QDir(claimDir).filePath(name), QDir(folder).filePath(name));
+        taken << step;
+    });
+    CopyAreaTree(node("Floor 1"), node("Floor 1"), false);
+    SetAreaCopyStepHook({});
+    EXPECT_FALSE(QFileInfo::exists(QDir(claimDir).filePath(QStringLiteral(".areacopy.journal"))));
+    EXPECT_EQ(RepairUnfinishedAreaCopy(claimDir), 0) << "a finished copy stays";
+    ASSERT_GE(taken.size(), 6);
+    for (int i = 0; i < taken.size(); ++i) {
+        const QString folder = snapshots + QString::number(i);
+        RepairUnfinishedAreaCopy(folder);
+        for (const auto &[table, before] : {std::pair{"Areas.db", areasBefore}, {"Roofs.db", roofsBefore}, {"Repairs.db", itemsBefore}}) {
+            orv::db::Table t(folder, QLatin1String(table));
+            t.open();
+            EXPECT_EQ(t.recordCount(), before) << table << " after a kill at " << i << " (" << taken[i].toStdString() << ")";
+        }
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral(".areacopy.journal"))));
+    }
 }
 
 TEST_F(AreaOpsTest, DeletingAGroupDeletesEverythingInsideItPaidItemsToo)

@@ -300,8 +300,11 @@ TEST_F(ExchangeCommandsTest, ABatchWhoseCommitFailsIsReportedAndTheBatchesBefore
     for (int r = 1; r <= rows; ++r)
         text += QStringLiteral("B-%1,,,\r\n").arg(r).toUtf8();
     EXPECT_EQ(importFailingAt(text, "commit", 2, QStringLiteral("The disk is full.")), 2);
-    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("5 imported claims could not be stored and were taken out again.\r\n"
-                                                       "The disk is full.")});
+    // The count reported is of the claims stored, not of the rows posted.
+    EXPECT_EQ(rec->texts(), (QStringList{QStringLiteral("5 imported claims could not be stored and were taken out again.\r\n"
+                                                        "The disk is full."),
+                                         QStringLiteral("25 rows imported, 5 rows refused:\r\n"
+                                                        "5 claims were not stored: the claims table did not take them.")}));
     const auto claims = drawerClaims();
     EXPECT_EQ(claims.size(), size_t(TClaimImportBatch::kRows + 1));
     for (int r = 1; r <= rows; ++r)

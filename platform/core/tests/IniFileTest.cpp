@@ -139,6 +139,33 @@ TEST(IniFile, TheWritersLockFileIsForTheInstallationsUsersOnly)
     EXPECT_EQ(st.st_mode & 0777, 0660u);
 }
 
+TEST(IniFile, SettingsFilesAreTheInstallationsWhateverTheUmask)
+{
+    // A settings file another user could write would let that user set what the program
+    // runs (the Tools menu's command lines).
+    for (const mode_t mask : {mode_t(0), mode_t(022)}) {
+        TempDir dir;
+        const mode_t old = ::umask(mask);
+        IniFile(dir.file("new.ini")).writeString("A", "b", "c");
+        QFile open(dir.file("open.ini"));
+        ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+        open.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.file("open.ini")).constData(), 0666), 0);
+        IniFile(dir.file("open.ini")).writeString("A", "b", "c");
+        QFile own(dir.file("own.ini"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.file("own.ini")).constData(), 0600), 0);
+        IniFile(dir.file("own.ini")).writeString("A", "b", "c");
+        ::umask(old);
+        for (const auto &[name, expected] : {std::pair{"new.ini", 0660u}, {"open.ini", 0660u}, {"own.ini", 0600u}}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(dir.file(name)).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, expected) << name << " under umask " << mask;
+        }
+    }
+}
+
 TEST(IniFile, WriteReplacesTheFileAtomically)
 {
     TempDir dir;

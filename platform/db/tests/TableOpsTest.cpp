@@ -1,5 +1,6 @@
 #include "platform/core/Errors.h"
 #include "platform/db/DbErrors.h"
+#include "platform/db/FileReplacement.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqliteDb.h"
@@ -828,3 +829,34 @@ TEST_F(TableOpsTest, ARebuiltTableKeepsWhoMayReadIt)
 }
 
 } // namespace
+
+// Replacing files as one unit: what a kill leaves is completed or cleared at the next
+// use of the folder, and a journal that is not whole is refused.
+TEST(FileReplacement, AJournalLeftByAKillIsCompletedAndStrayStagedFilesGo)
+{
+    orv::test::TempDir dir;
+    const QString folder = dir.path();
+    orv::test::writeFile(dir.file(QStringLiteral("a.txt")), "old a");
+    orv::test::writeFile(dir.file(QStringLiteral("b.txt")), "old b");
+    // Killed after the journal was made and the first file moved.
+    orv::test::writeFile(dir.file(stagedFileName(QStringLiteral("b.txt"), QStringLiteral("t1"))), "new b");
+    orv::test::writeFile(dir.file(QStringLiteral("a.txt")), "new a");
+    orv::test::writeFile(dir.file(QStringLiteral(".replacing.journal")),
+                         (stagedFileName(QStringLiteral("a.txt"), QStringLiteral("t1")) + "\ta.txt\n" +
+                          stagedFileName(QStringLiteral("b.txt"), QStringLiteral("t1")) + "\tb.txt\nend\n")
+                             .toUtf8());
+    // Staged by a program killed before its journal: the old file is whole, these go.
+    orv::test::writeFile(dir.file(stagedFileName(QStringLiteral("c.txt"), QStringLiteral("t2"))), "never");
+    EXPECT_TRUE(finishFileReplacement(folder));
+    EXPECT_EQ(orv::test::readFile(dir.file(QStringLiteral("a.txt"))), QByteArray("new a"));
+    EXPECT_EQ(orv::test::readFile(dir.file(QStringLiteral("b.txt"))), QByteArray("new b"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_FALSE(finishFileReplacement(folder));
+
+    // A journal cut short (never renamed into place by this program) is refused.
+    orv::test::writeFile(dir.file(QStringLiteral(".replacing.journal")),
+                         (stagedFileName(QStringLiteral("a.txt"), QStringLiteral("t3")) + "\ta.txt\n").toUtf8());
+    EXPECT_THROW(finishFileReplacement(folder), orv::EFileError);
+    // Names that would leave the folder are never journalled.
+    EXPECT_THROW(replaceFilesAsOneUnit(folder, {{QStringLiteral("x"), QStringLiteral("../a.txt")}}), orv::EFileError);
+}

@@ -3,6 +3,7 @@
 #include <Magick++.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QtEndian>
@@ -270,4 +271,102 @@ TEST(PictureLoader, MultiPageTiffPagesAndTheirInformation)
     EXPECT_TRUE(decodeTiffPage(tiff, 3).isNull());
     EXPECT_TRUE(decodeTiffPage(tiff.left(40), 0).isNull()); // damaged: nothing, no crash
     EXPECT_EQ(tiffPageInfo(QByteArray("not a tiff")).pageCount, 0);
+}
+
+namespace {
+
+// A little-endian TIFF whose one strip of `stripBytes` bytes is to hold a grey picture of
+// `side` x `side` pixels compressed by `compression`.
+QByteArray tiffDeclaring(quint32 side, int compression, int stripBytes)
+{
+    struct Entry {
+        int tag, type;
+        quint32 value;
+    };
+    const int entries = 9;
+    const quint32 stripAt = 8 + 2 + entries * 12 + 4;
+    const Entry ifd[entries] = {{256, 4, side}, {257, 4, side}, {258, 3, 8},          {259, 3, quint32(compression)},
+                                {262, 3, 1},    {273, 4, stripAt}, {277, 3, 1},       {278, 4, side},
+                                {279, 4, quint32(stripBytes)}};
+    QByteArray b("II*\0", 4);
+    put32(b, 8);
+    put16(b, entries);
+    for (const Entry &e : ifd) {
+        put16(b, e.tag), put16(b, e.type), put32(b, 1);
+        if (e.type == 3)
+            put16(b, int(e.value)), put16(b, 0);
+        else
+            put32(b, e.value);
+    }
+    put32(b, 0);
+    return b + QByteArray(stripBytes, '\x55');
+}
+
+// A small whole JPEG whose frame header is changed to declare `w` x `h` pixels.
+QByteArray jpegDeclaring(int w, int h)
+{
+    QByteArray jpeg = qtBytes(sample(16, 16), "jpeg");
+    const int sof = int(jpeg.indexOf(QByteArray("\xFF\xC0", 2)));
+    EXPECT_GT(sof, 0);
+    qToBigEndian<quint16>(quint16(h), jpeg.data() + sof + 5);
+    qToBigEndian<quint16>(quint16(w), jpeg.data() + sof + 7);
+    return jpeg;
+}
+
+} // namespace
+
+TEST(PictureLoader, PicturesDeclaringMoreThanTheirDataHoldsAreRefusedAtOnce)
+{
+    const struct {
+        const char *name;
+        QByteArray data;
+    } cases[] = {
+        {"deflated TIFF of 30000 x 30000 in 138 bytes", tiffDeclaring(30000, 8, 16)},
+        {"plain TIFF of 30000 x 30000 in one short strip", tiffDeclaring(30000, 1, 4000)},
+        {"TIFF whose strip lies past the data", tiffDeclaring(100, 1, 10000).left(2000)},
+        {"JPEG of 30000 x 30000", jpegDeclaring(30000, 30000)},
+        {"JPEG of 20000 x 100", jpegDeclaring(20000, 100)},
+    };
+    EXPECT_EQ(cases[0].data.size(), 138);
+    for (const auto &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(loadPicture(c.data).isNull()) << c.name;
+        EXPECT_TRUE(loadPicture(c.data, QSize(640, 480)).isNull()) << c.name;
+        EXPECT_TRUE(decodeTiffPage(c.data, 0).isNull()) << c.name;
+        EXPECT_LT(clock.elapsed(), 1000) << c.name;
+    }
+    // The same headers with the data they declare decode.
+    EXPECT_EQ(loadPicture(tiffDeclaring(100, 1, 10000)).size(), QSize(100, 100));
+}
+
+TEST(PictureLoader, LargeTiffDecodesBandByBandIntoTheSizeAsked)
+{
+    Magick::InitializeMagick(nullptr);
+    for (const char *layout : {"strips", "tiles"}) {
+        QImage source(1200, 900, QImage::Format_RGB32);
+        source.fill(QColor(20, 200, 40));
+        for (int y = 450; y < 900; ++y)
+            for (int x = 0; x < 1200; ++x)
+                source.setPixel(x, y, qRgb(250, 250, 250));
+        const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+        QByteArray packed;
+        for (int y = 0; y < rgb.height(); ++y)
+            packed.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3);
+        Magick::Image picture(1200, 900, "RGB", Magick::CharPixel, packed.constData());
+        picture.magick("TIFF");
+        picture.compressType(Magick::LZWCompression);
+        if (std::string(layout) == "tiles")
+            picture.defineValue("tiff", "tile-geometry", "128x128");
+        else
+            picture.defineValue("tiff", "rows-per-strip", "16");
+        Magick::Blob blob;
+        picture.write(&blob);
+        const QByteArray tiff(static_cast<const char *>(blob.data()), int(blob.length()));
+        const QImage small = loadPicture(tiff, QSize(120, 120));
+        ASSERT_EQ(small.size(), QSize(120, 90)) << layout;
+        EXPECT_NEAR(qGreen(small.pixel(60, 10)), 200, 3) << layout;
+        EXPECT_NEAR(qRed(small.pixel(60, 80)), 250, 3) << layout;
+        EXPECT_EQ(decodeTiffPage(tiff, 0).size(), QSize(1200, 900)) << layout;
+    }
 }

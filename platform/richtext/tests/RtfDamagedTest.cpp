@@ -74,6 +74,23 @@ TEST(RtfDamaged, FileErrorsNameTheFile)
     EXPECT_THROW(LoadRtfFile(dir.file(QStringLiteral("missing.rtf")), doc), orv::EFileError);
 }
 
+// A corpus file with up to eight bytes changed, inserted or removed at random places.
+QByteArray mutated(const QByteArray &rtf, QRandomGenerator &random)
+{
+    static const char kBytes[] = "{}\\'*0123456789-abcxyz \r\n\x80\xff\x01\x1f";
+    QByteArray out = rtf;
+    const int changes = 1 + int(random.bounded(8));
+    for (int i = 0; i < changes; ++i) {
+        const qsizetype at = qsizetype(random.bounded(int(out.size())));
+        switch (random.bounded(3)) {
+        case 0: out[at] = kBytes[random.bounded(int(sizeof kBytes - 1))]; break;
+        case 1: out.insert(at, kBytes[random.bounded(int(sizeof kBytes - 1))]); break;
+        default: out.remove(at, 1 + qsizetype(random.bounded(4))); break;
+        }
+    }
+    return out;
+}
+
 // Every truncation and many mutations of every corpus file: read or refused, in time.
 TEST(RtfDamaged, TruncatedAndMutatedCorpusFilesNeverCrashOrHang)
 {
@@ -87,21 +104,10 @@ TEST(RtfDamaged, TruncatedAndMutatedCorpusFilesNeverCrashOrHang)
             RichDocument doc;
             ReadRtf(rtf.left(cut), doc);
         }
-        static const char kBytes[] = "{}\\'*0123456789-abcxyz \r\n\x80\xff";
         for (int round = 0; round < 300; ++round) {
-            QByteArray mutated = rtf;
-            const int changes = 1 + int(random.bounded(8));
-            for (int i = 0; i < changes; ++i) {
-                const qsizetype at = qsizetype(random.bounded(int(mutated.size())));
-                switch (random.bounded(3)) {
-                case 0: mutated[at] = kBytes[random.bounded(int(sizeof kBytes - 1))]; break;
-                case 1: mutated.insert(at, kBytes[random.bounded(int(sizeof kBytes - 1))]); break;
-                default: mutated.remove(at, 1 + qsizetype(random.bounded(4))); break;
-                }
-            }
             RichDocument doc;
             QString error;
-            if (ReadRtf(mutated, doc, &error)) {
+            if (ReadRtf(mutated(rtf, random), doc, &error)) {
                 // What was read can be written and read again.
                 RichDocument again;
                 EXPECT_TRUE(ReadRtf(WriteRtf(doc), again, &error)) << name << ": " << error.toStdString();
@@ -111,6 +117,42 @@ TEST(RtfDamaged, TruncatedAndMutatedCorpusFilesNeverCrashOrHang)
         }
     }
     EXPECT_LT(timer.elapsed(), 60000);
+}
+
+// A document read, written and read again is the same document, and writing it again
+// gives the same file: odd files (control bytes, empty paragraphs that only carry their
+// format, an empty last paragraph) and damaged ones alike.
+TEST(RtfDamaged, ReadWriteAndReadAgainGivesTheSameDocument)
+{
+    static const char kControlBytes[] = "{\\rtf1\\ansi a\x01" "b\x1f" "c\\'01" "d\\'1f" "e\\u2?f\x00g\tTab\\par}";
+    const QByteArray odd[] = {
+        QByteArray(kControlBytes, sizeof kControlBytes - 1),
+        "{\\rtf1\\ansi First\\par \\par}",
+        "{\\rtf1\\ansi First\\par\\pard\\sl360\\slmult1\\tx720\\tqr\\tx2880 \\par}",
+        "{\\rtf1\\ansi\\pard\\sl360\\slmult1\\tx720 \\par\\pard\\sl-240\\tqc\\tx1440 \\par\\pard\\fi-360\\li720 \\par Text}",
+        "{\\rtf1\\ansi \\par\\par\\par}",
+        "{\\rtf1\\ansi\\pard\\qc\\sb120 \\par}",
+    };
+    QList<std::pair<std::string, QByteArray>> files;
+    for (const QByteArray &rtf : odd)
+        files.append({rtf.toStdString(), rtf});
+    QRandomGenerator random(72);
+    for (const char *name : kCorpus) {
+        const QByteArray rtf = CorpusFile(QString::fromLatin1(name));
+        files.append({name, rtf});
+        for (int round = 0; round < 40; ++round)
+            files.append({std::string(name) + " mutated " + std::to_string(round), mutated(rtf, random)});
+    }
+    for (const auto &[name, rtf] : files) {
+        RichDocument first;
+        if (!ReadRtf(rtf, first))
+            continue;
+        const QByteArray written = WriteRtf(first);
+        RichDocument second;
+        ASSERT_TRUE(ReadRtf(written, second)) << name;
+        EXPECT_EQ(DumpRichDocument(first).toStdString(), DumpRichDocument(second).toStdString()) << name << "\n" << written.toStdString();
+        EXPECT_EQ(written.toStdString(), WriteRtf(second).toStdString()) << name;
+    }
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <sys/stat.h>
 
 using namespace orv::zip;
 using orv::test::craftArchive;
@@ -235,4 +239,84 @@ TEST_F(ZipTest, ABadCrcIsReportedAsSuchAndTheFileKeptOnlyWhenAsked)
     EXPECT_FALSE(QFile::exists(path("out/dropped.db")));
     EXPECT_THROW(reader.ExtractFile(entry, path("out/kept.db"), true), EZipCrcError);
     EXPECT_EQ(readFile(path("out/kept.db")).size(), marker.size());
+}
+
+namespace {
+
+// An archive of one deflated entry of `size` zero bytes whose stored sizes (in the local
+// header and the directory both) are changed to declare `declared` bytes.
+void bombArchive(const QString &archive, qint64 size, quint32 declared)
+{
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(za, nullptr);
+    auto *zeros = static_cast<char *>(std::calloc(size_t(size), 1));
+    const zip_int64_t index = zip_file_add(za, "items.db", zip_source_buffer(za, zeros, zip_uint64_t(size), 1), 0);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    ASSERT_EQ(zip_close(za), 0);
+    QFile f(archive);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    char field[4];
+    qToLittleEndian<quint32>(declared, field);
+    const qsizetype local = bytes.indexOf("PK\x03\x04"), central = bytes.indexOf("PK\x01\x02");
+    ASSERT_TRUE(local >= 0 && central > local);
+    bytes.replace(local + 22, 4, field, 4);
+    bytes.replace(central + 24, 4, field, 4);
+    f.seek(0);
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST_F(ZipTest, BombsAreRefusedQuicklyAndLeaveNothing)
+{
+    const struct {
+        const char *label;
+        qint64 size;
+        quint32 declared;
+        bool refusedOnOpen;
+    } cases[] = {
+        // 200 MB of zeros packed into some 200 KB but declaring 1000 bytes.
+        {"unpacks past its declared size", 200 << 20, 1000, false},
+        // 2 MB packed declaring 4 GB: no deflated data of that length unpacks to so much.
+        {"declares more than it can hold", 2 << 20, 0xF0000000u, true},
+    };
+    for (const auto &c : cases) {
+        bombArchive(path("bomb.zip"), c.size, c.declared);
+        writeFile(path("out/inner/first.db"), "kept");
+        const QStringList before = tree(tmp.path());
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            ZipReader reader(path("bomb.zip"));
+            EXPECT_FALSE(c.refusedOnOpen) << c.label;
+            reader.ExtractTo(path("out/inner"));
+            ADD_FAILURE() << c.label << " was extracted";
+        } catch (const EZipError &e) {
+            EXPECT_TRUE(e.message().contains(path("bomb.zip"))) << e.message().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 1000) << c.label;
+        EXPECT_EQ(tree(tmp.path()), before) << c.label;
+    }
+}
+
+TEST_F(ZipTest, AFailedExtractionRemovesTheFilesItWrote)
+{
+    craftArchive(path("two.zip"), {{"a.db", "first"}, {"b.db", "second"}});
+    writeFile(path("out/inner/b.db"), "in the way");
+    ZipReader reader(path("two.zip"));
+    EXPECT_THROW(reader.ExtractTo(path("out/inner")), EZipError);
+    EXPECT_FALSE(QFile::exists(path("out/inner/a.db")));
+    EXPECT_EQ(readFile(path("out/inner/b.db")), QByteArray("in the way"));
+}
+
+TEST_F(ZipTest, ExtractedFilesAreClosedToOtherUsersWhateverTheUmask)
+{
+    craftArchive(path("m.zip"), {{"claim.db", "insured"}});
+    const mode_t old = ::umask(0);
+    ZipReader(path("m.zip")).ExtractTo(path("out"));
+    ::umask(old);
+    EXPECT_EQ(QFile::permissions(path("out/claim.db")) & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
 }

@@ -1,0 +1,35 @@
+#pragma once
+// Files and folders whose permissions do not depend on the umask of whoever started the
+// program, written without following a link that someone else may have planted.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace orv {
+
+// Files of the user alone (work files, viewed copies, listings).
+inline constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+// Files shared by the installation's users (the owner and the owner's group), as the
+// table locks and the users table are.
+inline constexpr QFile::Permissions kInstallationFile =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+
+// Replaces `path` with `data` by way of a new file beside it that is renamed into place
+// (synced first),
+// so that a link at `path` is replaced, never followed, and a reader never sees half a
+// file; the file gets exactly `permissions`. Throws EFileError (a short write too).
+void WriteFileReplacing(const QString &path, const QByteArray &data, QFile::Permissions permissions);
+
+// Makes the folder `path` (its parent must exist) open to its owner alone, whatever the
+// umask; an existing one must be a folder of this user's, not a link. Throws EFileError.
+void MakePrivateFolder(const QString &path);
+
+// Takes from the file `path` every permission not in `allowed` (a link is left alone);
+// false when it could not. A missing file is no failure.
+bool RestrictPermissions(const QString &path, QFile::Permissions allowed);
+
+// Removes the file `path` when the program ends normally (copies handed to a viewer).
+void RemoveWhenProgramEnds(const QString &path);
+
+} // namespace orv

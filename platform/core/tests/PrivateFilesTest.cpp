@@ -1,0 +1,75 @@
+#include "platform/core/Errors.h"
+#include "platform/core/PrivateFiles.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using orv::test::TempDir;
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(PrivateFiles, WrittenFilesGetTheirModeWhateverTheUmaskAndReplaceAPlantedLink)
+{
+    for (const mode_t mask : {mode_t(0), mode_t(022)}) {
+        TempDir dir;
+        const QString victim = dir.file("victim");
+        ASSERT_TRUE(QFile(victim).open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QFile::link(victim, dir.file("Archive.Log")));
+        const mode_t old = ::umask(mask);
+        orv::WriteFileReplacing(dir.file("Archive.Log"), "listing", orv::kOwnerOnlyFile);
+        orv::WriteFileReplacing(dir.file("shared.ini"), "[A]", orv::kInstallationFile);
+        orv::MakePrivateFolder(dir.file("scratch"));
+        ::umask(old);
+        EXPECT_EQ(modeOf(dir.file("Archive.Log")), 0600u);
+        EXPECT_EQ(contents(dir.file("Archive.Log")), QByteArray("listing"));
+        EXPECT_TRUE(contents(victim).isEmpty()) << "the link was followed";
+        EXPECT_EQ(modeOf(dir.file("shared.ini")), 0660u);
+        EXPECT_EQ(modeOf(dir.file("scratch")), 0700u);
+    }
+}
+
+TEST(PrivateFiles, FailuresAreReported)
+{
+    TempDir dir;
+    EXPECT_THROW(orv::WriteFileReplacing(dir.file("no/such/folder/file"), "x", orv::kOwnerOnlyFile), orv::EFileError);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("target"));
+    ASSERT_TRUE(QFile::link(dir.file("target"), dir.file("linked")));
+    EXPECT_THROW(orv::MakePrivateFolder(dir.file("linked")), orv::EFileError);
+}
+
+TEST(PrivateFiles, RestrictingTakesOnlyTheBitsNotAllowed)
+{
+    TempDir dir;
+    const QString path = dir.file("UserP.ini");
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    EXPECT_TRUE(orv::RestrictPermissions(path, orv::kInstallationFile));
+    EXPECT_EQ(modeOf(path), 0660u);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    EXPECT_TRUE(orv::RestrictPermissions(path, orv::kInstallationFile));
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_TRUE(orv::RestrictPermissions(dir.file("missing"), orv::kInstallationFile));
+    ASSERT_TRUE(QFile::link(path, dir.file("link")));
+    EXPECT_TRUE(orv::RestrictPermissions(dir.file("link"), orv::kOwnerOnlyFile));
+    EXPECT_EQ(modeOf(path), 0640u) << "a link is left alone";
+}

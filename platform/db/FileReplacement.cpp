@@ -1,0 +1,152 @@
+#include "platform/db/FileReplacement.h"
+
+#include "platform/core/Errors.h"
+#include "platform/db/TableOps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orv::db {
+
+namespace {
+
+const QString kJournal = QStringLiteral(".replacing.journal");
+const QString kStagedSuffix = QStringLiteral(".staged");
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+[[noreturn]] void fail(const QString &folder, const QString &what)
+{
+    throw EFileError(QStringLiteral("Could not replace the files of %1: %2").arg(folder, what));
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void syncFile(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A file name that stays inside the folder.
+bool plainName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+void moveInto(const QString &folder, const QString &staged, const QString &final)
+{
+    const QDir dir(folder);
+    const QString from = dir.filePath(staged), to = dir.filePath(final);
+    if (!QFileInfo::exists(from))
+        return; // moved before the kill
+    if (final.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) && QFileInfo::exists(to))
+        deleteTable(folder, final);
+    // A rollback journal of the old table must not be rolled into the new one.
+    QFile::remove(to + QStringLiteral("-journal"));
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        fail(folder, QStringLiteral("%1: %2").arg(final, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+void removeStrays(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral(".*") + kStagedSuffix, QStringLiteral(".*.journal.new")},
+                                             QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
+}
+
+} // namespace
+
+QString stagedFileName(const QString &finalName, const QString &tag)
+{
+    return QStringLiteral(".%1.%2").arg(finalName, tag) + kStagedSuffix;
+}
+
+void replaceFilesAsOneUnit(const QString &folder, const QList<std::pair<QString, QString>> &staged)
+{
+    const QDir dir(folder);
+    QByteArray text;
+    for (const auto &[from, to] : staged) {
+        if (!plainName(from) || !plainName(to) || from.contains(QLatin1Char('\t')) || to.contains(QLatin1Char('\t')) ||
+            from.contains(QLatin1Char('\n')) || to.contains(QLatin1Char('\n')))
+            fail(folder, QStringLiteral("the name \"%1\" cannot be journalled").arg(to));
+        syncFile(dir.filePath(from));
+        text += (from + QLatin1Char('\t') + to + QLatin1Char('\n')).toUtf8();
+    }
+    text += "end\n";
+    // The journal is whole or absent: written under a name of its own, synced, renamed.
+    const QString journal = dir.filePath(kJournal), fresh = journal + QStringLiteral(".new");
+    {
+        QFile file(fresh);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush() ||
+            ::fsync(file.handle()) != 0) {
+            file.remove();
+            fail(folder, QStringLiteral("the journal cannot be written"));
+        }
+    }
+    if (::rename(native(fresh).constData(), native(journal).constData()) != 0) {
+        QFile::remove(fresh);
+        fail(folder, QStringLiteral("the journal cannot be written"));
+    }
+    syncFolder(folder);
+    finishFileReplacement(folder);
+}
+
+bool finishFileReplacement(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString journal = dir.filePath(kJournal);
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly)) {
+        removeStrays(folder);
+        return false;
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    QList<std::pair<QString, QString>> moves;
+    bool complete = false;
+    for (const QByteArray &line : lines) {
+        if (line == "end") {
+            complete = true;
+            break;
+        }
+        const QList<QByteArray> parts = line.split('\t');
+        const QString from = parts.size() == 2 ? QString::fromUtf8(parts[0]) : QString();
+        const QString to = parts.size() == 2 ? QString::fromUtf8(parts[1]) : QString();
+        if (!plainName(from) || !plainName(to) || !from.endsWith(kStagedSuffix))
+            break;
+        moves.append({from, to});
+    }
+    // A journal that is not whole was never put in place by a rename: not ours.
+    if (!complete)
+        fail(folder, QStringLiteral("its journal %1 is damaged").arg(journal));
+    for (const auto &[from, to] : moves)
+        moveInto(folder, from, to);
+    syncFolder(folder);
+    QFile::remove(journal);
+    syncFolder(folder);
+    removeStrays(folder);
+    return true;
+}
+
+} // namespace orv::db

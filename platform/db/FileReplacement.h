@@ -1,0 +1,33 @@
+#pragma once
+// Replacing several files of one folder (tables among them) as one unit. The new files
+// are first written beside their places under names of their own ("staged"); a journal
+// naming every staged file and its place is then made durable in the folder before the
+// first of them is moved, and removed once all are in place. A program killed in the
+// middle leaves the journal, and the next one to use the folder finishes the moves
+// (finishFileReplacement): the folder never mixes the old files with the new ones
+// without the journal that completes it. Staged files without a journal (a kill before
+// the journal was made) are removed; the old files are still whole then.
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+namespace orv::db {
+
+// The name a new file is staged under beside `finalName` (a name of its own, unique to
+// `tag`, that finishFileReplacement knows).
+QString stagedFileName(const QString &finalName, const QString &tag);
+
+// Moves every staged file (`staged`, `final` file names inside `folder`) into its place
+// as one unit; a table in the way is deleted through the engine first (it fails while a
+// workstation has it open). Throws what the engine or the file system throws; the
+// journal then stays and the next finishFileReplacement completes the moves.
+void replaceFilesAsOneUnit(const QString &folder, const QList<std::pair<QString, QString>> &staged);
+
+// Completes a replacement that a killed or failed program left in `folder`, and removes
+// staged files that no journal names. True when there was a journal to complete. Throws
+// when a move still fails (the journal stays).
+bool finishFileReplacement(const QString &folder);
+
+} // namespace orv::db
