@@ -238,10 +238,11 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
     TableRows repairs(claimFolder, "Repairs.db");
     const int b = kDemoBuildingEstimateId;
     if (scaledAreas > 0) {
+        // A room's ParentID is its wing's position in the estimate's area tree.
         int order = 0, areaId = 1000, unique = 1, wing = 0;
         for (int a = 0; a < scaledAreas; ++a) {
             if (a % 10 == 0)
-                areas.add({{"UniqueTransaction", wing = areaId++}, {"EstimateID", b}, {"OrderID", ++order}, {"Level", 1},
+                areas.add({{"UniqueTransaction", areaId++}, {"EstimateID", b}, {"OrderID", wing = ++order}, {"Level", 1},
                            {"IsGroup", true}, {"Description", QStringLiteral("Wing %1").arg(a / 10 + 1)},
                            {"HighestCustom", kCustomItemBase}, {"HighestSplit", kSplitItemBase},
                            {"Notes", QStringLiteral("Rooms of wing %1, inspected on site.").arg(a / 10 + 1)}});
@@ -272,8 +273,9 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
         return;
     }
 
-    // Each area under its group (`parent`), with the numbering bases of its line items
-    // raised past the custom and split items it holds.
+    // Each area under its group (`parent`, the group's position in the estimate's area tree,
+    // which is its OrderID), with the numbering bases of its line items raised past the
+    // custom and split items it holds.
     auto area = [&](int id, int estimate, int order, int level, int parent, const char *description, bool isGroup,
                     bool isRoof, bool isElevated, const char *notes, int highestCustom = kCustomItemBase,
                     int highestSplit = kSplitItemBase) {
@@ -293,10 +295,9 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
                    {"Notes", QLatin1String(notes)}});
     };
     area(kDemoMainFloorGroup, b, 1, 1, 0, "Main Floor", true, false, false, "First floor, water from the upstairs bath.");
-    area(kDemoKitchenArea, b, 2, 2, kDemoMainFloorGroup, "Kitchen", false, false, false,
-         "Cabinets and floor soaked; mold behind the sink.");
-    area(kDemoBedroomsGroup, b, 3, 2, kDemoMainFloorGroup, "Bedrooms", true, false, false, "");
-    area(kDemoMasterBedroomArea, b, 4, 3, kDemoBedroomsGroup, "Master Bedroom", false, false, false, "",
+    area(kDemoKitchenArea, b, 2, 2, 1, "Kitchen", false, false, false, "Cabinets and floor soaked; mold behind the sink.");
+    area(kDemoBedroomsGroup, b, 3, 2, 1, "Bedrooms", true, false, false, "");
+    area(kDemoMasterBedroomArea, b, 4, 3, 3, "Master Bedroom", false, false, false, "",
          kCustomItemBase + 1, kSplitItemBase + 1);
     area(kDemoRoofArea, b, 5, 1, 0, "Main Roof", false, true, false, "Hail damage on the south slope.");
     area(kDemoElevationArea, b, 6, 1, 0, "Front Elevation", false, true, true, "");

@@ -1730,9 +1730,12 @@ TEST_F(CoverPageTest, CommentsFitIn10Or8PointsOrAreCutWithOneWarning)
     EXPECT_TRUE(text.contains(QLatin1String("Note line 1\n")) || text.contains(QLatin1String("Note line 1")));
     EXPECT_FALSE(text.contains(QLatin1String("Note line 60")));
 
-    // A comments box too small for one line prints no note line; the warning gives its count.
+    // Paper shorter than the other sections leaves no room for the comments: the box is left
+    // out rather than drawn with a negative height over the sections below, and the
+    // warning gives the notes' count.
     form->CBVal->setChecked(true);
     setEstimate({{"VCost1", 95.5}});
+    std::vector<orv::report::Command> rects;
     auto tight = [&] {
         ReportCanvas report;
         report.setPageSize(QSizeF(8.5, 7));
@@ -1742,14 +1745,34 @@ TEST_F(CoverPageTest, CommentsFitIn10Or8PointsOrAreCutWithOneWarning)
             PrintCoverPage(*form, r);
         };
         report.execute();
-        return orv::report::pagesAsText(report.takePageStore());
+        orv::report::PageStore store = report.takePageStore();
+        for (const orv::report::Page &page : store.pages)
+            for (const orv::report::Command &c : page.drawing.commands)
+                if (c.op == orv::report::Op::Rect)
+                    rects.push_back(c);
+        return orv::report::pagesAsText(std::move(store));
     };
     messages->clear();
     text = tight();
     EXPECT_FALSE(text.contains(QLatin1String("Note line")));
+    EXPECT_FALSE(text.contains(QLatin1String("ESTIMATE COMMENTS")));
+    EXPECT_TRUE(text.contains(QLatin1String("ESTIMATE VITALS")));
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_TRUE(messages->texts().front().contains(QLatin1String("lines and -")) ||
-                messages->texts().front().contains(QLatin1String("lines and 0 lines")));
+    EXPECT_TRUE(messages->texts().front().contains(QLatin1String("There are 60 note lines and 0 lines available.")))
+        << messages->texts().front().toStdString();
+    // Every rectangle has a height, and each section's frame (page wide, taller than its
+    // title bar) starts where the one above it ends or lower.
+    ASSERT_FALSE(rects.empty());
+    std::vector<std::pair<orv::report::Coord, orv::report::Coord>> frames;
+    for (const orv::report::Command &c : rects) {
+        EXPECT_GE(c.v[3], c.v[1]);
+        if (c.v[0] == 5000 && c.v[2] == 80000 && c.v[3] - c.v[1] > 2700)
+            frames.emplace_back(c.v[1], c.v[3]);
+    }
+    ASSERT_EQ(frames.size(), 4u); // information, valuation, recap, vitals
+    std::sort(frames.begin(), frames.end());
+    for (size_t i = 1; i < frames.size(); ++i)
+        EXPECT_GE(frames[i].first, frames[i - 1].second - 10) << i;
 }
 
 TEST_F(CoverPageTest, ASketchPrinterDrawsIntoTheSquareInsteadOfTheGrid)
