@@ -228,7 +228,7 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
         addons.add({{"Sequence", 1}, {"EstimateID", kDemoBuildingEstimateId},
                     {"Description", QStringLiteral("Debris removal")}, {"RCV", 150.0}, {"RemProt", false}});
         // A non-deductible item, for its appendix.
-        addons.add({{"Sequence", 2}, {"EstimateID", kDemoBuildingEstimateId},
+        addons.add({{"Sequence", 50}, {"EstimateID", kDemoBuildingEstimateId},
                     {"Description", QStringLiteral("Emergency board-up of the back door")}, {"RCV", 240.0},
                     {"RemProt", true}});
     }

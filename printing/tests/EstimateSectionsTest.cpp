@@ -191,6 +191,17 @@ protected:
             canvas.drawLine(box.bottomLeft(), box.topLeft());
         };
     }
+    // The sample's contents without the salvage one of them carries.
+    void clearSalvage()
+    {
+        orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+        repairs.open();
+        for (repairs.first(); !repairs.eof(); repairs.next()) {
+            repairs.edit();
+            repairs.fieldByName(QStringLiteral("Salvage"))->setValue(0.0);
+            repairs.post();
+        }
+    }
     void TearDown() override
     {
         AreaDiagramDrawer() = nullptr;
@@ -494,6 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
 // without non-OHP trades, and has no additional-items row.
 TEST_F(EstimateSectionsTest, ContentsOverheadAndProfitKeepTheNonOhpRow)
 {
+    clearSalvage();
     auto form = item(8, kDemoContentsEstimateId);
     form->CBSOff->setChecked(false);
     EstimateTable->locate(QStringLiteral("UniqueTransaction"), {kDemoContentsEstimateId});
@@ -1250,11 +1262,12 @@ TEST_F(ItemReportTest, AdditionalAndNonDeductibleItems)
 
     form->CB_FMV->setChecked(true);
     const QString nonDeductible = run(*form, PrintNonDeductibleItems);
+    // With the sample's own non-deductible item.
     expectInOrder(nonDeductible, {"NON-DEDUCTIBLE ITEMS", "NON-DEDUCTIBLE ITEM DESCRIPTION", "ADJ", "FMV", "Sandbags",
-                                  "NON-DEDUCTIBLE ITEMS TOTAL"});
+                                  "Emergency board-up of the back door", "NON-DEDUCTIBLE ITEMS TOTAL"});
     EXPECT_EQ(lineOf(nonDeductible, QStringLiteral("Sandbags")), QStringLiteral("Sandbags $80.00 $10.00 $70.00"));
     EXPECT_EQ(lineOf(nonDeductible, QStringLiteral("ITEMS TOTAL")),
-              QStringLiteral("NON-DEDUCTIBLE ITEMS TOTAL $80.00 $10.00 $70.00"));
+              QStringLiteral("NON-DEDUCTIBLE ITEMS TOTAL $320.00 $10.00 $310.00"));
     EXPECT_EQ(EstimatePageKind, 9);
 
     form->FloodPolicy = true;
@@ -1338,6 +1351,7 @@ TEST_F(ItemReportTest, SalvageReportWithTrackingNumbersAndALongName)
 
 TEST_F(ItemReportTest, NoSalvageRowsPrintNothing)
 {
+    clearSalvage();
     auto form = item(9, kDemoContentsEstimateId);
     EXPECT_TRUE(run(*form, PrintSalvageItems).trimmed().isEmpty());
 }
