@@ -295,6 +295,13 @@ TAreaDimsScreen::TAreaDimsScreen(QWidget *owner) : TFormDialog(owner)
     AbortIfFailed(SafeOpen(RoofTable, 2432));
     LocalAreaSource->setDataSet(AreaTable);
     LoadRoomNames();
+    if (contractor) {
+        // This edition names the area on the area tree screen: the combo only carries the
+        // area's name into the main-area row, and neither it nor its caption is shown.
+        names->setRowVisible(LUName, false);
+        if (AreaTable && AreaTable->active())
+            LUName->setEditText(AreaTable->fieldByName(QStringLiteral("Description"))->asString());
+    }
     setProperty("HelpContext", helpTopic(contractor ? "Area Component Entry Cont" : "Area Component Entry KVW"));
     m_busy = false;
     ReadOnlyView = false;
@@ -830,7 +837,7 @@ void TAreaDimsScreen::RListClick()
     }
     if (selected->Data()->SectionType == stMainArea) {
         SNSquare->hide();
-        LUName->show();
+        LUName->setVisible(CurrentEdition() != Edition::Contractor);
         const bool vaulted = RoofTable->fieldByName(QStringLiteral("IsVaulted"))->asBoolean();
         EVault->setChecked(vaulted);
         setVaultEditsEnabled(vaulted);

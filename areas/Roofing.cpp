@@ -127,7 +127,8 @@ QIcon kindGlyph(int kind)
 
 QString FeetInchesText(double feet)
 {
-    double whole = std::trunc(feet);
+    // A measure out of range (a damaged roof table) is refused before any conversion.
+    double whole = double(WholeFeet(feet));
     double inches = RoundPlaces((feet - whole) * 12, 2);
     // Inches that round to twelve are the next foot, not 12 inches.
     if (std::fabs(inches) >= 12) {

@@ -5,6 +5,8 @@
 // items from it; new line items take their prices through the node's getters, which read
 // the GMT's Items.db and Crews.db. A search index (dbsearch.db) is rebuilt beside the
 // database when it is missing or older than Reps.db.
+#include "foundation/Counters.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -20,11 +22,9 @@ class Table;
 using Record = std::vector<QVariant>;
 } // namespace orv::db
 
-// Line-item numbers: below this a cost-database item, from it up to kSplitItemBase a custom
-// item (not in the tree), above kSplitItemBase a split item whose database item is its
-// OrigUnique.
-inline constexpr int kCustomItemBase = 100000;
-inline constexpr int kSplitItemBase = 200000;
+// Line-item numbers (kCustomItemBase, kSplitItemBase): below the first a cost-database
+// item, from it up to the second a custom item (not in the tree), above the second a split
+// item whose database item is its OrigUnique.
 // Scope 10 in an item's scope set marks an item with at least one scope; 11 asks
 // GetScopeItemCaption for the caption without a scope word.
 inline constexpr int kAnyScope = 10;

@@ -20,6 +20,7 @@
 #include "platform/db/TableOps.h"
 
 #include <QCheckBox>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,6 +179,16 @@ void TFLocalDepEdit::setAgeEditEnabled(bool enabled)
 
 void TFLocalDepEdit::RGMethodClick()
 {
+    // Rebuilding throws away every entered rule, so a click of the method group asks first
+    // and a No leaves the method and the rules as they were.
+    if (!Loading && HasRules &&
+        orv::Messages().messageDlg(
+            QStringLiteral("Changing the method replaces the depreciation rules of this estimate. Continue?"),
+            orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) != orv::mrYes) {
+        if (QAbstractButton *previous = MethodButtons->button(AppliedMethod))
+            previous->setChecked(true);
+        return;
+    }
     HideLayouts();
     PostCursors();
     CBMatOnly->setEnabled(true);
@@ -214,6 +225,7 @@ void TFLocalDepEdit::RGMethodClick()
         }
         ShowLayout(layout);
     }
+    AppliedMethod = index;
     UpdateExitChoices();
 }
 

@@ -32,6 +32,7 @@ public:
     bool ByScope = false, ByAge = false, MatOnly = false;
     QString TableName;
     bool TimerBusy = false;
+    int AppliedMethod = 0; // the method whose rules the estimate holds
 
     bool RulesChanged() const;
     void UpdateExitChoices();

@@ -794,8 +794,6 @@ void TECoverForm::DBCheckBox1Click()
                 AbortIfFailed(SafeEdit(EstimateTable, kMsgEdit));
         }
     } else {
-        dbluClmBrkOut->hide();
-        dbluClmBrkOut->setEnabled(false);
         const QString path = ResolvePath(folder, QStringLiteral("subest.db"));
         if (QFileInfo::exists(path)) {
             Table subEst(folder, QStringLiteral("subest.db"));
@@ -804,10 +802,20 @@ void TECoverForm::DBCheckBox1Click()
             subEst.setFilter(QStringLiteral("(EstimateID = %1) and ((SubEstimateType = 1) or (SubEstimateType = 2))")
                                  .arg(estimateId()));
             subEst.setFiltered(true);
+            // A stray click would lose the breakouts, so it is asked first; No keeps the box.
+            if (!subEst.isEmpty() &&
+                orv::Messages().messageDlg(
+                    QStringLiteral("Unchecking Break Out Items deletes the breakout sub-estimates of this estimate. Continue?"),
+                    orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) != orv::mrYes) {
+                DBCheckBox1->setChecked(true);
+                return;
+            }
             subEst.first();
             while (!subEst.isEmpty())
                 AbortIfFailed(SafeDelete(&subEst, 999));
         }
+        dbluClmBrkOut->hide();
+        dbluClmBrkOut->setEnabled(false);
     }
 }
 

@@ -517,7 +517,8 @@ int CopyPolicyCoverages(const QString &dataRoot, int policyId, Table &coverage)
         pending.push_back({id, tf("Parent")->asInteger(), tf("LimitParent")->asInteger(),
                            tf("DeductibleParent")->asInteger()});
     }
-    const auto mapId = [&](int id) { return id <= 0 ? id : newIds.value(id, id); };
+    // A reference to a row outside the copied policy names nothing of this claim: none.
+    const auto mapId = [&](int id) { return id <= 0 ? id : newIds.value(id, 0); };
     for (const Pending &p : pending) {
         if (!coverage.locate(QStringLiteral("UniqueTransaction"), {p.row}))
             continue;

@@ -13,12 +13,14 @@
 #include "platform/core/Errors.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,6 +78,44 @@ void runSystemUpdate(const QString &root)
         RunSystemUpdate(root, false);
 }
 
+// A drawer whose name was left empty has no tab, so its claims cannot be reached: it is
+// given the new-drawer name, numbered when another drawer has that name, and the user is
+// told once which names were given.
+void nameUntitledDrawers(const QString &root)
+{
+    orv::db::Table drawers(root, QStringLiteral("Boxes.db"));
+    drawers.open();
+    orv::db::Field *name = drawers.fieldByName(QStringLiteral("BoxName"));
+    QSet<QString> taken;
+    for (drawers.first(); !drawers.eof(); drawers.next())
+        taken.insert(name->asString().trimmed().toUpper());
+    const QString base = LoadStr(15026); // "Untitled Drawer"
+    QStringList given;
+    bool renamed = true;
+    while (renamed) {
+        // The key holds the name, so the walk starts again after each change.
+        renamed = false;
+        for (drawers.first(); !drawers.eof(); drawers.next()) {
+            if (!name->asString().trimmed().isEmpty())
+                continue;
+            QString candidate = base;
+            for (int n = 2; taken.contains(candidate.toUpper()); ++n)
+                candidate = base + QLatin1Char(' ') + QString::number(n);
+            drawers.edit();
+            name->setAsString(candidate);
+            drawers.post();
+            taken.insert(candidate.toUpper());
+            given << QLatin1Char('"') + candidate + QLatin1Char('"');
+            renamed = true;
+            break;
+        }
+    }
+    if (given.size() == 1)
+        information(QStringLiteral("A drawer without a name was named %1.").arg(given.first()));
+    else if (!given.isEmpty())
+        information(QStringLiteral("Drawers without a name were named %1.").arg(given.join(QStringLiteral(", "))));
+}
+
 // While this workstation is alone on the data root it may check and upgrade the tables;
 // the held lock file keeps every workstation that starts meanwhile out.
 void rootLockAndStartupChecks()
@@ -120,6 +160,7 @@ void rootLockAndStartupChecks()
             if (answer == orv::mrYes && runDatabaseCheck(root))
                 SetNeedRebuild(false);
         }
+        orv::IgnoringFailures([&] { nameUntitledDrawers(root); });
         // The drawer views and counts filter the claims by drawer and owner; without
         // these a data root of many claims reads every claim at each drawer change. A
         // root that cannot be written works on, only slower.

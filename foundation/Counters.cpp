@@ -29,8 +29,12 @@ constexpr int kHighestPostMsg = 15055;
 constexpr int kCustomEditMsg = 15056;
 constexpr int kCustomPostMsg = 15057;
 
-// Split item numbers start above this.
-constexpr int kSplitBase = 200000;
+// The next number of a counter that never hands out a number at or below its base.
+int nextAboveBase(const Field &f, int base)
+{
+    const int stored = f.asInteger();
+    return stored < base ? base + 1 : stored + 1;
+}
 
 // Moves counter `slot` in the counter table of `folder` from the stored value to
 // `next(value)` and returns the new value.
@@ -160,15 +164,28 @@ double GetNextHighest()
 int GetNextCustom()
 {
     return nextAreaCounter(QStringLiteral("HighestCustom"), kCustomEditMsg, kCustomPostMsg,
-                           [](const Field &f) { return f.asInteger() + 1; });
+                           [](const Field &f) { return nextAboveBase(f, kCustomItemBase); });
 }
 
 int GetNextSplit()
 {
-    return nextAreaCounter(QStringLiteral("HighestSplit"), kCustomEditMsg, kCustomPostMsg, [](const Field &f) {
-        const int stored = f.asInteger();
-        return stored < kSplitBase ? kSplitBase + 1 : stored + 1;
-    });
+    return nextAreaCounter(QStringLiteral("HighestSplit"), kCustomEditMsg, kCustomPostMsg,
+                           [](const Field &f) { return nextAboveBase(f, kSplitItemBase); });
+}
+
+bool AreaCountersBelowBases(const orv::db::DataSet &areas)
+{
+    return areas.fieldByName(QStringLiteral("HighestCustom"))->asInteger() < kCustomItemBase
+           || areas.fieldByName(QStringLiteral("HighestSplit"))->asInteger() < kSplitItemBase;
+}
+
+void RaiseAreaCountersToBases(orv::db::DataSet &areas)
+{
+    for (const auto &[name, base] : {std::pair{"HighestCustom", kCustomItemBase}, std::pair{"HighestSplit", kSplitItemBase}}) {
+        Field *field = areas.fieldByName(QLatin1String(name));
+        if (field->asInteger() < base)
+            field->setAsInteger(base);
+    }
 }
 
 void AddDrawer(int userId, QString &drawerName)

@@ -8,6 +8,15 @@
 
 #include <QString>
 
+namespace orv::db {
+class DataSet;
+}
+
+// Line item numbers within an area: below kCustomItemBase a cost-database item, custom
+// items above it and split items above kSplitItemBase (whose database item is OrigUnique).
+inline constexpr int kCustomItemBase = 100000;
+inline constexpr int kSplitItemBase = 200000;
+
 // The next number of a global counter slot (0..7), stored back at once. Slot 0 numbers
 // drawers, 1 new claims, 2 diary entries, 3 add-on entries.
 int GetGAutoInc(int slot);
@@ -25,12 +34,18 @@ void ReturnGAutoInc(int slot, int reservedLast, int lastUsed);
 int GetClaimAutoInc(int slot);
 
 // The next line-item order number (HighestPicked + 5), custom item number
-// (HighestCustom + 1) and split item number (HighestSplit + 1, at least 200001) of the
+// (HighestCustom + 1, at least 100001) and split item number (HighestSplit + 1, at least
+// 200001) of the
 // current row of AreaTable. When the area table is in edit or insert mode the value is
 // only stored in the field and the caller posts; otherwise it is posted here.
 double GetNextHighest();
 int GetNextCustom();
 int GetNextSplit();
+
+// Whether the current area row's HighestCustom or HighestSplit sits below its base.
+bool AreaCountersBelowBases(const orv::db::DataSet &areas);
+// Raises them to their bases; the row is in edit or insert mode and the caller posts.
+void RaiseAreaCountersToBases(orv::db::DataSet &areas);
 
 // Makes a new drawer owned by `userId`: its folder under KVWUSER, its row in CabinetTable
 // with its default location factors also in the folder's settings table, and lets the

@@ -1,6 +1,7 @@
 #include "foundation/DatabaseCheck.h"
 
 #include "foundation/ClaimFiles.h"
+#include "foundation/Counters.h"
 #include "foundation/DataRoot.h"
 #include "foundation/SystemUpdate.h"
 #include "platform/core/Errors.h"
@@ -143,4 +144,24 @@ bool CheckDatabaseFolder(TForm_Update &form, const QString &folder)
         }
     }
     return sound;
+}
+
+void RepairAreaCounters(TForm_Update &form, const QString &claimFolder)
+{
+    const QString name = QStringLiteral("Areas.db");
+    try {
+        if (!orv::db::tableExists(claimFolder, name))
+            return;
+        orv::db::Table areas(claimFolder, name);
+        areas.open();
+        for (areas.first(); !areas.eof(); areas.next()) {
+            if (!AreaCountersBelowBases(areas))
+                continue;
+            areas.edit();
+            RaiseAreaCountersToBases(areas);
+            areas.post();
+        }
+    } catch (const std::exception &e) {
+        form.LogError(QStringLiteral("Error during ProcessDBs"), FailureMessage(e), QDir(claimFolder).filePath(name));
+    }
 }

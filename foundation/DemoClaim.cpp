@@ -1,5 +1,6 @@
 #include "foundation/DemoClaim.h"
 
+#include "foundation/Counters.h"
 #include "foundation/Formatting.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/Schemas.h"
@@ -63,6 +64,7 @@ struct Item {
     QString make{}, model{}, serial{}, source{}, features{}, origModel{};
     int year = 0, origYear = 0;
     bool dti = false;
+    double salvage = 0;
 };
 
 void addItem(TableRows &rows, const Item &i)
@@ -157,7 +159,8 @@ void addItem(TableRows &rows, const Item &i)
               {"Features", i.features},
               {"PrintFeatures", !i.features.isEmpty()},
               {"OrigModel", i.origModel},
-              {"OrigYear", i.origYear}});
+              {"OrigYear", i.origYear},
+              {"Salvage", i.salvage}});
 }
 
 } // namespace
@@ -186,6 +189,8 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
                            {"UseOnForms", true},
                            {"Coverage", 1},
                            {"TrackMold", mold},
+                           // The non-deductible add-on below, as the retotal sums it.
+                           {"RemovalProtection", id == kDemoBuildingEstimateId ? 240.0 : 0.0},
                            {"ClmBrkOut", mold ? QStringLiteral("Mold") : QString()}});
         };
         estimate(kDemoBuildingEstimateId, 2, "Sample Dwelling Repairs", scaledAreas == 0);
@@ -222,6 +227,10 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
         TableRows addons(claimFolder, "Addons.db");
         addons.add({{"Sequence", 1}, {"EstimateID", kDemoBuildingEstimateId},
                     {"Description", QStringLiteral("Debris removal")}, {"RCV", 150.0}, {"RemProt", false}});
+        // A non-deductible item, for its appendix.
+        addons.add({{"Sequence", 50}, {"EstimateID", kDemoBuildingEstimateId},
+                    {"Description", QStringLiteral("Emergency board-up of the back door")}, {"RCV", 240.0},
+                    {"RemProt", true}});
     }
 
     TableRows areas(claimFolder, "Areas.db");
@@ -229,15 +238,18 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
     TableRows repairs(claimFolder, "Repairs.db");
     const int b = kDemoBuildingEstimateId;
     if (scaledAreas > 0) {
-        int order = 0, areaId = 1000, unique = 1;
+        // A room's ParentID is its wing's position in the estimate's area tree.
+        int order = 0, areaId = 1000, unique = 1, wing = 0;
         for (int a = 0; a < scaledAreas; ++a) {
             if (a % 10 == 0)
-                areas.add({{"UniqueTransaction", areaId++}, {"EstimateID", b}, {"OrderID", ++order}, {"Level", 1},
+                areas.add({{"UniqueTransaction", areaId++}, {"EstimateID", b}, {"OrderID", wing = ++order}, {"Level", 1},
                            {"IsGroup", true}, {"Description", QStringLiteral("Wing %1").arg(a / 10 + 1)},
+                           {"HighestCustom", kCustomItemBase}, {"HighestSplit", kSplitItemBase},
                            {"Notes", QStringLiteral("Rooms of wing %1, inspected on site.").arg(a / 10 + 1)}});
             const int area = areaId++;
-            areas.add({{"UniqueTransaction", area}, {"EstimateID", b}, {"OrderID", ++order}, {"Level", 2},
+            areas.add({{"UniqueTransaction", area}, {"ParentID", wing}, {"EstimateID", b}, {"OrderID", ++order}, {"Level", 2},
                        {"Description", QStringLiteral("Room %1").arg(a + 1)}, {"PagePrefix", 1},
+                       {"HighestCustom", kCustomItemBase}, {"HighestSplit", kSplitItemBase},
                        {"Notes", QStringLiteral("Water damage along the outside wall of room %1.").arg(a + 1)}});
             for (int n = 0; n < itemsPerArea; ++n) {
                 Item i;
@@ -261,9 +273,16 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
         return;
     }
 
-    auto area = [&](int id, int estimate, int order, int level, const char *description, bool isGroup,
-                    bool isRoof, bool isElevated, const char *notes) {
+    // Each area under its group (`parent`, the group's position in the estimate's area tree,
+    // which is its OrderID), with the numbering bases of its line items raised past the
+    // custom and split items it holds.
+    auto area = [&](int id, int estimate, int order, int level, int parent, const char *description, bool isGroup,
+                    bool isRoof, bool isElevated, const char *notes, int highestCustom = kCustomItemBase,
+                    int highestSplit = kSplitItemBase) {
         areas.add({{"UniqueTransaction", id},
+                   {"ParentID", parent},
+                   {"HighestCustom", highestCustom},
+                   {"HighestSplit", highestSplit},
                    {"EstimateID", estimate},
                    {"OrderID", order},
                    {"Level", level},
@@ -275,14 +294,15 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
                    {"Height", 8.0},
                    {"Notes", QLatin1String(notes)}});
     };
-    area(kDemoMainFloorGroup, b, 1, 1, "Main Floor", true, false, false, "First floor, water from the upstairs bath.");
-    area(kDemoKitchenArea, b, 2, 2, "Kitchen", false, false, false, "Cabinets and floor soaked; mold behind the sink.");
-    area(kDemoBedroomsGroup, b, 3, 2, "Bedrooms", true, false, false, "");
-    area(kDemoMasterBedroomArea, b, 4, 3, "Master Bedroom", false, false, false, "");
-    area(kDemoRoofArea, b, 5, 1, "Main Roof", false, true, false, "Hail damage on the south slope.");
-    area(kDemoElevationArea, b, 6, 1, "Front Elevation", false, true, true, "");
-    area(201, kDemoContentsEstimateId, 7, 1, "Living Room Contents", false, false, false, "");
-    area(301, kDemoAPSEstimateId, 8, 1, "Detached Garage", false, false, false, "");
+    area(kDemoMainFloorGroup, b, 1, 1, 0, "Main Floor", true, false, false, "First floor, water from the upstairs bath.");
+    area(kDemoKitchenArea, b, 2, 2, 1, "Kitchen", false, false, false, "Cabinets and floor soaked; mold behind the sink.");
+    area(kDemoBedroomsGroup, b, 3, 2, 1, "Bedrooms", true, false, false, "");
+    area(kDemoMasterBedroomArea, b, 4, 3, 3, "Master Bedroom", false, false, false, "",
+         kCustomItemBase + 1, kSplitItemBase + 1);
+    area(kDemoRoofArea, b, 5, 1, 0, "Main Roof", false, true, false, "Hail damage on the south slope.");
+    area(kDemoElevationArea, b, 6, 1, 0, "Front Elevation", false, true, true, "");
+    area(201, kDemoContentsEstimateId, 7, 1, 0, "Living Room Contents", false, false, false, "");
+    area(301, kDemoAPSEstimateId, 8, 1, 0, "Detached Garage", false, false, false, "");
 
     roofs.add({{"Sequence", 1}, {"Area", kDemoRoofArea}, {"SectionType", 1}, {"Description", QStringLiteral("Gable")}});
     roofs.add({{"Sequence", 2}, {"Area", kDemoKitchenArea}, {"SectionType", 100},
@@ -354,7 +374,8 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
           .year = 2025, .origYear = 2021, .dti = true});
     item({.unique = 5020, .area = 201, .estimate = c, .name = QStringLiteral("Sofa, three seat"), .quantity = 1,
           .uom = QStringLiteral("EA"), .uomCode = 20, .material = 1200, .depPercent = 40,
-          .notes = QStringLiteral("Water stains on the cushions."), .age = 6, .make = QStringLiteral("Hollis")});
+          .notes = QStringLiteral("Water stains on the cushions."), .age = 6, .make = QStringLiteral("Hollis"),
+          .salvage = 85});
     // The A.P.S. estimate.
     item({.unique = 1070, .area = 301, .estimate = kDemoAPSEstimateId, .scope = 4,
           .name = QStringLiteral("Repair garage door panel"), .quantity = 1, .uom = QStringLiteral("EA"),

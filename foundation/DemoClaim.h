@@ -3,11 +3,12 @@
 // the demonstration claim of a new data root, and the claim that the estimate report's
 // tests and benchmark print.
 //
-// The claim folder gets a building estimate (groups with notes, rooms, a roof and an
+// The claim folder gets a building estimate (rooms in groups with notes, a roof and an
 // elevation, database, custom, overridden, split and mold items, notes, an excluded trade,
-// add-ons and a coverage), a contents estimate (items with make, model, serial, DTI
-// replacements and notes) and an A.P.S. estimate, all priced on the demonstration cost
-// database. Every line item's totals agree with its prices, so that the estimate's totals
+// add-ons of which one is non-deductible, and a coverage), a contents estimate (items with
+// make, model, serial, DTI replacements, notes and a salvage) and an A.P.S. estimate, all
+// priced on the demonstration cost database. Each area's numbering bases stand above the
+// custom and split items it holds. Every line item's totals agree with its prices, so that the estimate's totals
 // built from the line items match what the report prints.
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "foundation/MakeDataRoot.h"
 
 #include "foundation/AreaScreenFiles.h"
+#include "foundation/QuerySounds.h"
 #include "foundation/Schemas.h"
 #include "foundation/TemplateTables.h"
 #include "foundation/UserPasswords.h"
@@ -223,6 +224,7 @@ void MakeNewDataRoot(const NewDataRoot &root)
             MakeDemoContentsDatabase(folder);
         }
         WriteAreaScreenFiles(folder);
+        WriteQuerySounds(folder, true);
         if (!root.programDir.isEmpty())
             WriteDBAliasIni(root.programDir, root.aliasKey, folder);
     } catch (const orv::Exception &e) {

@@ -696,7 +696,11 @@ bool RunDatabaseCheck(const QString &dataRoot)
 {
     bool sound = false;
     try {
-        runInWindow(dataRoot, [&](TForm_Update &form) { sound = CheckDatabaseFolder(form, dataRoot); });
+        runInWindow(dataRoot, [&](TForm_Update &form) {
+            sound = CheckDatabaseFolder(form, dataRoot);
+            for (const QString &folder : claimFolders(dataRoot))
+                RepairAreaCounters(form, folder);
+        });
     } catch (const std::exception &e) {
         orv::Messages().showMessage(FailureMessage(e));
         return false;

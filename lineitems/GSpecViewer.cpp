@@ -30,7 +30,7 @@
 
 namespace {
 
-const char *const kNoWriteUp = "No Description Available";
+const char *const kNoWriteUp = "No Specification Available";
 constexpr int kAreaPanelHeight = 110;
 
 // Opens a table of the viewer; a failure shows its message under `head` and ends the
@@ -74,7 +74,7 @@ int currentAreaId()
 TGSpecViewer::TGSpecViewer(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("GSpecViewer"));
-    setWindowTitle(QStringLiteral("Item Description"));
+    setWindowTitle(QStringLiteral("Item Specification"));
     auto *layout = new QVBoxLayout(this);
 
     Panel9 = new QLabel(this);
@@ -345,7 +345,7 @@ void ShowSpecViewer(QWidget *owner, TDBRepair *item, int scope, bool showScopeBu
         return;
     TGSpecViewer viewer(owner);
     if (showScopeButtons) {
-        viewer.setWindowTitle(QStringLiteral("Item Description"));
+        viewer.setWindowTitle(QStringLiteral("Item Specification"));
         viewer.SetGraphicView(false);
         viewer.Panel3->setVisible(showSourcePanel);
     } else {

@@ -154,7 +154,7 @@ TOverrideForm::TOverrideForm(QWidget *owner) : QDialog(owner)
         SBGMT->setToolTip(QStringLiteral("Send To Global Pricing Table"));
         SBLMT->setText(QStringLiteral("LPT"));
         SBLMT->setToolTip(QStringLiteral("Send To Local Pricing Table"));
-        SBSpec->setToolTip(QStringLiteral("Add Written Description to Estimator Comments"));
+        SBSpec->setToolTip(QStringLiteral("Add Textual Specification to Estimator Comments"));
     }
     connect(SBDone, &QPushButton::clicked, this, [this] {
         if (Notebook->currentWidget() == CustomItems)

@@ -198,7 +198,7 @@ TForm_PriceChk::TForm_PriceChk(QWidget *parent) : QDialog(parent)
     Quant->setValidator(new QDoubleValidator(Quant));
     Quant->setGeometry(630, 156, 122, 22);
 
-    label(QStringLiteral("Written Description"), 400, 184, 200);
+    label(QStringLiteral("Textual Specification"), 400, 184, 200);
     TSpecDisplay = named(new QPlainTextEdit(Panel2), "TSpecDisplay");
     TSpecDisplay->setReadOnly(true);
     TSpecDisplay->setGeometry(400, 204, 352, 90);

@@ -289,7 +289,7 @@ void TDBEditor::build()
     IGSpec->setObjectName(QStringLiteral("IGSpec"));
     IGSpec->setFixedSize(96, 72);
     IGSpec->setScaledContents(true);
-    common->addWidget(new QLabel(QStringLiteral("Catalogue Picture"), PCommon), 4, 0);
+    common->addWidget(new QLabel(QStringLiteral("Graphic Specification"), PCommon), 4, 0);
     common->addWidget(CBGSpec, 4, 1, 1, 2);
     common->addWidget(IGSpec, 4, 3);
     rightLayout->addWidget(PCommon);

@@ -271,14 +271,15 @@ void TForm_LocFacC::FormCreate()
             LUst->setCurrentIndex(-1);
         }
     } else {
+        // The loss state's rows, however many cities it has, name the state to show.
         QString stateName = QStringLiteral("Alabama");
-        const TLocationRow *only = nullptr;
-        int count = 0;
-        for (const TLocationRow &r : m_rows)
-            if (r.StateAbb == lossState && ++count == 1)
-                only = &r;
-        if (count == 1)
-            stateName = only->State;
+        if (!lossState.isEmpty()) {
+            for (const TLocationRow &r : m_rows)
+                if (r.StateAbb.compare(lossState, Qt::CaseInsensitive) == 0) {
+                    stateName = r.State;
+                    break;
+                }
+        }
         for (const TLocationRow &r : m_rows)
             if (isStateRow(r))
                 LUst->addItem(r.State);

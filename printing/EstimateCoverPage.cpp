@@ -70,6 +70,17 @@ private:
     double m_gap;
 };
 
+// The warning that the notes do not all fit into the comments box.
+void warnCommentsCut(int noteLines, int available)
+{
+    orv::Messages().messageDlg(
+        QString::asprintf("Cover Page comment notes exceeds space available on the page.\nThere are "
+                          "%d note lines and %d lines available.\nThey will be truncated.\nThe number "
+                          "of lines vary with the cover page print options and the printer used.",
+                          noteLines, available),
+        orv::MsgDlgType::Warning, orv::mbOK);
+}
+
 } // namespace
 
 TCoverSketchPrinter &CoverSketchPrinter()
@@ -141,7 +152,14 @@ void PrintCoverPage(TForm_EstimatePrint &form, ReportCanvas &report)
     double others = kTitleBand;
     for (const Section &s : sections)
         others += s.on ? s.height : 0;
-    sections[3].height = H - others - (form.CBDisclaimer->isChecked() ? 0.1 : 0);
+    // The comments take what the other sections leave. On paper too short for a title bar
+    // and a line of notes there the box is left out instead of being drawn over the
+    // sections below it; its notes are then said to be cut like any that do not fit.
+    const double commentsRoom = H - others - (form.CBDisclaimer->isChecked() ? 0.1 : 0);
+    const bool commentsLeftOut = sections[3].on && commentsRoom < 2 * kTitleBar;
+    sections[3].height = std::max(0.0, commentsRoom);
+    if (commentsLeftOut)
+        sections[3].on = false;
 
     report.pushFont();
     const TextAlign savedAlign = report.textAlign();
@@ -291,12 +309,7 @@ void PrintCoverPage(TForm_EstimatePrint &form, ReportCanvas &report)
                 lines = available();
                 wrapped = report.wrap(notes, width);
                 if (double(wrapped.size()) > lines)
-                    orv::Messages().messageDlg(
-                        QString::asprintf("Cover Page comment notes exceeds space available on the page.\nThere are "
-                                          "%d note lines and %d lines available.\nThey will be truncated.\nThe number "
-                                          "of lines vary with the cover page print options and the printer used.",
-                                          int(wrapped.size()), int(lines)),
-                        orv::MsgDlgType::Warning, orv::mbOK);
+                    warnCommentsCut(int(wrapped.size()), std::max(0, int(lines)));
             }
             const int printable = std::max(0, std::min(int(wrapped.size()), int(lines)));
             double row = y + kTitleBar + 0.05 + report.fontHeight();
@@ -307,6 +320,13 @@ void PrintCoverPage(TForm_EstimatePrint &form, ReportCanvas &report)
             report.setFontSize(10);
             report.setTextAlign(TextAlign::Bottom);
             y += height;
+        }
+        if (commentsLeftOut) {
+            report.setFontSize(8);
+            const auto wrapped = report.wrap(fieldText(e, "Notes"), W - 0.2);
+            if (!wrapped.empty())
+                warnCommentsCut(int(wrapped.size()), 0);
+            report.setFontSize(10);
         }
         if (sections[4].on) {
             report.setFontSize(8);

@@ -197,6 +197,29 @@ std::vector<TCatalogueField> makeFields()
             f.table = QStringLiteral("MTBILL.DB");
         place(std::move(f));
     }
+    // Rows that only the claim import writes (kind 4: neither merged, offered nor exported):
+    // the imported notes go into the claim's notebook, the coverage status into its
+    // CovStatus.dat.
+    struct ImportOnly {
+        int index;
+        const char *code, *name, *type;
+        int size;
+    };
+    constexpr ImportOnly kImportOnly[] = {
+        {393, "ImportInfo", "Import Information", "Memo", 0},
+        {394, "CovStatus", "Coverage Status", "Alpha", 80},
+    };
+    for (const ImportOnly &i : kImportOnly) {
+        TCatalogueField f;
+        f.group = RfgClaim;
+        f.uniqueIndex = i.index;
+        f.code = QLatin1String(i.code);
+        f.name = QLatin1String(i.name);
+        f.kind = 4;
+        f.databaseFieldType = QLatin1String(i.type);
+        f.databaseFieldSize = i.size;
+        place(std::move(f));
+    }
     return fields;
 }
 

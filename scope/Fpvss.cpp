@@ -218,11 +218,11 @@ void TScopeSheet::buildScreen()
         return b;
     };
     SBDimChecker = button("SBDimChecker", "Dim Chk", "View Area Dimensions");
-    Graphical1 = button("Graphical1", "Details", "Display the Item's Written Details");
+    Graphical1 = button("Graphical1", "Spec", "Display Estimate Item Textual Specification");
     SBCustom = button("SBCustom", "Custom", "Add a Custom Item");
     SBMyDb = button("SBMyDb", "My DB", "Custom Mini DB");
     BBDone = button("BBDone", "Done", "Exit Scope Sheet");
-    BtnGraphic = button("BtnGraphic", "Graphic", "Display the Item's Pictures");
+    BtnGraphic = button("BtnGraphic", "Graphic", "Display Estimate Item Graphical Specification");
     SBMacro = button("SBMacro", "Macro", "Run a Macro");
     SpeedButton7 = button("SpeedButton7", "Paste", "Paste Selected Line Items from Buffer");
     SBCopy = button("SBCopy", "Copy", "Copy Selected Line Items to Buffer");
@@ -855,9 +855,7 @@ void TScopeSheet::refreshLineItems()
 
 void TScopeSheet::RefreshScopeSheet(bool view, bool totals)
 {
-    SpeedButton7->setEnabled(!CutBuffer.empty());
-    if (PasteLineItems1)
-        PasteLineItems1->setEnabled(!CutBuffer.empty());
+    UpdateBufferCommands(m_mode);
     TStringGrid *grid = GetActiveScopeGrid();
     const TDBRepair *current = GetRowDbItem(grid, grid->currentRow());
     if (view) {
@@ -1078,9 +1076,30 @@ void TScopeSheet::SetGlobalMode(bool global)
 
 void TScopeSheet::EnableForGlobalMode(bool global)
 {
-    for (QPushButton *b : {SpeedButton7, SBCopy, SBMacro, SBMyDb, SBExpand, SBContract, SBCustom, SBPrint, SBDimChecker})
+    for (QPushButton *b : {SBMyDb, SBExpand, SBContract, SBCustom, SBPrint, SBDimChecker})
         b->setEnabled(!global);
+    for (QAction *a : {Edit1, Custom1, Macros1, DimChecker1})
+        if (a)
+            a->setEnabled(!global);
     ViewListwheninVSSmode1->setVisible(!global);
+    UpdateBufferCommands(m_mode);
+}
+
+void TScopeSheet::UpdateBufferCommands(int mode)
+{
+    // The buttons and the menu items of one command always agree. A contents estimate has
+    // neither copy, paste nor macros, and global mode edits no area of its own.
+    const bool allowed = IsBuildingEstimate && !m_globalMode;
+    const auto set = [](QPushButton *button, QAction *item, bool enabled) {
+        if (button)
+            button->setEnabled(enabled);
+        if (item)
+            item->setEnabled(enabled);
+    };
+    set(SpeedButton7, PasteLineItems1, allowed && !CutBuffer.empty());
+    set(SBCopy, CopyLineItems1, allowed && mode == vmList);
+    set(SBMacro, PlayMacro1, allowed);
+    set(nullptr, RecordMacro1, allowed && mode != vmManual);
 }
 
 // ---- display modes and preferences
@@ -1115,7 +1134,6 @@ void TScopeSheet::FormShow()
                                QStringLiteral("INVENTORY CLASSIFICATIONS")});
         BottomCombo->setCurrentIndex(0);
     }
-    SBCopy->setEnabled(false);
     RefreshScopeSheet(true, true);
     Maxvss->setChecked(ReadUserPrefString(QStringLiteral("VSSMax_Screen"), QStringLiteral("0")) == QLatin1String("1"));
     const bool pane = ReadUserPrefString(QStringLiteral("VSSClose_Total_Pane"), QStringLiteral("1")) == QLatin1String("1");
@@ -1293,7 +1311,6 @@ void TScopeSheet::ApplyScopeSheetMode(int mode, int previous)
         PNew->show();
         pnMainBottom->hide();
         MainPanel->hide();
-        SBCopy->setEnabled(true);
     } else if (mode == vmManual) {
         // The line-item panel fills the window.
         pnMainBottom->setMinimumHeight(0);
@@ -1302,7 +1319,6 @@ void TScopeSheet::ApplyScopeSheetMode(int mode, int previous)
         Panel2->hide();
         PNew->hide();
         MainPanel->hide();
-        SBCopy->setEnabled(false);
     } else {
         MainPanel->show();
         if (!ViewListwheninVSSmode1->isChecked() || m_globalMode) {
@@ -1318,11 +1334,8 @@ void TScopeSheet::ApplyScopeSheetMode(int mode, int previous)
             PNew->setFixedHeight(m_previewHeight);
             PNew->show();
         }
-        SBCopy->setEnabled(false);
     }
-    if (!IsBuildingEstimate)
-        for (QPushButton *b : {SpeedButton7, SBCopy, SBMacro})
-            b->setEnabled(false);
+    UpdateBufferCommands(mode);
     LayRecordPanels(mode);
 }
 

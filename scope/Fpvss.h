@@ -136,6 +136,8 @@ public:
     void FillCategoryList();
     void ShowAreaTotalsLabel();
     void EnableForGlobalMode(bool global);
+    // Copy, paste and the macro commands, buttons and menu items alike, for a display mode.
+    void UpdateBufferCommands(int mode);
     QString SpecInfoText(const TDBRepair *item) const;
     QString GetTradeName(int trade, int subtrade) const;
     void FormShow();

@@ -560,8 +560,7 @@ void TScopeSheet::copySelectionToCutBuffer()
 void TScopeSheet::SpeedButton8Click()
 {
     copySelectionToCutBuffer();
-    SpeedButton7->setEnabled(!CutBuffer.empty());
-    PasteLineItems1->setEnabled(!CutBuffer.empty());
+    UpdateBufferCommands(m_mode);
 }
 
 void TScopeSheet::PasteCutBufferEntry(int scope, TDBRepair *item, int treeIndex, double walls, double height,

@@ -123,7 +123,7 @@ void TScopeSheet::buildOutlineParts()
 
     PM_More_Detail = new QMenu(this);
     PM_More_Detail->setObjectName(QStringLiteral("PM_More_Detail"));
-    QAction *details = PM_More_Detail->addAction(QStringLiteral("Show Item Details"));
+    QAction *details = PM_More_Detail->addAction(QStringLiteral("Show Spec Info"));
     details->setObjectName(QStringLiteral("DisplaySpecInformation1"));
     connect(Outline1, &QTreeView::clicked, this, [this] { Quietly([&] { Outline1Click(); }); });
     connect(Outline1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -424,5 +424,5 @@ void TScopeSheet::DisplaySpecInformation1Click(int treeIndex)
     request.showScopeButtons = true;
     request.showSourcePanel = !IsBuildingEstimate;
     request.scope = IsBuildingEstimate ? 3 : 2;
-    showDetails(this, QStringLiteral("Show Item Details"), request);
+    showDetails(this, QStringLiteral("Show Spec Info"), request);
 }

@@ -1,5 +1,6 @@
 #include "totals/Tpage.h"
 
+#include "appcore/Edition.h"
 #include "areas/MTCom1.h"
 #include "controls/ModalRunner.h"
 #include "estimate/ClaimFigures.h"
@@ -585,12 +586,15 @@ void TPFTotalPage::SBHaggleClick()
 
 void TPFTotalPage::SB_MTJobCstClick()
 {
+    // Each edition names the price table in its own words.
+    const QString table =
+        CurrentEdition() == Edition::Contractor ? QStringLiteral("Global Pricing Table") : QStringLiteral("Global Mod Table");
     if (!DBRegistry || !DBRegistry->DatabaseSelected) {
-        orv::InformUser(QStringLiteral("A Database and Global Pricing Table Must Be Chosen"));
+        orv::InformUser(QStringLiteral("A Database and %1 Must Be Chosen").arg(table));
         return;
     }
     if (!DBRegistry->GMTSelected) {
-        orv::InformUser(QStringLiteral("A Global Pricing Table For Selected Database Must Be Chosen"));
+        orv::InformUser(QStringLiteral("A %1 For Selected Database Must Be Chosen").arg(table));
         return;
     }
     const QString folder = EstimateTable->databaseName();

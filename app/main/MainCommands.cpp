@@ -1119,7 +1119,12 @@ void TMainForm::ArchiveGMT1Click() { ShowGMTArchiveDialog(this, true); }
 void TMainForm::UnarchiveGMT1Click() { ShowGMTArchiveDialog(this, false); }
 void TMainForm::PrintGMT1Click()
 {
-    RunCostDatabaseCommand(2, [this] { RunLineItemListing(this, DBRegistry->GetDatabaseDir(), DBRegistry->GetGMTDir()); });
+    // Through the line item editor, never shown: its print runs on what it has open and its
+    // closing steps (the replacement regeneration of a contents database) run after it.
+    RunCostDatabaseCommand(2, [this] {
+        TDBEditor editor(this);
+        editor.PrintPreviewClick();
+    });
 }
 void TMainForm::MTPrintGMT1Click()
 {

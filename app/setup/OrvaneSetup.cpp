@@ -24,6 +24,7 @@
 #include "app/setup/StandardPictures.h"
 #include "foundation/DataRoot.h"
 #include "foundation/AreaScreenFiles.h"
+#include "foundation/QuerySounds.h"
 #include "foundation/DemoClaim.h"
 #include "reports/ReportTemplates.h"
 #include "foundation/MakeDataRoot.h"
@@ -201,6 +202,9 @@ int main(int argc, char *argv[])
             WritePhotoPlaceholder(folder);
             if (WriteCompassArrowPicture(folder, false))
                 out() << "The compass arrow GRAPHICS/MTarrow.bmp of " << shown(folder) << " was added." << Qt::endl;
+            if (WriteQuerySounds(folder, false))
+                out() << "The unit cost query's sounds GRAPHICS/Whistlup.wav and Whistldn.wav of " << shown(folder)
+                      << " were added." << Qt::endl;
             WriteDBAliasIni(programDir, key, folder);
             if (scrambler)
                 SetScramblerConstants(folder, *scrambler);

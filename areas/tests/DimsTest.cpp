@@ -4,6 +4,7 @@
 #include "areas/tests/AreaFixture.h"
 #include "areas/tests/DimsDriver.h"
 
+#include "appcore/tests/TestEdition.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 #include "platform/testsupport/TestSupport.h"
@@ -222,6 +223,34 @@ TEST_F(DimsTest, ViewOnlyWritesNothing)
     EXPECT_EQ(areas->state(), orv::db::DataSetState::Browse);
     // The main-area row is made even so.
     EXPECT_EQ(count("Roofs.db", "Area = 30"), 1);
+}
+
+TEST_F(DimsTest, TheContractorEditionCarriesTheAreasNameWithoutShowingTheRoomName)
+{
+    const auto roomNameRow = [this] {
+        QStringList shown;
+        for (const QLabel *l : screen->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("Room Name") && l->isVisibleTo(screen.get()))
+                shown << l->text();
+        if (screen->LUName->isVisibleTo(screen.get()))
+            shown << screen->LUName->objectName();
+        return shown;
+    };
+    for (const Edition edition : {Edition::Adjuster, Edition::Contractor}) {
+        const bool contractor = edition == Edition::Contractor;
+        SCOPED_TRACE(contractor);
+        ScopedTestEdition scoped(edition);
+        const int id = nextArea++;
+        addArea(id, "Garage Bay", id, 0);
+        open(false, id);
+        screen->Select(1);
+        if (contractor)
+            EXPECT_EQ(screen->LUName->currentText(), QStringLiteral("Garage Bay"));
+        EXPECT_EQ(roomNameRow(), contractor ? QStringList() : QStringList({"Room Name", "LUName"}));
+        EXPECT_EQ(screen->RoofTable->fieldByName("Description")->asString(), QStringLiteral("Garage Bay"));
+        screen.reset();
+        areas->cancel();
+    }
 }
 
 TEST_F(DimsTest, RoomListHasEveryLineAndAMissingFileIsSaid)

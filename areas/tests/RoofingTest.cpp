@@ -5,6 +5,7 @@
 
 #include "appcore/EstimateSupplements.h"
 #include "foundation/IniData.h"
+#include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -30,6 +33,20 @@ TEST(FeetInchesTextTest, Examples)
     };
     for (const Case &c : cases)
         EXPECT_EQ(FeetInchesText(c.feet), QLatin1String(c.text)) << c.feet;
+}
+
+TEST(FeetInchesTextTest, AMeasureOutOfRangeGivesTheConversionError)
+{
+    // What a damaged roof table can hold: no cast out of range, the measures' own error.
+    for (const double feet : {1e12, -1e15, 1e300, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()}) {
+        try {
+            FeetInchesText(feet);
+            ADD_FAILURE() << feet << ": no error";
+        } catch (const orv::EConvertError &e) {
+            EXPECT_TRUE(e.message().endsWith(QLatin1String("is not a valid measure"))) << e.message().toStdString();
+        }
+    }
 }
 
 TEST(RoofSectionTest, FiguresByKind)

@@ -106,6 +106,34 @@ TEST_F(LocalDepEdit, ChoosingAMethodBuildsZeroedRulesAndDiscardsTheEnteredValues
     EXPECT_EQ(editor->Tblt->recordCount(), 2); // the first trade's subtrades
 }
 
+TEST_F(LocalDepEdit, ReplacingEnteredRulesIsAskedFirstAndNoKeepsThem)
+{
+    const QString question = QStringLiteral("Changing the method replaces the depreciation rules of this estimate. Continue?");
+    open();
+    chooseMethod(1); // nothing to lose yet: no question
+    EXPECT_FALSE(messages->texts().contains(question));
+    typePercent(editor->Tbls, "Depreciation", 30);
+    const QStringList entered = rules();
+    ASSERT_NE(entered.first(), "1/-1/TEAR OUT/0/0/0");
+
+    for (int other : {2, 1, 0}) {
+        SCOPED_TRACE(other);
+        messages->clear();
+        messages->pushAnswer(orv::mrNo);
+        chooseMethod(other);
+        EXPECT_EQ(messages->texts(), QStringList{question});
+        EXPECT_EQ(editor->MethodIndex(), 1);
+        EXPECT_EQ(rules(), entered);
+    }
+
+    messages->clear();
+    messages->pushAnswer(orv::mrYes);
+    chooseMethod(2);
+    EXPECT_EQ(messages->texts(), QStringList{question});
+    EXPECT_EQ(editor->MethodIndex(), 2);
+    EXPECT_EQ(rules(), QStringList({"1/1/Framing/0/0/0", "1/2/Trim/0/0/0", "2/1/Hang/0/0/0"}));
+}
+
 TEST_F(LocalDepEdit, APostedPercentMakesTheRulesUserDefinedAndOffersTheUpdateChoices)
 {
     open(true, {{"DepByScope", true}, {"DepTableName", QStringLiteral("Stored")}});

@@ -10,14 +10,18 @@
 #include "pricing/Gmtpick.h"
 #include "pricing/Locfacc.h"
 #include "pricing/Veltrum2KVAEst.h"
+#include "platform/spell/SpellChecker.h"
+#include "platform/spell/SpellDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -390,17 +394,71 @@ TEST_F(CoverPage, BreakingOutFillsMoldAndUncheckingDeletesTheSubEstimateRows)
             appendRow(sub, {{"EstimateID", 1}, {"SubEstimateType", type}});
         appendRow(sub, {{"EstimateID", 2}, {"SubEstimateType", 1}});
     }
-    page->DBCheckBox1->setChecked(false);
-    page->DBCheckBox1Click();
+    const auto left = [this] {
+        orv::db::Table sub(claimDir, QStringLiteral("subest.db"));
+        sub.open();
+        QStringList rows;
+        for (sub.first(); !sub.eof(); sub.next())
+            rows << QStringLiteral("%1/%2").arg(sub.fieldByName(QStringLiteral("EstimateID"))->asInteger())
+                        .arg(sub.fieldByName(QStringLiteral("SubEstimateType"))->asInteger());
+        return rows;
+    };
+    const QString question =
+        QStringLiteral("Unchecking Break Out Items deletes the breakout sub-estimates of this estimate. Continue?");
+
+    // No: the box stays checked and every row stays.
+    messages->clear();
+    messages->pushAnswer(orv::mrNo);
+    page->DBCheckBox1->click();
+    EXPECT_EQ(messages->texts(), QStringList{question});
+    EXPECT_TRUE(page->DBCheckBox1->isChecked());
+    EXPECT_TRUE(page->dbluClmBrkOut->isVisibleTo(page.get()));
+    EXPECT_TRUE(EstimateTable->fieldByName(QStringLiteral("TrackMold"))->asBoolean());
+    EXPECT_EQ(left(), QStringList({"1/1", "1/2", "1/3", "2/1"}));
+
+    // Yes: the estimate's breakout rows go.
+    messages->clear();
+    messages->pushAnswer(orv::mrYes);
+    page->DBCheckBox1->click();
+    EXPECT_EQ(messages->texts(), QStringList{question});
+    EXPECT_FALSE(page->DBCheckBox1->isChecked());
     EXPECT_FALSE(page->dbluClmBrkOut->isVisibleTo(page.get()));
     EXPECT_EQ(estimateText("ClmBrkOut"), "Mold");
-    orv::db::Table sub(claimDir, QStringLiteral("subest.db"));
-    sub.open();
-    QStringList left;
-    for (sub.first(); !sub.eof(); sub.next())
-        left << QStringLiteral("%1/%2").arg(sub.fieldByName(QStringLiteral("EstimateID"))->asInteger())
-                    .arg(sub.fieldByName(QStringLiteral("SubEstimateType"))->asInteger());
-    EXPECT_EQ(left, QStringList({"1/3", "2/1"}));
+    EXPECT_EQ(left(), QStringList({"1/3", "2/1"}));
+
+    // Nothing left to lose: no question.
+    page->DBCheckBox1->click();
+    messages->clear();
+    page->DBCheckBox1->click();
+    EXPECT_TRUE(messages->texts().isEmpty());
+    EXPECT_FALSE(page->DBCheckBox1->isChecked());
+}
+
+TEST_F(CoverPage, SpellCheckCorrectsTheNotesAndLearnsAWord)
+{
+    ASSERT_FALSE(orv::spell::InstalledDictionary(QStringLiteral("ENGLISH")).isEmpty())
+        << "scripts/install-deps.sh installs the English dictionary";
+    QDir().mkpath(QDir(root).filePath(QStringLiteral("editor")));
+    open();
+    page->ENotes->setPlainText(QStringLiteral("Hail damgae on the qwertzy ridge."));
+    QStringList unknown;
+    auto previous = orv::spell::SetSpellDialogRunner([&](orv::spell::TSpellDialog &dialog) {
+        unknown << dialog.NotFoundWord->text();
+        if (dialog.NotFoundWord->text() == QLatin1String("damgae")) {
+            dialog.ChangeTo->setText(QStringLiteral("damage"));
+            return int(orv::spell::TSpellDialog::ChangeWord);
+        }
+        return int(orv::spell::TSpellDialog::AddWord);
+    });
+    page->BitBtn1->click();
+    orv::spell::SetSpellDialogRunner(previous);
+    EXPECT_EQ(unknown, QStringList({"damgae", "qwertzy"}));
+    EXPECT_EQ(page->ENotes->toPlainText(), QStringLiteral("Hail damage on the qwertzy ridge."));
+    EstimateTable->post(); // the edit's text goes into the row as it is posted
+    EXPECT_EQ(estimateText("Notes"), QStringLiteral("Hail damage on the qwertzy ridge."));
+    QFile words(QDir(root).filePath(QStringLiteral("editor/USERDCT.TXT")));
+    ASSERT_TRUE(words.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(words.readAll()).contains(QStringLiteral("qwertzy")));
 }
 
 TEST_F(CoverPage, TheBreakoutNamesComeFromTheDataRootsFile)

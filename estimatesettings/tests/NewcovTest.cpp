@@ -193,6 +193,22 @@ TEST_F(CoverageWorksheet, ALongTemplateIsCopiedWhole)
     EXPECT_EQ(all.last(), "C60:C1/-/-");
 }
 
+TEST_F(CoverageWorksheet, AReferenceOutsideTheCopiedPolicyBecomesNone)
+{
+    orv::db::Table coverage(claimDir, QStringLiteral("Coverage.db"));
+    coverage.open();
+    coverage.append();
+    coverage.fieldByName(QStringLiteral("Title"))->setAsString(QStringLiteral("Unrelated"));
+    coverage.post();
+    const int unrelated = coverage.fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
+    // The template names the claim's row by its number, and a row of another policy.
+    templateRows(3, {{501, unrelated, unrelated, unrelated, "Orphan"}, {502, 601, 0, 501, "Child"}});
+    templateRows(4, {{601, 0, 0, 0, "Elsewhere"}});
+    EXPECT_EQ(CopyPolicyCoverages(root, 3, coverage), 2);
+    coverage.close();
+    EXPECT_EQ(coverages(), QStringList({"Unrelated:-/-/-", "Orphan:-/-/-", "Child:-/-/Orphan"}));
+}
+
 TEST_F(CoverageWorksheet, APolicyWithoutTemplateLeavesTheCoverages)
 {
     open();

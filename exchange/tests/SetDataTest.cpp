@@ -83,7 +83,11 @@ protected:
 
     void SetUp() override
     {
-        makeClaim({"CLAIMS.DB", "RPTFIELD.DB", "RFGROUPS.DB"}, {"LOCALPB.DB", "COVERAGE.DB", "MTBILL.DB"}, {{"ClaimID", 7}});
+        makeClaim({"CLAIMS.DB", "RPTFIELD.DB", "RFGROUPS.DB"}, {"LOCALPB.DB", "COVERAGE.DB", "MTBILL.DB", "AUTOINCS.DB", "BOOKS.DB"},
+                  {{"ClaimID", 7}});
+        orv::db::Table counters(claimDir, QStringLiteral("AUTOINCS.DB"));
+        counters.open();
+        orv::test::addRow(counters, {{"Auto13", 0}}); // the notebook's counter
         FillReportFieldCatalogue(root.path());
     }
     void TearDown() override
@@ -201,11 +205,12 @@ TEST_F(SetDataTest, AnImportedRowIsAppliedByItsFieldsKinds)
     set(codeOf(204), QStringLiteral("5551234"));
     const QString deductible = codeOf(341);
     set(deductible, 500.0);
+    // The import-only rows of the shipped catalogue.
+    set(codeOf(393), QStringLiteral("Roof inspected by the carrier's engineer."));
+    set(codeOf(394), QStringLiteral("Open"));
 
     claims->edit();
     ApplyImportedClaimFields(claims.get(), &imported);
-    // The coverage status has no row in the shipped catalogue; its code would be kind 4.
-    ApplyImportedSpecialField(claims.get(), 394, 0, QStringLiteral("Open"));
     claims->post();
     EXPECT_EQ(claims->fieldByName(QStringLiteral("PolicyNumber"))->asString(), QStringLiteral("P-77"));
     EXPECT_EQ(claims->fieldByName(QStringLiteral("Primary Ins Home Phone"))->asString(), QStringLiteral("(313) 555-1234"));
@@ -229,6 +234,12 @@ TEST_F(SetDataTest, AnImportedRowIsAppliedByItsFieldsKinds)
     EXPECT_DOUBLE_EQ(coverage.fieldByName(QStringLiteral("DeductibleAmount"))->asFloat(), 500.0);
     EXPECT_EQ(orv::IniFile(QDir(claimDir).filePath(QStringLiteral("CovStatus.dat"))).readString(QStringLiteral("Coverage"), QStringLiteral("Status"), QString()),
               QStringLiteral("Open"));
+    orv::db::Table notes(claimDir, QStringLiteral("Books.db"));
+    notes.open();
+    ASSERT_EQ(notes.recordCount(), 1);
+    notes.first();
+    EXPECT_EQ(notes.fieldByName(QStringLiteral("Description"))->asString(), QStringLiteral("Import Information"));
+    EXPECT_EQ(notes.fieldByName(QStringLiteral("BookData"))->asString(), QStringLiteral("Roof inspected by the carrier's engineer."));
     // No billing field in the row: the billing table is left as it was.
     orv::db::Table bill(claimDir, QStringLiteral("MTBILL.DB"));
     bill.open();

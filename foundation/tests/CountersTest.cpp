@@ -1,5 +1,6 @@
 #include "foundation/Counters.h"
 #include "foundation/DataRoot.h"
+#include "foundation/DemoClaim.h"
 #include "foundation/HigherServices.h"
 #include "foundation/IniData.h"
 #include "foundation/MakeDataRoot.h"
@@ -294,7 +295,10 @@ TEST_F(CountersTest, AreaCountersStoreAndReturnTheirNextValue)
     const Case cases[] = {
         {"HighestPicked", 10.0, highest, 15, 20},
         {"HighestPicked", QVariant(), highest, 5, 10},
-        {"HighestCustom", 7, custom, 8, 9},
+        {"HighestCustom", 0, custom, 100001, 100002},
+        {"HighestCustom", 7, custom, 100001, 100002},
+        {"HighestCustom", 100000, custom, 100001, 100002},
+        {"HighestCustom", 100007, custom, 100008, 100009},
         {"HighestSplit", 0, split, 200001, 200002},
         {"HighestSplit", 199999, split, 200001, 200002},
         {"HighestSplit", 200000, split, 200001, 200002},
@@ -317,13 +321,13 @@ TEST_F(CountersTest, AreaCountersStoreAndReturnTheirNextValue)
 
 TEST_F(CountersTest, AreaCountersInTheCallersEditOnlyChangeTheField)
 {
-    openAreas("HighestCustom", 3);
+    openAreas("HighestCustom", 100003);
     areas->edit();
-    EXPECT_EQ(GetNextCustom(), 4);
+    EXPECT_EQ(GetNextCustom(), 100004);
     EXPECT_EQ(areas->state(), DataSetState::Edit);
-    EXPECT_EQ(storedArea("HighestCustom").toInt(), 3);
+    EXPECT_EQ(storedArea("HighestCustom").toInt(), 100003);
     areas->post();
-    EXPECT_EQ(storedArea("HighestCustom").toInt(), 4);
+    EXPECT_EQ(storedArea("HighestCustom").toInt(), 100004);
 
     areas->append();
     areas->fieldByName("UniqueTransaction")->setAsInteger(2);
@@ -521,3 +525,30 @@ TEST_F(CountersTest, RefreshShadowBoxesLeavesFoldersOutsideTheDrawersAlone)
 }
 
 } // namespace
+
+TEST_F(CountersTest, NewItemsOfTheSampleClaimTakeNoNumberInUse)
+{
+    const QString sample = dir.file(QStringLiteral("sample"));
+    MakeDemoEstimateClaim(sample);
+    areas = std::make_unique<Table>(sample, QStringLiteral("Areas.db"));
+    areas->open();
+    AreaTable = areas.get();
+    Table repairs(sample, QStringLiteral("Repairs.db"));
+    repairs.open();
+    for (areas->first(); !areas->eof(); areas->next()) {
+        const int area = areas->fieldByName("UniqueTransaction")->asInteger();
+        SCOPED_TRACE(area);
+        const int custom = GetNextCustom(), split = GetNextSplit();
+        EXPECT_GT(custom, 100000);
+        EXPECT_LT(custom, 200000);
+        EXPECT_GT(split, 200000);
+        for (repairs.first(); !repairs.eof(); repairs.next()) {
+            if (repairs.fieldByName("Area")->asInteger() != area)
+                continue;
+            const int unique = repairs.fieldByName("Unique")->asInteger();
+            EXPECT_NE(unique, custom);
+            EXPECT_NE(unique, split);
+        }
+    }
+    AreaTable = nullptr;
+}

@@ -181,6 +181,36 @@ TEST_F(DatabaseCheckTest, AuxiliaryTablesAreNeverVerified)
     EXPECT_EQ(QFileInfo(path("errorlog.txt")).size(), 0);
 }
 
+TEST_F(DatabaseCheckTest, AreasWhoseCountersSitBelowTheirBasesAreRaised)
+{
+    const QString claim = path(QStringLiteral("KVWUSER/100.kvd/1.kvw"));
+    orv::test::copyFolder(path(QStringLiteral("Empty")), claim);
+    struct Row {
+        int id, custom, split, customAfter, splitAfter;
+    };
+    const Row rows[] = {
+        {1, 0, 0, 100000, 200000},
+        {2, 100004, 0, 100004, 200000},
+        {3, 7, 200009, 100000, 200009},
+        {4, 100002, 200001, 100002, 200001},
+    };
+    for (const Row &r : rows)
+        orv::test::appendRow(claim, "Areas.db",
+                             {{"UniqueTransaction", r.id}, {"HighestCustom", r.custom}, {"HighestSplit", r.split}});
+
+    EXPECT_TRUE(RunDatabaseCheck(root));
+
+    orv::db::Table areas(claim, QStringLiteral("Areas.db"));
+    areas.open();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.id);
+        ASSERT_TRUE(areas.locate(QStringLiteral("UniqueTransaction"), {r.id}));
+        EXPECT_EQ(areas.fieldByName("HighestCustom")->asInteger(), r.customAfter);
+        EXPECT_EQ(areas.fieldByName("HighestSplit")->asInteger(), r.splitAfter);
+    }
+    EXPECT_TRUE(viewed.isEmpty());
+}
+
 // ---------------------------------------------------------------- at start-up
 
 class StartupCheckTest : public DatabaseCheckTest {
@@ -243,6 +273,33 @@ TEST_F(StartupCheckTest, AForcedUpdateRunsTheProgramsOwnUpdate)
     groups.open();
     EXPECT_EQ(groups.recordCount(), 3); // the template-group fix-up ran
     EXPECT_FALSE(QFile::exists(path("Lockout.txt")));
+}
+
+TEST_F(StartupCheckTest, DrawersWithoutANameAreNamedAndToldOnce)
+{
+    for (const auto &[id, name] : {std::pair{5, ""}, std::pair{6, "Untitled Drawer"}, std::pair{7, "  "}})
+        orv::test::appendRow(root, "Boxes.db", {{"BoxID", id}, {"UserID", 1}, {"BoxName", QLatin1String(name)}});
+    InitCommonData(&owner);
+    EXPECT_TRUE(StartupOK);
+    EXPECT_EQ(rec->texts(), QStringList{"Drawers without a name were named \"Untitled Drawer 2\", \"Untitled Drawer 3\"."});
+    const auto names = [this] {
+        orv::db::Table boxes(root, QStringLiteral("Boxes.db"));
+        boxes.open();
+        QStringList out;
+        for (boxes.first(); !boxes.eof(); boxes.next())
+            out << QString::number(boxes.fieldByName("BoxID")->asInteger()) + '=' + boxes.fieldByName("BoxName")->asString();
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(names(), QStringList({"5=Untitled Drawer 2", "6=Untitled Drawer", "7=Untitled Drawer 3"}));
+    DoneCommonData();
+    delete FolderTable;
+
+    // Named once: the next start says nothing.
+    rec->clear();
+    StartupOK = true;
+    InitCommonData(&owner);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "foundation/MakeDataRoot.h"
+#include "foundation/QuerySounds.h"
 
 #include "foundation/DataRoot.h"
 #include "foundation/Schemas.h"
@@ -124,6 +125,10 @@ TEST_F(MakeDataRootTest, MakesTheFoldersTablesAndAliasFile)
     for (const QString &sub : DataRootFolders())
         EXPECT_TRUE(QFileInfo(QDir(root).filePath(sub)).isDir()) << sub.toStdString();
     EXPECT_TRUE(IsDataRoot(root));
+    // The unit cost query's picture sounds.
+    for (const bool up : {true, false})
+        EXPECT_EQ(orv::test::readFile(QDir(root).filePath(up ? "GRAPHICS/Whistlup.wav" : "GRAPHICS/Whistldn.wav")),
+                  WhistleWave(up));
 
     for (const char *folder : {"", "NewSetup"})
         for (const TableSchema *s : schemasOf(SchemaGroup::Root)) {

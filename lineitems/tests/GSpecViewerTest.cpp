@@ -100,7 +100,8 @@ TEST_F(GSpecViewerTest, NoManHoursAndAScopeWithoutPriceRow)
 
     v->ScopeButtons[6]->click(); // scope 7: no price row
     EXPECT_EQ(v->Scope(), 7);
-    EXPECT_EQ(v->TSpecDisplay->toPlainText(), "No Description Available");
+    EXPECT_EQ(v->TSpecDisplay->toPlainText(), "No Specification Available");
+    EXPECT_EQ(v->windowTitle(), "Item Specification");
     EXPECT_EQ(v->Lmuc->text(), "    0.00");
     EXPECT_EQ(v->Ltuc->text(), "    0.00");
     EXPECT_FALSE(v->Panel10->isVisible());

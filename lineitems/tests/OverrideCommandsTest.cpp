@@ -307,8 +307,8 @@ TEST_F(OverrideCommandsTest, TheWrittenDescriptionGoesIntoTheNotesOnOneLine)
 
 TEST_F(OverrideCommandsTest, SpellCheckLearnsAWordIntoTheUsersList)
 {
-    if (orv::spell::InstalledDictionary(QStringLiteral("ENGLISH")).isEmpty())
-        GTEST_SKIP() << "the English dictionary is not installed";
+    ASSERT_FALSE(orv::spell::InstalledDictionary(QStringLiteral("ENGLISH")).isEmpty())
+        << "the English dictionary is not installed: scripts/install-deps.sh installs it";
     QDir().mkpath(root.file("editor"));
     addLine(kDrywall, 2, {{"Notes", "The qwertzy wall"}});
     open(kDrywall, 2);

@@ -408,6 +408,7 @@ TEST_F(OverrideTest, ContractorLayout)
     EXPECT_EQ(form->SBGMT->text(), QStringLiteral("GPT"));
     EXPECT_EQ(form->SBLMT->text(), QStringLiteral("LPT"));
     EXPECT_EQ(form->SBGMT->toolTip(), QStringLiteral("Send To Global Pricing Table"));
+    EXPECT_EQ(form->SBSpec->toolTip(), QStringLiteral("Add Textual Specification to Estimator Comments"));
     EXPECT_EQ(form->LNotes->text(), QStringLiteral("Estimator Comments"));
     EXPECT_EQ(form->CBPrintNotes->text(), QStringLiteral("Print Estimator Comments with Estimate"));
     for (QWidget *w : std::initializer_list<QWidget *>{form->EAge, form->EDepPercent, form->EDepAmount, form->GBTotals,

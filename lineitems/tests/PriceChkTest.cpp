@@ -135,6 +135,10 @@ TEST_F(PriceChkTest, ShowingListsEveryItemAtTheNinthScopeWithTheDefaultFactors)
     EXPECT_EQ(f->Range->text(), "10");
     EXPECT_EQ(f->Timer1->interval(), 500);
     EXPECT_EQ(f->BB_Done->toolTip(), "Accept Current Data And Exit");
+    QStringList captions;
+    for (const QLabel *l : f->findChildren<QLabel *>())
+        captions << l->text();
+    EXPECT_TRUE(captions.contains("Textual Specification")) << captions.join('|').toStdString();
 }
 
 TEST_F(PriceChkTest, TheWorkedExampleAndTheDescriptionAndPictureOfTheRow)

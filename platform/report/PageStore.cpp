@@ -194,6 +194,16 @@ bool DrawingResources::isPackedImage(int index) const
     return index >= 0 && index < imageCount() && !m_images[size_t(index)].packed.isEmpty();
 }
 
+QByteArray DrawingResources::packedImage(int index) const
+{
+    return index >= 0 && index < imageCount() ? m_images[size_t(index)].packed : QByteArray();
+}
+
+int DrawingResources::addPackedImage(const QByteArray &jpeg, const QSize &size)
+{
+    return addStored({QImage(), jpeg, size}, 0);
+}
+
 std::vector<QImage> DrawingResources::images() const
 {
     std::vector<QImage> out;

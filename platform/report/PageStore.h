@@ -66,6 +66,8 @@ public:
     QImage image(int index) const;
     QSize imageSize(int index) const;
     bool isPackedImage(int index) const;
+    // The JPEG bytes of a packed image; empty for one that is not packed.
+    QByteArray packedImage(int index) const;
     // Every image unpacked, in index order.
     std::vector<QImage> images() const;
     int addFont(ReportFont font);
@@ -74,6 +76,8 @@ public:
     int addPhoto(const QImage &image);
     // The image `index` of `other`, taken over as it is kept there.
     int addImageOf(const DrawingResources &other, int index);
+    // A photograph already packed as JPEG bytes of `size`, kept so until it is drawn.
+    int addPackedImage(const QByteArray &jpeg, const QSize &size);
     void clearResources();
 
 private:

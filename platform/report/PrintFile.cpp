@@ -4,10 +4,11 @@
 // reader bounds every count and size before it allocates anything, checks every index
 // against the table it refers to, and turns anything unexpected into EPrintFileError.
 //
-// Format, version 1. Integers are little-endian; texts are UTF-16 code units.
+// Format, version 2 (version 1 where no image is kept packed, so that older readers still
+// read such files). Integers are little-endian; texts are UTF-16 code units.
 //
 //   header      magic "ORVPRNT" 0x1A (8 bytes)
-//               u16 format version (1); a reader refuses a higher version
+//               u16 format version (1 or 2); a reader refuses a higher version
 //               u16 reserved, 0
 //               u32 page count            (at most 100 000)
 //               u32 font count            (at most 65 535)
@@ -16,8 +17,12 @@
 //               i32 size in hundredths of a point (1..100 000),
 //               u8 style bits (1 bold, 2 italic, 4 underline, 8 strike-out),
 //               u16 rotation in degrees (0..359)
-//   images      per image: u32 length (at most 64 MiB), a PNG image of at most 16 384
-//               pixels a side; all images together at most 100 million pixels
+//   images      per image: (version 2 only) u8 kind, 0 for PNG and 1 for a photograph
+//               kept packed as JPEG until its page is drawn; then u32 length (at most
+//               64 MiB) and the image, of at most 16 384 pixels a side. The PNG images,
+//               which are unpacked as the file is read, have at most 100 million pixels
+//               together; the packed ones are unpacked a page at a time, so a long photo
+//               sheet is bounded only by the file's size and the page limits below
 //   pages       per page: u32 stored length, u32 unpacked length (at most 16 MiB; all
 //               pages together at most 256 MiB), then the stored bytes: the page record
 //               packed with zlib (RFC 1950)
@@ -60,7 +65,10 @@ namespace {
 
 constexpr char kMagic[8] = {'O', 'R', 'V', 'P', 'R', 'N', 'T', 0x1A};
 constexpr char kTrailerTag[4] = {'E', 'N', 'D', 0};
-constexpr quint16 kVersion = 1;
+constexpr quint16 kVersion = 2;
+constexpr quint16 kVersionWithoutPackedImages = 1;
+constexpr quint8 kPngImage = 0;
+constexpr quint8 kPackedImage = 1;
 constexpr int kHeaderSize = 24;
 constexpr int kTrailerSize = 8;
 constexpr quint32 kMaxPages = 100000;
@@ -81,15 +89,19 @@ constexpr qint64 kMaxPagePaintPixels = 400'000'000;
 
 // What is wrong with an image of `size` for a print file, given the pixels the file's
 // other images left (`budget`, reduced by this one); nothing when it is fine.
-std::optional<QString> imageProblem(const QSize &size, qint64 &budget)
+// A packed image (`budget` null) only has to keep within the size a side.
+std::optional<QString> imageProblem(const QSize &size, qint64 *budget)
 {
     if (!size.isValid() || size.width() > kMaxImageSide || size.height() > kMaxImageSide)
         return QStringLiteral("a picture of %1 x %2 pixels is larger than %3 pixels a side")
             .arg(size.width())
             .arg(size.height())
             .arg(kMaxImageSide);
-    budget -= qint64(size.width()) * size.height();
-    if (budget < 0)
+    if (!budget)
+        return std::nullopt;
+    qint64 &left = *budget;
+    left -= qint64(size.width()) * size.height();
+    if (left < 0)
         return QStringLiteral("its pictures have more than %1 pixels together").arg(kMaxImagePixels);
     return std::nullopt;
 }
@@ -288,7 +300,9 @@ ReportFont readFont(In &in)
     return f;
 }
 
-QImage readImage(In &in, qint64 &pixelBudget)
+// Reads the next image into `store` and returns its size. A packed photograph is only
+// checked for its size here; it is unpacked when its page is drawn.
+QSize readImage(In &in, PageStore &store, bool packed, qint64 &pixelBudget)
 {
     const quint32 length = in.u32();
     if (length > kMaxImageBytes)
@@ -296,13 +310,19 @@ QImage readImage(In &in, qint64 &pixelBudget)
     QByteArray bytes = in.bytes(length);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "PNG");
+    QImageReader reader(&buffer, packed ? "JPEG" : "PNG");
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (!size.isValid())
         in.damaged(QStringLiteral("an image is not readable"));
-    if (const auto problem = imageProblem(size, pixelBudget))
+    if (const auto problem = imageProblem(size, packed ? nullptr : &pixelBudget))
         in.damaged(*problem);
+    const int index = store.imageCount();
+    if (packed) {
+        if (store.addPackedImage(bytes, size) != index)
+            in.damaged(QStringLiteral("an image is listed twice"));
+        return size;
+    }
     // The file's own bounds are checked above; within them the reader may take what the
     // writer allowed (four bytes a pixel), also beyond the image reader's default limit.
     // The limit is one for the whole process: raise it for this read only, never lower it,
@@ -315,7 +335,9 @@ QImage readImage(In &in, qint64 &pixelBudget)
     QImage image = reader.read();
     if (image.isNull())
         in.damaged(QStringLiteral("an image is not readable"));
-    return image;
+    if (store.addImage(image) != index)
+        in.damaged(QStringLiteral("an image is listed twice"));
+    return image.size();
 }
 
 void readCommand(In &in, Command &c, quint32 fonts, quint32 images)
@@ -449,10 +471,15 @@ QByteArray printFileData(const PageStore &store)
     };
     qint64 pixelBudget = kMaxImagePixels;
     std::vector<qint64> imagePixels;
+    bool anyPacked = false;
     for (int i = 0; i < store.imageCount(); ++i) {
         const QSize size = store.imageSize(i);
-        if (const auto problem = imageProblem(size, pixelBudget))
+        const bool packed = store.isPackedImage(i);
+        anyPacked = anyPacked || packed;
+        if (const auto problem = imageProblem(size, packed ? nullptr : &pixelBudget))
             refuse(*problem);
+        if (packed && store.packedImage(i).size() > qsizetype(kMaxImageBytes))
+            refuse(QStringLiteral("a picture takes more than %1 bytes").arg(kMaxImageBytes));
         imagePixels.push_back(qint64(size.width()) * size.height());
     }
     for (const Page &page : store.pages)
@@ -462,7 +489,7 @@ QByteArray printFileData(const PageStore &store)
     QByteArray out;
     Out o(out);
     o.raw(kMagic, 8);
-    o.u16(kVersion);
+    o.u16(anyPacked ? kVersion : kVersionWithoutPackedImages);
     o.u16(0);
     o.u32(quint32(store.pages.size()));
     o.u32(quint32(store.fonts().size()));
@@ -476,9 +503,12 @@ QByteArray printFileData(const PageStore &store)
         o.u16(quint16(normalizedRotation(f.rotation)));
     }
     for (int i = 0; i < store.imageCount(); ++i) {
-        const QByteArray png = pngBytes(store.image(i));
-        o.u32(quint32(png.size()));
-        o.raw(png.constData(), png.size());
+        const bool packed = store.isPackedImage(i);
+        if (anyPacked)
+            o.u8(packed ? kPackedImage : kPngImage);
+        const QByteArray bytes = packed ? store.packedImage(i) : pngBytes(store.image(i));
+        o.u32(quint32(bytes.size()));
+        o.raw(bytes.constData(), bytes.size());
     }
     for (const Page &page : store.pages) {
         const QByteArray record = pageRecord(page);
@@ -535,10 +565,15 @@ PageStore readPrintFileData(const QByteArray &data, const QString &name)
     qint64 pixelBudget = kMaxImagePixels;
     std::vector<qint64> imagePixels;
     for (quint32 i = 0; i < imageCount; ++i) {
-        const QImage image = readImage(in, pixelBudget);
-        if (store.addImage(image) != int(i))
-            in.damaged(QStringLiteral("an image is listed twice"));
-        imagePixels.push_back(qint64(image.width()) * image.height());
+        bool packed = false;
+        if (version >= kVersion) {
+            const quint8 kind = in.u8();
+            if (kind != kPngImage && kind != kPackedImage)
+                in.damaged(QStringLiteral("an image kind is out of range"));
+            packed = kind == kPackedImage;
+        }
+        const QSize size = readImage(in, store, packed, pixelBudget);
+        imagePixels.push_back(qint64(size.width()) * size.height());
     }
     store.pages.reserve(pageCount);
     qint64 pageBudget = kMaxTotalPageBytes;

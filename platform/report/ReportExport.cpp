@@ -10,7 +10,10 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace orv::report {
 
@@ -184,6 +187,33 @@ void placeOnGrid(QStringList &rows, int row, int col, const QString &text)
     line.replace(col, text.size(), text);
 }
 
+// The text row of each printed line of a page, by baseline. A line goes to the row of its
+// position (a baseline belongs to the row whose band ends at or below it, give or take the
+// rounding of positions to ten-thousandths of an inch); when the line above took that row
+// already, as small type packs more lines into an inch than the grid has rows, it goes to
+// the next free row, so that no two printed lines share one.
+std::map<double, int> rowsOfLines(const std::vector<PlacedText> &texts)
+{
+    std::vector<double> baselines;
+    for (const PlacedText &t : texts)
+        baselines.push_back(t.baseline);
+    std::sort(baselines.begin(), baselines.end());
+    std::map<double, int> rows;
+    int last = -1;
+    double lineBaseline = 0;
+    for (const double b : baselines) {
+        // Texts of one printed line share its baseline.
+        if (last >= 0 && b - lineBaseline < 0.005) {
+            rows[b] = last;
+            continue;
+        }
+        lineBaseline = b;
+        last = qMax(last + 1, qMax(0, int(std::ceil(b * kTextLinesPerInch - 1e-3)) - 1));
+        rows[b] = last;
+    }
+    return rows;
+}
+
 } // namespace
 
 QString pagesAsText(const PageStore &store, const PageRange &range)
@@ -195,13 +225,12 @@ QString pagesAsText(const PageStore &store, const PageRange &range)
             out += QLatin1Char('\f');
         first = false;
         QStringList rows;
-        for (const PlacedText &t : pageTexts(store, store.pages[size_t(index)])) {
-            const QString text = t.text.trimmed().isEmpty() ? QString() : t.text;
-            if (text.isEmpty())
-                continue;
-            // A baseline belongs to the line whose band ends at or below it (give or take
-            // the rounding of positions to ten-thousandths of an inch).
-            const int row = qMax(0, int(std::ceil(t.baseline * kTextLinesPerInch - 1e-3)) - 1);
+        std::vector<PlacedText> texts = pageTexts(store, store.pages[size_t(index)]);
+        std::erase_if(texts, [](const PlacedText &t) { return t.text.trimmed().isEmpty(); });
+        const std::map<double, int> rowOf = rowsOfLines(texts);
+        for (const PlacedText &t : texts) {
+            const QString &text = t.text;
+            const int row = rowOf.at(t.baseline);
             const int col = qMax(0, int(std::lround(t.left * kTextColumnsPerInch)));
             placeOnGrid(rows, row, col, text);
         }

@@ -1,10 +1,15 @@
 #include "platform/testsupport/TestSupport.h"
+#include "platform/testsupport/InstalledTools.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
 
 namespace orv::test {
 
@@ -75,6 +80,23 @@ void copyFolder(const QString &from, const QString &to)
         else
             QFile::copy(entry.filePath(), target);
     }
+}
+
+QString runInstalledTool(const QString &tool, const QStringList &args)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty()) {
+        ADD_FAILURE() << tool.toStdString() << " is not installed: scripts/install-deps.sh installs it";
+        return QString();
+    }
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << " " << args.join(QLatin1Char(' ')).toStdString() << " failed: "
+                      << p.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace orv::test

@@ -153,6 +153,10 @@ TEST_F(DbEditorTest, OpensOnTheLoadedOutlineWithTheFirstItemShown)
 {
     open();
     EXPECT_EQ(editor->windowTitle(), "Maintain - Edit DB - Standard");
+    QStringList captions;
+    for (const QLabel *l : editor->findChildren<QLabel *>())
+        captions << l->text();
+    EXPECT_TRUE(captions.contains("Graphic Specification")) << captions.join('|').toStdString();
     EXPECT_EQ(editor->LItemCount->text(), "Items: 8  Scopes: 3");
     EXPECT_EQ(editor->SelectedIndex(), 2);
     EXPECT_EQ(editor->PageControl1->tabText(0), "Standard");

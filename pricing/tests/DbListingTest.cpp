@@ -1,5 +1,6 @@
 #include "pricing/DbListing.h"
 #include "pricing/tests/ListingTexts.h"
+#include "platform/testsupport/InstalledTools.h"
 #include "pricing/tests/PricingFixture.h"
 
 #include "appcore/ProgInfo.h"
@@ -8,7 +9,6 @@
 #include "printing/Mtprtq.h"
 
 #include <QCheckBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -333,11 +333,8 @@ TEST_F(DbListingTest, AWrittenDescriptionPrintsAsOneWrappedRun)
         d.CBSpec->setChecked(true);
         d.CBs[9]->setChecked(true);
     });
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        GTEST_SKIP() << "pdftotext is not available";
-    const QString fromPdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString fromPdf =
+        orv::test::runInstalledTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(fromPdf.contains(QStringLiteral("Database Listing")));
     EXPECT_TRUE(fromPdf.contains(QStringLiteral("Database: Listing DB GMT: Prices")) ||
                 fromPdf.contains(QStringLiteral("Database: Listing DB  GMT: Prices")));

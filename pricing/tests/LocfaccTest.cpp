@@ -179,6 +179,22 @@ TEST_F(LocFacTest, CityModeFindsTheCityWithAnApostropheAndAddsTheOffsets)
     EXPECT_EQ(f->EBasis->text(), "Coeur d'Alene,Idaho");
 }
 
+TEST_F(LocFacTest, CityModeOpensOnTheLossStateWhateverItsNumberOfRows)
+{
+    // Every city row of Idaho carries the abbreviation.
+    std::vector<Loc> rows = kCityRows;
+    for (Loc &l : rows)
+        if (QLatin1String(l.state) == QLatin1String("Idaho"))
+            l.abb = "ID";
+    locations(rows);
+    estimate();
+    EXPECT_EQ(screen()->LUst->currentText(), "Idaho");
+
+    // A loss state the table does not have opens on Alabama.
+    editRow(claims, {{"LState", "WA"}});
+    EXPECT_EQ(screen()->LUst->currentText(), "Alabama");
+}
+
 TEST_F(LocFacTest, AContentsEstimateTakesOnlyTheLaborFactor)
 {
     locations(kZipRows);

@@ -5,6 +5,8 @@
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
 
+#include "platform/testsupport/InstalledTools.h"
+
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CommonData.h"
@@ -24,9 +26,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -109,8 +111,8 @@ protected:
             options(*estimate);
         return printText(*manager);
     }
-    // Prints the manager's list to a PDF file and reads it back with pdftotext; empty
-    // when pdftotext is not available.
+    // Prints the manager's list to a PDF file and reads it back with pdftotext; a missing
+    // file or tool fails the test.
     QString printPdfText(TForm_GPrint &manager)
     {
         const QString pdf = root.file(QStringLiteral("estimate.pdf"));
@@ -121,11 +123,8 @@ protected:
             return true;
         };
         manager.BitBtn_PrintClick();
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-            return QString();
-        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+        EXPECT_TRUE(QFileInfo(pdf).size() > 0) << "no PDF file was written";
+        return orv::test::runInstalledTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     }
     int lastPageCount = 0;
 };

@@ -10,7 +10,7 @@ TEST_F(EstimatePrintTest, PrepareOptionsByEstimateKindBrandAndMode)
     EXPECT_TRUE(building->CBEst->isChecked());
     EXPECT_FALSE(building->CBrec->isEnabled()); // rule A: replacement cost does not apply
     EXPECT_TRUE(building->CBAddons->isEnabled() && building->CBAddons->isChecked());
-    EXPECT_FALSE(building->CBRemprot->isEnabled());
+    EXPECT_TRUE(building->CBRemprot->isEnabled()); // the sample's non-deductible item
     EXPECT_TRUE(building->CBAST->isEnabled());
     EXPECT_FALSE(building->CBTrades->isEnabled()); // rule B: no cost database selected
     EXPECT_FALSE(building->CBLessTrades->isEnabled()); // rule C likewise
@@ -287,6 +287,32 @@ TEST_F(EstimatePrintTest, BuildingEstimateInBothFormatsWithThePasses)
     EXPECT_FALSE(lines.contains(QLatin1String("Totals For Kitchen")));
 }
 
+TEST_F(EstimatePrintTest, EveryAppendixOfTheSampleClaimPrintsSomething)
+{
+    const QString building = printKind(2, [](TForm_EstimatePrint &e) {
+        for (QCheckBox *b : {e.CBTPage, e.CBAddons, e.CBRemprot, e.CBAST})
+            b->setChecked(true);
+    });
+    // The group summary: each group carries the totals of the rooms below it.
+    int groupRows = 0;
+    for (const QString &line : building.split(QLatin1Char('\n'))) {
+        if (!line.contains(QLatin1Char('$')) || line.contains(QLatin1String("Totals For")))
+            continue;
+        if (line.contains(QLatin1String("Main Floor")) || line.contains(QLatin1String("Bedrooms"))) {
+            ++groupRows;
+            EXPECT_FALSE(line.contains(QLatin1String("$0.00"))) << line.toStdString();
+        }
+    }
+    EXPECT_GE(groupRows, 2) << building.toStdString();
+    for (const char *expected : {"AREA/GROUP DESCRIPTION", "ESTIMATE ADDITIONAL ITEMS", "Debris removal",
+                                 "NON-DEDUCTIBLE ITEMS", "Emergency board-up of the back door"})
+        EXPECT_TRUE(building.contains(QLatin1String(expected))) << expected;
+
+    const QString contents = printKind(9, [](TForm_EstimatePrint &e) { e.CBLessTrades->setChecked(true); });
+    for (const char *expected : {"SALVAGE REPORT", "Sofa, three seat", "$85.00", "SALVAGE TOTAL"})
+        EXPECT_TRUE(contents.contains(QLatin1String(expected))) << expected;
+}
+
 TEST_F(EstimatePrintTest, ContentsDetailLines)
 {
     const QString text = printKind(9);
@@ -318,8 +344,6 @@ TEST_F(EstimatePrintTest, PdfReadBack)
 {
     std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForKind(nullptr, 2));
     const QString text = printPdfText(*manager);
-    if (text.isEmpty())
-        GTEST_SKIP() << "pdftotext is not available";
     for (const char *expected : {"Estimate Section:", "Kitchen", "Totals For Kitchen", "Quantity", "Description"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
 }

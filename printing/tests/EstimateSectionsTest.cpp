@@ -191,6 +191,17 @@ protected:
             canvas.drawLine(box.bottomLeft(), box.topLeft());
         };
     }
+    // The sample's contents without the salvage one of them carries.
+    void clearSalvage()
+    {
+        orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+        repairs.open();
+        for (repairs.first(); !repairs.eof(); repairs.next()) {
+            repairs.edit();
+            repairs.fieldByName(QStringLiteral("Salvage"))->setValue(0.0);
+            repairs.post();
+        }
+    }
     void TearDown() override
     {
         AreaDiagramDrawer() = nullptr;
@@ -494,6 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
 // without non-OHP trades, and has no additional-items row.
 TEST_F(EstimateSectionsTest, ContentsOverheadAndProfitKeepTheNonOhpRow)
 {
+    clearSalvage();
     auto form = item(8, kDemoContentsEstimateId);
     form->CBSOff->setChecked(false);
     EstimateTable->locate(QStringLiteral("UniqueTransaction"), {kDemoContentsEstimateId});
@@ -1250,11 +1262,12 @@ TEST_F(ItemReportTest, AdditionalAndNonDeductibleItems)
 
     form->CB_FMV->setChecked(true);
     const QString nonDeductible = run(*form, PrintNonDeductibleItems);
+    // With the sample's own non-deductible item.
     expectInOrder(nonDeductible, {"NON-DEDUCTIBLE ITEMS", "NON-DEDUCTIBLE ITEM DESCRIPTION", "ADJ", "FMV", "Sandbags",
-                                  "NON-DEDUCTIBLE ITEMS TOTAL"});
+                                  "Emergency board-up of the back door", "NON-DEDUCTIBLE ITEMS TOTAL"});
     EXPECT_EQ(lineOf(nonDeductible, QStringLiteral("Sandbags")), QStringLiteral("Sandbags $80.00 $10.00 $70.00"));
     EXPECT_EQ(lineOf(nonDeductible, QStringLiteral("ITEMS TOTAL")),
-              QStringLiteral("NON-DEDUCTIBLE ITEMS TOTAL $80.00 $10.00 $70.00"));
+              QStringLiteral("NON-DEDUCTIBLE ITEMS TOTAL $320.00 $10.00 $310.00"));
     EXPECT_EQ(EstimatePageKind, 9);
 
     form->FloodPolicy = true;
@@ -1338,6 +1351,7 @@ TEST_F(ItemReportTest, SalvageReportWithTrackingNumbersAndALongName)
 
 TEST_F(ItemReportTest, NoSalvageRowsPrintNothing)
 {
+    clearSalvage();
     auto form = item(9, kDemoContentsEstimateId);
     EXPECT_TRUE(run(*form, PrintSalvageItems).trimmed().isEmpty());
 }
@@ -1730,9 +1744,12 @@ TEST_F(CoverPageTest, CommentsFitIn10Or8PointsOrAreCutWithOneWarning)
     EXPECT_TRUE(text.contains(QLatin1String("Note line 1\n")) || text.contains(QLatin1String("Note line 1")));
     EXPECT_FALSE(text.contains(QLatin1String("Note line 60")));
 
-    // A comments box too small for one line prints no note line; the warning gives its count.
+    // Paper shorter than the other sections leaves no room for the comments: the box is left
+    // out rather than drawn with a negative height over the sections below, and the
+    // warning gives the notes' count.
     form->CBVal->setChecked(true);
     setEstimate({{"VCost1", 95.5}});
+    std::vector<orv::report::Command> rects;
     auto tight = [&] {
         ReportCanvas report;
         report.setPageSize(QSizeF(8.5, 7));
@@ -1742,14 +1759,34 @@ TEST_F(CoverPageTest, CommentsFitIn10Or8PointsOrAreCutWithOneWarning)
             PrintCoverPage(*form, r);
         };
         report.execute();
-        return orv::report::pagesAsText(report.takePageStore());
+        orv::report::PageStore store = report.takePageStore();
+        for (const orv::report::Page &page : store.pages)
+            for (const orv::report::Command &c : page.drawing.commands)
+                if (c.op == orv::report::Op::Rect)
+                    rects.push_back(c);
+        return orv::report::pagesAsText(std::move(store));
     };
     messages->clear();
     text = tight();
     EXPECT_FALSE(text.contains(QLatin1String("Note line")));
+    EXPECT_FALSE(text.contains(QLatin1String("ESTIMATE COMMENTS")));
+    EXPECT_TRUE(text.contains(QLatin1String("ESTIMATE VITALS")));
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_TRUE(messages->texts().front().contains(QLatin1String("lines and -")) ||
-                messages->texts().front().contains(QLatin1String("lines and 0 lines")));
+    EXPECT_TRUE(messages->texts().front().contains(QLatin1String("There are 60 note lines and 0 lines available.")))
+        << messages->texts().front().toStdString();
+    // Every rectangle has a height, and each section's frame (page wide, taller than its
+    // title bar) starts where the one above it ends or lower.
+    ASSERT_FALSE(rects.empty());
+    std::vector<std::pair<orv::report::Coord, orv::report::Coord>> frames;
+    for (const orv::report::Command &c : rects) {
+        EXPECT_GE(c.v[3], c.v[1]);
+        if (c.v[0] == 5000 && c.v[2] == 80000 && c.v[3] - c.v[1] > 2700)
+            frames.emplace_back(c.v[1], c.v[3]);
+    }
+    ASSERT_EQ(frames.size(), 4u); // information, valuation, recap, vitals
+    std::sort(frames.begin(), frames.end());
+    for (size_t i = 1; i < frames.size(); ++i)
+        EXPECT_GE(frames[i].first, frames[i - 1].second - 10) << i;
 }
 
 TEST_F(CoverPageTest, ASketchPrinterDrawsIntoTheSquareInsteadOfTheGrid)

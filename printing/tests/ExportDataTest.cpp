@@ -9,14 +9,13 @@
 
 #include "foundation/DataRoot.h"
 #include "foundation/tests/ClaimFixture.h"
+#include "platform/testsupport/InstalledTools.h"
 #include "platform/core/MessageService.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -122,14 +121,10 @@ TEST_F(ExportDataTest, TheRtfWrapping)
                                                  "\\par }}\r\n"));
 
     // An independent RTF reader reads the text back.
-    const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
-    if (pandoc.isEmpty())
-        GTEST_SKIP() << "pandoc is not installed";
-    QProcess p;
-    p.start(pandoc, {QStringLiteral("-f"), QStringLiteral("rtf"), QStringLiteral("-t"), QStringLiteral("plain"),
-                     root.file("t.rtf")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString plain = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    const QString plain = orv::test::runInstalledTool(QStringLiteral("pandoc"),
+                                                      {QStringLiteral("-f"), QStringLiteral("rtf"), QStringLiteral("-t"),
+                                                       QStringLiteral("plain"), root.file("t.rtf")})
+                              .simplified();
     EXPECT_TRUE(plain.contains(QStringLiteral("Roof {ridge} \\ vent, Caf\u00e9 \u20ac5 \u0416x"))) << plain.toStdString();
     EXPECT_TRUE(plain.contains(QStringLiteral("End")));
 }

@@ -420,21 +420,25 @@ TEST_F(ReportFieldsTest, TheShippedCatalogue)
         EXPECT_LE(f.FieldName.size(), 30) << f.FieldName.toStdString();
         EXPECT_FALSE(codes.contains(f.FieldCode.toCaseFolded())) << f.FieldCode.toStdString();
         codes.insert(f.FieldCode.toCaseFolded());
-        EXPECT_TRUE(f.FieldKind == 0 || f.FieldKind == 1 || f.FieldKind == 3) << f.FieldCode.toStdString();
+        EXPECT_TRUE(f.FieldKind == 0 || f.FieldKind == 1 || f.FieldKind == 3 || f.FieldKind == 4)
+            << f.FieldCode.toStdString();
         rows[f.UniqueIndex] = f;
     }
     EXPECT_EQ(rows.size(), ShippedReportFields().size());
     for (int index : namedByTheParts)
         EXPECT_TRUE(rows.count(index) && rows[index].FieldKind != 1) << "no named row for " << index;
-    EXPECT_EQ(rows.size() - namedByTheParts.size(), size_t(std::count_if(rows.begin(), rows.end(), [](const auto &r) {
-                                                          return r.second.FieldKind == 1;
-                                                      })));
+    // The rows that only the claim import writes: never merged, offered or exported.
+    const std::vector<int> importOnly = {393, 394};
+    for (int index : importOnly)
+        EXPECT_TRUE(rows.count(index) && rows[index].FieldKind == 4) << "no import row for " << index;
+    EXPECT_EQ(rows.size() - namedByTheParts.size() - importOnly.size(),
+              size_t(std::count_if(rows.begin(), rows.end(), [](const auto &r) { return r.second.FieldKind == 1; })));
 
     TReportFieldSource shared(&claims);
     for (catalogue.first(); !catalogue.eof(); catalogue.next()) {
         const TReportField f = ReadReportField(&catalogue);
         const QString once = GetReportFieldValue(&catalogue, &claims);
-        EXPECT_NE(once, "error") << f.FieldCode.toStdString();
+        EXPECT_EQ(once == "error", f.FieldKind == 4) << f.FieldCode.toStdString();
         if (f.UniqueIndex != 2) { // the clock moves
             EXPECT_EQ(GetReportFieldValue(f, shared), once) << f.FieldCode.toStdString();
         }

@@ -326,6 +326,8 @@ TEST_F(ScopeCommandsTest, CopyTakesOnlyDatabaseItemsAndPasteMakesAMissingItemACu
         addItem(11, {{"Unique", kCustomItemBase + 1}, {"Name", "Own"}, {"LinkedToDatabase", false}});
         addItem(11, {{"Unique", 200001}, {"OrigUnique", kDoor}, {"Scope", 3}, {"LinkedToDatabase", true}});
         addItem(11, {{"Unique", 200002}, {"OrigUnique", kDoor}, {"Scope", 3}, {"LinkedToDatabase", true}});
+        // Copy is List mode's, in the menu as on the button.
+        sheet.SetDisplayMode(vmList);
         selectPreview(sheet, {kDrywall, kDoor, kCustomItemBase + 1, 200001, 200002});
         messages->clear();
         sheet.CopyLineItems1->trigger();
@@ -333,8 +335,7 @@ TEST_F(ScopeCommandsTest, CopyTakesOnlyDatabaseItemsAndPasteMakesAMissingItemACu
         EXPECT_EQ(messages->texts(), QStringList{QStringLiteral(
                                          "Macros and Copy/Paste Do Not Support Custom Items or Splits\nThey Will Be Ignored.")});
         EXPECT_EQ(sheet.PreviewGrid->gridModel()->selectedCount(), 0);
-        // With nothing selected, the current row is copied (the button is List mode's).
-        sheet.SetDisplayMode(vmList);
+        // With nothing selected, the current row is copied.
         ASSERT_TRUE(sheet.VssItemTable2->locate("Unique", {kDrywall}));
         sheet.SBCopy->click();
         EXPECT_EQ(CutBuffer.size(), 1u);

@@ -15,6 +15,7 @@
 #include "printing/Mtprtq.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/CostDbTreeModel.h"
+#include "estimate/EstimatingEnvironment.h"
 #include "estimate/tests/CostDbFixture.h"
 #include "estimate/tests/EstimateTestTables.h"
 #include "foundation/CommonData.h"
@@ -31,6 +32,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -57,6 +60,24 @@ namespace {
 
 using namespace orv::test;
 using namespace scope_test;
+
+// The items that a user can choose from a menu of the sheet's menu bar, the menu opened as
+// a click on the bar opens it: none when the menu does not open.
+QStringList choosable(TScopeSheet &sheet, const char *menuName)
+{
+    auto *bar = sheet.findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
+    auto *menu = bar->findChild<QMenu *>(QLatin1String(menuName));
+    QStringList out;
+    if (!menu->menuAction()->isEnabled())
+        return out;
+    bar->setActiveAction(menu->menuAction());
+    if (menu->isVisible())
+        for (QAction *a : menu->actions())
+            if (a->isEnabled() && a->isVisible() && !a->isSeparator())
+                out << a->objectName();
+    menu->hide();
+    return out;
+}
 
 TEST_F(ScopeSheetTest, OpensFromTheAreaTreeAndPicksByClickAndKey)
 {
@@ -241,6 +262,12 @@ TEST_F(ScopeSheetTest, GlobalModeShowsNotAvailableTotalsAndARedBar)
         EXPECT_EQ(cell(sheet.TGrid, 1, 1), QStringLiteral(" N/A"));
         EXPECT_EQ(sheet.SBPanel->palette().color(QPalette::Window), QColor(Qt::red));
         EXPECT_FALSE(sheet.SBExpand->isEnabled());
+        // The menus follow the buttons.
+        for (const char *menu : {"Edit1", "Custom1", "Macros1"})
+            EXPECT_TRUE(choosable(sheet, menu).isEmpty()) << menu;
+        EXPECT_FALSE(choosable(sheet, "Tools1").contains(QStringLiteral("DimChecker1")));
+        for (QPushButton *b : {sheet.SpeedButton7, sheet.SBCopy, sheet.SBMacro, sheet.SBDimChecker})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         // The pick opens the global edit, which belongs to the line-item screens.
         clickScope(sheet, kDoor, 2);
         EXPECT_EQ(messages->texts().last(), QStringLiteral("Global Edit is not available in this version."));
@@ -844,6 +871,9 @@ TEST_F(ScopeSheetTest, ItemDetailsShowTheCurrentItemOfEachMode)
 {
     RegisteredScreens restore;
     withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        EXPECT_EQ(sheet.Graphical1->text(), QStringLiteral("Spec"));
+        EXPECT_EQ(sheet.Graphical1->toolTip(), QStringLiteral("Display Estimate Item Textual Specification"));
+        EXPECT_EQ(sheet.BtnGraphic->toolTip(), QStringLiteral("Display Estimate Item Graphical Specification"));
         sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDrywall), 0);
         sheet.Graphical1->click();
         EXPECT_EQ(messages->texts().last(), sheet.Graphical1->text() + QStringLiteral(" is not available in this version."));
@@ -864,6 +894,9 @@ TEST_F(ScopeSheetTest, ItemDetailsShowTheCurrentItemOfEachMode)
         EXPECT_EQ(shown[1].scope, 2);
         EXPECT_FALSE(shown[1].showScopeButtons);
         // The outline's popup: nothing for the root.
+        const auto *popupEntry = sheet.findChild<QAction *>(QStringLiteral("DisplaySpecInformation1"));
+        ASSERT_TRUE(popupEntry);
+        EXPECT_EQ(popupEntry->text(), QStringLiteral("Show Spec Info"));
         sheet.DisplaySpecInformation1Click(1);
         EXPECT_EQ(shown.size(), 2u);
         sheet.DisplaySpecInformation1Click(treeIndexOf(kPatch));
@@ -1089,6 +1122,44 @@ protected:
                     {"category", "Doors"}, {"KRTL1", kDoor}});
     }
 };
+
+TEST_F(ScopeSheetTest, CopyPasteAndMacroMenusFollowTheDisplayMode)
+{
+    const auto cleanup = qScopeGuard([] { ClearCutBuffer(); });
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        AddToCutBuffer(kDoor, 2, 40, 100, 8, 8, 3);
+        sheet.RefreshScopeSheet(false, false);
+        const QStringList all = {"RecordMacro1", "PlayMacro1", "Deletemacro1"};
+        EXPECT_EQ(choosable(sheet, "Edit1"), QStringList{"PasteLineItems1"});
+        EXPECT_EQ(choosable(sheet, "Macros1"), all);
+        EXPECT_EQ(choosable(sheet, "Custom1"), QStringList({"NewCustom1", "CustomMiniDB1"}));
+        EXPECT_TRUE(choosable(sheet, "Tools1").contains(QStringLiteral("DimChecker1")));
+        sheet.SetDisplayMode(vmList);
+        EXPECT_EQ(choosable(sheet, "Edit1"), QStringList({"CopyLineItems1", "PasteLineItems1"}));
+        EXPECT_EQ(choosable(sheet, "Macros1"), all);
+        EXPECT_TRUE(sheet.SBCopy->isEnabled());
+        sheet.SetDisplayMode(vmManual);
+        EXPECT_EQ(choosable(sheet, "Edit1"), QStringList{"PasteLineItems1"});
+        EXPECT_EQ(choosable(sheet, "Macros1"), QStringList({"PlayMacro1", "Deletemacro1"}));
+    });
+}
+
+TEST_F(ScopeSheetContentsTest, AContentsEstimateHasNoCopyPasteOrMacrosInAnyMode)
+{
+    const auto cleanup = qScopeGuard([] { ClearCutBuffer(); });
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        AddToCutBuffer(kDoor, 2, 40, 100, 8, 8, 3);
+        sheet.RefreshScopeSheet(false, false);
+        for (int mode : {vmVSS, vmList, vmManual}) {
+            SCOPED_TRACE(mode);
+            sheet.SetDisplayMode(mode);
+            EXPECT_TRUE(choosable(sheet, "Edit1").isEmpty());
+            EXPECT_EQ(choosable(sheet, "Macros1"), QStringList{"Deletemacro1"});
+            for (QPushButton *b : {sheet.SpeedButton7, sheet.SBCopy, sheet.SBMacro})
+                EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        }
+    });
+}
 
 TEST_F(ScopeSheetContentsTest, AContentsPickIsPricedFromTheReplacementCatalogue)
 {

@@ -65,6 +65,25 @@ protected:
     orv::controls::ModalRunner previousRunner;
     QStringList dialogs; // window titles of the modal screens run
 
+    // The answers of "Job Cost" without a database, without a GMT, without line items and
+    // with everything in place.
+    QStringList jobCostAnswers()
+    {
+        openPage();
+        TKVWDBRegistry registry(root.file("Databases"), QString(), QString(), QString(), QString());
+        DBRegistry = &registry;
+        const auto restore = qScopeGuard([] { DBRegistry = nullptr; });
+        messages->clear();
+        page->SB_MTJobCstClick();
+        registry.DatabaseSelected = true;
+        page->SB_MTJobCstClick();
+        registry.GMTSelected = true;
+        page->SB_MTJobCstClick();
+        addItem(10);
+        page->SB_MTJobCstClick();
+        return messages->texts();
+    }
+
     void SetUp() override
     {
         AreaFixture::SetUp();
@@ -504,6 +523,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TotalPageNotes,
                                            NotesCase{8, "APS Total Page Notes"},
                                            NotesCase{9, "Contents Summary Page Notes"}));
 
+TEST_F(TotalPageFixture, JobCostNamesTheGlobalModTableInTheAdjusterEdition)
+{
+    EXPECT_EQ(jobCostAnswers(), QStringList({"A Database and Global Mod Table Must Be Chosen",
+                                             "A Global Mod Table For Selected Database Must Be Chosen",
+                                             "No Items have been selected so Job Cost is inaccessible.",
+                                             "Job Cost is not available in this version."}));
+}
+
 TEST_F(TotalPageFixture, LaterScreensSayTheyAreNotAvailableUntilRegistered)
 {
     openPage();
@@ -810,22 +837,10 @@ TEST_F(ContractorPageTest, ContentsLayoutButtonsAndBreakoutHint)
 
 TEST_F(ContractorPageTest, JobCostNeedsADatabaseAGMTAndItems)
 {
-    openPage();
-    TKVWDBRegistry registry(root.file("Databases"), QString(), QString(), QString(), QString());
-    DBRegistry = &registry;
-    const auto restore = qScopeGuard([] { DBRegistry = nullptr; });
-    messages->clear();
-    page->SB_MTJobCstClick();
-    registry.DatabaseSelected = true;
-    page->SB_MTJobCstClick();
-    registry.GMTSelected = true;
-    page->SB_MTJobCstClick();
-    addItem(10);
-    page->SB_MTJobCstClick();
-    EXPECT_EQ(messages->texts(), QStringList({"A Database and Global Pricing Table Must Be Chosen",
-                                              "A Global Pricing Table For Selected Database Must Be Chosen",
-                                              "No Items have been selected so Job Cost is inaccessible.",
-                                              "Job Cost is not available in this version."}));
+    EXPECT_EQ(jobCostAnswers(), QStringList({"A Database and Global Pricing Table Must Be Chosen",
+                                             "A Global Pricing Table For Selected Database Must Be Chosen",
+                                             "No Items have been selected so Job Cost is inaccessible.",
+                                             "Job Cost is not available in this version."}));
 }
 
 TEST_F(ContractorPageTest, BreakoutPageSaysMoldWhateverTheName)

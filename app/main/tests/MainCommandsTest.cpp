@@ -903,4 +903,24 @@ TEST_F(MainCommandsTest, PrintGmtDetailsOpensTheListingOptionsOfTheChosenDatabas
     EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('|')).toStdString();
 }
 
+// On a contents database with a replacement master the editor's closing steps run after the
+// listing: the regeneration is offered.
+TEST_F(MainCommandsTest, PrintGmtDetailsOfAContentsDatabaseOffersTheReplacementRegeneration)
+{
+    MakeDemoContentsDatabase(root);
+    start();
+    scripts[QStringLiteral("DBPickForm")] = [](QDialog &d) {
+        auto &pick = static_cast<TDBPickForm &>(d);
+        pick.CBDB->setCurrentIndex(pick.CBDB->findText(QLatin1String(kDemoContentsDbName)));
+        pick.CBDBChange();
+        d.accept();
+    };
+    scripts[QStringLiteral("ToolPrintDLG")] = [](QDialog &d) { d.reject(); };
+    rec->clear();
+    rec->pushAnswer(orv::mrNo);
+    fire("PrintGMT1");
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("ToolPrintDLG")));
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Would You Like to Re-generate Replacement Database ?")});
+}
+
 } // namespace

@@ -33,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -439,21 +441,45 @@ TEST_F(PreferencesTest, NotesAreSavedToTheirFilesWithoutTrailingEmptyLines)
     EXPECT_EQ(find<QPlainTextEdit>(p, "UserNITP.dat")->toPlainText(), "Contents total");
 }
 
+// Files may grow only to `bytes` while it lives, for whoever runs the test (root too):
+// a write past that fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
+
 TEST_F(PreferencesTest, ANotesFileThatCannotBeWrittenKeepsItsOldTextAndSaysWhy)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the folder's permissions do not hold for root";
     orv::test::writeFile(root + "/UserNECP.dat", "Old notes");
     TForm_MTPref d;
     QWidget *p = choose(d, "Notes");
-    find<QPlainTextEdit>(p, "UserNECP.dat")->setPlainText("New notes");
-    // The folder cannot take the temporary file that replaces the old one.
-    QFile::setPermissions(root, QFile::ReadOwner | QFile::ExeOwner);
-    press(&d, "BitBtn_Done");
-    QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Notes larger than the files may grow: the new text cannot be written whole.
+    find<QPlainTextEdit>(p, "UserNECP.dat")->setPlainText(QString(256 * 1024, QLatin1Char('n')));
+    {
+        FileSizeLimit full(64 * 1024);
+        press(&d, "BitBtn_Done");
+    }
     EXPECT_EQ(orv::test::readFile(root + "/UserNECP.dat"), "Old notes");
+    EXPECT_EQ(QDir(root).entryList({"UserNECP.dat*"}, QDir::Files), QStringList{"UserNECP.dat"}); // no half-written file
     ASSERT_EQ(rec->shown().size(), 1u);
     EXPECT_EQ(rec->shown()[0].type, orv::MsgDlgType::Error);
+    EXPECT_TRUE(rec->shown()[0].text.contains("UserNECP.dat"));
 }
 
 TEST_F(PreferencesTest, ANotesFileThatCannotBeWrittenEndsTheSavingWithTheSystemsMessage)

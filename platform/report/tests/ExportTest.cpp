@@ -226,6 +226,28 @@ TEST_F(ExportTest, TheTextWriterPutsTextsOnAGridOf16ColumnsAnd6LinesPerInch)
     EXPECT_EQ(orv::test::readFile(file), QByteArray("Second page\n"));
 }
 
+TEST_F(ExportTest, TheTextWriterGivesEveryPrintedLineARowOfItsOwn)
+{
+    // Lines a tenth of an inch apart: more than the grid's six rows an inch.
+    ReportCanvas canvas;
+    canvas.onPrint = [](ReportCanvas &r) {
+        for (int i = 0; i < 8; ++i) {
+            r.printXY(0, 1 + 0.1 * i, QStringLiteral("Line %1").arg(i + 1));
+            r.printXY(2, 1 + 0.1 * i, QStringLiteral("amount %1").arg(i + 1));
+        }
+        r.printXY(0, 3, QStringLiteral("Later"));
+    };
+    canvas.execute();
+    const QStringList rows = pagesAsText(canvas.takePageStore()).split(QLatin1Char('\n'));
+    // The first line keeps the row of its position (line 6), each next one the row below,
+    // with the texts of one printed line together; a line far below keeps its own row.
+    ASSERT_GE(rows.size(), 18);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(rows[5 + i], QStringLiteral("Line %1").arg(i + 1) + QString(26, QLatin1Char(' ')) +
+                                   QStringLiteral("amount %1").arg(i + 1));
+    EXPECT_EQ(rows[17], QStringLiteral("Later"));
+}
+
 TEST_F(ExportTest, EveryFormatIsOfferedUnderItsDisplayNameAndWritesItsFile)
 {
     QStringList names;

@@ -1,30 +1,19 @@
 #include "platform/core/Errors.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportCanvas.h"
+#include "platform/testsupport/InstalledTools.h"
 #include "platform/testsupport/TestSupport.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace orv::report;
 
 namespace {
 
-// Runs a poppler tool and gives its output.
-QString runTool(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(tool), args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using orv::test::runInstalledTool;
 
 TEST(PdfOutputTest, ATwoPageReportReadsBackAsText)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     orv::test::TempDir dir;
     ReportCanvas canvas;
     canvas.onPrintFooter = [](ReportCanvas &r) {
@@ -50,7 +39,7 @@ TEST(PdfOutputTest, ATwoPageReportReadsBackAsText)
     const QString pdf = dir.file(QStringLiteral("Report.pdf"));
     writePdf(canvas.takePageStore(), pdf, QStringLiteral("Statement"));
 
-    const QStringList pages = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+    const QStringList pages = runInstalledTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
                                   .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains(QLatin1String("STATEMENT OF LOSS")));
@@ -60,12 +49,10 @@ TEST(PdfOutputTest, ATwoPageReportReadsBackAsText)
     EXPECT_TRUE(pages[1].contains(QLatin1String("Recap of Coverages")));
     EXPECT_TRUE(pages[1].contains(QLatin1String("Page: 2")));
 
-    if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
-        const QString info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                                 QStringLiteral("-l"), QStringLiteral("2"), pdf});
-        EXPECT_TRUE(info.contains(QLatin1String("Page    1 size:  612 x 792"))) << info.toStdString();
-        EXPECT_TRUE(info.contains(QLatin1String("Page    2 size:  792 x 612"))) << info.toStdString();
-    }
+    const QString info = runInstalledTool(QStringLiteral("pdfinfo"),
+                                          {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), pdf});
+    EXPECT_TRUE(info.contains(QLatin1String("Page    1 size:  612 x 792"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QLatin1String("Page    2 size:  792 x 612"))) << info.toStdString();
 }
 
 TEST(PdfOutputTest, AnUnwritablePdfFileIsAFileError)

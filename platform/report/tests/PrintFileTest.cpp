@@ -4,6 +4,7 @@
 #include "platform/report/tests/ReportTestUtil.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -94,6 +95,8 @@ TEST_F(PrintFileTest, ASavedFileReadsBackToTheSameDump)
     EXPECT_EQ(printFileData(loaded), orv::test::readFile(file));
     EXPECT_EQ(loaded.pages[2].width, toUnits(11)); // the landscape page keeps its size
     EXPECT_EQ(loaded.images().front().pixel(0, 0), qRgb(200, 30, 30));
+    // Without packed photographs the file keeps the first version, which older readers read.
+    EXPECT_EQ(orv::test::readFile(file).at(8), 1);
 }
 
 TEST_F(PrintFileTest, JoinedFilesNumberTheirPagesOnFromOne)
@@ -191,7 +194,7 @@ TEST_F(PrintFileTest, ForeignDamagedAndNewerFilesGiveErrors)
 {
     const QByteArray good = printFileData(sampleReport(QStringLiteral("Good"), 2));
     QByteArray newer = good;
-    newer[8] = 2;
+    newer[8] = 3;
     QByteArray flipped = good;
     flipped[good.size() / 2] = char(flipped[good.size() / 2] ^ 0x5a);
     QByteArray manyPages = good;
@@ -351,6 +354,61 @@ TEST_F(PrintFileTest, WhatTheReaderRefusesTheWriterRefusesToo)
     }
     // Up to the bounds a page is saved and read back.
     EXPECT_EQ(readPrintFileData(printFileData(pictureReport({big}, 6, 250000 - 6)), "x").pageCount(), 1);
+}
+
+// A photo sheet job: its photographs stay packed in the file and in memory, so a job of
+// more picture pixels than the file may hold unpacked is saved and read back.
+TEST_F(PrintFileTest, PackedPhotographsAreKeptPackedAndAreNotBoundByTheUnpackedTotal)
+{
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    photo.fill(QColor(90, 140, 60));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(photo.save(&buffer, "JPEG", 80));
+    }
+    PageStore store;
+    for (int n = 1; n <= 20; ++n) { // 120 million pixels
+        Page page;
+        page.number = n;
+        page.width = 85000;
+        page.height = 110000;
+        const int index = store.addPackedImage(jpeg, photo.size());
+        page.drawing.commands.push_back(Command{Op::Image, 0, {5000, 5000, 80000, 60000, index, 0}});
+        store.pages.push_back(page);
+    }
+    const QByteArray photosOnly = printFileData(store); // no fonts: the first image follows the header
+    // A photograph drawn the ordinary way is packed too.
+    ReportCanvas canvas;
+    canvas.onPrint = [](ReportCanvas &r) {
+        QImage own(800, 600, QImage::Format_RGB32);
+        own.fill(QColor(200, 180, 160));
+        r.drawPhoto(QRectF(1, 1, 4, 3), own);
+    };
+    canvas.execute();
+    store.append(canvas.takePageStore());
+
+    const QString file = dir.file(QStringLiteral("Photos.KVP"));
+    savePrintFile(store, file);
+    EXPECT_EQ(orv::test::readFile(file).at(8), 2);
+    const PageStore loaded = loadPrintFile(file);
+    ASSERT_EQ(loaded.pageCount(), 21);
+    ASSERT_EQ(loaded.imageCount(), 21);
+    for (int i = 0; i < loaded.imageCount(); ++i)
+        EXPECT_TRUE(loaded.isPackedImage(i)) << i;
+    EXPECT_EQ(loaded.image(0).size(), photo.size());
+    EXPECT_EQ(loaded.image(20).size(), QSize(800, 600));
+    EXPECT_EQ(printFileData(loaded), orv::test::readFile(file));
+
+    // A damaged kind or packed picture is refused.
+    const QByteArray &good = photosOnly;
+    QByteArray badKind = good;
+    badKind[24] = 7; // the first image's kind (no fonts)
+    expectPrintFileError(withCheckSum(badKind), "an image kind out of range");
+    QByteArray badJpeg = good;
+    badJpeg.replace(29, 4, "XXXX"); // the first picture's own header
+    expectPrintFileError(withCheckSum(badJpeg), "an unreadable packed picture");
 }
 
 TEST_F(PrintFileTest, AHostilePageCannotTakeLongToPaint)

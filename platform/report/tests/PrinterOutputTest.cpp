@@ -3,12 +3,11 @@
 #include "platform/report/ReportCanvas.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/report/tests/ReportTestUtil.h"
+#include "platform/testsupport/InstalledTools.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace orv::report;
@@ -19,11 +18,8 @@ namespace {
 // The texts of each page of a PDF file, through poppler's pdftotext.
 QStringList pdfPages(const QString &pdf)
 {
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    QStringList pages = orv::test::runInstalledTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                            .split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -46,12 +42,6 @@ protected:
     orv::test::TempDir dir;
     orv::ScopedMessageRecorder messages;
     const PageStore report = smallReport(4);
-
-    void SetUp() override
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    }
 
     QString print(int from, int to, int copies, bool collate)
     {

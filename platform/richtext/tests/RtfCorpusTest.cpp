@@ -1,13 +1,12 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/tests/RichTextDump.h"
 
+#include "platform/testsupport/InstalledTools.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -214,19 +213,13 @@ TEST(RtfEditorDocuments, MergeReplacesFieldTextAndTheMarkSurvivesStorage)
 
 TEST(RtfEditorDocuments, PandocReadsOurRtfWithTheSameTextEmphasisAndCells)
 {
-    const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
-    if (pandoc.isEmpty())
-        GTEST_SKIP() << "pandoc is not installed";
     RichDocument doc;
     buildThroughEditor(doc);
     orv::test::TempDir dir;
     SaveRtfFile(dir.file(QStringLiteral("out.rtf")), doc);
-    QProcess process;
-    process.start(pandoc, {QStringLiteral("-f"), QStringLiteral("rtf"), QStringLiteral("-t"), QStringLiteral("html"),
-                           dir.file(QStringLiteral("out.rtf"))});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    const QString html = orv::test::runInstalledTool(
+        QStringLiteral("pandoc"),
+        {QStringLiteral("-f"), QStringLiteral("rtf"), QStringLiteral("-t"), QStringLiteral("html"), dir.file(QStringLiteral("out.rtf"))});
     // pandoc leaves out the results of fields other than links, so the merge field's text
     // is not there.
     for (const char *piece : {"<strong>Report heading</strong>", "Dear , we write <em>about</em> the loss.",

@@ -18,8 +18,8 @@ protected:
     QString userList() const { return dir.file(QStringLiteral("USERDCT.TXT")); }
     void SetUp() override
     {
-        if (InstalledDictionary(QStringLiteral("ENGLISH")).isEmpty())
-            GTEST_SKIP() << "the English dictionary (hunspell-en-us) is not installed";
+        ASSERT_FALSE(InstalledDictionary(QStringLiteral("ENGLISH")).isEmpty())
+            << "the English dictionary (hunspell-en-us) is not installed: scripts/install-deps.sh installs it";
     }
 };
 
