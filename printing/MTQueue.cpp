@@ -498,7 +498,7 @@ void TForm_MTQueue::SB_PDFClick()
     const QString chosen = orv::Messages().getSaveFileName(QStringLiteral("PDF"), QString(), QStringLiteral("PDF Output (*.PDF *.pdf)"));
     if (chosen.trimmed().isEmpty())
         return;
-    const QString target = ChangeFileExt(chosen.trimmed(), QStringLiteral(".PDF"));
+    const QString target = DefaultFileExt(chosen.trimmed(), QStringLiteral(".PDF"));
     withJoinedList([&](const QString &file) {
         orv::report::writePdf(orv::report::loadPrintFile(file), target, QFileInfo(target).completeBaseName());
     });

@@ -790,6 +790,57 @@ TEST_F(ScopeSheetTest, ScrollingTheLevelOneGridSelectsItsCategoryWithoutJumping)
     });
 }
 
+// A catalogue whose categories are headings with their items one level down, so that
+// the level-1 grid is all headings.
+class ScopeSheetHeadingsTest : public ScopeSheetTest {
+protected:
+    ScopeSheetHeadingsTest()
+    {
+        reps = {
+            {1, 1, 1, 0, "DRYWALL", 7, 0, 0, "DRYWALL"},   {2, kDrywall, 2, 1, "Drywall", 3, 0b10100011110},
+            {3, 2, 1, 0, "PAINTING", 7, 0, 0, "PAINTING"}, {4, kDoor, 2, 2, "Door", 7, 0b1110},
+            {5, 3, 1, 0, "FLOORING", 7, 0, 0, "FLOORING"}, {6, kTrim, 2, 3, "Trim", 5, 0b100},
+        };
+    }
+};
+
+TEST_F(ScopeSheetHeadingsTest, TheListTheGridAndTheOutlineShowTheSameCategory)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        ASSERT_EQ(sheet.lbCatBox->count(), 3);
+        auto categoryOfOutline = [&] {
+            int t = TCostDbTreeModel::TreeIndexOf(sheet.Outline1->currentIndex());
+            while (t > 1 && CostDbOutline->Repair(t) && CostDbOutline->Repair(t)->Level > 1)
+                t = CostDbOutline->ParentIndex(t);
+            return CostDbOutline->Repair(t) ? CostDbOutline->Repair(t)->Name : QString();
+        };
+        // A click on "PAINTING" in the list: the grid's current row is its heading, not the
+        // next category's, and the outline names it too.
+        const int painting = 1;
+        ASSERT_EQ(sheet.lbCatBox->item(painting)->text().trimmed(), QStringLiteral("PAINTING"));
+        QTest::mouseClick(sheet.lbCatBox->viewport(), Qt::LeftButton, {},
+                          sheet.lbCatBox->visualItemRect(sheet.lbCatBox->item(painting)).center());
+        EXPECT_EQ(sheet.lbCatBox->currentRow(), painting);
+        EXPECT_EQ(TScopeSheet::GetRowDbItem(sheet.VSS1, sheet.VSS1->currentRow())->Name, QStringLiteral("PAINTING"));
+        EXPECT_EQ(categoryOfOutline(), QStringLiteral("PAINTING"));
+
+        // Opening "FLOORING" from the grid moves the list to it.
+        const int flooring = sheet.lbCatBox->item(2)->data(Qt::UserRole).toInt();
+        sheet.VSS1->setCurrentCell(flooring, 0);
+        QTest::keyClick(sheet.VSS1, Qt::Key_Space);
+        EXPECT_EQ(sheet.GridLevel(), 2);
+        EXPECT_EQ(sheet.lbCatBox->currentRow(), 2);
+        EXPECT_EQ(categoryOfOutline(), QStringLiteral("FLOORING"));
+
+        // Back at level 1 through the list: "DRYWALL" everywhere.
+        QTest::mouseClick(sheet.lbCatBox->viewport(), Qt::LeftButton, {},
+                          sheet.lbCatBox->visualItemRect(sheet.lbCatBox->item(0)).center());
+        EXPECT_EQ(sheet.GridLevel(), 1);
+        EXPECT_EQ(TScopeSheet::GetRowDbItem(sheet.VSS1, sheet.VSS1->currentRow())->Name, QStringLiteral("DRYWALL"));
+        EXPECT_EQ(categoryOfOutline(), QStringLiteral("DRYWALL"));
+    });
+}
+
 TEST_F(ScopeSheetTest, CategoryListAndScopeLabelsAreDrawnInTheirColours)
 {
     withSheet("Kitchen", [&](TScopeSheet &sheet) {
