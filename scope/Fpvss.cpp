@@ -270,7 +270,7 @@ void TScopeSheet::buildScreen()
     search->addWidget(DBShadowEdit2);
     search->addWidget(go);
     cats->addLayout(search);
-    pncategories->setFixedWidth(170);
+    pncategories->setFixedWidth(ScaleX(170));
     connect(lbCatBox, &QListWidget::itemClicked, this, [this] { lbCatBoxClick(); });
 
     pnMainLeft = new QWidget(this);

@@ -19,6 +19,7 @@
 #include "foundation/Kvwdata.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/db/Field.h"

@@ -442,7 +442,7 @@ TEST_F(ScopeSheetEditTest, TheBuildingPanelEditsTheCurrentLineInThePanelGrid)
         EXPECT_TRUE(sheet.BuildingMRO->isVisible());
         EXPECT_FALSE(sheet.ContentsMRO->isVisible());
         EXPECT_FALSE(sheet.dbcbCondition->isVisible());
-        EXPECT_EQ(sheet.pnMainBottom->height(), 78);
+        EXPECT_EQ(sheet.pnMainBottom->height(), ScaleY(78));
         EXPECT_FALSE(sheet.MoldQuant->isEnabled());
 
         // A quantity typed into the panel: leaving the edit runs the quantity rule.
@@ -491,8 +491,8 @@ TEST_F(ScopeSheetEditTest, MoldTrackingShowsTheBreakOutRow)
     estimate->fieldByName("ClmBrkOut")->setAsString("Mold remediation");
     estimate->post();
     editDrywall([](TScopeSheet &sheet, orv::db::Table &) {
-        EXPECT_EQ(sheet.pnMainBottom->height(), 110);
-        EXPECT_EQ(sheet.BuildingMRO->height(), 105);
+        EXPECT_EQ(sheet.pnMainBottom->height(), ScaleY(110));
+        EXPECT_EQ(sheet.BuildingMRO->height(), ScaleY(105));
         EXPECT_EQ(sheet.LBreakOut->text(), QStringLiteral("Mold rem:"));
         EXPECT_TRUE(sheet.MoldQuant->isEnabled());
         EXPECT_TRUE(sheet.MoldQuant->isVisible());
@@ -1437,7 +1437,7 @@ TEST_F(ScopeSheetTest, TheLineItemPanelMakesRoomForMoldQuantities)
         estimate->fieldByName("ClmBrkOut")->setValue(QStringLiteral("Mold remediation"));
         estimate->post();
         withSheet("Kitchen", [&](TScopeSheet &sheet) {
-            EXPECT_EQ(sheet.pnMainBottom->maximumHeight(), c.height) << c.mold;
+            EXPECT_EQ(sheet.pnMainBottom->maximumHeight(), ScaleY(c.height)) << c.mold;
             EXPECT_EQ(sheet.MoldQuant->isEnabledTo(sheet.MRO), c.mold);
             // Manual mode gives the panel the whole window.
             sheet.SetDisplayMode(vmManual);
