@@ -254,8 +254,9 @@ private:
     void apply()
     {
         const QSize size = m_size.expandedTo(m_window->minimumSizeHint());
-        if (m_window->minimumSize() != size || m_window->maximumSize() != size)
-            m_window->setFixedSize(size);
+        if (m_window->minimumSize() == size && m_window->maximumSize() == size)
+            return;
+        m_window->setFixedSize(size);
     }
     QWidget *m_window;
     QSize m_size;
@@ -276,8 +277,13 @@ void FixSizeScaled(QWidget *window, int width, int height)
 
 void DisableSystemClose(QWidget *window)
 {
-    if (!window || window->findChild<SystemCloseFilter *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!window)
         return;
+    // By its C++ type: the filter has no meta-object of its own, so a search by meta-object
+    // would take any object the window owns for it.
+    for (const QObject *child : window->children())
+        if (dynamic_cast<const SystemCloseFilter *>(child))
+            return;
     // Changing the window flags of a shown window hides it; the button goes only while
     // the window is not shown yet, the filter works in both cases.
     if (!window->isVisible()) {

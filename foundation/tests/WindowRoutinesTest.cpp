@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +80,8 @@ TEST(WindowRoutines, SafeFocusOnlyWhereFocusCanGo)
 TEST(WindowRoutines, SystemCloseLosesItsButtonButTheProgramStillCloses)
 {
     QDialog d;
+    new QObject(&d); // another object the window owns (a fixed size's keeper, ...)
+    FixSizeScaled(&d, 200, 100);
     DisableSystemClose(&d);
     DisableSystemClose(&d); // a second call changes nothing
     EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -122,6 +125,20 @@ TEST(WindowRoutines, DesignPixelsFollowTheDesktopFont)
     EXPECT_EQ(a.right() + 1, b.left());
     EXPECT_EQ(a.top(), b.top());
     EXPECT_GT(a.width(), 75);
+}
+
+TEST(WindowRoutines, AFixedSizeGrowsToWhatTheLayoutNeeds)
+{
+    QDialog d;
+    FixSizeScaled(&d, 40, 20); // given before the layout is built, as the forms do
+    auto *layout = new QVBoxLayout(&d);
+    auto *box = new QCheckBox(QStringLiteral("A caption longer than the window was designed"), &d);
+    layout->addWidget(box);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(d.size(), ScaledSize(40, 20).expandedTo(d.minimumSizeHint()));
+    EXPECT_GE(box->width(), box->sizeHint().width());
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
 }
 
 TEST(WindowRoutines, PlacedControlsKeepTheirTextWhole)

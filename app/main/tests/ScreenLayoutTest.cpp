@@ -10,9 +10,11 @@
 #include "app/main/tests/MainWindowFixture.h"
 #include "app/prefs/Form_MTPref.h"
 #include "appcore/DocumentForms.h"
+#include "appcore/NewDocumentRecords.h"
 #include "foundation/DemoClaim.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/Field.h"
 #include "platform/testsupport/LayoutCheck.h"
 
 #include <QAbstractButton>
@@ -276,6 +278,25 @@ TEST_P(ScreenLayout, TheMainWindowsCommandsAndTheirScreens)
 
 TEST_P(ScreenLayout, TheClaimDocumentsAndWhatTheirButtonsOpen)
 {
+    // The sample claim gets one document of each kind it lacks.
+    const struct {
+        void (*ensure)(const QString &);
+        const char *table;
+    } kinds[] = {{&EnsureNotebookTable, "BOOKS.db"},
+                 {&EnsureReportTable, "Report.db"},
+                 {&EnsureScanDocTable, "ScnDoc.db"},
+                 {&EnsureAttachmentTable, "Attachdoc.db"}};
+    for (const auto &kind : kinds) {
+        kind.ensure(claimDir);
+        orv::db::Table t(claimDir, QLatin1String(kind.table));
+        t.open();
+        t.append();
+        t.fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(1001);
+        t.fieldByName(QStringLiteral("Description"))->setAsString(QLatin1String(kind.table));
+        if (orv::db::Field *locked = t.findField(QStringLiteral("Locked")))
+            locked->setAsBoolean(false);
+        t.post();
+    }
     start();
     QSet<QString> formsShown;
     const int count = int(treeItems().size());
