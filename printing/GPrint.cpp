@@ -499,7 +499,7 @@ void TForm_GPrint::applySingleAreaLayout()
         w->hide();
     TV_Dest->setContextMenuPolicy(Qt::NoContextMenu);
     OptionFP->setMinimumSize(ScaledSize(385, contents ? 286 : 280));
-    resize(width() > 340 ? width() - 340 : width(), contents ? 378 : 370);
+    resize(width() > ScaleX(340) ? width() - ScaleX(340) : width(), ScaleY(contents ? 378 : 370));
 }
 
 // ---------------------------------------------------------------- the print list
@@ -707,6 +707,8 @@ void TForm_GPrint::dock(TForm_ORVPrint *item)
     item->setWindowFlags(Qt::Widget);
     OptionFP->layout()->addWidget(item);
     item->show();
+    // The panel's designed minimum would cap what the options need: it takes the larger.
+    OptionFP->setMinimumSize(OptionFP->minimumSize().expandedTo(OptionFP->layout()->totalMinimumSize()));
     m_docked = item;
     Panel_Hide->raise();
 }

@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
@@ -628,8 +629,10 @@ TEST_F(ClaimView, AnAleEstimateNodeOpensItsWorksheet)
     EXPECT_EQ(sheet->DBEdit1->text(), "Motel");
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("LActual"))->text(), "$60.00");
     EXPECT_TRUE(sheet->isEnabled());
+    // The first worksheet goes (a new one may take its address): followed by its pointer.
+    const QPointer<TForm_ALE> first(sheet);
     form->ODetails->setCurrentItem(ale->child(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ShownDocument() != sheet && shownDocument() == "TForm_ALE"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() && shownDocument() == "TForm_ALE"; }, 3000));
     EXPECT_TRUE(qobject_cast<TForm_ALE *>(form->ShownDocument())->bReadOnly());
 }
 

@@ -123,6 +123,7 @@ public:
     }
     void TearDown() override
     {
+        TearDownScreens();
         MainWindowFixture::TearDown();
         font.reset();
     }
@@ -239,6 +240,12 @@ public:
     {
         return QStringLiteral("%1 faults:\n").arg(faults.size()) + faults.join(QLatin1Char('\n'));
     }
+    void TearDownScreens()
+    {
+        QStringList names = screensChecked;
+        names.removeDuplicates();
+        std::cout << names.size() << " screens checked:\n  " << names.join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    }
 };
 
 TEST_P(ScreenLayout, TheMainWindowsCommandsAndTheirScreens)
@@ -329,6 +336,19 @@ TEST_P(ScreenLayout, TheClaimDocumentsAndWhatTheirButtonsOpen)
             }
             QApplication::processEvents();
             checkNewWindows(before, opener);
+        }
+        // The main window's "Print" of the shown document (the print manager of an
+        // estimate, the print set-up of the others).
+        form->UpdateCommands();
+        QAction *print = form->findChild<QAction *>(QStringLiteral("Print1"));
+        if (print && print->isEnabled() && form->ShownDocument() == document) {
+            const QList<QWidget *> before = QApplication::topLevelWidgets();
+            try {
+                print->trigger();
+            } catch (...) {
+            }
+            QApplication::processEvents();
+            checkNewWindows(before, name + QStringLiteral(" Print"));
         }
     }
     // Every registered document form the sample claim holds was shown.
