@@ -1,6 +1,7 @@
 #include "appcore/AboutBox.h"
 
 #include "appcore/ProgInfo.h"
+#include "foundation/WindowRoutines.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("AboutBox"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("About ") + GetProductName(false));
-    setFixedSize(kWidth, kHeight);
+    FixSizeScaled(this, kWidth, kHeight);
 
     auto *frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Box | QFrame::Raised);
@@ -34,7 +35,7 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     ProductName = new QLabel(GetProductName(true), frame);
     ProductName->setObjectName(QStringLiteral("ProductName"));
     ProductName->setAlignment(Qt::AlignCenter);
-    ProductName->setFixedHeight(kStripHeight);
+    ProductName->setFixedHeight(std::max(ScaleY(kStripHeight), ProductName->sizeHint().height()));
     ProductName->setStyleSheet(QStringLiteral("background: #0000c0; color: white; font-weight: bold;"));
     layout->addWidget(ProductName);
 

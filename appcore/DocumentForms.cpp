@@ -32,6 +32,13 @@ bool IsDocumentFormRegistered(const QString &formClass)
     return factories().contains(formClass);
 }
 
+QStringList RegisteredDocumentForms()
+{
+    QStringList names = factories().keys();
+    names.sort();
+    return names;
+}
+
 TOrvaneReportForm *CreateDocumentForm(const QString &formClass, const QString &documentName,
                                       const DocumentFormRequest &request)
 {

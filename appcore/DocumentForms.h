@@ -12,6 +12,7 @@
 #include "foundation/OrvaneReportForm.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,6 +40,8 @@ using DocumentFormFactory = std::function<TOrvaneReportForm *(const DocumentForm
 // Registers (or with an empty factory removes) the factory of a form class.
 void RegisterDocumentForm(const QString &formClass, DocumentFormFactory factory);
 bool IsDocumentFormRegistered(const QString &formClass);
+// The registered form classes, sorted.
+QStringList RegisteredDocumentForms();
 // The registered form of the class, or the placeholder for `documentName`; the form's
 // object name is the class name. The caller docks and owns it.
 TOrvaneReportForm *CreateDocumentForm(const QString &formClass, const QString &documentName,

@@ -229,6 +229,8 @@ TAreaDimsScreen::TAreaDimsScreen(QWidget *owner) : TFormDialog(owner)
     LUName->setObjectName(QStringLiteral("LUName"));
     LUName->setEditable(true);
     LUName->lineEdit()->setMaxLength(40);
+    // The room name is the area's own name: the tree, the scope sheet and the report read it.
+    orv::dataui::linkComboBox(LUName, LocalAreaSource, QStringLiteral("Description"));
     names->addRow(QStringLiteral("Description"), SNSquare);
     names->addRow(QStringLiteral("Room Name"), LUName);
     connect(LUName, &QComboBox::editTextChanged, this, [this] { LUNameChange(); });
@@ -310,6 +312,9 @@ TAreaDimsScreen::TAreaDimsScreen(QWidget *owner) : TFormDialog(owner)
 TAreaDimsScreen::~TAreaDimsScreen()
 {
     orv::IgnoringFailures([this] { FormDestroy(); });
+    // The room-name combo follows the area's data source, which goes before the combo
+    // does: the name it then shows is no change of the screen that is gone.
+    LUName->blockSignals(true);
 }
 
 void TAreaDimsScreen::buildPages()
@@ -982,6 +987,10 @@ void TAreaDimsScreen::FormClose()
     RList->setFocus();
     if (QWidget *focus = focusWidget())
         focus->clearFocus();
+    // The room name typed is the area's name however the screen is left (Done, Enter in
+    // the name, the window's close), and the area's row outlives this screen's controls.
+    if (auto *name = LUName->findChild<orv::dataui::FieldLink *>(QString(), Qt::FindDirectChildrenOnly))
+        name->updateRecord();
     AbortIfFailed(SafePost(RoofTable, 2420));
     // What the last edit box wrote counts, as when the user had left it.
     recompute();

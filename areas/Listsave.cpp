@@ -59,8 +59,8 @@ TListSaveForm::TListSaveForm(QWidget *owner) : TFormDialog(owner)
     setWindowTitle(QStringLiteral("MiniDB Save"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowSystemMenuHint | Qt::WindowTitleHint);
-    setMinimumSize(kDesignWidth, kDesignHeight);
-    resize(kDesignWidth, kDesignHeight);
+    setMinimumSize(ScaledSize(kDesignWidth, kDesignHeight));
+    ResizeScaled(this, kDesignWidth, kDesignHeight);
     auto label = [this](const char *name, const char *text) {
         auto *l = new QLabel(QLatin1String(text), this);
         l->setObjectName(QLatin1String(name));
@@ -70,24 +70,24 @@ TListSaveForm::TListSaveForm(QWidget *owner) : TFormDialog(owner)
     Message2 = label("Message2", "Or Choose One From The List Below");
     for (QLabel *m : {Message1, Message2}) {
         m->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        m->setFixedWidth(kPromptWidth);
+        m->setFixedWidth(std::max(ScaleX(kPromptWidth), m->sizeHint().width()));
     }
-    Message1->setGeometry(10, 4, kPromptWidth, 16);
-    Message2->setGeometry(10, 20, kPromptWidth, 16);
+    PlaceScaled(Message1, 10, 4, kPromptWidth, 16);
+    PlaceScaled(Message2, 10, 20, kPromptWidth, 16);
     cb = new QComboBox(this);
     cb->setObjectName(QStringLiteral("cb"));
-    cb->setGeometry(10, 42, 220, 22);
+    PlaceScaled(cb, 10, 42, 220, 22);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(10, 42, 220, 22);
+    PlaceScaled(Edit1, 10, 42, 220, 22);
     Edit1->hide();
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(10, 68, 220, 40);
+    PlaceScaled(List1, 10, 68, 220, 40);
     List1->hide();
     RkTabbedListBox1 = new TTabbedListBox(this);
     RkTabbedListBox1->setObjectName(QStringLiteral("RkTabbedListBox1"));
-    RkTabbedListBox1->setGeometry(10, 68, 220, 40);
+    PlaceScaled(RkTabbedListBox1, 10, 68, 220, 40);
     RkTabbedListBox1->hide();
     Label1 = label("Label1", "Name");
     Label2 = label("Label2", "Description");
@@ -119,37 +119,40 @@ void TListSaveForm::UseTabbedList()
     RkTabbedListBox1->SetTabStop(20);
     List1->hide();
     cb->hide();
-    RkTabbedListBox1->setGeometry(RkTabbedListBox1->x(), RkTabbedListBox1->y(), 230, 240);
+    RkTabbedListBox1->setGeometry(RkTabbedListBox1->x(), RkTabbedListBox1->y(), ScaleX(230), ScaleY(240));
     setMinimumSize(0, 0);
-    resize(332, 332);
+    ResizeScaled(this, 332, 332);
 }
 
 void TListSaveForm::FormShow()
 {
     DisableSystemClose(this);
-    const int w = std::max({width(), Message1->width(), Message2->width()}) + 22;
+    const int w = std::max({width(), Message1->width(), Message2->width()}) + ScaleX(22);
     resize(w, height());
-    Message1->setGeometry(0, 4, w, Message1->height());
+    Message1->setGeometry(0, ScaleY(4), w, Message1->height());
     Message2->setGeometry(0, Message1->y() + Message1->height(), w, Message2->height());
     for (QLabel *m : {Message1, Message2}) {
         m->setMinimumWidth(0);
         m->setMaximumWidth(QWIDGETSIZE_MAX);
         m->setFixedWidth(w);
     }
-    const int buttonsTop = height() - 34;
-    Bok->setGeometry(w / 2 - 85, buttonsTop, 80, 26);
-    bcancel->setGeometry(w / 2 + 5, buttonsTop, 80, 26);
+    const int buttonsTop = height() - ScaleY(34);
+    Bok->setGeometry(w / 2 - ScaleX(85), buttonsTop, ScaleX(80), ScaleY(26));
+    bcancel->setGeometry(w / 2 + ScaleX(5), buttonsTop, ScaleX(80), ScaleY(26));
+    FitToText(Bok);
+    FitToText(bcancel);
     if (RkTabbedListBox1->isVisibleTo(this)) {
         Label1->move(Label1->x(), cb->y());
         Label2->move(Label2->x(), cb->y());
-        RkTabbedListBox1->move(RkTabbedListBox1->x(), Label1->y() + Label1->height() + 2);
-        RkTabbedListBox1->resize(RkTabbedListBox1->width(), std::max(40, buttonsTop - 6 - RkTabbedListBox1->y()));
-        Label1->move(RkTabbedListBox1->x() + 4, Label1->y());
-        Label2->move(RkTabbedListBox1->x() + 124, Label2->y());
+        RkTabbedListBox1->move(RkTabbedListBox1->x(), Label1->y() + Label1->height() + ScaleY(2));
+        RkTabbedListBox1->resize(RkTabbedListBox1->width(),
+                                 std::max(ScaleY(40), buttonsTop - ScaleY(6) - RkTabbedListBox1->y()));
+        Label1->move(RkTabbedListBox1->x() + ScaleX(4), Label1->y());
+        Label2->move(RkTabbedListBox1->x() + ScaleX(124), Label2->y());
         return;
     }
     if (List1->isVisibleTo(this))
-        List1->resize(List1->width(), std::max(40, buttonsTop - 6 - List1->y()));
+        List1->resize(List1->width(), std::max(ScaleY(40), buttonsTop - ScaleY(6) - List1->y()));
     if (cb->isVisibleTo(this))
         cb->setFocus();
     if (List1->isVisibleTo(this))

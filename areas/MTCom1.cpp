@@ -38,19 +38,19 @@ TMTCom1::TMTCom1(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("MTCom1"));
     setWindowTitle(QStringLiteral("Comments for Diagram"));
-    resize(330, 247);
+    ResizeScaled(this, 330, 247);
     DataSource1 = new orv::dataui::DataSource(this);
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DBMemo1->setGeometry(8, 8, 314, 190);
+    PlaceScaled(DBMemo1, 8, 8, 314, 190);
     connect(DBMemo1, &QPlainTextEdit::textChanged, this, [this] { capLength(DBMemo1); });
     m_link = orv::dataui::linkMemo(DBMemo1, DataSource1, QStringLiteral("comment"));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setGeometry(8, 8, 314, 190);
+    PlaceScaled(Memo1, 8, 8, 314, 190);
     Memo1->hide();
     Label1 = new QLabel(QStringLiteral("Please enter a detailed description of this item.  Details such as color, size, type "
                                        "of material, make, model and/or serial number are highly recommended."),
@@ -73,11 +73,10 @@ TMTCom1::TMTCom1(QWidget *owner) : QDialog(owner)
     SB_Calc = new QPushButton(QStringLiteral("Recompute area"), this);
     SB_Calc->setObjectName(QStringLiteral("SB_Calc"));
     SB_Calc->hide();
-    for (QPushButton *b : {BitBtn1, BitBtn2, Btn_SpellNotes, SB_Calc})
-        b->resize(80, 26);
-    BitBtn1->move(40, 210);
-    BitBtn2->move(210, 210);
-    Btn_SpellNotes->move(125, 210);
+    PlaceScaled(BitBtn1, 40, 210, 80, 26);
+    PlaceScaled(BitBtn2, 210, 210, 80, 26);
+    PlaceScaled(Btn_SpellNotes, 125, 210, 80, 26);
+    PlaceScaled(SB_Calc, 0, 210, 80, 26);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(orv::mrOk); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(orv::mrCancel); });
     connect(Btn_SpellNotes, &QPushButton::clicked, this, &TMTCom1::Btn_SpellNotesClick);
@@ -110,13 +109,13 @@ void TMTCom1::FormShow()
     DisableSystemClose(this);
     m_messageBefore = Memo1->toPlainText();
     if (!CheckBox1->isVisibleTo(this) && !SB_Calc->isVisibleTo(this)) {
-        resize(330, 247);
+        ResizeScaled(this, 330, 247);
         const int w = width();
-        const int top = DBMemo1->y() + DBMemo1->height() + 5;
+        const int top = DBMemo1->y() + DBMemo1->height() + ScaleY(5);
         if (BitBtn2->isVisibleTo(this)) {
-            Btn_SpellNotes->move(w / 4 - Btn_SpellNotes->width() / 2 - 10, top);
+            Btn_SpellNotes->move(w / 4 - Btn_SpellNotes->width() / 2 - ScaleX(10), top);
             BitBtn1->move(w / 2 - BitBtn1->width() / 2, top);
-            BitBtn2->move(w * 3 / 4 - BitBtn2->width() / 2 + 10, top);
+            BitBtn2->move(w * 3 / 4 - BitBtn2->width() / 2 + ScaleX(10), top);
         } else {
             BitBtn1->move(w * 2 / 3 - BitBtn1->width() / 2, top);
             Btn_SpellNotes->move(w / 3 - Btn_SpellNotes->width() / 2, top);

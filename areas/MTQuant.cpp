@@ -32,19 +32,20 @@ TForm_MTQuant::TForm_MTQuant(QWidget *owner) : TFormDialog(owner)
 {
     setObjectName(QStringLiteral("Form_MTQuant"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
-    setMinimumWidth(284);
-    resize(284, 110);
+    setMinimumWidth(ScaleX(284));
+    ResizeScaled(this, 284, 110);
     Label1 = new QLabel(QStringLiteral("Enter"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(20, 12);
+    Label1->move(ScaleX(20), ScaleY(12));
     tnedit1 = new tnedit(this);
     tnedit1->setObjectName(QStringLiteral("tnedit1"));
     tnedit1->setText(QStringLiteral("0.0"));
-    tnedit1->setGeometry(20, 36, 120, 22);
+    PlaceScaled(tnedit1, 20, 36, 120, 22);
     BitBtn1 = new QPushButton(QStringLiteral("Done"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
-    BitBtn1->setGeometry(width() / 2 - 35, 70, 70, 26);
+    BitBtn1->setGeometry(width() / 2 - ScaleX(35), ScaleY(70), ScaleX(70), ScaleY(26));
+    FitToText(BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(orv::mrOk); });
 }
 
@@ -79,8 +80,8 @@ double AskQuantity(const QString &captionSuffix, int uomCode, const QString &ite
     form.Label1->setText(QStringLiteral("Enter ") + uom + QStringLiteral(" of ") + itemName + QStringLiteral(" :"));
     form.Label1->adjustSize();
     form.tnedit1->setText(QString::number(defaultQuantity, 'g', 15));
-    form.resize(std::max(form.minimumWidth(), form.Label1->width() + 40), form.height());
-    form.BitBtn1->move(form.width() / 2 - 35, form.BitBtn1->y());
+    form.resize(std::max(form.minimumWidth(), form.Label1->width() + ScaleX(40)), form.height());
+    form.BitBtn1->move(form.width() / 2 - form.BitBtn1->width() / 2, form.BitBtn1->y());
     orv::controls::ShowModal(form);
     double quantity = 0;
     return quantityOf(form.tnedit1, quantity) ? quantity : 0;

@@ -1,4 +1,5 @@
 #include "areas/dDescription.h"
+#include "foundation/WindowRoutines.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,21 +10,21 @@ TdlgDescription::TdlgDescription(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("dlgDescription"));
     setWindowTitle(QStringLiteral("Description Dialog"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-    setFixedSize(300, 110);
+    FixSizeScaled(this, 300, 110);
     lblDescription = new QLabel(QStringLiteral("Enter description:"), this);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setGeometry(12, 10, 276, 18);
+    PlaceScaled(lblDescription, 12, 10, 276, 18);
     edtDescription = new QLineEdit(this);
     edtDescription->setObjectName(QStringLiteral("edtDescription"));
     edtDescription->setMaxLength(30);
-    edtDescription->setGeometry(12, 32, 276, 22);
+    PlaceScaled(edtDescription, 12, 32, 276, 22);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnOK->setGeometry(66, 70, 75, 26);
+    PlaceScaled(btnOK, 66, 70, 75, 26);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(159, 70, 75, 26);
+    PlaceScaled(btnCancel, 159, 70, 75, 26);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

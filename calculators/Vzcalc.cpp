@@ -3,6 +3,7 @@
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 
@@ -119,7 +120,7 @@ QToolButton *TMCB::key(const QString &name, const QString &caption, int left, in
     auto *b = new QToolButton(this);
     b->setObjectName(name);
     b->setText(caption);
-    b->setGeometry(left, top, width, 25);
+    PlaceScaled(b, left, top, width, 25);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -132,12 +133,12 @@ void TMCB::arrange()
         largestRight = std::max(largestRight, b->x() + b->width());
         largestBottom = std::max(largestBottom, b->y() + b->height());
     }
-    const int displayTop = 20;
+    const int displayTop = ScaleY(20);
     const int displayHeight = DisplayRight->sizeHint().height();
     DisplayLeft->setGeometry(smallestLeft, displayTop, largestRight - smallestLeft, displayHeight);
     DisplayRight->setGeometry(largestRight, displayTop, 0, displayHeight);
     m_display = QRect(smallestLeft, displayTop, largestRight - smallestLeft, displayHeight);
-    m_bevel->setGeometry(smallestLeft / 2, 8, largestRight, largestBottom);
+    m_bevel->setGeometry(smallestLeft / 2, ScaleY(8), largestRight, largestBottom);
     const int buttonHeight = BB_1->sizeHint().height();
     const int bevelBottom = m_bevel->y() + m_bevel->height();
     const int buttonWidth = m_bevel->width() / 3 - 3;

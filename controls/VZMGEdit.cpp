@@ -1,5 +1,6 @@
 #include "controls/VZMGEdit.h"
 
+#include <algorithm>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +191,21 @@ void TMagicCaptionedEdit::ArrangeControls()
         return;
     TMagicAbstractControl::ArrangeControls();
     m_editBox->setGeometry(0, CaptionHeight(), storedWidth(), storedHeight() - CaptionHeight() - 1);
+}
+
+QSize TMagicCaptionedEdit::sizeHint() const
+{
+    if (!m_editBox)
+        return TMagicAbstractControl::sizeHint();
+    return QSize(storedWidth(), std::max(storedHeight(), minimumSizeHint().height()));
+}
+
+QSize TMagicCaptionedEdit::minimumSizeHint() const
+{
+    if (!m_editBox)
+        return TMagicAbstractControl::minimumSizeHint();
+    return QSize(m_editBox->minimumSizeHint().width(),
+                 CaptionHeight() + m_editBox->sizeHint().height() + 1);
 }
 
 int TMagicCaptionedEdit::EditBoxMinHeight()

@@ -58,6 +58,10 @@ public:
     void SetMaxLength(int length);
 
     void ArrangeControls() override;
+    // In a layout the control gets its stored width and never less height than its
+    // caption and its edit box need for their text.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     int EditBoxMinHeight() override;
     int EditFontSize() override;
 

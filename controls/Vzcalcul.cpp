@@ -3,6 +3,7 @@
 #include "controls/ModalRunner.h"
 #include "foundation/Formatting.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 
@@ -379,7 +380,7 @@ QToolButton *TMagicCalculatorBase::key(const char *name, const QString &caption,
     auto *b = new QToolButton(m_keypad);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
-    b->setGeometry(left, top, width, 25);
+    PlaceScaled(b, left, top, width, 25);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -403,10 +404,10 @@ void TMagicCalculatorBase::ArrangeKeypad()
         largestRight = std::max(largestRight, b->x() + b->width());
         largestBottom = std::max(largestBottom, b->y() + b->height());
     }
-    const int displayTop = 20;
+    const int displayTop = ScaleY(20);
     m_displayRight->setText(QStringLiteral("0"));
     const int displayHeight = m_displayRight->sizeHint().height();
-    const int bevelTop = 8;
+    const int bevelTop = ScaleY(8);
     const int bevelLeft = smallestLeft / 2;
     m_bevel1->setGeometry(bevelLeft, bevelTop, largestRight + (smallestLeft + 1) / 2 - bevelLeft,
                           largestBottom + displayTop - 2 * bevelTop);
@@ -416,7 +417,8 @@ void TMagicCalculatorBase::ArrangeKeypad()
     m_bevel2->setGeometry(smallestLeft - 1, displayTop - 1, displayWidth + 2, displayHeight + 2);
 
     const int okHeight = m_okBtn->sizeHint().height();
-    const int buttonWidth = 60;
+    const int buttonWidth = std::max({ScaleX(60), m_okBtn->sizeHint().width(), m_cancelBtn->sizeHint().width(),
+                                      m_helpBtn->sizeHint().width()});
     const int clientHeight = m_bevel1->y() + m_bevel1->height() + okHeight * 3 / 2;
     const int top = clientHeight - okHeight - okHeight / 3;
     const int bevelRight = m_bevel1->x() + m_bevel1->width();

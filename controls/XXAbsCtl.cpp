@@ -3,6 +3,7 @@
 #include "platform/dataui/FieldLink.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QResizeEvent>
 
@@ -115,6 +116,34 @@ void TXXAbstractControl::SetBorderStyle(TBorderStyle style)
 void TXXAbstractControl::ArrangeControls()
 {
     m_editBox->setGeometry(0, 0, m_bounds.width(), m_bounds.height());
+}
+
+namespace {
+
+// The height the control's inner edit boxes and lists need for their text.
+int innerTextHeight(const QWidget *control)
+{
+    int height = 0;
+    for (const QObject *child : control->children())
+        if (qobject_cast<const QLineEdit *>(child) || qobject_cast<const QComboBox *>(child))
+            height = std::max(height, static_cast<const QWidget *>(child)->sizeHint().height());
+    return height;
+}
+
+} // namespace
+
+QSize TXXAbstractControl::sizeHint() const
+{
+    if (!m_editBox)
+        return QFrame::sizeHint();
+    return QSize(m_bounds.width(), std::max(m_bounds.height(), innerTextHeight(this)));
+}
+
+QSize TXXAbstractControl::minimumSizeHint() const
+{
+    if (!m_editBox)
+        return QFrame::minimumSizeHint();
+    return QSize(m_editBox->minimumSizeHint().width(), innerTextHeight(this));
 }
 
 void TXXAbstractControl::FocusEditBox()

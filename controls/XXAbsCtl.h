@@ -96,6 +96,11 @@ public:
     virtual void ArrangeControls();
     virtual void FocusEditBox();
 
+    // In a layout the control gets its stored width and never less height than its edit
+    // box needs for its text.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // The focus came into the control (any of its inner controls).
     void OnEnter();

@@ -1,5 +1,6 @@
 #include "dialogs/Form_Edit_PhotoComments.h"
 
+#include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
 
@@ -47,7 +48,7 @@ TFrm_Edt_PhotoComments::TFrm_Edt_PhotoComments() : QDialog(nullptr)
 {
     setObjectName(Txt("Frm_Edt_PhotoComments"));
     setWindowTitle(Txt("Edit Photo Comments"));
-    resize(420, 360);
+    ResizeScaled(this, 420, 360);
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(Txt("ListBox1"));

@@ -1,5 +1,6 @@
 #include "dialogs/Form_Template_Create.h"
 
+#include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
@@ -44,7 +45,7 @@ TFrm_Tmpl_Create::TFrm_Tmpl_Create(int userId, int accessLevel)
 {
     setObjectName(Txt("Frm_Tmpl_Create"));
     setWindowTitle(Txt("Orvane Forms Templates"));
-    resize(640, 460);
+    ResizeScaled(this, 640, 460);
 
     Tbl_FrmGrp = new orv::db::Table(this);
     Tbl_FrmGrp->setObjectName(Txt("Tbl_FrmGrp"));

@@ -1,5 +1,6 @@
 #include "dialogs/Form_Template_Select.h"
 
+#include "foundation/WindowRoutines.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/db/Table.h"
@@ -17,7 +18,7 @@ TFrm_Tmpl_Select::TFrm_Tmpl_Select(int userId, int accessLevel)
 {
     setObjectName(Txt("Frm_Tmpl_Select"));
     setWindowTitle(Txt("Select Desired Form Template"));
-    resize(360, 380);
+    ResizeScaled(this, 360, 380);
 
     Tbl_FrmGrp = new orv::db::Table(this);
     Tbl_FrmGrp->setObjectName(Txt("Tbl_FrmGrp"));

@@ -50,7 +50,7 @@ TFGlobalDepEdit::TFGlobalDepEdit(QWidget *owner, const QString &databaseFolder)
 {
     setObjectName(QStringLiteral("TFGlobalDepEdit"));
     setWindowTitle(QStringLiteral("Depreciation Table Editor"));
-    resize(760, 520);
+    ResizeScaled(this, 760, 520);
     DepTables = new Table(databaseFolder, QStringLiteral("DepTable.db"), this);
     DepTables->setObjectName(QStringLiteral("DepTables"));
 

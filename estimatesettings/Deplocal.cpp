@@ -63,7 +63,7 @@ TFLocalDepEdit::TFLocalDepEdit(QWidget *owner, DataSet *estimate, const QString 
 {
     setObjectName(QStringLiteral("TFLocalDepEdit"));
     setWindowTitle(QStringLiteral("Local Depreciation Table Editor"));
-    resize(640, 520);
+    ResizeScaled(this, 640, 520);
 
     auto *top = new QWidget(this);
     top->setObjectName(QStringLiteral("TopPanel"));

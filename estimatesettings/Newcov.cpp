@@ -162,6 +162,8 @@ TFNewCoverage::TFNewCoverage(QWidget *owner) : TFormDialog(owner)
     mg->addWidget(LDed, r, 0);
     mg->addWidget(ecded, r, 1);
     mg->addWidget(ecdparent, r, 1);
+    // The two share their place: the coverage list shows only for "Incl. In Coverage".
+    ecdparent->hide();
     fields->addWidget(main);
 
     auto *sub = new QGroupBox(QStringLiteral("Subcoverage"), this);

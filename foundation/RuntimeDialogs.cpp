@@ -1,5 +1,6 @@
 #include "foundation/RuntimeDialogs.h"
 
+#include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
 
 #include <QCheckBox>
@@ -19,10 +20,13 @@ void centreOnScreen(QWidget *w)
         w->move(screen->availableGeometry().center() - w->rect().center());
 }
 
-QPushButton *button(QWidget *parent, const QString &text, int centreX, int top, int width)
+// A button of `designWidth` centred on `centreX` at `top` (both in pixels).
+QPushButton *button(QWidget *parent, const QString &text, int centreX, int top, int designWidth)
 {
     auto *b = new QPushButton(text, parent);
-    b->setGeometry(centreX - width / 2, top, width, 25);
+    const int width = ScaleX(designWidth);
+    b->setGeometry(centreX - width / 2, top, width, ScaleY(25));
+    FitToText(b);
     return b;
 }
 
@@ -40,7 +44,7 @@ bool InputTextDialog(const QString &caption, const QString &prompt, QString &tex
 TAuditMessageDialog::TAuditMessageDialog(QWidget *owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Audit Message"));
-    setFixedSize(400, 270);
+    FixSizeScaled(this, 400, 270);
 
     MessageLabel = new QLabel(this);
     MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
@@ -49,14 +53,15 @@ TAuditMessageDialog::TAuditMessageDialog(QWidget *owner) : QDialog(owner)
     QFont f = MessageLabel->font();
     f.setPointSize(8);
     MessageLabel->setFont(f);
-    MessageLabel->setGeometry(20, 10, 345, 140);
+    PlaceScaled(MessageLabel, 20, 10, 345, 140);
 
     AlwaysShowCheck = new QCheckBox(QStringLiteral("Always Show this Message in this claim"), this);
     AlwaysShowCheck->setObjectName(QStringLiteral("AlwaysShowCheck"));
     AlwaysShowCheck->setChecked(true);
-    AlwaysShowCheck->setGeometry(20, MessageLabel->geometry().bottom() + 1 + 10, 220, 17);
+    AlwaysShowCheck->setGeometry(ScaleX(20), MessageLabel->geometry().bottom() + 1 + ScaleY(10), ScaleX(220), ScaleY(17));
+    FitToText(AlwaysShowCheck);
 
-    const int top = AlwaysShowCheck->geometry().bottom() + 1 + 20;
+    const int top = AlwaysShowCheck->geometry().bottom() + 1 + ScaleY(20);
     QPushButton *ignore = button(this, QStringLiteral("Ignore Warning"), width() / 4, top, 107);
     ignore->setObjectName(QStringLiteral("IgnoreButton"));
     ignore->setDefault(true);
@@ -76,28 +81,28 @@ TAuditMessageDialog *CreateAuditMessageDialog(QWidget *owner)
 TCommentPickerDialog::TCommentPickerDialog(QWidget *owner, const QStringList &comments) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Comments"));
-    setFixedSize(370, 215);
+    FixSizeScaled(this, 370, 215);
 
     auto *prompt = new QLabel(QStringLiteral("Select appropriate comment:"), this);
     QFont bold = prompt->font();
     bold.setBold(true);
     prompt->setFont(bold);
-    prompt->setGeometry(22, 12, 163, 13);
+    PlaceScaled(prompt, 22, 12, 163, 13);
 
     CommentList = new QListWidget(this);
     CommentList->setObjectName(QStringLiteral("CommentList"));
-    CommentList->setGeometry(20, 32, 317, 119);
+    PlaceScaled(CommentList, 20, 32, 317, 119);
     QStringList sorted = comments;
     sorted.sort(Qt::CaseInsensitive);
     CommentList->addItems(sorted);
 
     auto *ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("OkButton"));
-    ok->setGeometry(234, 157, 75, 25);
+    PlaceScaled(ok, 234, 157, 75, 25);
     ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
-    cancel->setGeometry(52, 157, 75, 25);
+    PlaceScaled(cancel, 52, 157, 75, 25);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

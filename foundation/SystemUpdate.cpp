@@ -216,7 +216,7 @@ TForm_Update::TForm_Update(QWidget *parent)
     m_status->setAutoFillBackground(true);
     m_status->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: green; }"));
     layout->addWidget(m_status);
-    resize(420, 130);
+    ResizeScaled(this, 420, 130);
 }
 
 TForm_Update::~TForm_Update() = default;

@@ -1,7 +1,9 @@
 #include "foundation/WindowRoutines.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/TextFit.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,12 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -123,10 +127,163 @@ QSize GetAverageCharSize(const QFont &font)
     return QSize(fm.horizontalAdvance(letters) / 52, fm.height());
 }
 
+QSize DesignCharSize()
+{
+    return QSize(6, 13);
+}
+
+namespace {
+
+// Rounds to the nearest pixel, as the design pixels would be multiplied and divided.
+int mulDiv(int value, int numerator, int denominator)
+{
+    const qint64 n = qint64(value) * numerator;
+    return int(n >= 0 ? (n + denominator / 2) / denominator : -((-n + denominator / 2) / denominator));
+}
+
+QSize desktopCharSize()
+{
+    return GetAverageCharSize(QApplication::font());
+}
+
+// Labels and buttons show a caption that must be whole; their width floor is their text.
+bool hasCaption(const QWidget *control)
+{
+    if (auto *label = qobject_cast<const QLabel *>(control))
+        return !label->wordWrap() && !label->text().isEmpty();
+    if (auto *button = qobject_cast<const QAbstractButton *>(control))
+        return !button->text().isEmpty();
+    if (auto *box = qobject_cast<const QGroupBox *>(control))
+        return !box->title().isEmpty();
+    return false;
+}
+
+// Controls whose height floor is their size hint: the ones that show a line of text.
+bool showsTextLine(const QWidget *control)
+{
+    if (auto *label = qobject_cast<const QLabel *>(control))
+        return !label->text().isEmpty();
+    return qobject_cast<const QAbstractButton *>(control) || qobject_cast<const QLineEdit *>(control)
+           || qobject_cast<const QComboBox *>(control) || qobject_cast<const QAbstractSpinBox *>(control);
+}
+
+} // namespace
+
+int ScaleX(int designPixels)
+{
+    return mulDiv(designPixels, desktopCharSize().width(), DesignCharSize().width());
+}
+
+int ScaleY(int designPixels)
+{
+    return mulDiv(designPixels, desktopCharSize().height(), DesignCharSize().height());
+}
+
+QRect ScaledRect(int x, int y, int width, int height)
+{
+    const int left = ScaleX(x), top = ScaleY(y);
+    // The far edges are scaled, so that controls that met at design still meet.
+    return QRect(left, top, ScaleX(x + width) - left, ScaleY(y + height) - top);
+}
+
+QSize ScaledSize(int width, int height)
+{
+    return QSize(ScaleX(width), ScaleY(height));
+}
+
+void FitToText(QWidget *control)
+{
+    QRect r = control->geometry();
+    const QSize hint = orv::TextFitSize(control);
+    if (showsTextLine(control) && r.height() < hint.height()) {
+        // A taller control keeps its middle where the design put it.
+        r.setTop(r.top() - (hint.height() - r.height()) / 2);
+        r.setHeight(hint.height());
+        r.moveTop(std::max(0, r.top()));
+    }
+    if (hasCaption(control) && r.width() < hint.width()) {
+        const int grow = hint.width() - r.width();
+        Qt::Alignment align = Qt::AlignLeft;
+        if (auto *label = qobject_cast<const QLabel *>(control))
+            align = label->alignment();
+        if (align & Qt::AlignRight)
+            r.setLeft(std::max(0, r.left() - grow));
+        else if (align & Qt::AlignHCenter)
+            r.setLeft(std::max(0, r.left() - grow / 2));
+        r.setWidth(hint.width());
+    }
+    if (r != control->geometry())
+        control->setGeometry(r);
+}
+
+void PlaceScaled(QWidget *control, int x, int y, int width, int height)
+{
+    control->setGeometry(ScaledRect(x, y, width, height));
+    FitToText(control);
+}
+
+void ResizeScaled(QWidget *window, int width, int height)
+{
+    window->resize(ScaledSize(width, height).expandedTo(window->minimumSizeHint()));
+}
+
+namespace {
+
+// Keeps a fixed-size window at its scaled size or at what its layout needs, whichever is
+// more, as its layout is built or changed after the size was given.
+class FixedSizeKeeper : public QObject {
+public:
+    FixedSizeKeeper(QWidget *window, const QSize &size) : QObject(window), m_window(window), m_size(size)
+    {
+        window->installEventFilter(this);
+        apply();
+    }
+    void setSize(const QSize &size)
+    {
+        m_size = size;
+        apply();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        const QSize size = m_size.expandedTo(m_window->minimumSizeHint());
+        if (m_window->minimumSize() == size && m_window->maximumSize() == size)
+            return;
+        m_window->setFixedSize(size);
+    }
+    QWidget *m_window;
+    QSize m_size;
+};
+
+} // namespace
+
+void FixSizeScaled(QWidget *window, int width, int height)
+{
+    const QSize size = ScaledSize(width, height);
+    for (QObject *child : window->children())
+        if (auto *keeper = dynamic_cast<FixedSizeKeeper *>(child)) {
+            keeper->setSize(size);
+            return;
+        }
+    new FixedSizeKeeper(window, size);
+}
+
 void DisableSystemClose(QWidget *window)
 {
-    if (!window || window->findChild<SystemCloseFilter *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!window)
         return;
+    // By its C++ type: the filter has no meta-object of its own, so a search by meta-object
+    // would take any object the window owns for it.
+    for (const QObject *child : window->children())
+        if (dynamic_cast<const SystemCloseFilter *>(child))
+            return;
     // Changing the window flags of a shown window hides it; the button goes only while
     // the window is not shown yet, the filter works in both cases.
     if (!window->isVisible()) {

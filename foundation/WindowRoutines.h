@@ -3,6 +3,7 @@
 // busy cursor, focusing without risk, the button row of a tool panel, character sizes,
 // the disabled close command, label wrapping, and the temporary folder.
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <Qt>
@@ -41,6 +42,31 @@ void SpreadSpeedButtons(QWidget *panel);
 // The average width (the 52 letters A-Z and a-z, integer division) and the height of
 // the font's characters.
 QSize GetAverageCharSize(const QFont &font);
+
+// ---- screens laid out in pixels
+// The screens' own pixel positions and sizes were laid out for a font whose average
+// character (as GetAverageCharSize measures it) is 6 pixels wide and 13 high. Placed here
+// they are multiplied by the ratio of the desktop font's character to that one: x and
+// widths by the widths, y and heights by the heights, so that the arrangement stays and
+// the text fits at any font and screen resolution.
+QSize DesignCharSize();
+// The horizontal and vertical design pixels at the desktop font (the application font).
+int ScaleX(int designPixels);
+int ScaleY(int designPixels);
+QRect ScaledRect(int x, int y, int width, int height);
+QSize ScaledSize(int width, int height);
+// Places a control at a position and size given in design pixels. A control is never
+// made lower than its size hint, and a caption (label, button, check box, radio button,
+// group box title) never narrower than its text: a right-aligned label grows to the left,
+// a centred one to both sides, any other to the right.
+void PlaceScaled(QWidget *control, int x, int y, int width, int height);
+// The same floors for a control placed in real pixels already.
+void FitToText(QWidget *control);
+// Sizes a window (or panel) given in design pixels; a window whose layout needs more
+// for its text gets that.
+void ResizeScaled(QWidget *window, int width, int height);
+// The same as a fixed size (the window's layout built).
+void FixSizeScaled(QWidget *window, int width, int height);
 
 // Takes the close command from the window: the title bar's close button goes and a close
 // asked for by the window system (the close button, Alt+F4) is ignored; the program's

@@ -217,7 +217,7 @@ bool TGlobalEdit::openWork()
 
 void TGlobalEdit::build()
 {
-    resize(598, 403);
+    ResizeScaled(this, 598, 403);
     auto *layout = new QVBoxLayout(this);
     auto *buttons = new QHBoxLayout;
     auto button = [&](const char *name, const char *caption, const char *hint) {

@@ -58,6 +58,12 @@ constexpr int kMsgId = 999;
 constexpr int kButtonPitch = 50;
 constexpr int kButtonWidth = 48;
 
+// The step from one button of the bar to the next.
+int buttonPitch(const QPushButton *b)
+{
+    return b->width() + ScaleX(kButtonPitch - kButtonWidth);
+}
+
 void moldCap(DataSet *t)
 {
     if (num(t, "Quantity") < num(t, "MQuantity"))
@@ -121,14 +127,12 @@ TOverrideForm::TOverrideForm(QWidget *owner) : QDialog(owner)
 
     ButtonBar = new QWidget(this);
     ButtonBar->setObjectName(QStringLiteral("ButtonBar"));
-    ButtonBar->setMinimumHeight(30);
-    ButtonBar->setMinimumWidth(13 * kButtonPitch + 8);
     layout->addWidget(ButtonBar);
     auto bar = [this](QPushButton *&b, const char *name, const char *caption, const QString &hint) {
         b = new QPushButton(QLatin1String(caption), ButtonBar);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
-        b->setGeometry(0, 2, kButtonWidth, 26);
+        PlaceScaled(b, 0, 2, kButtonWidth, 26);
         m_barButtons.push_back(b);
     };
     bar(SBDone, "SBDone", "Done", QStringLiteral("Exit Override Screen"));
@@ -144,6 +148,17 @@ TOverrideForm::TOverrideForm(QWidget *owner) : QDialog(owner)
     bar(SBWebMall, "SBWebMall", "ZezEzuv", QStringLiteral("Quenley ZezEzuv"));
     bar(SBHelp, "SBHelp", "Help", QStringLiteral("Help On Override Screen"));
     bar(BBOrder, "BBOrder", "Print P.O.", QStringLiteral("Print Purchase Order"));
+    // One width for all: the widest caption's ("Calc" and "Area" take the unit button's
+    // place later).
+    int width = ScaleX(kButtonWidth), height = ScaleY(26);
+    for (QPushButton *b : m_barButtons) {
+        width = std::max(width, b->sizeHint().width());
+        height = std::max(height, b->height());
+    }
+    for (QPushButton *b : m_barButtons)
+        b->setGeometry(0, ScaleY(2), width, height);
+    ButtonBar->setMinimumHeight(height + ScaleY(4));
+    ButtonBar->setMinimumWidth(13 * buttonPitch(SBDone) + ScaleX(8));
     SBLMT->hide();
     SBSplit->hide();
     SBWebMall->hide();
@@ -418,7 +433,7 @@ void TOverrideForm::placeButton(QPushButton *button)
 {
     button->move(NextButtonLeft, button->y());
     button->show();
-    NextButtonLeft += kButtonPitch;
+    NextButtonLeft += buttonPitch(button);
 }
 
 TOverrideForm::~TOverrideForm() = default;
@@ -580,9 +595,9 @@ void TOverrideForm::LoadLineItem()
     for (QPushButton *b : {SBDone, SBGMT, SBLMT, SBSpec, SBUOM, SBUnitCost, SB10Key, SBCancel, SBMyDB, SBSplit,
                            SBWebMall, BBOrder})
         b->hide();
-    SBHelp->move(ButtonBar->minimumWidth() - 4 - kButtonWidth - kButtonPitch, SBHelp->y());
+    SBHelp->move(ButtonBar->minimumWidth() - ScaleX(4) - SBHelp->width() - buttonPitch(SBHelp), SBHelp->y());
     SBHelp->show();
-    NextButtonLeft = 4;
+    NextButtonLeft = ScaleX(4);
     Notebook->setCurrentWidget(Details);
 
     const bool contents = isContents();
@@ -602,7 +617,7 @@ void TOverrideForm::LoadLineItem()
 
     // "Help" keeps its place beside the closing buttons' home at the right end of the bar.
     auto helpBeside = [this](QPushButton *) {
-        SBHelp->move(ButtonBar->minimumWidth() - 4 - kButtonWidth - kButtonPitch, SBHelp->y());
+        SBHelp->move(ButtonBar->minimumWidth() - ScaleX(4) - SBHelp->width() - buttonPitch(SBHelp), SBHelp->y());
     };
     if (isCustom()) {
         DbItem = nullptr;

@@ -130,25 +130,25 @@ TForm_PriceChk::TForm_PriceChk(QWidget *parent) : QDialog(parent)
 
     // The main panel places its controls itself: the picture's panel grows over them.
     Panel2 = named(new QWidget(this), "Panel2");
-    Panel2->setFixedSize(760, 470);
+    Panel2->setFixedSize(ScaledSize(760, 470));
     layout->addWidget(Panel2);
 
     auto label = [this](const QString &text, int x, int y, int w = 110) {
         auto *l = new QLabel(text, Panel2);
-        l->setGeometry(x, y, w, 20);
+        PlaceScaled(l, x, y, w, 20);
         return l;
     };
     auto valueLabel = [this](const char *name, int x, int y, int w) {
         auto *l = named(new QLabel(Panel2), name);
-        l->setGeometry(x, y, w, 20);
+        PlaceScaled(l, x, y, w, 20);
         return l;
     };
     label(QStringLiteral("Primary Search:"), 8, 8);
     Edit1 = named(new QLineEdit(Panel2), "Edit1");
-    Edit1->setGeometry(120, 8, 270, 22);
+    PlaceScaled(Edit1, 120, 8, 270, 22);
     label(QStringLiteral("Secondary Search:"), 8, 34);
     Edit2 = named(new QLineEdit(Panel2), "Edit2");
-    Edit2->setGeometry(120, 34, 270, 22);
+    PlaceScaled(Edit2, 120, 34, 270, 22);
 
     Search = new TDescriptionSearch(500, this);
     Search->Texts = [this](QString &primary, QString &secondary) {
@@ -162,7 +162,7 @@ TForm_PriceChk::TForm_PriceChk(QWidget *parent) : QDialog(parent)
     wwDBGrid4->setTitleClickSorts(false);
     wwDBGrid4->setDataSource(Search->Source);
     wwDBGrid4->setColumns({orv::dataui::makeColumn(QStringLiteral("description"), QStringLiteral("Description"), 60)});
-    wwDBGrid4->setGeometry(8, 62, 382, 160);
+    PlaceScaled(wwDBGrid4, 8, 62, 382, 160);
 
     label(QStringLiteral("Cost Database:"), 8, 228);
     LCostDB = valueLabel("LCostDB", 120, 228, 270);
@@ -180,40 +180,40 @@ TForm_PriceChk::TForm_PriceChk(QWidget *parent) : QDialog(parent)
     label(QStringLiteral("Line Item:"), 400, 104, 70);
     Edit3 = named(new QLineEdit(Panel2), "Edit3");
     Edit3->setReadOnly(true);
-    Edit3->setGeometry(470, 104, 282, 22);
+    PlaceScaled(Edit3, 470, 104, 282, 22);
     label(QStringLiteral("UOM:"), 400, 130, 70);
     Edit4 = named(new QLineEdit(Panel2), "Edit4");
     Edit4->setReadOnly(true);
-    Edit4->setGeometry(470, 130, 60, 22);
+    PlaceScaled(Edit4, 470, 130, 60, 22);
     label(QStringLiteral("Scope:"), 540, 130, 50);
     CBScope = named(new QComboBox(Panel2), "CBScope");
     CBScope->setEditable(false);
-    CBScope->setGeometry(590, 130, 162, 22);
+    PlaceScaled(CBScope, 590, 130, 162, 22);
     label(QStringLiteral("Range +/-: %"), 400, 156, 90);
     Range = named(new QLineEdit(QStringLiteral("10"), Panel2), "Range");
     Range->setValidator(new QDoubleValidator(Range));
-    Range->setGeometry(490, 156, 60, 22);
+    PlaceScaled(Range, 490, 156, 60, 22);
     label(QStringLiteral("Quantity:"), 560, 156, 70);
     Quant = named(new QLineEdit(QStringLiteral("1"), Panel2), "Quant");
     Quant->setValidator(new QDoubleValidator(Quant));
-    Quant->setGeometry(630, 156, 122, 22);
+    PlaceScaled(Quant, 630, 156, 122, 22);
 
     label(QStringLiteral("Textual Specification"), 400, 184, 200);
     TSpecDisplay = named(new QPlainTextEdit(Panel2), "TSpecDisplay");
     TSpecDisplay->setReadOnly(true);
-    TSpecDisplay->setGeometry(400, 204, 352, 90);
+    PlaceScaled(TSpecDisplay, 400, 204, 352, 90);
 
     Grid = named(new TMagicStringGrid(Panel2), "Grid");
     Grid->SetColCount(4);
     Grid->SetRowCount(4);
     Grid->SetFixedRows(1);
     Grid->SetFixedCols(1);
-    Grid->setGeometry(8, 310, 744, 110);
+    PlaceScaled(Grid, 8, 310, 744, 110);
     Grid1 = named(new TMagicStringGrid(Panel2), "Grid1");
     Grid1->SetColCount(4);
     Grid1->SetRowCount(1);
     Grid1->SetFixedCols(1);
-    Grid1->setGeometry(8, 424, 744, 30);
+    PlaceScaled(Grid1, 8, 424, 744, 30);
     for (TMagicStringGrid *g : {Grid, Grid1}) {
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         for (int c = 0; c < 4; ++c)

@@ -9,6 +9,7 @@
 #include "foundation/HelpTopics.h"
 #include "foundation/Kvwdata.h"
 #include "foundation/SafeOps.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Table.h"
@@ -215,7 +216,7 @@ void TCrewScreen::build()
     for (int c = 2; c <= 5; ++c)
         CrewGrid->SetColWidths(c, 90);
     layout->addWidget(CrewGrid, 1);
-    resize(900, 600);
+    ResizeScaled(this, 900, 600);
     CrewGrid->SetColWidths(0, std::max(100, CrewGrid->viewport()->width() - 5 - 450));
 
     connect(DoneBtn, &QToolButton::clicked, this, &QDialog::accept);

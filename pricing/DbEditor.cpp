@@ -384,7 +384,7 @@ void TDBEditor::build()
     rightLayout->addWidget(PageControl1, 1);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
-    resize(1000, 700);
+    ResizeScaled(this, 1000, 700);
 
     // Toolbar.
     const auto quietly = [this](void (TDBEditor::*handler)()) {

@@ -214,7 +214,7 @@ void TForm_PrintGMT::build()
 {
     setObjectName(QStringLiteral("Form_PrintGMT"));
     setWindowTitle(QStringLiteral("Print Database Listing"));
-    resize(350, 342);
+    ResizeScaled(this, 350, 342);
     auto *layout = new QVBoxLayout(this);
 
     auto *buttons = new QHBoxLayout;

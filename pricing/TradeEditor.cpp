@@ -6,6 +6,7 @@
 #include "foundation/HelpTopics.h"
 #include "foundation/Kvwdata.h"
 #include "foundation/SafeOps.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
@@ -70,7 +71,7 @@ TFTradeTableEditor::TFTradeTableEditor(QWidget *parent, const QString &databaseF
     grids->addWidget(TradeGrid, 1, 0);
     grids->addWidget(SubtradeGrid, 1, 1);
     layout->addLayout(grids, 1);
-    resize(900, 500);
+    ResizeScaled(this, 900, 500);
 
     connect(ExitBtn, &QToolButton::clicked, this, &QDialog::accept);
     connect(HelpBtn, &QToolButton::clicked, this, [] { ShowHelpTopic(GetHelpTopic(QStringLiteral("Trade Editor"))); });

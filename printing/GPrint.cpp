@@ -12,6 +12,7 @@
 #include "foundation/ProductHooks.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
@@ -290,7 +291,7 @@ void TForm_GPrint::buildForm()
     right->addWidget(Label_Options);
     OptionFP = new QWidget(this);
     OptionFP->setObjectName(QStringLiteral("OptionFP"));
-    OptionFP->setMinimumSize(385, 280);
+    OptionFP->setMinimumSize(ScaledSize(385, 280));
     auto *dockLayout = new QVBoxLayout(OptionFP);
     dockLayout->setContentsMargins(0, 0, 0, 0);
     Panel_Hide = new QWidget(OptionFP);
@@ -497,8 +498,8 @@ void TForm_GPrint::applySingleAreaLayout()
                                                        ExcludeBtn})
         w->hide();
     TV_Dest->setContextMenuPolicy(Qt::NoContextMenu);
-    OptionFP->setMinimumSize(385, contents ? 286 : 280);
-    resize(width() > 340 ? width() - 340 : width(), contents ? 378 : 370);
+    OptionFP->setMinimumSize(ScaledSize(385, contents ? 286 : 280));
+    resize(width() > ScaleX(340) ? width() - ScaleX(340) : width(), ScaleY(contents ? 378 : 370));
 }
 
 // ---------------------------------------------------------------- the print list
@@ -706,6 +707,8 @@ void TForm_GPrint::dock(TForm_ORVPrint *item)
     item->setWindowFlags(Qt::Widget);
     OptionFP->layout()->addWidget(item);
     item->show();
+    // The panel's designed minimum would cap what the options need: it takes the larger.
+    OptionFP->setMinimumSize(OptionFP->minimumSize().expandedTo(OptionFP->layout()->totalMinimumSize()));
     m_docked = item;
     Panel_Hide->raise();
 }

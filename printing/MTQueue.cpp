@@ -8,6 +8,7 @@
 #include "foundation/HelpTopics.h"
 #include "foundation/SafeOps.h"
 #include "foundation/Schemas.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
@@ -228,7 +229,7 @@ void TForm_MTQueue::build()
     splitter->setStretchFactor(1, 2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
-    resize(1000, 700);
+    ResizeScaled(this, 1000, 700);
 
     connect(IncludeBtn, &QToolButton::clicked, this, &TForm_MTQueue::IncludeBtnClick);
     connect(IncAllBtn, &QToolButton::clicked, this, &TForm_MTQueue::IncAllBtnClick);
@@ -498,7 +499,7 @@ void TForm_MTQueue::SB_PDFClick()
     const QString chosen = orv::Messages().getSaveFileName(QStringLiteral("PDF"), QString(), QStringLiteral("PDF Output (*.PDF *.pdf)"));
     if (chosen.trimmed().isEmpty())
         return;
-    const QString target = ChangeFileExt(chosen.trimmed(), QStringLiteral(".PDF"));
+    const QString target = DefaultFileExt(chosen.trimmed(), QStringLiteral(".PDF"));
     withJoinedList([&](const QString &file) {
         orv::report::writePdf(orv::report::loadPrintFile(file), target, QFileInfo(target).completeBaseName());
     });

@@ -61,6 +61,14 @@ QString ChangeFileExt(const QString &fileName, const QString &ext)
     return (dot > slash ? fileName.left(dot) : fileName) + ext;
 }
 
+QString DefaultFileExt(const QString &fileName, const QString &ext)
+{
+    const int slash = int(fileName.lastIndexOf(QLatin1Char('/')));
+    const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
+    const bool hasExtension = dot > slash + 1 && dot < fileName.size() - 1;
+    return hasExtension ? fileName : ChangeFileExt(fileName, ext);
+}
+
 TMTSetupForm::TMTSetupForm(TDBReportSystem &system, const QString &userName, int userId, const QString &defaultName,
                            QWidget *parent)
     : QDialog(parent), m_system(system), m_userName(userName), m_userId(userId), m_defaultName(defaultName)
@@ -310,7 +318,7 @@ void TMTSetupForm::OKBBClick()
         name = FileNameED->text();
         break;
     case PDF:
-        name = ChangeFileExt(Edit_PDF->text().trimmed(), QStringLiteral(".PDF"));
+        name = DefaultFileExt(Edit_PDF->text().trimmed(), QStringLiteral(".PDF"));
         renderer = m_pdf;
         askOverwrite = true;
         break;

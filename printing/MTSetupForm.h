@@ -64,3 +64,6 @@ private:
 // `fileName` with the extension of its name part replaced by `ext` (".KVP"), or `ext`
 // appended when it has none.
 QString ChangeFileExt(const QString &fileName, const QString &ext);
+// `fileName` as typed when its name part has an extension; otherwise with `ext` (".PDF")
+// added.
+QString DefaultFileExt(const QString &fileName, const QString &ext);

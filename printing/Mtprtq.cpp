@@ -2,6 +2,7 @@
 
 #include "printing/MTSetupForm.h"
 
+#include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Schemas.h"
 #include "platform/core/Errors.h"
@@ -85,7 +86,7 @@ TDBReportSystem::TDBReportSystem(QObject *parent) : QObject(parent)
     setupDialog = [](TDBReportSystem &system) {
         TMTSetupForm form(system, system.UserName(), system.UserID(), system.DefaultName);
         form.setWindowTitle(system.TitleSetup);
-        return form.exec() == QDialog::Accepted;
+        return orv::controls::ShowModal(form) == QDialog::Accepted;
     };
 }
 

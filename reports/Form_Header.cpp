@@ -7,6 +7,7 @@
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/SafeOps.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
@@ -433,7 +434,7 @@ THeaderEditorDialog::THeaderEditorDialog(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Form);
-    resize(800, 360);
+    ResizeScaled(this, 800, 360);
 }
 
 void THeaderEditorDialog::done(int result)

@@ -178,7 +178,7 @@ TForm_MergeField::TForm_MergeField(Table *groups, Table *fields, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(lists);
     layout->addLayout(buttons);
-    resize(620, 400);
+    ResizeScaled(this, 620, 400);
 
     connect(AcceptBtn, &QPushButton::clicked, this, &TForm_MergeField::AcceptBtnClick);
     connect(HelpBtn, &QPushButton::clicked, this, &TForm_MergeField::HelpBtnClick);

@@ -3,6 +3,7 @@
 #include "claims/ClaimScreenSupport.h"
 #include "foundation/DataRoot.h"
 #include "foundation/SafeOps.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
@@ -59,7 +60,7 @@ TTemplateForm01::TTemplateForm01(QWidget *owner)
     buildScreen();
     RunGuarded([&] { AbortIfFailed(SafeOpen(m_templates.get(), kMsgId)); });
     templateOpened();
-    resize(900, 650);
+    ResizeScaled(this, 900, 650);
 }
 
 TTemplateForm01::~TTemplateForm01() { closeTable(); }

@@ -270,7 +270,7 @@ void TScopeSheet::buildScreen()
     search->addWidget(DBShadowEdit2);
     search->addWidget(go);
     cats->addLayout(search);
-    pncategories->setFixedWidth(170);
+    pncategories->setFixedWidth(ScaleX(170));
     connect(lbCatBox, &QListWidget::itemClicked, this, [this] { lbCatBoxClick(); });
 
     pnMainLeft = new QWidget(this);
@@ -331,6 +331,12 @@ void TScopeSheet::buildScreen()
         return grid;
     };
     VSS1 = makeGrid("VSS1");
+    // The category list names the category of the level-1 row the grids are on, however
+    // the row was reached (a click, a key, a category opened, the outline, a search).
+    connect(VSS1, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (m_built && row >= 0)
+            SelectCategoryOfRow(row);
+    });
     VSS2 = makeGrid("VSS2");
     VSS3 = makeGrid("VSS3");
     VSS2->hide();

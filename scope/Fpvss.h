@@ -220,6 +220,9 @@ public:
     // is not in the grids.
     bool MoveGridsToItem(int treeIndex);
     void VSS3TopLeftChanged(TStringGrid *grid);
+    // Chooses in the category list the category of the level-1 grid's row `row`: the
+    // nearest heading at or above it. No category jump follows.
+    void SelectCategoryOfRow(int row);
     void ls1Click(int label);
     void Search2Click(bool fromGo);
     void Graphical1Click();

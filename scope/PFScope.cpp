@@ -247,7 +247,7 @@ void TPFScope::buildScreen()
         AreaRows[0].caption->setText(QStringLiteral("Area/Group Total:"));
         for (size_t r = 1; r < AreaRows.size(); ++r)
             AreaRows[r].setVisible(false);
-        AreaPanel->setFixedHeight(50);
+        AreaPanel->setFixedHeight(std::max(ScaleY(50), AreaPanel->minimumSizeHint().height()));
         const char *captions[] = {"Line Item Totals:", "Overhead:",   "Profit:",                "Taxes:",
                                   "Add-on Items:",     "Estimate Sub-Total:", "Deductible:", "Estimate Final Totals:"};
         for (size_t r = 0; r < EstimateRows.size(); ++r)
@@ -388,11 +388,14 @@ void TPFScope::FormShow()
     const int type = isContents() ? 9 : IsAPSEstimate() ? 8 : 2;
     GetEstimateTypeHistoryTotals(m_claimFolder, type, history);
     if (history.SupplementCount > 0) {
-        SupplementPanel->setFixedHeight(82);
         SupplementPanel->findChild<QLabel *>(QStringLiteral("SupplementText"))->show();
+        SupplementPanel->setFixedHeight(std::max(ScaleY(82), SupplementPanel->minimumSizeHint().height()));
+        SupplementPanel->show();
     } else {
+        // Without supplements the note takes no room (its title would be cut).
         SupplementPanel->setFixedHeight(1);
         SupplementPanel->findChild<QLabel *>(QStringLiteral("SupplementText"))->hide();
+        SupplementPanel->hide();
     }
     if (Tree() && Tree()->NodeCount() > 0) {
         if (!Tree()->Selected())

@@ -286,9 +286,13 @@ void TScopeSheet::VSS3TopLeftChanged(TStringGrid *grid)
         grid->setCurrentCell(top, 0);
     else if (current > last && last >= top)
         grid->setCurrentCell(last, 0);
-    if (grid != VSS1)
-        return;
-    for (int r = top; r >= 0; --r) {
+    if (grid == VSS1)
+        SelectCategoryOfRow(top);
+}
+
+void TScopeSheet::SelectCategoryOfRow(int row)
+{
+    for (int r = std::min(row, VSS1->rowCount() - 1); r >= 0; --r) {
         if (!IsGroupItem(GetRowDbItem(VSS1, r)))
             continue;
         for (int e = 0; e < lbCatBox->count(); ++e)
@@ -312,7 +316,10 @@ void TScopeSheet::lbCatBoxClick()
         if (m_level != 1)
             SpeedButton2Click();
         VSS1->verticalScrollBar()->setValue(std::max(0, std::min(row, VSS1->rowCount() - visibleRows(VSS1))));
-        VSS1->setCurrentCell(row + 1 < VSS1->rowCount() ? row + 1 : row, 0);
+        // The row below the heading when it is an item of this category; where the next
+        // row is already another category's heading, the heading itself.
+        const bool itemBelow = row + 1 < VSS1->rowCount() && !IsGroupItem(GetRowDbItem(VSS1, row + 1));
+        VSS1->setCurrentCell(itemBelow ? row + 1 : row, 0);
     }
     ScrollOutlineToCurrent();
 }

@@ -9,6 +9,7 @@
 #include "controls/taDBMRO.h"
 #include "estimate/DepreciationRules.h"
 #include "foundation/Kvwdata.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataSource.h"
@@ -156,11 +157,11 @@ void TScopeSheet::buildRecordPanels()
         auto *p = new QFrame(pnMainBottom);
         p->setObjectName(QLatin1String(name));
         p->setAutoFillBackground(true);
-        p->resize(820, kPanelHeight);
+        p->resize(ScaledSize(820, kPanelHeight));
         return p;
     };
     auto place = [](QWidget *w, int x, int y, int width, int height = 21) {
-        w->setGeometry(x, y, width, height);
+        PlaceScaled(w, x, y, width, height);
         return w;
     };
     auto edit = [&](QFrame *p, const char *name, int x, int y, int width) {
@@ -186,8 +187,8 @@ void TScopeSheet::buildRecordPanels()
     };
     auto label = [&](QFrame *p, const char *caption, int x, int y, int width) {
         auto *l = new QLabel(QLatin1String(caption), p);
-        place(l, x, y, width);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        place(l, x, y, width);
         return l;
     };
     auto button = [&](QFrame *p, const char *name, const char *caption, int x, int y) {
@@ -270,11 +271,11 @@ void TScopeSheet::buildRecordPanels()
     // Title panels of Manual mode.
     auto title = [&](const char *name, std::initializer_list<std::pair<const char *, QRect>> captions) {
         QFrame *t = panel(name);
-        t->resize(820, kTitleHeight);
+        t->resize(ScaledSize(820, kTitleHeight));
         t->setFrameShape(QFrame::Panel);
         for (const auto &[caption, at] : captions) {
             auto *l = new QLabel(QLatin1String(caption), t);
-            l->setGeometry(at.x(), 1, at.width(), kTitleHeight - 2);
+            PlaceScaled(l, at.x(), 1, at.width(), kTitleHeight - 2);
         }
         t->hide();
         return t;
@@ -373,15 +374,19 @@ void TScopeSheet::ShowRecordPanels()
 {
     const bool mold = trackMold();
     if (!m_globalMode && mold) {
-        pnMainBottom->setFixedHeight(kMoldBottomHeight);
+        pnMainBottom->setFixedHeight(ScaleY(kMoldBottomHeight));
         for (QFrame *p : {BuildingMRO, ContentsMRO})
-            p->resize(p->width(), kMoldPanelHeight);
+            p->resize(p->width(), ScaleY(kMoldPanelHeight));
         (IsBuildingEstimate ? LBreakOut : LBreakOutC)->setText(breakOutName().left(8) + QLatin1Char(':'));
     }
     for (QWidget *w : {static_cast<QWidget *>(LBreakOut), static_cast<QWidget *>(LBreakOutC),
                        static_cast<QWidget *>(MoldQuant), static_cast<QWidget *>(cmoldquant),
                        static_cast<QWidget *>(DBEdit1), static_cast<QWidget *>(DBEdit3)})
         w->setEnabled(mold);
+    // The break-out row lies below the panel's height without mold tracking.
+    for (QWidget *w : {static_cast<QWidget *>(LBreakOut), static_cast<QWidget *>(LBreakOutC),
+                       static_cast<QWidget *>(MoldQuant), static_cast<QWidget *>(DBEdit1)})
+        w->setVisible(mold);
     cmoldquant->setVisible(mold);
     DBEdit3->setVisible(mold);
     BuildingMRO->setVisible(IsBuildingEstimate);
@@ -412,9 +417,9 @@ void TScopeSheet::LayRecordPanels(int mode)
         ContentsTitle->hide();
         if (mode == vmVSS && !m_globalMode) {
             if (trackMold())
-                pnMainBottom->setFixedHeight(kMoldBottomHeight);
+                pnMainBottom->setFixedHeight(ScaleY(kMoldBottomHeight));
             else if (!QuenleyBrand)
-                pnMainBottom->setFixedHeight(kBottomHeight);
+                pnMainBottom->setFixedHeight(ScaleY(kBottomHeight));
             for (QLabel *l : {LCondition, LConditionC})
                 l->setVisible(QuenleyBrand);
             for (QComboBox *c : {dbcbCondition, dbcbConditionC})

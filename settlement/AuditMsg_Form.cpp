@@ -3,6 +3,7 @@
 #include "appcore/ProgInfo.h"
 #include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -48,7 +49,7 @@ TFrm_AuditMessage::TFrm_AuditMessage(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("Frm_AuditMessage"));
     setWindowTitle(QStringLiteral("Audit Message"));
-    setFixedSize(609, 372);
+    FixSizeScaled(this, 609, 372);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -57,11 +58,11 @@ TFrm_AuditMessage::TFrm_AuditMessage(QWidget *owner) : QDialog(owner)
     title.setPixelSize(16);
     title.setBold(true);
     Label1->setFont(title);
-    Label1->setGeometry(8, 8, 593, 24);
+    PlaceScaled(Label1, 8, 8, 593, 24);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(12, 44, 96, 96);
+    PlaceScaled(Image1, 12, 44, 96, 96);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(AdvisoryPicture());
 
@@ -69,28 +70,28 @@ TFrm_AuditMessage::TFrm_AuditMessage(QWidget *owner) : QDialog(owner)
     DBWPRichText1->setObjectName(QStringLiteral("DBWPRichText1"));
     DBWPRichText1->setReadOnly(true);
     DBWPRichText1->setLineWrapMode(QTextEdit::WidgetWidth);
-    DBWPRichText1->setGeometry(120, 44, 477, 240);
+    PlaceScaled(DBWPRichText1, 120, 44, 477, 240);
 
     CheckBox1 = new QCheckBox(this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
-    CheckBox1->setGeometry(120, 292, 20, 20);
+    PlaceScaled(CheckBox1, 120, 292, 20, 20);
     CheckBox1->hide();
     Label2 = new QLabel(QStringLiteral("Always Show this Message in this claim"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(142, 292, 300, 20);
+    PlaceScaled(Label2, 142, 292, 300, 20);
     Label2->setBuddy(CheckBox1);
 
     BitBtn1 = new QPushButton(QStringLiteral("Remove Trades"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(120, 326, 130, 30);
+    PlaceScaled(BitBtn1, 120, 326, 130, 30);
     BitBtn3 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setGeometry(240, 326, 130, 30);
+    PlaceScaled(BitBtn3, 240, 326, 130, 30);
     BitBtn3->hide();
     BitBtn2 = new QPushButton(QStringLiteral("Ignore Advisory"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(359, 326, 130, 30);
+    PlaceScaled(BitBtn2, 359, 326, 130, 30);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

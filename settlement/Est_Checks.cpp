@@ -13,6 +13,7 @@
 #include "foundation/Kvwdata.h"
 #include "foundation/ReportHeader.h"
 #include "foundation/SafeOps.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
@@ -313,7 +314,7 @@ TFrm_Est_Check::TFrm_Est_Check(QWidget *owner) : QDialog(owner)
     f.setBold(true);
     f.setPointSize(12);
     Label1->setFont(f);
-    Label1->setGeometry(10, 6, 380, 24);
+    PlaceScaled(Label1, 10, 6, 380, 24);
     auto box = [this](const char *name, const char *caption) {
         auto *b = new QCheckBox(QLatin1String(caption), this);
         b->setObjectName(QLatin1String(name));
@@ -341,7 +342,7 @@ TFrm_Est_Check::TFrm_Est_Check(QWidget *owner) : QDialog(owner)
     ReportSystem1->Report.onPrint = [this](ReportCanvas &r) { ReportSystem1Print(r); };
     ReportSystem1->Report.onPrintHeader = [this](ReportCanvas &r) { ReportSystem1PrintHeader(r); };
     ReportSystem1->Report.onPrintFooter = [this](ReportCanvas &r) { ReportSystem1PrintFooter(r); };
-    setFixedWidth(400);
+    setFixedWidth(ScaleX(400));
 }
 
 TFrm_Est_Check::~TFrm_Est_Check() = default;
@@ -736,13 +737,13 @@ void TFrm_Est_Check::FormShow()
                          CB_RepOverlap}) {
         if (b->isHidden())
             continue;
-        b->setGeometry(16, top, 370, 20);
+        PlaceScaled(b, 16, top, 370, 20);
         top += 22;
     }
     top += 20;
-    Btn_Print->setGeometry(100, top, 90, 27);
-    Btn_Cancel->setGeometry(210, top, 90, 27);
-    setFixedHeight(top + 27 + 20);
+    PlaceScaled(Btn_Print, 100, top, 90, 27);
+    PlaceScaled(Btn_Cancel, 210, top, 90, 27);
+    setFixedHeight(ScaleY(top + 27 + 20));
     if (AutoPreview) {
         orv::IniFile ini(PrtDefltsIniPath());
         ini.writeInteger(CurrentUserName, QStringLiteral("PrintDefault_Output"), pdoPreview);

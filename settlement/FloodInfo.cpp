@@ -14,7 +14,7 @@ TForm_FloodInfo::TForm_FloodInfo(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("Form_FloodInfo"));
     setWindowTitle(QStringLiteral("Flood Advisory"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setFixedSize(502, 301);
+    FixSizeScaled(this, 502, 301);
     // One of the two buttons must answer.
     DisableSystemClose(this);
 

@@ -193,7 +193,7 @@ TForm_ListRepairs::TForm_ListRepairs(QWidget *owner) : QDialog(owner)
     Form_ListRepairs = this;
     setObjectName(QStringLiteral("Form_ListRepairs"));
     setWindowTitle(QStringLiteral("Estimate Repair Summary "));
-    resize(640, 445);
+    ResizeScaled(this, 640, 445);
     const QString claim = GetClaimDir();
     AreaTable = std::make_unique<orv::db::Table>(claim, QStringLiteral("Areas"));
     RoofTable = std::make_unique<orv::db::Table>(claim, QStringLiteral("Roofs"));

@@ -3,6 +3,7 @@
 #include "appcore/Edition.h"
 #include "foundation/DataRoot.h"
 #include "foundation/SafeOps.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
@@ -46,7 +47,7 @@ TForm_SumRepItems::TForm_SumRepItems(QWidget *owner, const TKVWRepair &repair, A
 {
     setObjectName(QStringLiteral("Form_SumRepItems"));
     setWindowTitle(QStringLiteral("Area Line Item Summary"));
-    resize(541, 369);
+    ResizeScaled(this, 541, 369);
     const bool contractor = CurrentEdition() == Edition::Contractor;
     RepItems = std::make_unique<orv::db::Table>(GetClaimDir(), QStringLiteral("Repairs"));
     // The area's name as the repair summary's tree shows it.

@@ -91,7 +91,7 @@ TForm_MTJobCst::TForm_MTJobCst(QWidget *owner, orv::db::Table *estimate, const Q
     setObjectName(QStringLiteral("Form_MTJobCst"));
     setWindowTitle(QStringLiteral("Job Cost Calculator"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint);
-    setFixedSize(760, 540);
+    FixSizeScaled(this, 760, 540);
 
     TblTrades = std::make_unique<orv::db::Table>();
     TblSubtrades = std::make_unique<orv::db::Table>();

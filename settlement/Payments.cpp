@@ -13,6 +13,7 @@
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WaitAnim.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Query.h"
@@ -77,7 +78,7 @@ TForm_Payments::TForm_Payments(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("Form_Payments"));
     setWindowTitle(QStringLiteral("Schedule of deferred depreciation payments"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    resize(1100, 600);
+    ResizeScaled(this, 1100, 600);
     auto *layout = new QVBoxLayout(this);
 
     auto *top = new QHBoxLayout;

@@ -18,6 +18,7 @@
 #include "foundation/Kvwdata.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
@@ -175,17 +176,17 @@ void TPFTotalPage::buildScreen()
     layout->setSpacing(0);
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(kButtonHeight + 4);
     layout->addWidget(Panel1);
-    // The captions stand where the tool glyphs would: small enough to fit a button.
-    QFont captionFont = font();
-    captionFont.setPixelSize(9);
-    auto button = [this, captionFont](const char *name, const QString &caption, const QString &hint) {
+    // The captions stand where the tool glyphs would; a button is as wide as its caption
+    // needs.
+    int buttonsHeight = 0;
+    auto button = [this, &buttonsHeight](const char *name, const QString &caption, const QString &hint) {
         auto *b = new QPushButton(caption, Panel1);
-        b->setFont(captionFont);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
-        b->setGeometry(2, 2, kButtonWidth, kButtonHeight);
+        PlaceScaled(b, 2, 2, kButtonWidth, kButtonHeight);
+        b->move(ScaleX(2), ScaleY(2));
+        buttonsHeight = std::max(buttonsHeight, b->height());
         b->setVisible(false);
         return b;
     };
@@ -205,6 +206,7 @@ void TPFTotalPage::buildScreen()
     HelpBtn = button("HelpBtn", QStringLiteral("Help"), QStringLiteral("Total Page Help"));
     SBNotused = button("SBNotused", QStringLiteral("Non-Ded"), QStringLiteral("Non-Deductible Items"));
 
+    Panel1->setFixedHeight(buttonsHeight + ScaleY(4));
     connect(SBOandP, &QPushButton::clicked, this, &TPFTotalPage::SBOandPClick);
     connect(SBAddons, &QPushButton::clicked, this, &TPFTotalPage::SBAddonsClick);
     connect(SBSalesTax, &QPushButton::clicked, this, &TPFTotalPage::SBSalesTaxClick);
@@ -239,19 +241,22 @@ void TPFTotalPage::PlaceButtons(const QList<QPushButton *> &order)
     for (QPushButton *b : {SBOandP, SBAddons, SBSalesTax, SBDeductible, SBNotes, SBSalvage, SBremprot, SBHaggle,
                            SB_MTJobCst, SBPayments, SBMold, SBNmold, Btn_Audit, HelpBtn, SBNotused})
         b->setVisible(false);
-    int left = 2;
+    int left = ScaleX(2);
     QWidget *previous = nullptr;
     for (QPushButton *b : order) {
-        b->move(left, 2);
+        FitToText(b); // a caption given since ("Non-Ded" on "Add-ons")
+        b->move(left, ScaleY(2));
         b->setVisible(true);
-        left += kButtonStep;
+        left += b->width() + ScaleX(kButtonStep - kButtonWidth);
         if (previous)
             setTabOrder(previous, b);
         previous = b;
     }
     HelpBtn->setVisible(true);
     m_helpLeftMost = left;
-    HelpBtn->move(std::max(left, Panel1->width() - kButtonStep), 2);
+    // The page is never narrower than its buttons.
+    Panel1->setMinimumWidth(left + HelpBtn->width() + ScaleX(kButtonStep - kButtonWidth));
+    HelpBtn->move(std::max(left, Panel1->width() - HelpBtn->width() - ScaleX(kButtonStep - kButtonWidth)), ScaleY(2));
     if (previous)
         setTabOrder(previous, HelpBtn);
 }
@@ -372,7 +377,8 @@ void TPFTotalPage::resizeEvent(QResizeEvent *event)
 void TPFTotalPage::FormResize()
 {
     m_frame.SetRowHeights();
-    HelpBtn->move(std::max(m_helpLeftMost, Panel1->width() - kButtonStep), 2);
+    HelpBtn->move(std::max(m_helpLeftMost, Panel1->width() - HelpBtn->width() - ScaleX(kButtonStep - kButtonWidth)),
+                  ScaleY(2));
     Panel3Resize();
 }
 

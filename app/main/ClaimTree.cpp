@@ -758,6 +758,7 @@ void TMainForm::dockDocument(QWidget *form)
     form->setParent(FP1);
     FP1->layout()->addWidget(form);
     form->show();
+    SizeDocumentPanel();
     setProperty("helpContext", form->property("helpContext"));
 }
 
@@ -766,8 +767,12 @@ void TMainForm::SizeDocumentPanel()
     int width = std::max(0, Vpager->width() - 6);
     int height = std::max(0, Vpager->height() - 6);
     if (!DocumentFillsPanel) {
-        width = std::min(width, kBoundedWidth);
-        height = std::min(height, kBoundedHeight);
+        // The bounds are design pixels; a docked page whose text needs more gets it.
+        QSize bound = ScaledSize(kBoundedWidth, kBoundedHeight);
+        if (QWidget *docked = ShownDocument())
+            bound = bound.expandedTo(docked->minimumSizeHint());
+        width = std::min(width, bound.width());
+        height = std::min(height, bound.height());
     }
     FP1->setFixedSize(width, height);
 }

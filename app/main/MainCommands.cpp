@@ -744,7 +744,9 @@ void TMainForm::FitWindowToEdition()
     }
     setCommandText(*this, "Find1", QStringLiteral("Find ") + w);
     setCommandText(*this, "SelectAllClaimsinDrawer1", QStringLiteral("Select ALL In Drawer"));
-    setCommandText(*this, "Claim1", w);
+    // The first menu is already "File": the menu of the open file's documents takes the
+    // name the claim view gives the open file, so that no two menus share a title.
+    setCommandText(*this, "Claim1", QStringLiteral("The F&ile"));
     setCommandText(*this, "Export1", QStringLiteral("Export File Info..."));
     setCommandText(*this, "Import1", QStringLiteral("Import File Info..."));
     showCommands(*this, {"Export1", "Import1"}, true);

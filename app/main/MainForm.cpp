@@ -23,6 +23,7 @@
 #include "foundation/RuntimeDialogs.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
@@ -87,8 +88,8 @@ TMainForm::TMainForm(SingleInstanceGuard *guard, QWidget *parent) : QMainWindow(
 {
     setObjectName(QStringLiteral("MainForm"));
     MainForm = this;
-    resize(780, 550);
-    setMinimumSize(780, 550);
+    resize(ScaledSize(780, 550));
+    setMinimumSize(ScaledSize(780, 550));
 
     BuildLayout();
 
@@ -315,26 +316,26 @@ bool TMainForm::ConfirmExit()
     std::unique_ptr<TAuditMessageDialog> dialog(CreateAuditMessageDialog(this));
     dialog->setObjectName(QStringLiteral("ConfirmExitDialog"));
     dialog->setWindowTitle(QStringLiteral("Confirm"));
-    dialog->setFixedSize(266, 161);
+    FixSizeScaled(dialog.get(), 266, 161);
     QLabel *label = dialog->MessageLabel;
     QFont font = label->font();
     font.setPointSize(10);
     font.setBold(true);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(1, 12, dialog->width() - 1, 48);
+    label->setGeometry(ScaleX(1), ScaleY(12), dialog->width() - ScaleX(1), ScaleY(48));
     label->setText(QStringLiteral("Exit ") + GetProductName(false) + QStringLiteral(",") + QStringLiteral("\n\r\n\r") +
                    QStringLiteral("Are You Sure?"));
     QCheckBox *check = dialog->AlwaysShowCheck;
-    check->move(32, 86);
     check->setText(QStringLiteral("Don’t show this dialog again."));
+    PlaceScaled(check, 32, 86, 220, 17);
     check->setChecked(false);
     if (auto *yes = dialog->findChild<QPushButton *>(QStringLiteral("IgnoreButton"))) {
         yes->setText(QStringLiteral("Yes"));
-        yes->setGeometry(32, 114, 75, yes->height());
+        PlaceScaled(yes, 32, 114, 75, 25);
     }
     if (auto *no = dialog->findChild<QPushButton *>(QStringLiteral("CancelButton")))
-        no->move(158, 114);
+        PlaceScaled(no, 158, 114, 75, 25);
     const int result = orv::controls::ShowModal(*dialog);
     WriteUserPrefBool(QStringLiteral("UseExitWarning"), check->isChecked());
     return result == QDialog::Accepted;

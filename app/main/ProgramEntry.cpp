@@ -62,10 +62,8 @@ void RegisterProgramHooks()
     SetNewEstimateRecorder(&RecordNewEstimateInHistory);
 }
 
-int StartProgram()
+void RegisterProgramScreens()
 {
-    MainForm = nullptr;
-    InstallationBrand = ReadInstallationBrand();
     RegisterEstimatingServices();
     RegisterProgramHooks();
     RegisterSettlementServices();
@@ -94,6 +92,13 @@ int StartProgram()
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },
                              [] { return CompanyLogo ? CompanyLogo->toImage() : QImage(); }});
+}
+
+int StartProgram()
+{
+    MainForm = nullptr;
+    InstallationBrand = ReadInstallationBrand();
+    RegisterProgramScreens();
 
     SetupAliases(QLatin1String(CurrentEdition() == Edition::Contractor ? kContractorAliasKey : kAdjusterAliasKey));
     if (!CheckEnvironment())

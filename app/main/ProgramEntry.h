@@ -16,3 +16,6 @@ int StartProgram();
 // claim view's coverage pass, the claim history's record of new estimates). The program
 // does it once at start.
 void RegisterProgramHooks();
+// Registers every subsystem's screens, printouts and services with the registries that
+// the main window and the claim view read (the program's hooks included).
+void RegisterProgramScreens();

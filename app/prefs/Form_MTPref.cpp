@@ -38,13 +38,13 @@ TForm_MTPref::TForm_MTPref(QWidget *parent) : QDialog(parent)
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("CategoryList"));
     m_list->addItems(Categories());
-    m_list->setFixedWidth(160);
+    m_list->setFixedWidth(std::max(ScaleX(160), m_list->sizeHintForColumn(0) + 2 * m_list->frameWidth()));
     left->addWidget(groupLabel);
     left->addWidget(m_list);
     body->addLayout(left);
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("PagePanel"));
-    m_panel->setMinimumSize(520, 480);
+    m_panel->setMinimumSize(ScaledSize(520, 480));
     m_panelLayout = new QVBoxLayout(m_panel);
     m_panelLayout->setContentsMargins(0, 0, 0, 0);
     body->addWidget(m_panel, 1);
@@ -113,6 +113,8 @@ void TForm_MTPref::CategoryListClick(int row)
     page->setWindowFlags(Qt::Widget);
     m_panelLayout->addWidget(page);
     page->show();
+    // The panel's own minimum would cap what the page needs: it takes the larger.
+    m_panel->setMinimumSize(ScaledSize(520, 480).expandedTo(m_panelLayout->totalMinimumSize()));
     m_page = page;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/HelpTopics.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
@@ -48,7 +49,7 @@ TForm_MTTips::TForm_MTTips(QWidget *parent) : QDialog(parent), m_tips(tipsTable(
     setObjectName(QStringLiteral("Form_MTTips"));
     setWindowTitle(QStringLiteral("Tip of the day"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(385, 282);
+    FixSizeScaled(this, 385, 282);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
@@ -245,7 +246,7 @@ TForm_MTTipsE::TForm_MTTipsE(QWidget *parent) : QDialog(parent), m_tips(tipsTabl
     grid->setObjectName(QStringLiteral("DBGrid1"));
     grid->setDataSource(m_source);
     layout->addWidget(grid, 1);
-    resize(640, 480);
+    ResizeScaled(this, 640, 480);
 
     connect(first, &QPushButton::clicked, this, [this] { m_tips->first(); });
     connect(prior, &QPushButton::clicked, this, [this] { m_tips->prior(); });

@@ -4,6 +4,7 @@
 #include "foundation/WorkstationSettings.h"
 #include "platform/core/IniFile.h"
 #include "platform/testsupport/TestSupport.h"
+#include "foundation/WindowRoutines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -52,7 +53,7 @@ TEST(AboutBox, ShowsTheProductAndSupportTexts)
     TAboutBox box;
     box.show();
     EXPECT_EQ(box.windowTitle(), "About ORVANE® For Adjusters");
-    EXPECT_EQ(box.size(), QSize(692, 353));
+    EXPECT_EQ(box.size(), ScaledSize(692, 353).expandedTo(box.minimumSizeHint()));
     EXPECT_EQ(box.findChild<QLabel *>("ProductName")->text(), "ORVANE® For Adjusters 2.6-SP3 f");
     EXPECT_EQ(box.findChild<QLabel *>("TechSupportLabel")->text(), "For Technical Support Call");
     EXPECT_EQ(box.findChild<QLabel *>("PhoneLabel")->text(), "(800) 555-0100");

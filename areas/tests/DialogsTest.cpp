@@ -8,6 +8,7 @@
 #include "estimate/tests/EstimateTestTables.h"
 #include "platform/core/MessageService.h"
 #include "printing/Mtprtq.h"
+#include "foundation/WindowRoutines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,13 +41,13 @@ TEST(ListSaveFormTest, ShowWidensTheFormPastTheWiderPrompt)
         TListSaveForm form;
         const int design = form.width();
         form.show();
-        EXPECT_EQ(form.width(), design + 22);
+        EXPECT_EQ(form.width(), design + ScaleX(22));
         EXPECT_EQ(form.Message1->width(), form.width());
     }
     TListSaveForm form;
     form.Message2->setFixedWidth(400);
     form.show();
-    EXPECT_EQ(form.width(), 422);
+    EXPECT_EQ(form.width(), 400 + ScaleX(22));
 }
 
 TEST(ListSaveFormTest, DoubleClickAcceptsOnlyWhenEnabled)
@@ -69,16 +70,16 @@ TEST(ListSaveFormTest, TabbedListShowsTwoColumnsAndHidesTheOthers)
     TListSaveForm form;
     form.UseTabbedList();
     form.RkTabbedListBox1->AddEntry(QStringLiteral("Standard\tTen percent on everything"));
-    EXPECT_EQ(form.size(), QSize(332, 332));
+    EXPECT_EQ(form.size(), ScaledSize(332, 332));
     form.show();
-    EXPECT_EQ(form.size(), QSize(332 + 22, 332));
+    EXPECT_EQ(form.size(), ScaledSize(332, 332) + QSize(ScaleX(22), 0));
     EXPECT_FALSE(form.cb->isVisible());
     EXPECT_FALSE(form.List1->isVisible());
     EXPECT_TRUE(form.Label1->isVisible());
-    EXPECT_EQ(form.RkTabbedListBox1->width(), 230);
-    EXPECT_EQ(form.Label1->x(), form.RkTabbedListBox1->x() + 4);
-    EXPECT_EQ(form.Label2->x(), form.RkTabbedListBox1->x() + 124);
-    EXPECT_EQ(form.RkTabbedListBox1->y(), form.Label1->y() + form.Label1->height() + 2);
+    EXPECT_EQ(form.RkTabbedListBox1->width(), ScaleX(230));
+    EXPECT_EQ(form.Label1->x(), form.RkTabbedListBox1->x() + ScaleX(4));
+    EXPECT_EQ(form.Label2->x(), form.RkTabbedListBox1->x() + ScaleX(124));
+    EXPECT_EQ(form.RkTabbedListBox1->y(), form.Label1->y() + form.Label1->height() + ScaleY(2));
     form.RkTabbedListBox1->setCurrentItem(form.RkTabbedListBox1->topLevelItem(0));
     EXPECT_EQ(form.RkTabbedListBox1->SelectedEntry(), QStringLiteral("Standard\tTen percent on everything"));
 }
@@ -209,8 +210,8 @@ TEST(CommentDialogLayoutTest, MessageOnlyClosesWithEitherButtonAndLaysItselfOut)
         dialog.Memo1->show();
         dialog.Memo1->setPlainText(QStringLiteral("Read this."));
         dialog.show();
-        EXPECT_EQ(dialog.size(), QSize(330, 247));
-        EXPECT_EQ(dialog.BitBtn1->x(), 330 / 2 - dialog.BitBtn1->width() / 2);
+        EXPECT_EQ(dialog.size(), ScaledSize(330, 247));
+        EXPECT_EQ(dialog.BitBtn1->x(), dialog.width() / 2 - dialog.BitBtn1->width() / 2);
         (dialog.*button)->click();
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.Memo1->toPlainText(), QStringLiteral("Read this."));

@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,27 @@ TEST_F(DimsTest, NewAreaGetsItsMainRowAndTheTreeRoundTrips)
     screen.reset();
     open(false, area);
     EXPECT_EQ(treeShape(), shape);
+}
+
+TEST_F(DimsTest, TheRoomNameTypedIsTheAreaName)
+{
+    addArea(nextArea, "Untitled Area", nextArea, 0);
+    open(false, nextArea++);
+    EXPECT_EQ(screen->LUName->currentText(), QStringLiteral("Untitled Area"));
+    set({{"M1", 14}, {"M2", 12}, {"M3", 8}});
+    screen->LUName->setFocus();
+    screen->LUName->lineEdit()->selectAll();
+    QTest::keyClicks(screen->LUName->lineEdit(), QStringLiteral("Living Room"));
+    EXPECT_EQ(screen->ItemAt(1)->text(0), QStringLiteral("Living Room"));
+    screen->BBExitClick();
+    EXPECT_EQ(areas->fieldByName("Description")->asString(), QStringLiteral("Living Room"));
+    EXPECT_EQ(screen->RoofTable->fieldByName("Description")->asString(), QStringLiteral("Living Room"));
+    areas->post();
+    const int area = areas->fieldByName("UniqueTransaction")->asInteger();
+    screen.reset();
+    // Opened again, the screen shows the name kept.
+    open(false, area);
+    EXPECT_EQ(screen->LUName->currentText(), QStringLiteral("Living Room"));
 }
 
 TEST_F(DimsTest, DeletionRules)

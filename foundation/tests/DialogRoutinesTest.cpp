@@ -3,6 +3,7 @@
 #include "foundation/RuntimeDialogs.h"
 #include "platform/core/MessageService.h"
 #include "platform/testsupport/TestSupport.h"
+#include "foundation/WindowRoutines.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -71,14 +72,15 @@ TEST(RuntimeDialogs, AuditMessageDialog)
     std::unique_ptr<TAuditMessageDialog> d(CreateAuditMessageDialog(nullptr));
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d->windowTitle(), "Audit Message");
-    EXPECT_EQ(d->size(), QSize(400, 270));
+    EXPECT_EQ(d->size(), ScaledSize(400, 270));
     EXPECT_TRUE(d->MessageLabel->wordWrap());
     EXPECT_TRUE(d->AlwaysShowCheck->isChecked());
     EXPECT_EQ(d->AlwaysShowCheck->text(), "Always Show this Message in this claim");
     auto *ignore = d->findChild<QPushButton *>("IgnoreButton");
     ASSERT_NE(ignore, nullptr);
     EXPECT_EQ(ignore->text(), "Ignore Warning");
-    EXPECT_EQ(ignore->geometry().center().x(), 100);
+    // Centred on the first quarter of the width.
+    EXPECT_LE(std::abs(ignore->geometry().center().x() - d->width() / 4), 1);
     d->show();
     ignore->click();
     EXPECT_EQ(d->result(), QDialog::Accepted);

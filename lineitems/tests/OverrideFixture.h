@@ -22,6 +22,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
+#include "foundation/WindowRoutines.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -181,9 +182,15 @@ protected:
             if (!b->isHidden() && b != form->SBHelp)
                 shown.push_back(b);
         std::sort(shown.begin(), shown.end(), [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
+        // Each button by its place on the bar as designed (4 + 50 per place); a button off
+        // its place shows where it is.
         QStringList out;
-        for (QPushButton *b : shown)
-            out << QStringLiteral("%1@%2").arg(b->text()).arg(b->x());
+        for (QPushButton *b : shown) {
+            const int pitch = b->width() + ScaleX(2);
+            const int place = (b->x() - ScaleX(4)) / pitch;
+            const bool onPlace = b->x() == ScaleX(4) + place * pitch;
+            out << QStringLiteral("%1@%2").arg(b->text()).arg(onPlace ? 4 + 50 * place : -b->x());
+        }
         return out;
     }
 };

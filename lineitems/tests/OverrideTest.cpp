@@ -3,6 +3,7 @@
 #include "lineitems/tests/OverrideFixture.h"
 
 #include "areas/MTQuant.h"
+#include "foundation/WindowRoutines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,7 +82,8 @@ TEST_F(OverrideTest, PaidAndDatawareContentsItemsAreLocked)
     EXPECT_FALSE(form->ENotes->isReadOnly());
     EXPECT_FALSE(form->CBPrintFeatures->isHidden());
     EXPECT_FALSE(form->BBOrder->isHidden());
-    EXPECT_EQ(form->BBOrder->x(), 204); // after Done, Calc, My DB, Cancel
+    // After Done, Calc, My DB, Cancel.
+    EXPECT_EQ(form->BBOrder->x(), ScaleX(4) + 4 * (form->SBDone->width() + ScaleX(2)));
 }
 
 TEST_F(OverrideTest, OverriddenValuesAreMarkedAndRestoredOnlyForDatabaseItems)

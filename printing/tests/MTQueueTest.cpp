@@ -300,9 +300,11 @@ TEST_F(MTQueueTest, PdfOfTheJoinedListReadsBackWithPdftotext)
 {
     auto form = open();
     form->IncAllBtnClick();
-    rec->pushFileName(dir.file("out "));
+    rec->pushFileName(dir.file("out.pdf "));
     form->SB_PDFClick();
-    const QString pdf = dir.file("out.PDF");
+    // The name chosen is kept as it stands.
+    const QString pdf = dir.file("out.pdf");
+    EXPECT_FALSE(QFileInfo::exists(dir.file("out.PDF")));
     ASSERT_TRUE(QFileInfo::exists(pdf)) << rec->texts().join('|').toStdString();
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});

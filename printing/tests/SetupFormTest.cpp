@@ -127,12 +127,15 @@ TEST_F(SetupFormTest, FileChoicesNameTheirFilesAndAskBeforeOverwriting)
     EXPECT_EQ(system.Renderer->displayName, "HTML Document (*.htm)");
     EXPECT_EQ(system.OutputFileName, dir.file(QStringLiteral("out/page.html")));
 
-    // PDF: the extension becomes .PDF and the folder is remembered.
-    TMTSetupForm pdf(system, QStringLiteral("ANN"), 7, QString());
-    pdf.RB_PDF->click();
-    pdf.Edit_PDF->setText(dir.file(QStringLiteral("out/claim.doc")));
-    pdf.OKBB->click();
-    EXPECT_EQ(system.OutputFileName, dir.file(QStringLiteral("out/claim.PDF")));
+    // PDF: the name typed is kept, ".PDF" comes only to a name without an extension,
+    // and the folder is remembered.
+    for (auto [typed, written] : {std::pair{"out/estimate.pdf", "out/estimate.pdf"}, std::pair{"out/claim", "out/claim.PDF"}}) {
+        TMTSetupForm pdf(system, QStringLiteral("ANN"), 7, QString());
+        pdf.RB_PDF->click();
+        pdf.Edit_PDF->setText(dir.file(QLatin1String(typed)));
+        pdf.OKBB->click();
+        EXPECT_EQ(system.OutputFileName, dir.file(QLatin1String(written)));
+    }
     ASSERT_NE(system.Renderer, nullptr);
     EXPECT_EQ(ini().readString("ANN", "PrintDefault_PDFFile", ""), dir.file(QStringLiteral("out")));
     EXPECT_EQ(ini().readInteger("ANN", "PrintDefault_Output", 0), 3);
@@ -155,4 +158,17 @@ TEST(ChangeFileExt, ReplacesTheExtensionOfTheNamePart)
     EXPECT_EQ(ChangeFileExt("/a/report.txt", ".KVP"), "/a/report.KVP");
     EXPECT_EQ(ChangeFileExt("/a.b/report", ".KVP"), "/a.b/report.KVP");
     EXPECT_EQ(ChangeFileExt("report", ".PDF"), "report.PDF");
+}
+
+TEST(DefaultFileExt, AddsTheExtensionOnlyToANameWithoutOne)
+{
+    struct Case {
+        const char *typed;
+        const char *kept;
+    } cases[] = {
+        {"/a/estimate.pdf", "/a/estimate.pdf"}, {"/a/estimate.Pdf", "/a/estimate.Pdf"}, {"/a/claim.doc", "/a/claim.doc"},
+        {"/a/estimate", "/a/estimate.PDF"},     {"/a.b/estimate", "/a.b/estimate.PDF"}, {"/a/estimate.", "/a/estimate.PDF"}
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DefaultFileExt(QLatin1String(c.typed), ".PDF"), QLatin1String(c.kept)) << c.typed;
 }

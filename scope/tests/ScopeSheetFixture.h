@@ -19,6 +19,7 @@
 #include "foundation/Kvwdata.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/db/Field.h"
@@ -69,17 +70,19 @@ protected:
     double answer = 3;
     int sheetsShown = 0;
 
+    // The catalogue's rows; a test may set others before SetUp.
+    std::vector<RepRow> reps = {
+        {1, 1, 1, 0, "WALLS", 7, 0, 0, "WALLS"},
+        {2, kDrywall, 1, 0, "Drywall", 3, 0b10100011110},
+        {3, kPatch, 2, kDrywall, "Drywall Patch", 7, 0b1110},
+        {4, 2, 1, 0, "DOORS", 7, 0, 0, "DOORS"},
+        {5, kDoor, 1, 0, "Door", 7, 0b1110},
+        {6, kTrim, 1, 0, "Trim", 5, 0b100},
+    };
+
     void SetUp() override
     {
         PricedEstimateFixture::SetUp();
-        std::vector<RepRow> reps = {
-            {1, 1, 1, 0, "WALLS", 7, 0, 0, "WALLS"},
-            {2, kDrywall, 1, 0, "Drywall", 3, 0b10100011110},
-            {3, kPatch, 2, kDrywall, "Drywall Patch", 7, 0b1110},
-            {4, 2, 1, 0, "DOORS", 7, 0, 0, "DOORS"},
-            {5, kDoor, 1, 0, "Door", 7, 0b1110},
-            {6, kTrim, 1, 0, "Trim", 5, 0b100},
-        };
         std::vector<ItemRow> items = {
             {kDrywall, 1, 0, 0, 0.01, "LAB1"},
             {kDrywall, 2, 1.00, 0.10, 0.02, "LAB1", false, false, false, 4, 3, 1, 0.10},

@@ -469,7 +469,7 @@ TEST_F(ScopeSheetEditTest, TheBuildingPanelEditsTheCurrentLineInThePanelGrid)
         EXPECT_TRUE(sheet.BuildingMRO->isVisible());
         EXPECT_FALSE(sheet.ContentsMRO->isVisible());
         EXPECT_FALSE(sheet.dbcbCondition->isVisible());
-        EXPECT_EQ(sheet.pnMainBottom->height(), 78);
+        EXPECT_EQ(sheet.pnMainBottom->height(), ScaleY(78));
         EXPECT_FALSE(sheet.MoldQuant->isEnabled());
 
         // A quantity typed into the panel: leaving the edit runs the quantity rule.
@@ -518,8 +518,8 @@ TEST_F(ScopeSheetEditTest, MoldTrackingShowsTheBreakOutRow)
     estimate->fieldByName("ClmBrkOut")->setAsString("Mold remediation");
     estimate->post();
     editDrywall([](TScopeSheet &sheet, orv::db::Table &) {
-        EXPECT_EQ(sheet.pnMainBottom->height(), 110);
-        EXPECT_EQ(sheet.BuildingMRO->height(), 105);
+        EXPECT_EQ(sheet.pnMainBottom->height(), ScaleY(110));
+        EXPECT_EQ(sheet.BuildingMRO->height(), ScaleY(105));
         EXPECT_EQ(sheet.LBreakOut->text(), QStringLiteral("Mold rem:"));
         EXPECT_TRUE(sheet.MoldQuant->isEnabled());
         EXPECT_TRUE(sheet.MoldQuant->isVisible());
@@ -814,6 +814,57 @@ TEST_F(ScopeSheetTest, ScrollingTheLevelOneGridSelectsItsCategoryWithoutJumping)
         sheet.lbCatBoxClick();
         EXPECT_EQ(sheet.VSS1->verticalScrollBar()->value(), 2);
         EXPECT_EQ(sheet.VSS1->currentRow(), rowOf(sheet.VSS1, kDoor));
+    });
+}
+
+// A catalogue whose categories are headings with their items one level down, so that
+// the level-1 grid is all headings.
+class ScopeSheetHeadingsTest : public ScopeSheetTest {
+protected:
+    ScopeSheetHeadingsTest()
+    {
+        reps = {
+            {1, 1, 1, 0, "DRYWALL", 7, 0, 0, "DRYWALL"},   {2, kDrywall, 2, 1, "Drywall", 3, 0b10100011110},
+            {3, 2, 1, 0, "PAINTING", 7, 0, 0, "PAINTING"}, {4, kDoor, 2, 2, "Door", 7, 0b1110},
+            {5, 3, 1, 0, "FLOORING", 7, 0, 0, "FLOORING"}, {6, kTrim, 2, 3, "Trim", 5, 0b100},
+        };
+    }
+};
+
+TEST_F(ScopeSheetHeadingsTest, TheListTheGridAndTheOutlineShowTheSameCategory)
+{
+    withSheet("Kitchen", [&](TScopeSheet &sheet) {
+        ASSERT_EQ(sheet.lbCatBox->count(), 3);
+        auto categoryOfOutline = [&] {
+            int t = TCostDbTreeModel::TreeIndexOf(sheet.Outline1->currentIndex());
+            while (t > 1 && CostDbOutline->Repair(t) && CostDbOutline->Repair(t)->Level > 1)
+                t = CostDbOutline->ParentIndex(t);
+            return CostDbOutline->Repair(t) ? CostDbOutline->Repair(t)->Name : QString();
+        };
+        // A click on "PAINTING" in the list: the grid's current row is its heading, not the
+        // next category's, and the outline names it too.
+        const int painting = 1;
+        ASSERT_EQ(sheet.lbCatBox->item(painting)->text().trimmed(), QStringLiteral("PAINTING"));
+        QTest::mouseClick(sheet.lbCatBox->viewport(), Qt::LeftButton, {},
+                          sheet.lbCatBox->visualItemRect(sheet.lbCatBox->item(painting)).center());
+        EXPECT_EQ(sheet.lbCatBox->currentRow(), painting);
+        EXPECT_EQ(TScopeSheet::GetRowDbItem(sheet.VSS1, sheet.VSS1->currentRow())->Name, QStringLiteral("PAINTING"));
+        EXPECT_EQ(categoryOfOutline(), QStringLiteral("PAINTING"));
+
+        // Opening "FLOORING" from the grid moves the list to it.
+        const int flooring = sheet.lbCatBox->item(2)->data(Qt::UserRole).toInt();
+        sheet.VSS1->setCurrentCell(flooring, 0);
+        QTest::keyClick(sheet.VSS1, Qt::Key_Space);
+        EXPECT_EQ(sheet.GridLevel(), 2);
+        EXPECT_EQ(sheet.lbCatBox->currentRow(), 2);
+        EXPECT_EQ(categoryOfOutline(), QStringLiteral("FLOORING"));
+
+        // Back at level 1 through the list: "DRYWALL" everywhere.
+        QTest::mouseClick(sheet.lbCatBox->viewport(), Qt::LeftButton, {},
+                          sheet.lbCatBox->visualItemRect(sheet.lbCatBox->item(0)).center());
+        EXPECT_EQ(sheet.GridLevel(), 1);
+        EXPECT_EQ(TScopeSheet::GetRowDbItem(sheet.VSS1, sheet.VSS1->currentRow())->Name, QStringLiteral("DRYWALL"));
+        EXPECT_EQ(categoryOfOutline(), QStringLiteral("DRYWALL"));
     });
 }
 
@@ -1457,7 +1508,7 @@ TEST_F(ScopeSheetTest, TheLineItemPanelMakesRoomForMoldQuantities)
         estimate->fieldByName("ClmBrkOut")->setValue(QStringLiteral("Mold remediation"));
         estimate->post();
         withSheet("Kitchen", [&](TScopeSheet &sheet) {
-            EXPECT_EQ(sheet.pnMainBottom->maximumHeight(), c.height) << c.mold;
+            EXPECT_EQ(sheet.pnMainBottom->maximumHeight(), ScaleY(c.height)) << c.mold;
             EXPECT_EQ(sheet.MoldQuant->isEnabledTo(sheet.MRO), c.mold);
             // Manual mode gives the panel the whole window.
             sheet.SetDisplayMode(vmManual);

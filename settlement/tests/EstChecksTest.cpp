@@ -13,6 +13,7 @@
 #include "settlement/EstimateReviewScreens.h"
 #include "settlement/tests/AuditFixture.h"
 #include "totals/TotalPageServices.h"
+#include "foundation/WindowRoutines.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -380,10 +381,12 @@ TEST_F(EstChecksDialogTest, ContentsShowFourBoxesStackedWithoutGaps)
     form->show();
     EXPECT_EQ(visibleBoxes(*form),
               QStringList({"CB_Zero_Quant", "CB_Zero_UC", "CB_Items_over_XXXk", "CB_Excessive_Quant"}));
-    EXPECT_EQ(form->CB_Zero_Quant->y(), 34);
-    EXPECT_EQ(form->CB_Zero_UC->y(), 56);
-    EXPECT_EQ(form->CB_Excessive_Quant->y(), 100);
-    EXPECT_EQ(form->Btn_Print->y(), 142);
+    // At the design's places (34, 56, 100 and 142) at the desktop font.
+    auto middle = [](QWidget *w) { return w->geometry().center().y(); };
+    EXPECT_NEAR(middle(form->CB_Zero_Quant), ScaledRect(16, 34, 370, 20).center().y(), 1);
+    EXPECT_NEAR(middle(form->CB_Zero_UC), ScaledRect(16, 56, 370, 20).center().y(), 1);
+    EXPECT_NEAR(middle(form->CB_Excessive_Quant), ScaledRect(16, 100, 370, 20).center().y(), 1);
+    EXPECT_NEAR(middle(form->Btn_Print), ScaledRect(100, 142, 90, 27).center().y(), 1);
     EXPECT_FALSE(form->CB_Zero_Dep->isChecked());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/testsupport/TestSupport.h"
+#include "foundation/WindowRoutines.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -47,7 +48,7 @@ TEST_F(SettlementDialogsTest, TheAuditMessageShowsTheAdvisoryAndItsButtons)
 {
     TFrm_AuditMessage d;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Audit Message"));
-    EXPECT_EQ(d.size(), QSize(609, 372));
+    EXPECT_EQ(d.size(), ScaledSize(609, 372));
     d.LocateAdvisory(8);
     EXPECT_EQ(d.findChild<QTextEdit *>(QStringLiteral("DBWPRichText1"))->toPlainText(), QStringLiteral("review the audit"));
     EXPECT_TRUE(d.DBWPRichText1->isReadOnly());

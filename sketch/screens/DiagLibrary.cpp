@@ -4,6 +4,7 @@
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/SafeOps.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataSource.h"
@@ -192,7 +193,7 @@ TDiagLibraryForm::TDiagLibraryForm(QWidget *owner, TDiagLibMode mode, const QStr
     BtnHelp = button(this, "BtnHelp", QStringLiteral("Help"), bar);
     BtnHelp->setToolTip(QStringLiteral("Help On Diagram Library Screen"));
     outer->addLayout(bar);
-    resize(640, 480);
+    ResizeScaled(this, 640, 480);
 
     // Arranged by mode.
     PanelMaintain->setVisible(m_mode == TDiagLibMode::Maintain);

@@ -20,6 +20,8 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 #include "pricing/tests/PricingFixture.h"
+#include "foundation/WindowRoutines.h"
+#include "platform/core/TextFit.h"
 
 #include <QDir>
 #include <QFile>
@@ -300,8 +302,20 @@ TEST_P(TotalPageButtons, LayOutByKindBreakoutAndPolicy)
         const bool kept = b->text() == "Audit" || b->text() == "BrkOut" || b->text() == "NonBOut";
         EXPECT_EQ(b->isEnabled(), !c.readOnly || kept) << b->text().toStdString();
     }
-    EXPECT_EQ(button("Btn_Audit")->x(), 2 + 46 * (int(c.shown.size()) - 2));
-    EXPECT_EQ(button("HelpBtn")->x(), page->Panel1->width() - 46);
+    // Side by side, each as wide as its caption, and "Help" at the right end.
+    QList<QPushButton *> row;
+    for (QPushButton *b : page->Panel1->findChildren<QPushButton *>())
+        if (!b->isHidden() && b != button("HelpBtn"))
+            row << b;
+    std::sort(row.begin(), row.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
+    int left = ScaleX(2);
+    for (QPushButton *b : row) {
+        EXPECT_EQ(b->x(), left) << b->text().toStdString();
+        EXPECT_GE(b->width(), orv::TextFitSize(b).width()) << b->text().toStdString();
+        left = b->geometry().right() + 1 + ScaleX(2);
+    }
+    QPushButton *help = button("HelpBtn");
+    EXPECT_EQ(help->x(), std::max(left, page->Panel1->width() - help->width() - ScaleX(2)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

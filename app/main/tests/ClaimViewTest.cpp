@@ -17,6 +17,7 @@
 #include "foundation/DemoClaim.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/OutlineRoutines.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
@@ -42,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
@@ -171,10 +173,10 @@ TEST_F(ClaimView, OpeningAClaimLocksItAndShowsLossInformationAfterThePause)
     EXPECT_EQ(form->Vpager->currentIndex(), 1);
     EXPECT_EQ(form->ShownDocument()->findChild<QLabel *>(QStringLiteral("DocumentNameLabel"))->text(), "Loss Information");
     EXPECT_FALSE(form->DocumentFillsPanel);
-    // A bounded panel: the work area less 6 pixels each way, at most 560 x 424.
-    ASSERT_GE(form->Vpager->width(), 566 + 10);
-    ASSERT_GE(form->Vpager->height(), 430 + 10);
-    EXPECT_EQ(form->FP1->size(), QSize(560, 424));
+    // A bounded panel: the work area less 6 pixels each way, at most 560 x 424 design
+    // pixels at the desktop font, or what the page's text needs.
+    const QSize bound = ScaledSize(560, 424).expandedTo(form->ShownDocument()->minimumSizeHint());
+    EXPECT_EQ(form->FP1->size(), bound.boundedTo(form->Vpager->size() - QSize(6, 6)));
     EXPECT_EQ(form->LastOpenedDocumentId, -1);
 
     // Another claim-data page replaces it, filling the panel.

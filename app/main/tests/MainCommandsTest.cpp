@@ -377,7 +377,13 @@ TEST_F(MainCommandsTest, TheContractorEditionSpeaksOfFilesAndHidesTheAdjustersCo
     EXPECT_EQ(action("UnarcClaim1")->text(), "Unarchive File");
     EXPECT_EQ(action("Find1")->text(), "Find File");
     EXPECT_EQ(action("SelectAllClaimsinDrawer1")->text(), "Select ALL In Drawer");
-    EXPECT_EQ(action("Claim1")->text(), "File");
+    EXPECT_EQ(action("Claim1")->text(), "The F&ile");
+    // No two menus of the menu bar share a title.
+    QStringList titles;
+    for (QAction *menu : form->menuBar()->actions())
+        if (menu->isVisible())
+            titles << menu->text().remove(QLatin1Char('&'));
+    EXPECT_EQ(titles.removeDuplicates(), 0) << titles.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(action("Export1")->text(), "Export File Info...");
     EXPECT_EQ(button("SBARC")->toolTip(), "Archive File File(s)");
     EXPECT_EQ(button("SBUNARC")->toolTip(), "Unarchive File File(s)");

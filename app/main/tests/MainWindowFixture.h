@@ -42,11 +42,13 @@ public: // the tests' helper lambdas reach the window and the data root too
     std::map<QString, std::function<void(QDialog &)>> scripts;
     QStringList dialogsRun;
     std::unique_ptr<TMainForm> form;
+    // The data root gets the demonstration cost databases.
+    bool demoCostDatabase = false;
 
     void SetUp() override
     {
         root = dir.file(QStringLiteral("root"));
-        orv::test::copyNewDataRoot(root, kUser, kPassword);
+        orv::test::copyNewDataRoot(root, kUser, kPassword, demoCostDatabase);
         SetProgramDir(dir.path());
         WriteDBAliasIni(dir.path(), QLatin1String(kAdjusterAliasKey), root);
         SetupAliases(QLatin1String(kAdjusterAliasKey));

@@ -10,6 +10,7 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "foundation/WindowRoutines.h"
 
 #include <QPlainTextEdit>
 #include <QCheckBox>
@@ -60,7 +61,7 @@ TEST_F(TipsTest, TheWindowLooksAsItShould)
     EXPECT_EQ(w.windowTitle(), "Tip of the day");
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(w.size(), QSize(385, 282));
+    EXPECT_EQ(w.size(), ScaledSize(385, 282).expandedTo(w.minimumSizeHint()));
     EXPECT_EQ(w.findChild<QLabel *>("Label1")->text(), "Tip of the Day!");
     EXPECT_TRUE(w.findChild<QPushButton *>("BtnDone")->isDefault());
     w.show();

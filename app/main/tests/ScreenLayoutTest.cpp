@@ -1,0 +1,424 @@
+// Every screen of the program opened headless at the desktop's default font and at a
+// font one size larger, each checked for text cut by a control smaller than its size hint
+// and for controls lying on top of each other. The screens come from the program's own
+// registries, so that a screen added later is checked without touching this test: the
+// main window's commands (every dialog and window they open), the claim view's document
+// forms (every document of the sample claim, and what their buttons open: the estimate
+// settings, the scope sheet, the print manager, ...), and every page of each of them.
+#include "app/main/MainForm.h"
+#include "app/main/ProgramEntry.h"
+#include "app/main/tests/MainWindowFixture.h"
+#include "app/prefs/Form_MTPref.h"
+#include "appcore/DocumentForms.h"
+#include "appcore/NewDocumentRecords.h"
+#include "foundation/DemoClaim.h"
+#include "foundation/WindowRoutines.h"
+#include "platform/core/MessageService.h"
+#include "platform/db/Field.h"
+#include "platform/testsupport/LayoutCheck.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+// The application font for a test's duration.
+struct ScopedAppFont {
+    QFont saved = QApplication::font();
+    explicit ScopedAppFont(const QFont &font) { QApplication::setFont(font); }
+    ~ScopedAppFont() { QApplication::setFont(saved); }
+};
+
+// The desktop's default font, `steps` sizes larger.
+QFont fontLarger(int steps)
+{
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() + steps);
+    else
+        font.setPixelSize(font.pixelSize() + 2 * steps);
+    return font;
+}
+
+QString screenName(const QWidget &w)
+{
+    QString name = w.objectName().isEmpty() ? QLatin1String(w.metaObject()->className()) : w.objectName();
+    if (!w.windowTitle().isEmpty())
+        name += QStringLiteral(" \"") + w.windowTitle() + QLatin1Char('"');
+    return name;
+}
+
+// Commands that end the program, destroy data the later screens need, or leave it
+// (the help viewer, the user's own tool programs, the mail server, the handheld).
+const QSet<QString> kCommandsNotRun = {
+    "Exit1",        "EmptyTrash1", "EmptyPDATrash1", "DeleteDrawer1", "DeleteClaim1",           "CloseClaim1",
+    "DeleteGMT1",   "Contents1",   "ToolMenu11",     "ToolMenu21",    "ToolMenu31",             "ReceiveEmail1",
+    "SendEmail1",   "ConnectToPDA1", "ORVANEWarehouseTools1", "ORVANEWarehouseMessages1", "DTIandContentsTutorial1",
+    "ORVANEPreviewer1", "SBUp", "Grid1",
+};
+
+// Buttons of document forms that close, delete, lock or leave the document.
+bool mayClick(const QAbstractButton *b)
+{
+    static const QStringList words = {"Delete", "Done", "Close", "Exit", "Lock", "Unlock", "Help", "Remove", "Cancel",
+                                      "Clear", "Reset", "Restore", "Pack", "Send", "Scan", "Import", "Paste"};
+    const QString text = b->text().remove(QLatin1Char('&'));
+    for (const QString &word : words)
+        if (text.contains(word, Qt::CaseInsensitive) || b->toolTip().contains(word, Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+class ScreenLayout : public MainWindowFixture, public ::testing::WithParamInterface<int> {
+public:
+    std::unique_ptr<ScopedAppFont> font;
+    QStringList faults;
+    QStringList screensChecked;
+    QString claimDir;
+    int depth = 0;
+
+    ScreenLayout() { demoCostDatabase = true; }
+
+    void SetUp() override
+    {
+        font = std::make_unique<ScopedAppFont>(fontLarger(GetParam()));
+        MainWindowFixture::SetUp();
+        RegisterProgramScreens();
+        loginAs(kUser, kPassword);
+        claimDir = MakeDemoClaimInDataRoot(root, kUser);
+        orv::controls::SetModalRunner([this](QDialog &d) {
+            dialogsRun << d.objectName();
+            if (auto *preferences = qobject_cast<TForm_MTPref *>(&d))
+                checkPreferencePages(*preferences);
+            else if (d.objectName() != QLatin1String("Form_Splash") && d.objectName() != QLatin1String("LoginDialog"))
+                check(d, screenName(d));
+            const auto it = scripts.find(d.objectName());
+            if (it == scripts.end())
+                d.reject();
+            else
+                it->second(d);
+            // A modal run ends with the window hidden, as the program's own does.
+            d.hide();
+            return d.result();
+        });
+    }
+    void TearDown() override
+    {
+        TearDownScreens();
+        MainWindowFixture::TearDown();
+        font.reset();
+    }
+
+    void addFaults(const QStringList &found)
+    {
+        for (const QString &f : found)
+            if (!faults.contains(f))
+                faults << f;
+    }
+
+    // Lets the layouts and the window system's answers to them (a window grown to what
+    // its layout needs) come through.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    // Checks the shown screen and each page of its page stacks.
+    void check(QWidget &screen, const QString &name)
+    {
+        screensChecked << name;
+        if (!screen.isVisible())
+            screen.show();
+        settle();
+        addFaults(orv::test::layoutFaults(&screen, name));
+        for (QStackedWidget *stack : screen.findChildren<QStackedWidget *>()) {
+            if (!stack->isVisibleTo(&screen))
+                continue;
+            const int current = stack->currentIndex();
+            for (int i = 0; i < stack->count(); ++i) {
+                if (i == current)
+                    continue;
+                {
+                    const QSignalBlocker quiet(stack);
+                    stack->setCurrentIndex(i);
+                }
+                settle();
+                QWidget *page = stack->widget(i);
+                addFaults(orv::test::layoutFaults(page, name + QStringLiteral(" / page ") +
+                                                            (page->objectName().isEmpty() ? QString::number(i)
+                                                                                           : page->objectName())));
+            }
+            const QSignalBlocker quiet(stack);
+            stack->setCurrentIndex(current);
+        }
+    }
+
+    // Every page of the preference list, each as the list shows it.
+    void checkPreferencePages(TForm_MTPref &preferences)
+    {
+        const QStringList categories = TForm_MTPref::Categories();
+        auto *list = preferences.findChild<QListWidget *>(QStringLiteral("CategoryList"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), categories.size());
+        for (int row = 0; row < categories.size(); ++row) {
+            list->setCurrentRow(row);
+            check(preferences, screenName(preferences) + QStringLiteral(" / ") + categories[row]);
+        }
+    }
+
+    // Checks the windows that appeared besides `before` and closes them.
+    void checkNewWindows(const QList<QWidget *> &before, const QString &opener)
+    {
+        // Windows that close themselves at once (a queued close) are gone first.
+        QTest::qWait(20);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.contains(w) && w != form.get() && !qobject_cast<QMenu *>(w)) {
+                check(*w, opener + QStringLiteral(" -> ") + screenName(*w));
+                w->close();
+            }
+    }
+
+    void start()
+    {
+        form = std::make_unique<TMainForm>();
+        ASSERT_TRUE(StartupOK);
+        MainWindowShown = true;
+        form->resize(1600, 1000);
+        form->show();
+        chooseDrawer(QStringLiteral("Sample Claims"));
+        form->ClaimGridDblClick();
+        ASSERT_NE(form->ODetails->topLevelItem(0), nullptr);
+        form->ODetails->expandAll();
+    }
+
+    // The claim tree's items in order.
+    QList<QTreeWidgetItem *> treeItems() const
+    {
+        QList<QTreeWidgetItem *> items;
+        std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+            items << item;
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i));
+        };
+        for (int i = 0; i < form->ODetails->topLevelItemCount(); ++i)
+            walk(form->ODetails->topLevelItem(i));
+        return items;
+    }
+
+    // Opens the tree item as a click does, at once.
+    void openItem(QTreeWidgetItem *item)
+    {
+        form->ODetails->setCurrentItem(item);
+        if (form->Timer_TreeClick->isActive()) {
+            form->Timer_TreeClick->stop();
+            form->Timer_TreeClickTimer();
+        }
+        QApplication::processEvents();
+    }
+
+    QString report() const
+    {
+        return QStringLiteral("%1 faults:\n").arg(faults.size()) + faults.join(QLatin1Char('\n'));
+    }
+    void TearDownScreens()
+    {
+        QStringList names = screensChecked;
+        names.removeDuplicates();
+        std::cout << names.size() << " screens checked:\n  " << names.join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    }
+};
+
+TEST_P(ScreenLayout, TheMainWindowsCommandsAndTheirScreens)
+{
+    start();
+    check(*form, QStringLiteral("Main window"));
+    QList<QAction *> commands;
+    std::function<void(QWidget *)> collect = [&](QWidget *menu) {
+        for (QAction *a : menu->actions()) {
+            if (a->menu())
+                collect(a->menu());
+            else if (!a->isSeparator() && !a->objectName().isEmpty())
+                commands << a;
+        }
+    };
+    collect(form->menuBar());
+    ASSERT_GT(commands.size(), 40);
+    int run = 0;
+    for (QAction *a : commands) {
+        form->UpdateCommands();
+        if (kCommandsNotRun.contains(a->objectName()) || !a->isEnabled() || !a->isVisible())
+            continue;
+        const QList<QWidget *> before = QApplication::topLevelWidgets();
+        const QString name = QStringLiteral("command ") + a->objectName();
+        try {
+            a->trigger();
+        } catch (...) {
+            // A command that gave up (a silent abort) has shown what it had to show.
+        }
+        QApplication::processEvents();
+        checkNewWindows(before, name);
+        ++run;
+    }
+    EXPECT_GT(run, 30);
+    EXPECT_TRUE(faults.isEmpty()) << report().toStdString();
+}
+
+TEST_P(ScreenLayout, TheClaimDocumentsAndWhatTheirButtonsOpen)
+{
+    // The sample claim gets one document of each kind it lacks.
+    const struct {
+        void (*ensure)(const QString &);
+        const char *table;
+    } kinds[] = {{&EnsureNotebookTable, "BOOKS.db"},
+                 {&EnsureReportTable, "Report.db"},
+                 {&EnsureScanDocTable, "ScnDoc.db"},
+                 {&EnsureAttachmentTable, "Attachdoc.db"}};
+    for (const auto &kind : kinds) {
+        kind.ensure(claimDir);
+        orv::db::Table t(claimDir, QLatin1String(kind.table));
+        t.open();
+        t.append();
+        t.fieldByName(QStringLiteral("UniqueTransaction"))->setAsInteger(1001);
+        t.fieldByName(QStringLiteral("Description"))->setAsString(QLatin1String(kind.table));
+        if (orv::db::Field *locked = t.findField(QStringLiteral("Locked")))
+            locked->setAsBoolean(false);
+        t.post();
+    }
+    start();
+    QSet<QString> formsShown;
+    const int count = int(treeItems().size());
+    for (int i = 0; i < count; ++i) {
+        const QList<QTreeWidgetItem *> items = treeItems();
+        if (i >= items.size())
+            break;
+        QTreeWidgetItem *item = items[i];
+        const QString node = item->text(0);
+        openItem(item);
+        QWidget *document = form->ShownDocument();
+        if (!document)
+            continue;
+        formsShown << document->objectName();
+        const QString name = document->objectName() + QStringLiteral(" (") + node + QLatin1Char(')');
+        check(*form, name);
+        // What the document's buttons open, while the document stays.
+        QList<QPointer<QAbstractButton>> buttons;
+        for (QAbstractButton *b : document->findChildren<QAbstractButton *>())
+            if (!qobject_cast<QCheckBox *>(b) && b->isVisibleTo(document) && b->isEnabled() && mayClick(b))
+                buttons << b;
+        for (const QPointer<QAbstractButton> &b : buttons) {
+            if (!b || form->ShownDocument() != document || !b->isVisibleTo(document) || !b->isEnabled())
+                continue;
+            const QList<QWidget *> before = QApplication::topLevelWidgets();
+            const QString opener = name + QStringLiteral(" button ") + orv::test::describeControl(b);
+            try {
+                b->click();
+            } catch (...) {
+            }
+            QApplication::processEvents();
+            checkNewWindows(before, opener);
+        }
+        // The main window's "Print" of the shown document (the print manager of an
+        // estimate, the print set-up of the others).
+        form->UpdateCommands();
+        QAction *print = form->findChild<QAction *>(QStringLiteral("Print1"));
+        if (print && print->isEnabled() && form->ShownDocument() == document) {
+            const QList<QWidget *> before = QApplication::topLevelWidgets();
+            try {
+                print->trigger();
+            } catch (...) {
+            }
+            QApplication::processEvents();
+            checkNewWindows(before, name + QStringLiteral(" Print"));
+        }
+    }
+    // Every registered document form the sample claim holds was shown.
+    for (const char *expected : {"TForm_LossInf", "TECoverForm", "TPFScope", "TPFTotalPage", "TForm_History"})
+        EXPECT_TRUE(formsShown.contains(QLatin1String(expected))) << expected;
+    QStringList notShown;
+    for (const QString &registered : RegisteredDocumentForms())
+        if (!formsShown.contains(registered))
+            notShown << registered;
+    std::cout << "Document forms the sample claim does not hold: " << notShown.join(QStringLiteral(", ")).toStdString()
+              << std::endl;
+    EXPECT_TRUE(faults.isEmpty()) << report().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ScreenLayout, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return info.param == 0 ? std::string("DefaultFont") : std::string("OneSizeLarger");
+                         });
+
+// The check itself: a caption made too long for its button is found and named, and so
+// are controls on top of each other; a sound screen passes.
+TEST(ScreenLayoutCheck, FindsACaptionTooLongForItsButtonAndOverlaps)
+{
+    QWidget screen;
+    screen.setObjectName(QStringLiteral("Sample"));
+    screen.resize(ScaledSize(400, 200));
+    auto *ok = new QPushButton(QStringLiteral("OK"), &screen);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    PlaceScaled(ok, 10, 10, 75, 25);
+    auto *label = new QLabel(QStringLiteral("Name"), &screen);
+    PlaceScaled(label, 10, 50, 60, 17);
+    screen.show();
+    EXPECT_EQ(orv::test::layoutFaults(&screen, QStringLiteral("Sample")), QStringList());
+
+    ok->setText(QStringLiteral("A caption far too long for a button of this width"));
+    const QStringList cut = orv::test::layoutFaults(&screen, QStringLiteral("Sample"));
+    ASSERT_EQ(cut.size(), 1) << cut.join('\n').toStdString();
+    EXPECT_TRUE(cut[0].startsWith(QLatin1String("Sample: QPushButton 'OKBtn' \"A caption far too long")));
+    EXPECT_TRUE(cut[0].contains(QLatin1String(" cut: ")));
+
+    ok->setText(QStringLiteral("OK"));
+    label->move(ok->pos() + QPoint(4, 4));
+    const QStringList over = orv::test::layoutFaults(&screen, QStringLiteral("Sample"));
+    ASSERT_EQ(over.size(), 1) << over.join('\n').toStdString();
+    EXPECT_TRUE(over[0].contains(QLatin1String(" overlaps ")));
+
+    label->move(ScaleX(390), ScaleY(50));
+    const QStringList outside = orv::test::layoutFaults(&screen, QStringLiteral("Sample"));
+    ASSERT_EQ(outside.size(), 1) << outside.join('\n').toStdString();
+    EXPECT_TRUE(outside[0].contains(QLatin1String(" outside its parent ")));
+}
+
+} // namespace
+
+// The screens are tried on a desktop of 1600 x 1000 pixels at 96 dots per inch (the
+// offscreen platform's own screen is smaller than a main window at a larger font).
+int main(int argc, char **argv)
+{
+    QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/orv-layout-screen-XXXXXX.json"));
+    if (!screens.open())
+        return 2;
+    screens.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1600, "height": 1000,
+                      "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.flush();
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OrvaneTests"));
+    orv::setMessageService(std::make_unique<orv::RecordingMessageService>());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
