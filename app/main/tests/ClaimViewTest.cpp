@@ -48,7 +48,6 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
