@@ -8,6 +8,7 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <map>
 #include <memory>
@@ -21,7 +22,9 @@ inline void copyNewDataRoot(const QString &to, const QString &userName = QString
 {
     static std::map<QString, std::unique_ptr<TempDir>> made;
     std::unique_ptr<TempDir> &source = made[userName + (demoCostDatabase ? QStringLiteral("|demo") : QString())];
-    if (!source) {
+    // The made root sits in the temporary folder of the test that first asked for it; a
+    // test that points TMPDIR at a folder of its own takes that folder away when it ends.
+    if (!source || !QFileInfo(source->file(QStringLiteral("root"))).isDir()) {
         source = std::make_unique<TempDir>();
         NewDataRoot r;
         r.folder = source->file(QStringLiteral("root"));
