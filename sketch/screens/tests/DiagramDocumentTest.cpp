@@ -48,6 +48,9 @@ public:
         diags = std::make_unique<orv::db::Table>(claimDir, QStringLiteral("DIAGS.DB"));
         diags->open();
         previous = orv::controls::SetModalRunner([](QDialog &) { return int(QDialog::Rejected); });
+        // Each test starts without the diagram library, whatever registration an earlier
+        // test of this program made.
+        SetDiagramLibraryDialog({});
     }
     void TearDown() override
     {
