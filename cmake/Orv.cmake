@@ -42,18 +42,21 @@ function(orv_library target)
   set_target_properties(${target} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
 endfunction()
 
-# orv_tests(<target> SOURCES ... [DEPS ...] [OWN_MAIN] [SHARDS n] [OWN_PROCESS suite ...])
+# orv_tests(<target> SOURCES ... [DEPS ...] [OWN_MAIN] [SHARDS n] [OWN_PROCESS suite ...]
+#           [UNDER_X test ...])
 # A GoogleTest executable; a Qt application object exists for every test (offscreen).
 # OWN_MAIN: the sources bring their own main() (to make a special application object).
 # The program runs all its tests in one process (starting a process per test costs more
 # than most tests), reported by name through GoogleTest's output; SHARDS splits it into n
 # processes that run side by side. OWN_PROCESS names the suites that need a process of their
 # own (process-wide switches, single-instance, crash and kill tests): each runs apart.
+# UNDER_X names the tests (Suite.Name) that need a real X server: they run apart, on a
+# virtual one (xvfb-run).
 function(orv_tests target)
   if(NOT ORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "OWN_MAIN" "SHARDS" "SOURCES;DEPS;OWN_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "SHARDS" "SOURCES;DEPS;OWN_PROCESS;UNDER_X" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${ORV_WARNINGS} ${ORV_TEST_OPTIMIZE})
   if(ARG_OWN_MAIN)
@@ -73,6 +76,13 @@ function(orv_tests target)
     add_test(NAME ${target}.${suite} COMMAND ${target} --gtest_filter=${suite}.*)
     set_tests_properties(${target}.${suite} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 1200)
     list(APPEND rest "${suite}.*")
+  endforeach()
+  foreach(test IN LISTS ARG_UNDER_X)
+    add_test(NAME ${target}.${test}
+             COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${target}> --gtest_filter=${test})
+    set_tests_properties(${target}.${test} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}" TIMEOUT 1200)
+    list(APPEND rest "${test}")
   endforeach()
   set(filter "")
   if(rest)
