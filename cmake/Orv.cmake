@@ -81,7 +81,9 @@ function(orv_tests target)
     add_test(NAME ${target}.${test}
              COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${target}> --gtest_filter=${test})
     set_tests_properties(${target}.${test} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}" TIMEOUT 1200)
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}" TIMEOUT 1200
+      # Two virtual servers started at once can pick the same display number.
+      RESOURCE_LOCK orv_virtual_x_server)
     list(APPEND rest "${test}")
   endforeach()
   set(filter "")
