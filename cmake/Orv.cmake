@@ -32,7 +32,7 @@ endif()
 # aliases and locks, the message service, the modal runner, the current user) exists once
 # even in the dialogs library that the programs load at run time (dialogs/).
 function(orv_library target)
-  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
