@@ -3,6 +3,7 @@
 #include "foundation/ClaimFiles.h"
 #include "foundation/Counters.h"
 #include "foundation/DataRoot.h"
+#include "foundation/Schemas.h"
 #include "foundation/SystemUpdate.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
@@ -88,6 +89,10 @@ bool CheckDatabaseFolder(TForm_Update &form, const QString &folder)
         }
     }
     form.SetStatus(QStringLiteral("Directory = ") + folder);
+    // A Paradox table of an older installation is no table the check can read: it is
+    // converted first, through the same checks as at every other exchange point, and one
+    // that cannot be converted is logged and left as it is.
+    form.TakeInParadoxTables(folder, SchemaGroup::Root);
 
     bool sound = true;
     QString current;

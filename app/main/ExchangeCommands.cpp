@@ -176,6 +176,16 @@ void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNe
     }
     const QString newFolder = QDir(parent).filePath(folderName);
     const orv::db::Bookmark previous = FolderTable->bookmark();
+    // Marked before anything goes in: a folder that a crash leaves without its claims row
+    // is then one the database check knows to sweep.
+    QFile marker(QDir(newFolder).filePath(QStringLiteral("Import_Claim.txt")));
+    if (!marker.open(QIODevice::WriteOnly)) {
+        showError(QStringLiteral("The import marker cannot be written in ") + newFolder);
+        DiscardNewClaim(-1, false, newFolder, previous);
+        skip = true;
+        return;
+    }
+    marker.close();
     int claimId = -1;
     bool posted = false;
     try {
@@ -199,10 +209,6 @@ void TMainForm::ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNe
         if (claim("ClaimNumber")->asString().trimmed().isEmpty() && CabinetTable
             && CabinetTable->fieldByName(QStringLiteral("AutoGen"))->asBoolean())
             claim("ClaimNumber")->setAsString(batch.NextClaimFileName());
-        QFile marker(QDir(newFolder).filePath(QStringLiteral("Import_Claim.txt")));
-        if (!marker.open(QIODevice::WriteOnly))
-            throw orv::EFileError(QStringLiteral("The import marker cannot be written in ") + newFolder);
-        marker.close();
         AbortIfFailed(SafePost(FolderTable, kMsgId));
         posted = true;
         if (claim("ClaimID")->asInteger() != claimId && !FolderTable->locate(QStringLiteral("ClaimID"), {claimId}))

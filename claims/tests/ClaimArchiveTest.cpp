@@ -10,6 +10,7 @@
 #include "platform/db/TableOps.h"
 #include "platform/paradox/ParadoxTable.h"
 #include "platform/paradox/tests/ParadoxFixtures.h"
+#include "foundation/tests/KillRounds.h"
 #include "platform/testsupport/OtherProgram.h"
 #include "platform/zip/tests/ZipTestSupport.h"
 
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <iostream>
 
 using orv::db::Table;
 using orv::test::runProgram;
@@ -238,6 +241,69 @@ TEST_F(ClaimArchiveTest, RestoringGivesNewInboxClaimsWithTheSameRowsAndTwiceGive
     restoreAll(archive);
     EXPECT_EQ(inboxRows().size(), 6);
     EXPECT_EQ(inboxFolders().size(), 6);
+}
+
+namespace {
+
+// The second process of the kill test: the three claims archived, then restored again and
+// again until it is killed. Its data root lies in a new folder below the one it is given.
+class RestoreLoop : public ClaimArchiveTest {
+public:
+    void TestBody() override {}
+    int run(const QString &told)
+    {
+        SetUp();
+        selectAll();
+        archiveSelected(archive);
+        orv::test::tellRoot(told, root);
+        std::cout << "ready" << std::endl;
+        for (;;)
+            restoreAll(archive);
+    }
+};
+
+const bool restoreLoopRegistered = orv::test::registerKillLoop<RestoreLoop>("restore-loop");
+
+} // namespace
+
+// Every claim the list shows after a restore cut short at any moment is whole: its folder
+// holds every table, sound, with the archived rows and its photo.
+TEST(ClaimRestoreKill, AClaimListedAfterAKillIsWhole)
+{
+    ASSERT_TRUE(restoreLoopRegistered);
+    int listed = 0;
+    orv::test::killRounds(QStringLiteral("restore-loop"), 20, 10, 800, [&](const QString &root) {
+        ASSERT_TRUE(orv::db::verifyTable(root, QStringLiteral("Claims.db")).isEmpty());
+        const QStringList templateTables =
+            QDir(ResolvePath(root, QStringLiteral("Empty"))).entryList({QStringLiteral("*.db")}, QDir::Files);
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.setReadOnly(true);
+        claims.open();
+        for (claims.first(); !claims.eof(); claims.next()) {
+            if (claims.fieldByName("BoxID")->asInteger() != -200)
+                continue;
+            ++listed;
+            const QString number = claims.fieldByName("ClaimNumber")->asString();
+            const QString folder = ResolvePath(root, QStringLiteral("Inbox/") + claims.fieldByName("ClaimSubDir")->asString());
+            SCOPED_TRACE(folder.toStdString());
+            const int n = number.mid(2).toInt();
+            ASSERT_TRUE(n >= 1 && n <= 3) << number.toStdString();
+            for (const QString &table : templateTables) {
+                ASSERT_TRUE(orv::db::tableExists(folder, table)) << table.toStdString();
+                EXPECT_TRUE(orv::db::verifyTable(folder, table).isEmpty()) << table.toStdString();
+            }
+            Table books(folder, QStringLiteral("BOOKS.DB"));
+            books.setReadOnly(true);
+            books.open();
+            ASSERT_TRUE(books.locate(QStringLiteral("UniqueTransaction"), {10 + n}));
+            EXPECT_EQ(books.fieldByName("Description")->asString(), QStringLiteral("Note of claim %1").arg(n));
+            EXPECT_EQ(QFileInfo(folder + QStringLiteral("/p%1.jpg").arg(n)).size(), 5000);
+        }
+    });
+    // The kills fell after some claims were listed (reported, for a test that would
+    // otherwise prove nothing).
+    RecordProperty("claims_listed", listed);
+    EXPECT_GT(listed, 0);
 }
 
 TEST_F(ClaimArchiveTest, AnOlderArchiveOfParadoxTablesIsRestoredWithEveryRowAndADamagedClaimIsNot)

@@ -20,18 +20,35 @@ namespace orv::test {
 inline void copyNewDataRoot(const QString &to, const QString &userName = QString(),
                             const QString &password = QString(), bool demoCostDatabase = false)
 {
-    static std::map<QString, std::unique_ptr<TempDir>> made;
-    std::unique_ptr<TempDir> &source = made[userName + (demoCostDatabase ? QStringLiteral("|demo") : QString())];
-    // The made root sits in the temporary folder of the test that first asked for it; a
-    // test that points TMPDIR at a folder of its own takes that folder away when it ends.
-    if (!source || !QFileInfo(source->file(QStringLiteral("root"))).isDir()) {
-        source = std::make_unique<TempDir>();
+    const QString key = userName + (demoCostDatabase ? QStringLiteral("|demo") : QString());
+    auto make = [&](const QString &folder) {
         NewDataRoot r;
-        r.folder = source->file(QStringLiteral("root"));
+        r.folder = folder;
         r.userName = userName;
         r.password = password;
         r.demoCostDatabase = demoCostDatabase;
         MakeNewDataRoot(r);
+    };
+    // The second processes of a test (platform/testsupport/ChildWork.h) share the roots
+    // made in the folder the test names, instead of each making its own.
+    const QString shared = qEnvironmentVariable("ORV_TEST_ROOT_CACHE");
+    if (!shared.isEmpty()) {
+        const QString folder = QDir(shared).filePath(QStringLiteral("k") + QString::fromLatin1(key.toUtf8().toHex()));
+        if (!QFileInfo(folder + QStringLiteral("/root")).isDir()) {
+            QDir(folder + QStringLiteral("/making")).removeRecursively();
+            make(folder + QStringLiteral("/making"));
+            QDir().rename(folder + QStringLiteral("/making"), folder + QStringLiteral("/root"));
+        }
+        copyFolder(folder + QStringLiteral("/root"), to);
+        return;
+    }
+    static std::map<QString, std::unique_ptr<TempDir>> made;
+    std::unique_ptr<TempDir> &source = made[key];
+    // The made root sits in the temporary folder of the test that first asked for it; a
+    // test that points TMPDIR at a folder of its own takes that folder away when it ends.
+    if (!source || !QFileInfo(source->file(QStringLiteral("root"))).isDir()) {
+        source = std::make_unique<TempDir>();
+        make(source->file(QStringLiteral("root")));
     }
     copyFolder(source->file(QStringLiteral("root")), to);
 }

@@ -14,6 +14,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
+#include "platform/paradox/ParadoxTable.h"
+#include "platform/paradox/tests/ParadoxFixtures.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -273,6 +275,45 @@ TEST_F(StartupCheckTest, AForcedUpdateRunsTheProgramsOwnUpdate)
     groups.open();
     EXPECT_EQ(groups.recordCount(), 3); // the template-group fix-up ran
     EXPECT_FALSE(QFile::exists(path("Lockout.txt")));
+}
+
+// Before the update converts them, the check at start-up reads the root's tables: a
+// Paradox table there goes through the converter first, and a damaged one is left whole.
+TEST_F(StartupCheckTest, ParadoxTablesOfTheRootAreConvertedBeforeTheCheckReadsThem)
+{
+    orv::test::appendRow(root, "Custom.db", {{"Area", 1}, {"Scope", 1}});
+    orv::paradox::test::makeParadoxTable(root, "Custom.db");
+    SetNeedRebuild(true);
+    rec->pushAnswer(orv::mrYes);
+    InitCommonData(&owner);
+    EXPECT_TRUE(StartupOK);
+    EXPECT_FALSE(NeedsRebuild());
+    EXPECT_EQ(orv::paradox::tableFileKind(path("Custom.db")), orv::paradox::TableFileKind::Engine);
+    {
+        orv::db::Table custom(root, QStringLiteral("Custom.db"));
+        custom.open();
+        EXPECT_EQ(custom.recordCount(), 1);
+    }
+    EXPECT_TRUE(log().contains("Custom.db: Paradox table converted, 1 rows")) << log().toStdString();
+    DoneCommonData();
+    delete FolderTable;
+
+    // A damaged one is left whole, and keeps the check asking at the next start.
+    orv::db::TableDef notes;
+    notes.fields = {orv::test::fieldDef(QStringLiteral("Id"), orv::db::FieldType::Long)};
+    orv::db::createTable(root, QStringLiteral("Notes2.db"), notes);
+    orv::test::appendRow(root, "Notes2.db", {{"Id", 1}});
+    orv::paradox::test::makeParadoxTable(root, "Notes2.db");
+    const QByteArray cut = orv::test::readFile(path("Notes2.db")).left(1500);
+    orv::test::writeFile(path("Notes2.db"), cut);
+    SetNeedRebuild(true);
+    rec->pushAnswer(orv::mrYes);
+    StartupOK = true;
+    InitCommonData(&owner);
+    EXPECT_TRUE(StartupOK);
+    EXPECT_EQ(orv::test::readFile(path("Notes2.db")), cut);
+    EXPECT_TRUE(log().contains("Paradox table not converted")) << log().toStdString();
+    EXPECT_TRUE(NeedsRebuild());
 }
 
 TEST_F(StartupCheckTest, DrawersWithoutANameAreNamedAndToldOnce)

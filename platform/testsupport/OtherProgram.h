@@ -3,6 +3,8 @@
 // with arguments, which prints "ready" once it holds what it was asked to hold and then
 // waits until its standard input closes or it is killed.
 
+#include "platform/testsupport/TestSupport.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
@@ -23,7 +25,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 10000) {
+        while (t.elapsed() < kPatientWaitMs) {
             if (m_proc.canReadLine()) {
                 const QByteArray line = m_proc.readLine().trimmed();
                 if (line == "ready")

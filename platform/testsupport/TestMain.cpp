@@ -2,6 +2,7 @@
 // unless the caller chose another, and no test can block on a dialog.
 
 #include "platform/core/MessageService.h"
+#include "platform/testsupport/ChildWork.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -26,6 +27,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvaneTests"));
     ::testing::InitGoogleTest(&argc, argv);
+    // Started again by one of its own tests, the program does that test's second process.
+    orv::setMessageService(std::make_unique<orv::RecordingMessageService>());
+    if (const std::optional<int> code = orv::test::runChildWorkIfAsked(QCoreApplication::arguments()))
+        return *code;
     // Without a recorder installed by the test itself, dialogs are recorded and answered
     // by default, never shown.
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRecorderPerTest);

@@ -7,13 +7,15 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
-#include "platform/testsupport/OtherProgram.h"
+#include "platform/testsupport/ChildWork.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -75,10 +77,28 @@ QString sourceOf(const QString &gmt)
     return sources.size() == 1 ? sources.first() : QString();
 }
 
+// The second process: unpacks the two archives into the GMT in turn until it is killed.
+// Arguments: NETDIR PRIVATEDIR GMTDIR ARCHIVE_A ARCHIVE_B.
+const bool registered = orv::test::registerChildWork("unarchive-loop", [](const QStringList &a) {
+    if (a.size() != 5)
+        return 2;
+    try {
+        orv::db::Session::instance().setNetDir(a[0]);
+        orv::db::Session::instance().setPrivateDir(a[1]);
+        std::cout << "ready" << std::endl;
+        for (int i = 0;; ++i)
+            UnarchiveGMTInto(a[3 + i % 2], a[2]);
+    } catch (const orv::Exception &e) {
+        std::cout << "error " << e.message().toStdString() << std::endl;
+        return 1;
+    }
+});
+
 } // namespace
 
 TEST(GmtKill, AnUnpackingKilledAtAnyMomentLeavesOneArchiveWholeAfterTheNextOpen)
 {
+    ASSERT_TRUE(registered);
     orv::test::TempDir dir;
     const QString net = dir.file(QStringLiteral("Network")), privateDir = dir.file(QStringLiteral("private"));
     const QString gmt = dir.file(QStringLiteral("gmt.1"));
@@ -98,12 +118,12 @@ TEST(GmtKill, AnUnpackingKilledAtAnyMomentLeavesOneArchiveWholeAfterTheNextOpen)
     for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(round);
         {
-            orv::test::OtherProgram other(QStringLiteral(ORV_PRICING_TOOL),
-                                          {net, privateDir, QStringLiteral("unarchive-loop"), gmt,
-                                           dir.file(QStringLiteral("A.GMT")), dir.file(QStringLiteral("B.GMT"))});
-            ASSERT_TRUE(other.ready());
+            auto other = orv::test::startChildWork(QStringLiteral("unarchive-loop"),
+                                                   {net, privateDir, gmt, dir.file(QStringLiteral("A.GMT")),
+                                                    dir.file(QStringLiteral("B.GMT"))});
+            ASSERT_TRUE(other->ready());
             QThread::msleep(QRandomGenerator::global()->bounded(20, 600));
-            other.kill();
+            other->kill();
         }
         // What opening the GMT does first.
         completed += orv::db::finishFileReplacement(gmt) ? 1 : 0;

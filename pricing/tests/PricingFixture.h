@@ -87,13 +87,23 @@ protected:
         claimDir = dir.file(QStringLiteral("claim"));
         QDir().mkpath(claimDir);
         makeDatabases();
+        attach(root, claimDir);
+        appendRow(*cabinet, {{"BoxName", "Drawer"}, {"BoxID", 1}, {"DataPath", "1.KVD"}, {"UseTemplate", false}});
+    }
+
+    // The estimating environment over the data root `dataRoot` and the claim folder
+    // `claim`, made earlier by this process or by another.
+    void attach(const QString &dataRoot, const QString &claim)
+    {
+        root = dataRoot;
+        claimDir = claim;
+        pointDataRootAt(root);
         registry = std::make_unique<TKVWDBRegistry>(root, QString(), QString(), QString(), QString());
         DBRegistry = registry.get();
         KVWSetupPropertyEnvironment(&owner);
         RegisterEstimatingServices();
         cabinet = std::make_unique<orv::db::Table>(root, QStringLiteral("Boxes.db"));
         cabinet->open();
-        appendRow(*cabinet, {{"BoxName", "Drawer"}, {"BoxID", 1}, {"DataPath", "1.KVD"}, {"UseTemplate", false}});
         CabinetTable = cabinet.get();
         contractor = false;
         ProductHooks hooks;

@@ -61,12 +61,12 @@ protected:
         appendRow(areas, {{"UniqueTransaction", 1}, {"EstimateID", 1}, {"Description", "Kitchen"}});
     }
 
-    // A line item priced from "Old GMT"; `values` change it afterwards.
-    void lineItem(int unique, FieldValues values = {})
+    // A line item of area `area` priced from "Old GMT"; `values` change it afterwards.
+    void lineItem(int unique, FieldValues values = {}, int area = 1)
     {
         orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
         repairs.open();
-        appendRow(repairs, {{"Unique", unique}, {"Area", 1}, {"Scope", 2}, {"Estimate", 1},
+        appendRow(repairs, {{"Unique", unique}, {"Area", area}, {"Scope", 2}, {"Estimate", 1},
                             {"LinkedToDatabase", true}, {"Quantity", 10.0}, {"Name", "Drywall"}, {"UOM", "SF"},
                             {"UCMaterial", 10.0}, {"DBUCMaterial", 10.0}, {"UCEquipment", 1.0},
                             {"DBUCEquipment", 1.0}, {"UCLabor", 20.0}, {"DBUCLabor", 20.0}, {"DBUCUMH", 0.5},

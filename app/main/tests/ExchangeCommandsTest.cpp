@@ -13,6 +13,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "platform/tableexchange/TextExchange.h"
+#include "foundation/tests/KillRounds.h"
 #include "platform/testsupport/TestSupport.h"
 #include "reports/ReportFieldCatalogue.h"
 
@@ -25,6 +26,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace {
 
@@ -185,6 +188,84 @@ public:
         orv::exchange::SettingsFile(iniFile).save(setting, s);
     }
 };
+
+// The second process of the kill test: imports of 30 claims, one after the other, until
+// it is killed. Its data root lies in a new folder below the one it is given.
+class ImportLoop : public ExchangeCommandsTest {
+public:
+    void TestBody() override {}
+    int run(const QString &told)
+    {
+        SetUp();
+        start();
+        saveImportConfiguration(path(QStringLiteral(".")) + QStringLiteral("/ImpConf/MINE.ini"), QStringLiteral("Mine"),
+                                QStringLiteral("MM/dd/yyyy"));
+        const QString file = dir.file(QStringLiteral("claims.csv"));
+        QByteArray rows;
+        for (int n = 1; n <= 30; ++n)
+            rows += ",P-" + QByteArray::number(n) + ",,\r\n";
+        writeImportFile(file, rows);
+        orv::test::tellRoot(told, root);
+        std::cout << "ready" << std::endl;
+        for (;;) {
+            pickConfiguration(QStringLiteral("MINE"));
+            runWizardOn(QStringLiteral("Importer2"), file);
+            fire("SBImport");
+        }
+    }
+};
+
+const bool importLoopRegistered = orv::test::registerKillLoop<ImportLoop>("import-loop");
+
+} // namespace
+
+// After an import killed at any moment, every claim in the list has its whole folder, and
+// a folder without a claim carries the import's mark, so that the database check sweeps it.
+TEST(ClaimImportKill, EveryListedClaimIsWholeAndEveryOtherFolderIsMarked)
+{
+    ASSERT_TRUE(importLoopRegistered);
+    int listed = 0;
+    orv::test::killRounds(QStringLiteral("import-loop"), 20, 10, 3000, [&](const QString &root) {
+        ASSERT_TRUE(orv::db::verifyTable(root, QStringLiteral("Claims.db")).isEmpty());
+        QSet<QString> named;
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.setReadOnly(true);
+        claims.open();
+        for (claims.first(); !claims.eof(); claims.next()) {
+            const QString number = claims.fieldByName(QStringLiteral("ClaimNumber"))->asString();
+            if (number == QLatin1String("OLD-1"))
+                continue;
+            ++listed;
+            const QString folder = QDir::cleanPath(ResolvePath(root, claims.fieldByName(QStringLiteral("ClaimDir"))->asString())
+                                                   + QLatin1Char('/') + claims.fieldByName(QStringLiteral("ClaimSubDir"))->asString());
+            named.insert(folder);
+            SCOPED_TRACE(folder.toStdString());
+            for (const QString &mask : ClaimTableMasks())
+                EXPECT_FALSE(orv::db::filesByMask(folder, mask).isEmpty()) << mask.toStdString();
+            for (const QString &table : QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files))
+                EXPECT_TRUE(orv::db::verifyTable(folder, table).isEmpty()) << table.toStdString();
+            Table own(folder, QStringLiteral("Claims.db"));
+            own.setReadOnly(true);
+            own.open();
+            EXPECT_EQ(own.fieldByName(QStringLiteral("ClaimNumber"))->asString(), number);
+        }
+        const QString users = ResolvePath(root, QStringLiteral("KVWUSER"));
+        for (const QString &drawer : QDir(users).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QString &sub : QDir(users + QLatin1Char('/') + drawer).entryList({QStringLiteral("*.KVW")}, QDir::Dirs)) {
+                const QString folder = QDir::cleanPath(users + QLatin1Char('/') + drawer + QLatin1Char('/') + sub);
+                if (named.contains(folder) || sub == QLatin1String("C1.KVW"))
+                    continue;
+                EXPECT_TRUE(QDir(folder).isEmpty() || QFileInfo::exists(folder + QStringLiteral("/Import_Claim.txt")))
+                    << folder.toStdString();
+            }
+    });
+    // The kills fell after some claims were stored (reported, for a test that would
+    // otherwise prove nothing).
+    RecordProperty("claims_listed", listed);
+    EXPECT_GT(listed, 0);
+}
+
+namespace {
 
 TEST_F(ExchangeCommandsTest, ImportMakesOneClaimPerRowInTheCurrentDrawer)
 {

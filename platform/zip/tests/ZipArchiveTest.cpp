@@ -1,8 +1,10 @@
 // The zip layer against the real zip and unzip programs and against crafted archives.
 #include "platform/zip/ZipArchive.h"
 #include "platform/zip/tests/ZipTestSupport.h"
+#include "platform/testsupport/ChildWork.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +16,8 @@
 #include <zip.h>
 
 #include <sys/stat.h>
+
+#include <iostream>
 
 using namespace orv::zip;
 using orv::test::craftArchive;
@@ -319,4 +323,46 @@ TEST_F(ZipTest, ExtractedFilesAreClosedToOtherUsersWhateverTheUmask)
     ZipReader(path("m.zip")).ExtractTo(path("out"));
     ::umask(old);
     EXPECT_EQ(QFile::permissions(path("out/claim.db")) & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+}
+
+namespace {
+
+// The second process of the free-space test: extracts the archive into the folder (a
+// small file system of its own) and says what happened and how much it left there.
+const bool extractRegistered = orv::test::registerChildWork("extract", [](const QStringList &a) {
+    if (a.size() != 2)
+        return 2;
+    try {
+        ZipReader(a[1]).ExtractTo(a[0]);
+        std::cout << "extracted" << std::endl;
+    } catch (const EZipError &e) {
+        std::cout << "refused " << e.message().toStdString() << std::endl;
+    }
+    std::cout << "left " << tree(a[0]).size() << std::endl;
+    return 0;
+});
+
+} // namespace
+
+TEST_F(ZipTest, AnArchiveNeedingMoreThanTheFreeSpaceIsRefusedBeforeAnythingIsWritten)
+{
+    ASSERT_TRUE(extractRegistered);
+    // Three files of 600 KB for a file system of 1 MB, mounted in a namespace of the
+    // extracting process alone.
+    craftArchive(path("big.zip"), {{"a.db", QByteArray(600 << 10, 'a')},
+                                   {"b.db", QByteArray(600 << 10, 'b')},
+                                   {"c.db", QByteArray(600 << 10, 'c')}});
+    const QString target = path("small");
+    ASSERT_TRUE(QDir().mkpath(target));
+    QProcess p;
+    p.start(QStringLiteral("unshare"),
+            {"--user", "--map-root-user", "--mount", "sh", "-c",
+             "mount -t tmpfs -o size=1m orvtest \"$0\" && exec \"$1\" --child-work extract \"$0\" \"$2\"", target,
+             QCoreApplication::applicationFilePath(), path("big.zip")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("refused "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("only 1 MB free"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("\nleft 0\n"))) << out.toStdString();
 }
