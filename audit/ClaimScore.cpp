@@ -517,6 +517,8 @@ void TForm_ClaimScore::ReportSystem1NewPage(ReportCanvas &report)
         report.setTab(i == 0 ? left : after, body[i], widths[i], 3, BoxLeft | BoxRight);
     report.saveTabs(4);
 
+    // The block keeps the body's font for the page's rows.
+    report.pushFont();
     report.setLineTop(report.topMargin() + 0.02);
     report.setFontName(QStringLiteral("Arial"));
     report.setFontSize(16);
@@ -546,6 +548,7 @@ void TForm_ClaimScore::ReportSystem1NewPage(ReportCanvas &report)
     }
     report.newLine();
     report.newLine();
+    report.popFont();
 }
 
 void TForm_ClaimScore::ReportSystem1PrintHeader(ReportCanvas &report)
@@ -564,6 +567,8 @@ void TForm_ClaimScore::ReportSystem1PrintHeader(ReportCanvas &report)
     report.newLine();
     report.popFont();
     report.adjustLine();
+    // The body of the page begins below the title block and the headings.
+    report.setTopMargin(report.lineTop());
     report.restoreTabs(3);
 }
 
