@@ -4,6 +4,7 @@
 #include "appcore/DocumentForms.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
+#include "audit/ClaimScore.h"
 #include "claims/Arcdlg.h"
 #include "claims/ClaimHistory.h"
 #include "claims/MultiDelete.h"
@@ -949,6 +950,30 @@ TEST_F(ClaimTreeCommandsTest, TemplatesMakeAFormAndSelectIt)
     EXPECT_EQ(children(section("FORMS")).size(), 3);
     ASSERT_NE(form->ODetails->currentItem(), nullptr);
     EXPECT_EQ(form->ODetails->currentItem()->text(0), QStringLiteral("From Template"));
+}
+
+TEST_F(ClaimCommandsTest, EstimateEvaluationScoresTheClaimAndShowsItsEvaluation)
+{
+    start();
+    goToClaim(2);
+    ClaimCommandServices services = savedServices;
+    SetClaimCommandServices(services);
+    RegisterEstimateEvaluation();
+    QStringList types;
+    QString claimNumber;
+    scripts[QStringLiteral("Form_ClaimScore")] = [&](QDialog &d) {
+        auto &score = dynamic_cast<TForm_ClaimScore &>(d);
+        ASSERT_TRUE(score.FormShow());
+        claimNumber = score.lblClaimNumber->text();
+        for (int i = 0; i < score.Tree->topLevelItemCount(); ++i)
+            types << score.Tree->topLevelItem(i)->text(0);
+        d.accept();
+    };
+    fire("ClaimScore1");
+    EXPECT_EQ(claimNumber, QStringLiteral("F-02"));
+    EXPECT_EQ(types, QStringList({"Building Estimate", "Contents Estimate", "A.P.S. Estimate"}));
+    EXPECT_TRUE(QFile::exists(claimDirs[2] + QStringLiteral("/Audit.asr")));
+    EXPECT_FALSE(QFile::exists(claimDirs[2] + QStringLiteral("/Audit.ads"))); // the score table only
 }
 
 TEST_F(ClaimCommandsTest, EstimateEvaluationPassesTheDatabaseFolderOfEachEstimateKind)
