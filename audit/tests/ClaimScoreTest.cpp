@@ -1,6 +1,7 @@
 #include "audit/ClaimScore.h"
 #include "audit/DataMine.h"
 #include "audit/tests/AuditFixture.h"
+#include "audit/tests/ScoreFile.h"
 #include "appcore/ClaimCommandServices.h"
 #include "controls/ModalRunner.h"
 #include "foundation/DemoClaim.h"
@@ -45,39 +46,28 @@ struct Row {
 
 void writeScoreFile(const QString &folder, const std::vector<Row> &rows)
 {
-    orv::audit::TForm_DataMine engine;
-    engine.CreateScoreTable();
-    orv::db::MemTable &t = *engine.kbm_ScoreTable;
-    const auto set = [&t](const char *f, const QVariant &v) { t.fieldByName(QLatin1String(f))->setValue(v); };
-    t.append();
-    set("ScoreTableVersion", 1);
-    set("CategoryID", 0);
-    set("SubCatID", 0);
-    set("Detail", QStringLiteral("ORVANE Estimate Evaluation Version"));
-    t.post();
-    for (const Row &r : rows) {
-        t.append();
-        set("EstType", r.type);
-        set("CategoryID", r.category);
-        set("SubCatID", r.sub);
-        set("Category", QLatin1String(r.categoryText));
-        set("DetailedItem", r.detailed);
-        set("Item", QLatin1String(r.item));
-        if (r.location)
-            set("Location", QLatin1String(r.location));
-        if (r.name)
-            set("Name", QLatin1String(r.name));
-        if (r.value)
-            set("Value", *r.value);
-        if (r.param)
-            set("ScoreParam", QLatin1String(r.param));
-        set("Score", r.score);
-        t.post();
-    }
-    QFile f(QDir(folder).filePath(QStringLiteral("Audit.asr")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    t.first();
-    orv::db::saveTableText(t, f, orv::audit::kAuditSaveFlags);
+    orv::test::writeScoreFile(folder, [&rows](orv::db::MemTable &t) {
+        const auto set = [&t](const char *f, const QVariant &v) { orv::test::setScoreField(t, f, v); };
+        for (const Row &r : rows) {
+            t.append();
+            set("EstType", r.type);
+            set("CategoryID", r.category);
+            set("SubCatID", r.sub);
+            set("Category", QLatin1String(r.categoryText));
+            set("DetailedItem", r.detailed);
+            set("Item", QLatin1String(r.item));
+            if (r.location)
+                set("Location", QLatin1String(r.location));
+            if (r.name)
+                set("Name", QLatin1String(r.name));
+            if (r.value)
+                set("Value", *r.value);
+            if (r.param)
+                set("ScoreParam", QLatin1String(r.param));
+            set("Score", r.score);
+            t.post();
+        }
+    });
 }
 
 // Building: a depreciation finding, three lump sums, the total; APS: one finding.
