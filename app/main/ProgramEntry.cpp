@@ -9,6 +9,7 @@
 #include "app/main/SingleInstance.h"
 #include "app/main/gOnMessage.h"
 #include "areas/AreaDiagram.h"
+#include "audit/ClaimScore.h"
 #include "claims/Arcdlg.h"
 #include "claims/ClaimDialogs.h"
 #include "claims/ClaimDocumentForms.h"
@@ -88,6 +89,7 @@ void RegisterProgramScreens()
     RegisterEstimateReviewScreens();
     RegisterSketchScreens();
     RegisterPhotoScreens();
+    RegisterEstimateEvaluation();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

@@ -4,6 +4,7 @@
 #include "appcore/DocumentForms.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
+#include "audit/ClaimScore.h"
 #include "claims/Arcdlg.h"
 #include "claims/ClaimHistory.h"
 #include "claims/MultiDelete.h"
@@ -27,6 +28,9 @@
 #include "platform/db/TableOps.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/testsupport/OtherProgram.h"
+#include "printing/Mtprtq.h"
+#include "platform/testsupport/InstalledTools.h"
+#include "platform/report/ReportExport.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QAction>
@@ -949,6 +953,43 @@ TEST_F(ClaimTreeCommandsTest, TemplatesMakeAFormAndSelectIt)
     EXPECT_EQ(children(section("FORMS")).size(), 3);
     ASSERT_NE(form->ODetails->currentItem(), nullptr);
     EXPECT_EQ(form->ODetails->currentItem()->text(0), QStringLiteral("From Template"));
+}
+
+TEST_F(ClaimCommandsTest, EstimateEvaluationScoresTheClaimAndShowsItsEvaluation)
+{
+    start();
+    goToClaim(2);
+    ClaimCommandServices services = savedServices;
+    SetClaimCommandServices(services);
+    RegisterEstimateEvaluation();
+    QStringList types;
+    QString claimNumber;
+    const QString pdf = path(QStringLiteral("evaluation.pdf"));
+    scripts[QStringLiteral("Form_ClaimScore")] = [&](QDialog &d) {
+        auto &score = dynamic_cast<TForm_ClaimScore &>(d);
+        ASSERT_TRUE(score.FormShow());
+        claimNumber = score.lblClaimNumber->text();
+        for (int i = 0; i < score.Tree->topLevelItemCount(); ++i)
+            types << score.Tree->topLevelItem(i)->text(0);
+        score.ReportSystem1->setupDialog = [&pdf](TDBReportSystem &s) {
+            s.OutputDest = TReportDest::File;
+            s.OutputFileName = pdf;
+            s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
+            return true;
+        };
+        score.bbtnPrint->click();
+        d.accept();
+    };
+    fire("ClaimScore1");
+    const QString printed =
+        orv::test::runInstalledTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(printed.contains(QStringLiteral("CLAIM SCORING REPORT")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("F-02")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Page Number 1")));
+    EXPECT_EQ(claimNumber, QStringLiteral("F-02"));
+    EXPECT_EQ(types, QStringList({"Building Estimate", "Contents Estimate", "A.P.S. Estimate"}));
+    EXPECT_TRUE(QFile::exists(claimDirs[2] + QStringLiteral("/Audit.asr")));
+    EXPECT_FALSE(QFile::exists(claimDirs[2] + QStringLiteral("/Audit.ads"))); // the score table only
 }
 
 TEST_F(ClaimCommandsTest, EstimateEvaluationPassesTheDatabaseFolderOfEachEstimateKind)
