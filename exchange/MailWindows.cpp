@@ -1,0 +1,18 @@
+#include "exchange/MailWindows.h"
+
+#include "appcore/PreferenceServices.h"
+#include "exchange/ExchangeWindows.h"
+#include "exchange/Mtemails.h"
+
+void RegisterMailWindows()
+{
+    RegisterExchangeWindow(QStringLiteral("TForm_MTEmailS"), [](QWidget *owner) {
+        ShowEmailSetup(owner);
+        return TExchangeWindowResult{};
+    });
+    PreferenceServicesRegistry().emailSettingsPage = [](QWidget *owner, int account) -> QWidget * {
+        auto *form = TForm_MTEmailS::CreateForAccount(owner, account);
+        EmailSetupFromPrefs = true; // docked: stores when freed
+        return form;
+    };
+}
