@@ -2,12 +2,17 @@
 
 #include "appcore/PreferenceServices.h"
 #include "exchange/ExchangeWindows.h"
+#include "exchange/Mtemail.h"
 #include "exchange/Mtemails.h"
 
 void RegisterMailWindows()
 {
     RegisterExchangeWindow(QStringLiteral("TForm_MTEmailS"), [](QWidget *owner) {
         ShowEmailSetup(owner);
+        return TExchangeWindowResult{};
+    });
+    RegisterExchangeWindow(QStringLiteral("TForm_MTEmail"), [](QWidget *owner) {
+        ShowEmailComposer(owner);
         return TExchangeWindowResult{};
     });
     PreferenceServicesRegistry().emailSettingsPage = [](QWidget *owner, int account) -> QWidget * {
