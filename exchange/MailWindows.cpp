@@ -4,6 +4,7 @@
 #include "exchange/ExchangeWindows.h"
 #include "exchange/Mtemail.h"
 #include "exchange/Mtemails.h"
+#include "exchange/Mtread.h"
 
 void RegisterMailWindows()
 {
@@ -13,6 +14,10 @@ void RegisterMailWindows()
     });
     RegisterExchangeWindow(QStringLiteral("TForm_MTEmail"), [](QWidget *owner) {
         ShowEmailComposer(owner);
+        return TExchangeWindowResult{};
+    });
+    RegisterExchangeWindow(QStringLiteral("TForm_MTRead"), [](QWidget *owner) {
+        ShowReceiveEmail(owner);
         return TExchangeWindowResult{};
     });
     PreferenceServicesRegistry().emailSettingsPage = [](QWidget *owner, int account) -> QWidget * {

@@ -85,6 +85,7 @@ TestCertificate MakeTestCertificate(const QString &folder)
 SmtpTestServer::SmtpTestServer(const QString &folder)
     : m_maildir(QDir(folder).filePath(QStringLiteral("smtp-maildir"))), m_port(FreeLoopbackPort())
 {
+    QDir().mkpath(folder);
     m_proc.setProcessChannelMode(QProcess::MergedChannels);
     m_proc.start(DebianPython(), {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
                                   QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-c"),
@@ -95,6 +96,7 @@ SmtpTestServer::SmtpTestServer(const QString &folder)
 SmtpTestServer::SmtpTestServer(const QString &folder, const Options &options)
     : m_maildir(QDir(folder).filePath(QStringLiteral("smtp-maildir"))), m_port(FreeLoopbackPort())
 {
+    QDir().mkpath(folder);
     QStringList args{script("smtp_server.py"), QString::number(m_port), m_maildir};
     if (options.starttls) {
         m_cert = MakeTestCertificate(folder);
@@ -132,16 +134,21 @@ QJsonArray SmtpTestServer::messages(const QString &attachmentsTo) const
 
 // ---- POP3 ----
 
-Pop3TestServer::Pop3TestServer(const QString &folder, const QString &password)
-    : m_folder(folder), m_config(QDir(folder).filePath(QStringLiteral("dovecot.conf"))), m_port(FreeLoopbackPort()),
-      m_tlsPort(FreeLoopbackPort())
+Pop3TestServer::Pop3TestServer(const QString &, const QString &password)
+    // dovecot's login, authentication and mail processes run as other users and must reach
+    // the sockets, the password file and the mailbox: the server's files live in a folder
+    // of their own directly in the temporary folder, open to all, removed with the server.
+    : m_run(std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("orv-dovecot-XXXXXX")))),
+      m_port(FreeLoopbackPort()), m_tlsPort(FreeLoopbackPort())
 {
+    const QString folder = m_run->path();
+    m_folder = folder;
+    m_config = QDir(folder).filePath(QStringLiteral("dovecot.conf"));
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
     const QDir dir(folder);
     m_cert = MakeTestCertificate(folder);
-    for (const char *sub : {"Maildir/new", "Maildir/cur", "Maildir/tmp", "home", "run", "state"})
+    for (const char *sub : {"Maildir/new", "Maildir/cur", "Maildir/tmp", "home", "state", "run"})
         dir.mkpath(QLatin1String(sub));
-    // The login processes run as another user and must reach the sockets in run/.
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
     writeFile(dir.filePath(QStringLiteral("passwd")), (user() + QStringLiteral(":{PLAIN}") + password + QStringLiteral("::::::\n")).toUtf8());
 
     // Run as root (as the tests may be), dovecot wants its own unprivileged users for the

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -56,7 +57,8 @@ private:
 
 class Pop3TestServer {
 public:
-    // User "adjuster" with `password`.
+    // User "adjuster" with `password`. The server keeps its files in a folder of its own
+    // (the first argument names the test's folder and is not used for them).
     Pop3TestServer(const QString &folder, const QString &password);
     ~Pop3TestServer();
 
@@ -75,6 +77,7 @@ public:
     int mailboxSize() const;
 
 private:
+    std::unique_ptr<QTemporaryDir> m_run;
     QString m_folder;
     QString m_config;
     int m_port = 0;
