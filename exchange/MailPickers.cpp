@@ -1,5 +1,6 @@
 #include "exchange/MailPickers.h"
 
+#include "exchange/MailScreenParts.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/SafeOps.h"
@@ -29,15 +30,6 @@ constexpr int kMsgId = 999;
 
 QString text(orv::db::DataSet &t, const char *field) { return t.fieldByName(QLatin1String(field))->asString(); }
 
-QToolButton *toolButton(QWidget *owner, const char *name, const QString &caption, const QString &hint)
-{
-    auto *b = new QToolButton(owner);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 // A grid over `source`: read-only, whole rows, several rows markable; the highlighted row
 // is white on red while nothing is marked.
@@ -126,9 +118,9 @@ TForm_MTClmLst::TForm_MTClmLst(QWidget *owner) : QDialog(owner)
     layout->addWidget(ClaimGrid, 2);
 
     auto *buttons = new QHBoxLayout;
-    SB_AAPost = toolButton(this, "SB_AAPost", QStringLiteral("Add Claim"), QStringLiteral("Add Highlighted Claim to Selected Claims to Send List."));
-    DelClaim = toolButton(this, "DelClaim", QStringLiteral("Delete Claim"), QStringLiteral("Delete highlighted claim from Selected Jobs to Send List."));
-    SB_Help = toolButton(this, "SB_Help", QStringLiteral("Help"), QStringLiteral("Help on Add Claim"));
+    SB_AAPost = MakeMailToolButton(this, "SB_AAPost", QStringLiteral("Add Claim"), QStringLiteral("Add Highlighted Claim to Selected Claims to Send List."));
+    DelClaim = MakeMailToolButton(this, "DelClaim", QStringLiteral("Delete Claim"), QStringLiteral("Delete highlighted claim from Selected Jobs to Send List."));
+    SB_Help = MakeMailToolButton(this, "SB_Help", QStringLiteral("Help"), QStringLiteral("Help on Add Claim"));
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setToolTip(QStringLiteral("Cancel Add Claim Dialog"));
@@ -278,10 +270,10 @@ TForm_MTEmaila::TForm_MTEmaila(QWidget *owner) : QDialog(owner)
     auto *layout = new QGridLayout(this);
     AddrGrid = pickerGrid(this, "AddrGrid", m_source);
     layout->addWidget(AddrGrid, 0, 0, 1, 4);
-    SB_To = toolButton(this, "SB_To", QStringLiteral("To:"), QStringLiteral("Add to To: List"));
-    SB_CC = toolButton(this, "SB_CC", QStringLiteral("CC:"), QStringLiteral("Add to CC: List"));
-    SB_Done = toolButton(this, "SB_Done", QStringLiteral("Done"), QStringLiteral("Done"));
-    SB_Help = toolButton(this, "SB_Help", QStringLiteral("Help"), QStringLiteral("Help"));
+    SB_To = MakeMailToolButton(this, "SB_To", QStringLiteral("To:"), QStringLiteral("Add to To: List"));
+    SB_CC = MakeMailToolButton(this, "SB_CC", QStringLiteral("CC:"), QStringLiteral("Add to CC: List"));
+    SB_Done = MakeMailToolButton(this, "SB_Done", QStringLiteral("Done"), QStringLiteral("Done"));
+    SB_Help = MakeMailToolButton(this, "SB_Help", QStringLiteral("Help"), QStringLiteral("Help"));
     layout->addWidget(SB_To, 1, 0);
     layout->addWidget(SB_CC, 1, 1);
     layout->addWidget(SB_Done, 1, 2);

@@ -5,6 +5,7 @@
 #include "controls/ModalRunner.h"
 #include "exchange/ExchangeWindows.h"
 #include "exchange/MailPrint.h"
+#include "exchange/MailScreenParts.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
@@ -62,14 +63,6 @@ QPushButton *toolButton(QWidget *owner, const char *name, const QString &caption
     return b;
 }
 
-QToolButton *speedButton(QWidget *owner, const char *name, const QString &caption, const QString &hint)
-{
-    auto *b = new QToolButton(owner);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    return b;
-}
 
 QTableWidget *addressGrid(QWidget *owner, const char *name)
 {
@@ -138,8 +131,8 @@ void TForm_MTEmail::build()
     addresses->setContentsMargins(0, 0, 0, 0);
     ToList = addressGrid(AddressPanel, "ToList");
     CCList = addressGrid(AddressPanel, "CCList");
-    SpeedButton1 = speedButton(AddressPanel, "SpeedButton1", QStringLiteral("..."), QStringLiteral("Add Email Address of Recipients for Current Email"));
-    SpeedButton2 = speedButton(AddressPanel, "SpeedButton2", QStringLiteral("..."), QStringLiteral("Add Email Address of Additional Recipients for Current Email"));
+    SpeedButton1 = MakeMailToolButton(AddressPanel, "SpeedButton1", QStringLiteral("..."), QStringLiteral("Add Email Address of Recipients for Current Email"));
+    SpeedButton2 = MakeMailToolButton(AddressPanel, "SpeedButton2", QStringLiteral("..."), QStringLiteral("Add Email Address of Additional Recipients for Current Email"));
     SubjectEdit = new QLineEdit(AddressPanel);
     SubjectEdit->setObjectName(QStringLiteral("SubjectEdit"));
     addresses->addWidget(new QLabel(QStringLiteral("To:"), AddressPanel), 0, 0);
@@ -171,10 +164,10 @@ void TForm_MTEmail::build()
     Button_Claim = new QPushButton(QStringLiteral("Add"), AttachPanel);
     Button_Claim->setObjectName(QStringLiteral("Button_Claim"));
     Button_Claim->setToolTip(QStringLiteral("Add Electronic Claim File(s) to Current Email Message"));
-    SpeedButton8 = speedButton(AttachPanel, "SpeedButton8", QStringLiteral("Add"), QStringLiteral("Add KVP File(s) form the Queue to the Current Email Message"));
-    SpeedButton4 = speedButton(AttachPanel, "SpeedButton4", QStringLiteral("Clear"), QStringLiteral("Clear Attachment List"));
-    SpeedButton7 = speedButton(AttachPanel, "SpeedButton7", QStringLiteral("Clear"), QStringLiteral("Clear Claim List"));
-    SpeedButton9 = speedButton(AttachPanel, "SpeedButton9", QStringLiteral("Clear"), QStringLiteral("Clear KVP List"));
+    SpeedButton8 = MakeMailToolButton(AttachPanel, "SpeedButton8", QStringLiteral("Add"), QStringLiteral("Add KVP File(s) form the Queue to the Current Email Message"));
+    SpeedButton4 = MakeMailToolButton(AttachPanel, "SpeedButton4", QStringLiteral("Clear"), QStringLiteral("Clear Attachment List"));
+    SpeedButton7 = MakeMailToolButton(AttachPanel, "SpeedButton7", QStringLiteral("Clear"), QStringLiteral("Clear Claim List"));
+    SpeedButton9 = MakeMailToolButton(AttachPanel, "SpeedButton9", QStringLiteral("Clear"), QStringLiteral("Clear KVP List"));
     row(0, QStringLiteral("Attachments"), AttachList, "AttachList", Button_Attach, SpeedButton4);
     row(1, QStringLiteral("Claims"), ClaimList, "ClaimList", Button_Claim, SpeedButton7);
     row(2, QStringLiteral("Previewer Files"), PreviewList, "PreviewList", SpeedButton8, SpeedButton9);

@@ -3,6 +3,7 @@
 #include "claims/Arcdlg.h"
 #include "controls/ModalRunner.h"
 #include "exchange/MailPrint.h"
+#include "exchange/MailScreenParts.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HelpTopics.h"
@@ -43,14 +44,6 @@ namespace {
 
 constexpr int kMsgId = 999;
 
-QToolButton *toolButton(QWidget *owner, const char *name, const QString &caption, const QString &hint)
-{
-    auto *b = new QToolButton(owner);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    return b;
-}
 
 QLineEdit *readOnlyBox(QWidget *owner, const char *name)
 {
@@ -116,15 +109,15 @@ void TForm_MTRead::build()
 {
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    SB_Get = toolButton(this, "SB_Get", QStringLiteral("Receive"), QStringLiteral("Receive messages from server"));
-    SB_Read = toolButton(this, "SB_Read", QStringLiteral("Read"), QStringLiteral("Read message"));
+    SB_Get = MakeMailToolButton(this, "SB_Get", QStringLiteral("Receive"), QStringLiteral("Receive messages from server"));
+    SB_Read = MakeMailToolButton(this, "SB_Read", QStringLiteral("Read"), QStringLiteral("Read message"));
     SB_Read->setVisible(false);
-    SB_Delete = toolButton(this, "SB_Delete", QStringLiteral("Delete"), QStringLiteral("Delete Currently Selected Email"));
-    SB_Print = toolButton(this, "SB_Print", QStringLiteral("Print"), QStringLiteral("Print viewed email"));
-    SB_Setup = toolButton(this, "SB_Setup", QStringLiteral("Setup"), QStringLiteral("Email Setup"));
-    SB_Cancel = toolButton(this, "SB_Cancel", QStringLiteral("Cancel"), QStringLiteral("Cancel"));
-    SB_Help = toolButton(this, "SB_Help", QStringLiteral("Help"), QStringLiteral("Help"));
-    SB_Done = toolButton(this, "SB_Done", QStringLiteral("Done"), QStringLiteral("Done"));
+    SB_Delete = MakeMailToolButton(this, "SB_Delete", QStringLiteral("Delete"), QStringLiteral("Delete Currently Selected Email"));
+    SB_Print = MakeMailToolButton(this, "SB_Print", QStringLiteral("Print"), QStringLiteral("Print viewed email"));
+    SB_Setup = MakeMailToolButton(this, "SB_Setup", QStringLiteral("Setup"), QStringLiteral("Email Setup"));
+    SB_Cancel = MakeMailToolButton(this, "SB_Cancel", QStringLiteral("Cancel"), QStringLiteral("Cancel"));
+    SB_Help = MakeMailToolButton(this, "SB_Help", QStringLiteral("Help"), QStringLiteral("Help"));
+    SB_Done = MakeMailToolButton(this, "SB_Done", QStringLiteral("Done"), QStringLiteral("Done"));
     for (QToolButton *b : {SB_Get, SB_Read, SB_Delete, SB_Print, SB_Setup, SB_Cancel, SB_Help, SB_Done})
         bar->addWidget(b);
     bar->addStretch();
@@ -172,7 +165,7 @@ void TForm_MTRead::build()
     Button_Claim = new QPushButton(QStringLiteral("UnArchive"), AttachPanel);
     Button_Claim->setObjectName(QStringLiteral("Button_Claim"));
     Button_Claim->setToolTip(QStringLiteral("UnArchive Claim"));
-    SpeedButton8 = toolButton(AttachPanel, "SpeedButton8", QStringLiteral("View"), QStringLiteral("View KVP File"));
+    SpeedButton8 = MakeMailToolButton(AttachPanel, "SpeedButton8", QStringLiteral("View"), QStringLiteral("View KVP File"));
     row(0, QStringLiteral("Attachments"), LB_Attach, "LB_Attach", Button_Attach);
     row(1, QStringLiteral("Archived Claims"), LB_Claims, "LB_Claims", Button_Claim);
     row(2, QStringLiteral("Previewer Files"), LB_Preview, "LB_Preview", SpeedButton8);
