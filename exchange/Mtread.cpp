@@ -247,6 +247,13 @@ void TForm_MTRead::SB_GetClick()
         orv::net::Pop3Client *&p;
         ~Forget() { p = nullptr; }
     } forget{m_pop3};
+    // The grid is not redrawn for every stored row; it shows the rows again afterwards.
+    m_source->setDataSet(nullptr);
+    struct Reattach {
+        orv::dataui::DataSource *source;
+        orv::db::Table *table;
+        ~Reattach() { source->setDataSet(table); }
+    } reattach{m_source, m_table.get()};
     try {
         client.Connect();
         for (int n = 1; n <= client.MessageCount(); ++n) {
