@@ -537,7 +537,8 @@ void TForm_MTEmail::BitBtn8Click()
         m_wait = nullptr;
         SetIdleState();
         SetStatus(e.message());
-        if (!e.isSilent())
+        // A cancel is the user's own doing: the status line says it.
+        if (!e.isSilent() && e.message() != orv::net::MailEventText(MailEvent::Cancel))
             orv::ShowErrorMessage(e.message());
         return;
     }

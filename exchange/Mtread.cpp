@@ -271,7 +271,8 @@ void TForm_MTRead::SB_GetClick()
     } catch (const orv::Exception &e) {
         client.Disconnect();
         StatusLabel->setText(e.message());
-        if (!e.isSilent())
+        // A cancel is the user's own doing: the status line says it.
+        if (!e.isSilent() && e.message() != orv::net::MailEventText(MailEvent::Cancel))
             orv::ShowErrorMessage(e.message());
         return;
     }

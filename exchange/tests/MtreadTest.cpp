@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -329,4 +330,36 @@ TEST_F(MtreadTest, ReceivesOverTlsAndNoFileHoldsThePasswordInClear)
         EXPECT_FALSE(orv::test::readFile(file).contains(kPassword.toUtf8())) << file.toStdString();
     }
     EXPECT_GT(searched, 0);
+}
+
+TEST_F(MtreadTest, CancelDuringAReceiveLosesNoMessage)
+{
+    for (int i = 0; i < 40; ++i)
+        server->deliverBuilt(QStringLiteral("Message %1").arg(i), QStringLiteral("a@example.com"), QString(),
+                             QStringLiteral("body %1").arg(i));
+    TForm_MTRead f;
+    QTimer during;
+    during.setInterval(1);
+    int stored = 0;
+    const auto store = f.storeMessage;
+    f.storeMessage = [&](const QByteArray &raw) {
+        const bool ok = store(raw);
+        if (ok && ++stored == 3)
+            during.start(); // cancel once a few rows are in
+        return ok;
+    };
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        during.stop();
+        f.SB_Cancel->click();
+    });
+    f.SB_GetClick();
+    EXPECT_FALSE(f.Transferring());
+    EXPECT_TRUE(f.SB_Get->isEnabled());
+    EXPECT_EQ(f.StatusLabel->text(), QStringLiteral("Operation has been canceled"));
+    EXPECT_FALSE(rec->texts().contains(QStringLiteral("Operation has been canceled"))) << "no error box for a cancel";
+    const int rowsStored = int(rows(f).size());
+    EXPECT_GE(rowsStored, 3);
+    EXPECT_LT(rowsStored, 40);
+    // Every message is either a row or still on the server, never both and never lost.
+    EXPECT_EQ(rowsStored + server->mailboxSize(), 40);
 }

@@ -31,11 +31,37 @@ void Pop3Client::event(MailEvent e, const QString &text)
         callbacks.event(e, e == MailEvent::Error ? text : MailEventText(e));
 }
 
+void Pop3Client::windDown()
+{
+    m_windingDown = true;
+    try {
+        if (m_expect == Expect::Status) {
+            readLine();
+        } else if (m_expect == Expect::Lines) {
+            while (readLine() != ".") {
+            }
+        }
+        m_expect = Expect::Nothing;
+        event(MailEvent::Closing);
+        sendLine("QUIT");
+        readLine();
+    } catch (const EMailError &) {
+        // the connection is gone: nothing more to end
+    }
+    m_windingDown = false;
+}
+
 void Pop3Client::fail(const QString &text)
 {
-    const bool canceled = m_cancel;
+    const bool canceled = m_cancel && !m_windingDown;
+    if (m_windingDown)
+        throw EMailError(text); // ends the wind-down
+    if (canceled && m_conn)
+        windDown();
     event(canceled ? MailEvent::Cancel : MailEvent::Error, text);
-    m_conn.reset(); // no QUIT: nothing marked for deletion is deleted
+    // After an error no QUIT: nothing marked for deletion is deleted.
+    m_conn.reset();
+    m_expect = Expect::Nothing;
     if (m_log)
         m_log->write();
     m_log.reset();
@@ -50,9 +76,11 @@ void Pop3Client::waitSocket(bool forWrite)
         fail(QStringLiteral("Connection closed by the server."));
     const QDeadlineTimer deadline(kMailTimeoutSeconds * 1000);
     for (;;) {
-        QCoreApplication::processEvents();
-        if (m_cancel)
-            fail(MailEventText(MailEvent::Cancel));
+        if (!m_windingDown) {
+            QCoreApplication::processEvents();
+            if (m_cancel)
+                fail(MailEventText(MailEvent::Cancel));
+        }
         pollfd p{socket, short(forWrite ? POLLOUT : POLLIN), 0};
         const int r = ::poll(&p, 1, 100);
         if (r > 0)
@@ -109,8 +137,10 @@ QByteArray Pop3Client::readLine()
 // Sends a command and reads its status line; a "-ERR" reply fails with the server's text.
 QByteArray Pop3Client::command(const QByteArray &line)
 {
+    m_expect = Expect::Status;
     sendLine(line);
     const QByteArray reply = readLine();
+    m_expect = Expect::Nothing;
     m_log->received(reply);
     if (!reply.startsWith("+OK"))
         fail(QString::fromUtf8(reply.startsWith("-ERR") ? reply.mid(4).trimmed() : reply));
@@ -150,7 +180,9 @@ void Pop3Client::Connect()
     if (rc != CURLE_OK)
         fail(QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(rc)));
 
+    m_expect = Expect::Status;
     const QByteArray greeting = readLine();
+    m_expect = Expect::Nothing;
     if (!greeting.startsWith("+OK"))
         fail(QString::fromUtf8(greeting));
     command("USER " + m_account.user.toUtf8());
@@ -170,14 +202,17 @@ QByteArray Pop3Client::Retrieve(int number)
     const qint64 size = list.size() > 2 ? list[2].toLongLong() : 0;
     event(MailEvent::Retrieving);
     command("RETR " + QByteArray::number(number));
+    m_expect = Expect::Lines;
     QByteArray message;
     if (size > 0)
         message.reserve(qsizetype(size));
     int lastPercent = -1;
     for (;;) {
         QByteArray line = readLine();
-        if (line == ".")
+        if (line == ".") {
+            m_expect = Expect::Nothing;
             break;
+        }
         if (line.startsWith('.'))
             line.remove(0, 1);
         message += line;
@@ -196,14 +231,16 @@ void Pop3Client::Delete(int number)
 {
     if (!m_conn)
         throw EMailError(QStringLiteral("Not connected."));
+    m_expect = Expect::Status;
     sendLine("DELE " + QByteArray::number(number));
     m_log->received(readLine());
+    m_expect = Expect::Nothing;
 }
 
 void Pop3Client::Disconnect()
 {
-    if (!m_conn)
-        return;
+    if (!m_conn || m_expect != Expect::Nothing)
+        return; // a command under way ends the session itself (see Cancel)
     event(MailEvent::Closing);
     try {
         sendLine("QUIT");

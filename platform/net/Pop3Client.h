@@ -44,9 +44,13 @@ public:
     QByteArray Retrieve(int number);
     // Marks the message for deletion; the reply is not checked.
     void Delete(int number);
-    // Says QUIT when connected, closes, writes the session log. Never throws.
+    // Says QUIT when connected, closes, writes the session log. Never throws. Called while
+    // a command waits for its reply (from a Cancel button), it leaves the ending to that
+    // command, which then finishes its reply and says QUIT.
     void Disconnect();
     bool Connected() const;
+    // Ends the running command at its next wait: its reply is read to its end and the
+    // session closes with QUIT, so that deletions already marked take effect.
     void Cancel() { m_cancel = true; }
 
 private:
@@ -57,6 +61,9 @@ private:
     QByteArray readLine();
     QByteArray command(const QByteArray &line);
     void waitSocket(bool forWrite);
+    // After a cancel: reads the rest of the reply that is under way, says QUIT and closes.
+    void windDown();
+    enum class Expect { Nothing, Status, Lines };
 
     Pop3Account m_account;
     std::unique_ptr<Connection> m_conn;
@@ -64,6 +71,8 @@ private:
     QByteArray m_buffer;
     int m_count = 0;
     bool m_cancel = false;
+    bool m_windingDown = false;
+    Expect m_expect = Expect::Nothing;
 };
 
 } // namespace orv::net
