@@ -48,6 +48,9 @@ public:
 
     void SetUp() override
     {
+        // Start-up registers the mail windows (a test that starts the program leaves them):
+        // each test here starts without them.
+        forgetMailWindows();
         qputenv("TMPDIR", tempDir.path().toLocal8Bit());
         MainWindowFixture::SetUp();
         loginAs(kUser, kPassword);
@@ -71,8 +74,16 @@ public:
         EnsureClaimTables(drawerDir + QStringLiteral("/C1.KVW"));
     }
 
+    static void forgetMailWindows()
+    {
+        for (const char *name : {"TForm_MTEmail", "TForm_MTRead", "TForm_MTEmailS"})
+            RegisterExchangeWindow(QLatin1String(name), {});
+        PreferenceServicesRegistry().emailSettingsPage = {};
+    }
+
     void TearDown() override
     {
+        forgetMailWindows();
         MainWindowFixture::TearDown();
         if (oldTmpDir.isNull())
             qunsetenv("TMPDIR");
@@ -439,14 +450,6 @@ TEST_F(ExchangeCommandsTest, TheMailCommandsOpenTheMailWindowsAndThePreferencesT
 {
     start();
     RegisterMailWindows();
-    struct Unregister {
-        ~Unregister()
-        {
-            for (const char *name : {"TForm_MTEmail", "TForm_MTRead", "TForm_MTEmailS"})
-                RegisterExchangeWindow(QLatin1String(name), {});
-            PreferenceServicesRegistry().emailSettingsPage = {};
-        }
-    } unregister;
     QStringList opened;
     QWidget *emailPage = nullptr;
     orv::controls::ScopedModalRunner runner([&](QDialog &d) {
