@@ -22,6 +22,7 @@
 #include "estimate/ClaimFigures.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimatesettings/EstimateSettingsScreens.h"
+#include "exchange/MailWindows.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
@@ -90,6 +91,7 @@ void RegisterProgramScreens()
     RegisterSketchScreens();
     RegisterPhotoScreens();
     RegisterEstimateEvaluation();
+    RegisterMailWindows();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

@@ -25,6 +25,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/AreaScreenFiles.h"
 #include "foundation/QuerySounds.h"
+#include "exchange/MailDemo.h"
 #include "foundation/DemoClaim.h"
 #include "reports/ReportTemplates.h"
 #include "foundation/MakeDataRoot.h"
@@ -275,6 +276,7 @@ int main(int argc, char *argv[])
     if (root.demoCostDatabase) {
         try {
             MakeDemoClaimInDataRoot(folder, user);
+            MakeDemoMailInDataRoot(folder, user);
             demoClaim = true;
         } catch (const orv::Exception &e) {
             err() << "OrvaneSetup: the demonstration claim was not made: " << e.message() << Qt::endl;

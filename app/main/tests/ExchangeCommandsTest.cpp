@@ -4,6 +4,11 @@
 #include "app/main/tests/MainWindowFixture.h"
 #include "exchange/ClaimImportBatch.h"
 #include "exchange/ExchangeWindows.h"
+#include "exchange/MailWindows.h"
+#include "exchange/Mtemails.h"
+#include "appcore/PreferenceServices.h"
+#include "controls/ModalRunner.h"
+#include <QListWidget>
 #include "foundation/DataRoot.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
@@ -46,6 +51,9 @@ public:
 
     void SetUp() override
     {
+        // Start-up registers the mail windows (a test that starts the program leaves them):
+        // each test here starts without them.
+        forgetMailWindows();
         qputenv("TMPDIR", tempDir.path().toLocal8Bit());
         MainWindowFixture::SetUp();
         loginAs(kUser, kPassword);
@@ -69,8 +77,16 @@ public:
         EnsureClaimTables(drawerDir + QStringLiteral("/C1.KVW"));
     }
 
+    static void forgetMailWindows()
+    {
+        for (const char *name : {"TForm_MTEmail", "TForm_MTRead", "TForm_MTEmailS"})
+            RegisterExchangeWindow(QLatin1String(name), {});
+        PreferenceServicesRegistry().emailSettingsPage = {};
+    }
+
     void TearDown() override
     {
+        forgetMailWindows();
         MainWindowFixture::TearDown();
         if (oldTmpDir.isNull())
             qunsetenv("TMPDIR");
@@ -510,3 +526,40 @@ TEST_F(ExchangeCommandsTest, TheExchangeCommandsMakeTheirOwnChecksFirst)
 }
 
 } // namespace
+
+TEST_F(ExchangeCommandsTest, TheMailCommandsOpenTheMailWindowsAndThePreferencesTheirEmailPage)
+{
+    start();
+    RegisterMailWindows();
+    QStringList opened;
+    QWidget *emailPage = nullptr;
+    orv::controls::ScopedModalRunner runner([&](QDialog &d) {
+        opened << d.objectName() + QLatin1Char('|') + d.windowTitle();
+        if (d.objectName() == QLatin1String("Form_MTEmailS")) {
+            EXPECT_TRUE(static_cast<TForm_MTEmailS &>(d).BitBtn1->isVisibleTo(&d));
+        }
+        if (d.objectName() == QLatin1String("Form_MTPref")) {
+            auto *list = d.findChild<QListWidget *>(QStringLiteral("CategoryList"));
+            const QList<QListWidgetItem *> email = list->findItems(QStringLiteral("Email"), Qt::MatchExactly);
+            if (!email.isEmpty())
+                list->setCurrentItem(email.first());
+            emailPage = d.findChild<TForm_MTEmailS *>();
+            if (emailPage)
+                static_cast<TForm_MTEmailS *>(emailPage)->Edit_Server->setText(QStringLiteral("pop.example.com"));
+            list->setCurrentRow(0); // leaving the page stores it
+            return int(QDialog::Accepted);
+        }
+        // The composer asks before it closes an unsent message; here it is just left.
+        return int(QDialog::Rejected);
+    });
+    rec->pushAnswer(orv::mrYes);
+    fire("SendEmail1");
+    fire("ReceiveEmail1");
+    fire("SetupConnection");
+    fire("Preferences1");
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Form_MTEmail|Email Composer"), QStringLiteral("Form_MTRead|Receive Email"),
+                                   QStringLiteral("Form_MTEmailS|Email Setup"), QStringLiteral("Form_MTPref|Preferences")}))
+        << rec->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(emailPage, nullptr);
+    EXPECT_EQ(ReadUserPrefString(QStringLiteral("Server1"), QString()), QStringLiteral("pop.example.com"));
+}

@@ -97,6 +97,21 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     drawers.open();
     EXPECT_EQ(drawers.fieldByName("BoxName")->asString(), "Sample Claims");
     drawers.close();
+    // Mail to try the receive window and the address picker with: a received message of the
+    // user, and contacts with e-mail addresses.
+    orv::db::Table mail(root, "MTREAD.DB");
+    mail.open();
+    ASSERT_EQ(mail.recordCount(), 1);
+    EXPECT_EQ(mail.fieldByName("Subject")->asString(), "Sample message: new assignment");
+    EXPECT_FALSE(mail.fieldByName("Blob")->asBytes().isEmpty());
+    mail.close();
+    orv::db::Table contacts(root, "MTADDS.DB");
+    contacts.open();
+    int withMail = 0;
+    for (contacts.first(); !contacts.eof(); contacts.next())
+        withMail += contacts.fieldByName("Email")->asString().isEmpty() ? 0 : 1;
+    EXPECT_EQ(withMail, 2);
+    contacts.close();
     // The user's own line items to try "Custom Database Items..." and "My DB" with.
     orv::db::Table own(root, "Custom.db");
     own.open();
