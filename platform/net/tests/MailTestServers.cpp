@@ -246,12 +246,12 @@ void Pop3TestServer::deliverBuilt(const QString &subject, const QString &from, c
     QJsonArray files;
     for (const auto &a : attachments)
         files.append(QJsonArray{a.first, QString::fromLatin1(a.second.toBase64())});
-    const QJsonObject spec{{QStringLiteral("subject"), subject}, {QStringLiteral("from"), from},
+    const QJsonObject wanted{{QStringLiteral("subject"), subject}, {QStringLiteral("from"), from},
                            {QStringLiteral("date"), date},       {QStringLiteral("body"), body},
                            {QStringLiteral("attachments"), files}};
     QProcess p;
     p.start(DebianPython(), {script("build_mail.py")});
-    p.write(QJsonDocument(spec).toJson());
+    p.write(QJsonDocument(wanted).toJson());
     p.closeWriteChannel();
     if (!p.waitForFinished(kPatientWaitMs) || p.exitCode() != 0) {
         ADD_FAILURE() << "build_mail.py failed: " << p.readAllStandardError().constData();

@@ -7,15 +7,15 @@ import mimetypes
 import sys
 from email.message import EmailMessage
 
-spec = json.load(sys.stdin)
+wanted = json.load(sys.stdin)
 msg = EmailMessage()
-msg["Subject"] = spec["subject"]
-msg["From"] = spec["from"]
+msg["Subject"] = wanted["subject"]
+msg["From"] = wanted["from"]
 msg["To"] = "adjuster@example.com"
-if spec["date"]:
-    msg["Date"] = spec["date"]
-msg.set_content(spec["body"])
-for name, data in spec["attachments"]:
+if wanted["date"]:
+    msg["Date"] = wanted["date"]
+msg.set_content(wanted["body"])
+for name, data in wanted["attachments"]:
     kind = mimetypes.guess_type(name)[0] or "application/octet-stream"
     main, sub = kind.split("/")
     msg.add_attachment(base64.b64decode(data), maintype=main, subtype=sub, filename=name)
