@@ -11,6 +11,7 @@ PACKAGES=(
   libsqlite3-dev zlib1g-dev libjpeg-dev libtiff-dev libxml2-dev libsodium-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev zip unzip
+  libcurl4-openssl-dev python3 python3-pyftpdlib
   lhasa
   pxlib-dev
   libshp-dev libdbd-xbase-perl
