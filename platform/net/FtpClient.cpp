@@ -198,6 +198,9 @@ bool FtpClient::runOnce(Request &r)
         curl_easy_setopt(easy, CURLOPT_READDATA, &pair);
         curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(r.source->size()));
     } else if (!r.nobody) {
+        // Straight to RETR: a virtual file has no size to ask for, and a server may
+        // refuse SIZE for it.
+        curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &FtpCallbacks::write);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &pair);
     }
