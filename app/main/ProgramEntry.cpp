@@ -21,6 +21,7 @@
 #include "estimate/ClaimFigures.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimatesettings/EstimateSettingsScreens.h"
+#include "exchange/zuk2.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
@@ -88,6 +89,7 @@ void RegisterProgramScreens()
     RegisterEstimateReviewScreens();
     RegisterSketchScreens();
     RegisterPhotoScreens();
+    RegisterWarehouseToolbox();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

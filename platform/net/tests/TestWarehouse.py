@@ -12,7 +12,8 @@ change while it runs:
   virtual/NAME/      the folder "C:\\VIRTUAL\\NAME\\"
   login_replies.txt  one reply line per login connection, in order; a line may be
                      "@SILENT" (never answer), "@KEEPOPEN " + line (answer and keep the
-                     connection open) or "@LONG" (an answer longer than any line buffer)
+                     connection open), "@LONG" (an answer longer than any line buffer)
+                     or "@CLOSE" (close without an answer)
   login_requests.txt each received request line is appended
   kva_queue/         tables answered, oldest name first, to retrievals of KVA.Msg
   kva_empty.bin      the answer when the queue is empty
@@ -210,6 +211,8 @@ def answer_login(conn, number):
         except OSError:
             replies = []
         reply = replies[number] if number < len(replies) else b"ERROR No reply scripted"
+        if reply == b"@CLOSE":
+            return
         if reply == b"@SILENT":
             conn.recv(1)  # until the client gives up
             return
