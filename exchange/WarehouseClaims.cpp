@@ -97,42 +97,60 @@ TClaimTree BuildClaimTree(orv::db::DataSet &boxes, orv::db::DataSet &catalogue, 
 {
     TClaimTree tree;
     TServerClaimMatcher matcher(serverList);
+    // One pass over the user's claims in file-number order, grouped by drawer, instead of
+    // one filtered pass per drawer: the same claims in the same order.
+    struct LocalClaim {
+        QString number;
+        int claimId, serverId, version;
+        bool leftOut;
+    };
+    std::unordered_map<int, std::vector<LocalClaim>> byDrawer;
     const QString oldIndex = catalogue.indexName();
     const QString oldFilter = catalogue.filter();
     const bool oldFiltered = catalogue.filtered();
+    catalogue.setFiltered(false);
+    catalogue.setFilter(QStringLiteral("UserID=%1").arg(userId));
+    catalogue.setFiltered(true);
     catalogue.setIndexName(QStringLiteral("File Number"));
+    {
+        orv::db::Field *box = catalogue.fieldByName(QStringLiteral("BoxID"));
+        orv::db::Field *claimId = catalogue.fieldByName(QStringLiteral("ClaimId"));
+        orv::db::Field *number = catalogue.fieldByName(QStringLiteral("ClaimNumber"));
+        orv::db::Field *serverId = catalogue.fieldByName(QStringLiteral("SRVClaimID"));
+        orv::db::Field *version = catalogue.fieldByName(QStringLiteral("CLVersion"));
+        orv::db::Field *type = catalogue.fieldByName(QStringLiteral("NTypeOfClaim"));
+        for (catalogue.first(); !catalogue.eof(); catalogue.next())
+            byDrawer[box->asInteger()].push_back({number->asString(), claimId->asInteger(), serverId->asInteger(),
+                                                  version->asInteger(), leftOut(type->asInteger())});
+    }
+    catalogue.setFiltered(false);
+    catalogue.setFilter(oldFilter);
+    catalogue.setFiltered(oldFiltered && !oldFilter.isEmpty());
+    catalogue.setIndexName(oldIndex);
+
     for (boxes.first(); !boxes.eof(); boxes.next()) {
         if (boxes.fieldByName(QStringLiteral("UserID"))->asInteger() != userId)
             continue;
         TDrawerNode drawer;
         drawer.text = boxes.fieldByName(QStringLiteral("BoxName"))->asString();
         drawer.boxId = boxes.fieldByName(QStringLiteral("BoxID"))->asInteger();
-        catalogue.setFiltered(false);
-        catalogue.setFilter(QStringLiteral("BoxId=%1 and UserID=%2").arg(drawer.boxId).arg(userId));
-        catalogue.setFiltered(true);
-        orv::db::Field *claimId = catalogue.fieldByName(QStringLiteral("ClaimId"));
-        orv::db::Field *number = catalogue.fieldByName(QStringLiteral("ClaimNumber"));
-        orv::db::Field *serverId = catalogue.fieldByName(QStringLiteral("SRVClaimID"));
-        orv::db::Field *version = catalogue.fieldByName(QStringLiteral("CLVersion"));
-        orv::db::Field *type = catalogue.fieldByName(QStringLiteral("NTypeOfClaim"));
-        for (catalogue.first(); !catalogue.eof(); catalogue.next()) {
+        const auto claims = byDrawer.find(drawer.boxId);
+        if (claims != byDrawer.end()) {
             // The drawer's picture counts every claim, training and demonstration ones too.
-            drawer.hasClaims = true;
-            if (leftOut(type->asInteger()))
-                continue;
-            auto record = std::make_shared<TClaimStateRecord>();
-            record->claimId = claimId->asInteger();
-            record->serverClaimId = serverId->asInteger();
-            record->version = version->asInteger();
-            MatchLocalClaim(*record, matcher);
-            drawer.claims.push_back({number->asString(), record});
+            drawer.hasClaims = !claims->second.empty();
+            for (const LocalClaim &c : claims->second) {
+                if (c.leftOut)
+                    continue;
+                auto record = std::make_shared<TClaimStateRecord>();
+                record->claimId = c.claimId;
+                record->serverClaimId = c.serverId;
+                record->version = c.version;
+                MatchLocalClaim(*record, matcher);
+                drawer.claims.push_back({c.number, record});
+            }
         }
         tree.push_back(std::move(drawer));
     }
-    catalogue.setFiltered(false);
-    catalogue.setFilter(oldFilter);
-    catalogue.setFiltered(oldFiltered && !oldFilter.isEmpty());
-    catalogue.setIndexName(oldIndex);
 
     const QList<TServerClaim> rest = matcher.remaining();
     if (!rest.isEmpty()) {
@@ -154,17 +172,16 @@ TClaimTree BuildClaimTree(orv::db::DataSet &boxes, orv::db::DataSet &catalogue, 
 
 namespace {
 
-QIcon claimIcon(int state)
+QStyle::StandardPixmap claimPicture(int state)
 {
-    QStyle *style = QApplication::style();
     switch (state) {
     case csInSync:
-        return style->standardIcon(QStyle::SP_DialogApplyButton);
+        return QStyle::SP_DialogApplyButton;
     case csServerNewer:
     case csServerOnly:
-        return style->standardIcon(QStyle::SP_ArrowDown);
+        return QStyle::SP_ArrowDown;
     default:
-        return style->standardIcon(QStyle::SP_ArrowUp);
+        return QStyle::SP_ArrowUp;
     }
 }
 
@@ -174,21 +191,27 @@ void FillStatusTree(QTreeWidget *tree, const TClaimTree &master, int state)
 {
     tree->clear();
     QStyle *style = QApplication::style();
+    const QIcon claimIcon = style->standardIcon(claimPicture(state));
+    const QIcon emptyDrawer = style->standardIcon(QStyle::SP_DirIcon);
+    const QIcon fullDrawer = style->standardIcon(QStyle::SP_DirOpenIcon);
+    QList<QTreeWidgetItem *> drawers;
     for (const TDrawerNode &drawer : master) {
         QTreeWidgetItem *item = nullptr;
         for (const TClaimNode &claim : drawer.claims) {
             if (claim.record->state != state)
                 continue;
             if (!item) {
-                item = new QTreeWidgetItem(tree, QStringList{drawer.text});
-                item->setIcon(0, style->standardIcon(drawer.hasClaims ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon));
+                item = new QTreeWidgetItem(QStringList{drawer.text});
+                drawers << item;
+                item->setIcon(0, drawer.hasClaims ? fullDrawer : emptyDrawer);
                 item->setData(0, Qt::UserRole, drawer.boxId);
             }
             auto *child = new QTreeWidgetItem(item, QStringList{claim.text});
-            child->setIcon(0, claimIcon(state));
+            child->setIcon(0, claimIcon);
             child->setData(0, Qt::UserRole, claim.record->claimId);
         }
     }
+    tree->addTopLevelItems(drawers);
     tree->expandAll();
     if (tree->topLevelItemCount() > 0)
         tree->setCurrentItem(tree->topLevelItem(0));

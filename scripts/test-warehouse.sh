@@ -36,7 +36,7 @@ REPLY_LINE="OK LOGINPOPT $FTP_USER~$FTP_PASSWORD~127.0.0.1~$FTP_PORT~1~1~1~1~1~9
 
 cat <<TEXT
 Test warehouse running (work folder $WORK).
-Put these values into the warehouse preferences ("Warehouse" page of the preferences):
+Put these values into the warehouse preferences (the preferences' "Preference Warehouse" page):
   Server:    127.0.0.1
   Port:      $LOGIN_PORT
   User name: demo
