@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/net/KRTFtp.h"
 #include "platform/net/tests/TestWarehouse.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -457,6 +458,27 @@ TEST_F(WarehouseToolboxTest, A530BeforeATransferRunsACompleteLoginWithoutTheExpi
     warehouse->setFlag("answer_530", true);
     EXPECT_FALSE(f.ReconnectToWarehouse(true));
     EXPECT_TRUE(rec->texts().contains(QStringLiteral("Unable to re-connect to Corvath Server, please re-login.")));
+}
+
+TEST_F(WarehouseToolboxTest, ChangePasswordAsksForThePolicyAndLogsInAgainWithTheNewPassword)
+{
+    const QString changed = QStringLiteral("Fresh-9z");
+    warehouse->setReplies({loginReply(), QStringLiteral("OK PASSWORD GetPasswordSecurity~4~0~0~0~0"),
+                           QStringLiteral("OK PASSWORD ChangePassword~") + ScramblePassword(changed), loginReply()});
+    TForm_ZUK2 f;
+    run(f);
+    ASSERT_TRUE(f.ConnectionReady);
+    newPassword = changed;
+    f.btnChangePassword->click();
+    EXPECT_EQ(warehouse->requests(),
+              (QStringList{loginRequest(kPassword),
+                           QStringLiteral("PASSWORD GetPasswordSecurity~adjuster~%1~ACME").arg(ScramblePassword(kPassword)),
+                           QStringLiteral("PASSWORD ChangePassword~adjuster~%1~ACME~%2").arg(ScramblePassword(kPassword), ScramblePassword(changed)),
+                           loginRequest(changed)}));
+    EXPECT_EQ(ReadUserPrefString(QStringLiteral("WPassWord"), QString()), ScramblePassword(changed));
+    EXPECT_TRUE(f.FtpClient1->connected());
+    EXPECT_TRUE(f.isVisible()); // a failure here would not close the window
+    EXPECT_TRUE(filesHolding(root.path(), changed).isEmpty());
 }
 
 TEST_F(WarehouseToolboxTest, SettingsHaveTheirDefaultsAndGiveTheTransferTimeOuts)
