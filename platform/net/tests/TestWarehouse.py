@@ -4,7 +4,8 @@
     TestWarehouse.py WORK_FOLDER
 
 prints "LOGIN_PORT FTP_PORT" on its first line (both on 127.0.0.1, free ports) and runs
-until SIGTERM. Everything it does is steered by files in WORK_FOLDER, which a test may
+until SIGTERM or until its standard input closes (so that it ends with a test program that
+died). Everything it does is steered by files in WORK_FOLDER, which a test may
 change while it runs:
 
   accounts.txt       "user:password" lines: the FTP accounts
@@ -228,6 +229,12 @@ def answer_login(conn, number):
             conn.recv(1)
 
 
+def exit_with_parent():
+    while sys.stdin.buffer.read(4096):
+        pass
+    os._exit(0)
+
+
 def main():
     for folder in ("home", "virtual", "kva_queue", "kva_stored"):
         os.makedirs(work(folder), exist_ok=True)
@@ -239,6 +246,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
     print("%d %d" % (login.getsockname()[1], ftp.socket.getsockname()[1]), flush=True)
     threading.Thread(target=serve_login, args=(login,), daemon=True).start()
+    threading.Thread(target=exit_with_parent, daemon=True).start()
     ftp.serve_forever(handle_exit=False)
 
 
