@@ -475,6 +475,9 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
                     {"UserID", userId},
                     {"ClaimNumber", QStringLiteral("SAMPLE-0001")},
                     {"UsersClaimName", QStringLiteral("SAMPLE-0001")},
+                    // Stored on the demonstration warehouse before (scripts/test-warehouse.sh).
+                    {"SRVClaimID", 5001},
+                    {"CLVersion", 1},
                     {"Claimdir", QStringLiteral("KVWUSER/") + drawerPath},
                     {"ClaimSubdir", claimSubdir},
                     {"Primary Ins Last Name", QStringLiteral("Sample (demonstration data)")},

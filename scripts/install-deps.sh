@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev zip unzip
   libcurl4-openssl-dev libgmime-3.0-dev python3-aiosmtpd dovecot-core dovecot-pop3d openssl
+  python3 python3-pyftpdlib
   lhasa
   pxlib-dev
   libshp-dev libdbd-xbase-perl

@@ -23,6 +23,7 @@
 #include "estimate/EstimatingEnvironment.h"
 #include "estimatesettings/EstimateSettingsScreens.h"
 #include "exchange/MailWindows.h"
+#include "exchange/zuk2.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
@@ -92,6 +93,7 @@ void RegisterProgramScreens()
     RegisterPhotoScreens();
     RegisterEstimateEvaluation();
     RegisterMailWindows();
+    RegisterWarehouseToolbox();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

@@ -9,6 +9,10 @@
 #include "appcore/PreferenceServices.h"
 #include "controls/ModalRunner.h"
 #include <QListWidget>
+#include "exchange/WarehouseClaims.h"
+#include "exchange/zuk2.h"
+#include "foundation/PasswordScrambler.h"
+#include "platform/net/tests/TestWarehouse.h"
 #include "foundation/DataRoot.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
@@ -29,6 +33,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -523,6 +530,46 @@ TEST_F(ExchangeCommandsTest, TheExchangeCommandsMakeTheirOwnChecksFirst)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("WinSock not loaded. Please check your Internet connection or contact your "
                                                        "Internet Service Provider.")});
+}
+
+TEST_F(ExchangeCommandsTest, TheWarehouseToolsCommandLogsInAndListsTheClaimsInStep)
+{
+    start();
+    orv::test::TestWarehouse warehouse;
+    appendRow(root, QStringLiteral("Claims.db"),
+              {{"ClaimId", 2}, {"BoxID", 11}, {"UserID", userId}, {"ClaimNumber", "W-1"}, {"SRVClaimID", 77}, {"CLVersion", 3},
+               {"ClaimDir", QStringLiteral("KVWUSER/") + drawerPath(11)}, {"ClaimSubDir", "C2.KVW"}});
+    orv::test::writeFile(warehouse.virtualFile(QStringLiteral("CLL"), QStringLiteral("claims.dat")),
+                         ServerClaimRecordBytes({QStringLiteral("W-1"), 77, 3}));
+    warehouse.setReplies({QStringLiteral("OK LOGINPOPT %1~%2~127.0.0.1~%3~1~2~3~4~5~99999~1")
+                              .arg(QLatin1String(orv::test::TestWarehouse::kFtpUser),
+                                   QLatin1String(orv::test::TestWarehouse::kFtpPassword))
+                              .arg(warehouse.ftpPort)});
+    WriteUserPrefString(QStringLiteral("WServer"), QStringLiteral("127.0.0.1"));
+    WriteUserPrefString(QStringLiteral("WPort"), QString::number(warehouse.loginPort));
+    WriteUserPrefString(QStringLiteral("WName"), QStringLiteral("adjuster"));
+    WriteUserPrefString(QStringLiteral("WCompany"), QStringLiteral("ACME"));
+    WriteUserPrefString(QStringLiteral("WPassWord"), ScramblePassword(QStringLiteral("pw")));
+    RegisterWarehouseToolbox();
+    QStringList inSync;
+    scripts[QStringLiteral("Form_ZUK2")] = [&](QDialog &d) {
+        auto &f = static_cast<TForm_ZUK2 &>(d);
+        f.show();
+        QElapsedTimer t;
+        t.start();
+        while (!f.ConnectionReady && f.isVisible() && t.elapsed() < orv::test::kPatientWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        auto *tree = f.findChild<QTreeWidget *>(QStringLiteral("tvInSync"));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                inSync << tree->topLevelItem(i)->text(0) + QLatin1Char('/') + tree->topLevelItem(i)->child(j)->text(0);
+        f.pc1->setCurrentWidget(f.PClose);
+    };
+    rec->clear();
+    fire("ORVANEWarehouseTools1");
+    RegisterExchangeWindow(QStringLiteral("TForm_ZUK2"), {});
+    EXPECT_EQ(inSync, QStringList{QStringLiteral("Mine/W-1")}) << rec->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("Form_ZUK2")));
 }
 
 } // namespace

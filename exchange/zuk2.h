@@ -1,0 +1,140 @@
+#pragma once
+// The data warehouse toolbox: logs in to the warehouse's login service over the line
+// protocol, opens the FTP session that the service hands out, and shows which of the
+// user's claims are in step with the warehouse and which are no longer active there.
+// The upload, download and shared-file pages are filled by later work; until then each
+// says that it is not available.
+
+#include "exchange/AnsMachine.h"
+#include "exchange/WarehouseClaims.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QGridLayout;
+
+namespace orv::db {
+class Table;
+}
+namespace orv::net {
+class LoginLineConnection;
+class TKRTFtpClient;
+} // namespace orv::net
+
+class TForm_ZUK2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm_ZUK2(QWidget *parent = nullptr);
+    ~TForm_ZUK2() override;
+
+    // False when the window could not be made ready (its tables did not open; the safe
+    // operation has said why): it is not to be shown.
+    bool created() const { return m_created; }
+
+    // Read by the main window after the window has closed.
+    bool SharedFilesRetrieved = false;
+    bool NewMessagesArrived = false;
+
+    // "AnsInfo.ini", section "ORVANE_Ans_Machine".
+    int ZUK_PRE_PAD = 1;
+    int ZUK_POST_PAD = 1;
+    int ZUK_IB_KPERSEC = 500;
+    int ZUK_DEF_TIMEOUT = 30;
+    // The warehouse may insist on TLS for its FTP session ("ZUK_REQUIRE_TLS").
+    bool ZUK_REQUIRE_TLS = false;
+
+    // The window's parts.
+    QLabel *lblStatus;
+    QTabWidget *pc1;
+    QProgressBar *PB;
+    QLabel *pnlResults;
+    QWidget *PConnect, *PAssignments, *PUpload, *PDownload, *PAuxFiles, *PClose;
+    QLabel *lblStep[5];
+    QLabel *lblCheck[5];
+    QProgressBar *aviFindComputer;
+    QPushButton *btnCancelConnect;
+    QPushButton *btnChangePassword;
+    QTreeWidget *tvInSync;
+    QTreeWidget *tvNotActive;
+    orv::net::LoginLineConnection *CliSocket;
+    orv::net::TKRTFtpClient *FtpClient1;
+    std::unique_ptr<orv::db::Table> WFolderTable, QueryTable, BoxesTable, tblMessages;
+
+    // Operations that the other pages use.
+    int TransferTimeout(const QString &operation, qint64 size) const;
+    bool ReconnectToWarehouse(bool showMessages);
+    void ConnectToWarehouse(bool closeOnFailure);
+    void HandleAnsMachineReply();
+    void ReturnToHomeFolder();
+    QString GetClaimFolder() const;
+    void GetServerClaimList();
+    void FillClaimsTree();
+
+    // State, readable for the pages and the tests.
+    bool LoggedIn = false;
+    bool AttemptFinished = false;
+    bool ConnectionReady = false;
+    bool ReloginInProgress = false;
+    QString LastError;
+    QString HomeFolder;
+    QString WorkFolder;
+    QString FtpUser, FtpHost, FtpPort;
+    int CompanyUID = 0, RegionUID = 0, OfficeUID = 0, DepartmentUID = 0, EmployeeUID = 0;
+    int DataAccessLevel = 0;
+    int FullDataFlag = 0;
+    int VerificationOptions = 0;
+    qint64 ExpectedSize = 0;
+    bool ProgressOnBar = false;
+    QList<TServerClaim> ServerClaims;
+    TClaimTree ClaimTree;
+
+public slots:
+    void PrepareLogin();
+    void StartConnect();
+    void CancelConnectClick();
+    void ChangePasswordClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void readSettings();
+    void prepareRequest(TAnsMachineCmds command, const QStringList &args);
+    QStringList passwordArgs(TPasswordSubCommands sub) const;
+    void setStep(int step);
+    void showStepsDone(int count);
+    void resetSteps();
+    void lineReceived(const QByteArray &line);
+    void pageChanged(int index);
+    bool waitFor(const std::function<bool()> &done, int limitSeconds);
+    bool ftpUp();
+    bool SyncMessages();
+    void storePassword(const QString &password);
+
+    bool m_created = false;
+    bool m_closing = false;
+    bool m_reportFailure = false;
+    bool m_newRequestPending = false;
+    bool m_userCancelled = false;
+    bool m_synchronized = false;
+    int m_lastPage = 0;
+    int m_currentStep = 0;
+    TAnsMachineObj m_request;
+    QString m_userName, m_password, m_company, m_host;
+    QString m_ftpPassword;
+    QGridLayout *m_stepGrid = nullptr;
+};
+
+// Registers the toolbox as the exchange window "TForm_ZUK2".
+void RegisterWarehouseToolbox();

@@ -1,0 +1,254 @@
+#!/usr/bin/python3
+"""A company data warehouse for the tests: the login service and the FTP server.
+
+    TestWarehouse.py WORK_FOLDER
+
+prints "LOGIN_PORT FTP_PORT" on its first line (both on 127.0.0.1, free ports) and runs
+until SIGTERM or until its standard input closes (so that it ends with a test program that
+died). Everything it does is steered by files in WORK_FOLDER, which a test may
+change while it runs:
+
+  accounts.txt       "user:password" lines: the FTP accounts
+  home/              the accounts' home folder
+  virtual/NAME/      the folder "C:\\VIRTUAL\\NAME\\"
+  login_replies.txt  one reply line per login connection, in order; a line may be
+                     "@SILENT" (never answer), "@KEEPOPEN " + line (answer and keep the
+                     connection open), "@LONG" (an answer longer than any line buffer)
+                     or "@CLOSE" (close without an answer)
+  login_requests.txt each received request line is appended
+  kva_queue/         tables answered, oldest name first, to retrievals of KVA.Msg
+  kva_empty.bin      the answer when the queue is empty
+  kva_stored/        each store of KVA.Msg, numbered
+  refuse_passive     while present, EPSV and PASV are refused
+  answer_530         when present, the next command of a logged-in session ends the
+                     session and the next login is refused with 530 (then it is removed)
+  stall              while present, RETR and STOR never answer
+"""
+
+import os
+import signal
+import socket
+import sys
+import threading
+
+from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.ioloop import IOLoop
+from pyftpdlib.servers import FTPServer
+
+WORK = os.path.abspath(sys.argv[1])
+VIRTUAL_PREFIX = "C:\\VIRTUAL\\"
+
+
+def work(*parts):
+    return os.path.join(WORK, *parts)
+
+
+def flag(name):
+    return os.path.exists(work(name))
+
+
+class Accounts(DummyAuthorizer):
+    """The accounts file read at each login, so that a test can change it."""
+
+    def _accounts(self):
+        result = {}
+        try:
+            with open(work("accounts.txt"), encoding="utf-8") as f:
+                for line in f:
+                    line = line.rstrip("\r\n")
+                    if ":" in line:
+                        user, password = line.split(":", 1)
+                        result[user] = password
+        except OSError:
+            pass
+        return result
+
+    def validate_authentication(self, username, password, handler):
+        if flag("answer_530"):
+            os.remove(work("answer_530"))
+            raise AuthenticationFailed("Session expired.")
+        if self._accounts().get(username) != password:
+            raise AuthenticationFailed("Authentication failed.")
+
+    def has_user(self, username):
+        return username in self._accounts()
+
+    def get_home_dir(self, username):
+        return work("home")
+
+    def has_perm(self, username, perm, path=None):
+        return True
+
+    def get_perms(self, username):
+        return "elradfmwMT"
+
+    def get_msg_login(self, username):
+        return "Login successful."
+
+    def get_msg_quit(self, username):
+        return "Goodbye."
+
+    def impersonate_user(self, username, password):
+        pass
+
+    def terminate_impersonation(self, username):
+        pass
+
+
+def is_virtual(path):
+    return path.upper().startswith(VIRTUAL_PREFIX)
+
+
+class WarehouseFS(AbstractedFS):
+    """The home folder, plus the virtual folders written as local Windows paths."""
+
+    def ftpnorm(self, ftppath):
+        if is_virtual(ftppath):
+            return ftppath
+        if is_virtual(self.cwd) and not ftppath.startswith("/"):
+            return self.cwd + ftppath
+        return AbstractedFS.ftpnorm(self, ftppath)
+
+    def ftp2fs(self, ftppath):
+        path = self.ftpnorm(ftppath)
+        if is_virtual(path):
+            rest = [p for p in path[len(VIRTUAL_PREFIX):].split("\\") if p]
+            return os.path.join(work("virtual"), *[p.upper() if i == 0 else p for i, p in enumerate(rest)])
+        return AbstractedFS.ftp2fs(self, path)
+
+    def fs2ftp(self, fspath):
+        virtual = work("virtual")
+        if os.path.abspath(fspath).startswith(virtual):
+            rest = os.path.relpath(fspath, virtual)
+            return VIRTUAL_PREFIX + ("" if rest == "." else rest.replace("/", "\\") + "\\")
+        return AbstractedFS.fs2ftp(self, fspath)
+
+    def validpath(self, path):
+        if os.path.abspath(path).startswith(work("virtual")):
+            return True
+        return AbstractedFS.validpath(self, path)
+
+
+def next_number(folder):
+    os.makedirs(folder, exist_ok=True)
+    return "%04d.bin" % (len(os.listdir(folder)) + 1)
+
+
+class WarehouseHandler(FTPHandler):
+    abstracted_fs = WarehouseFS
+    authorizer = Accounts()
+    banner = "Test warehouse ready."
+    permit_foreign_addresses = True
+    permit_privileged_ports = True
+
+    def pre_process_command(self, line, cmd, arg):
+        if self.authenticated and cmd not in ("USER", "PASS", "QUIT") and flag("answer_530"):
+            self.respond("421 Session expired.")
+            self.close_when_done()
+            return
+        FTPHandler.pre_process_command(self, line, cmd, arg)
+
+    def ftp_EPSV(self, line):
+        if flag("refuse_passive"):
+            self.respond("500 EPSV not understood.")
+            return
+        return FTPHandler.ftp_EPSV(self, line)
+
+    def ftp_PASV(self, line):
+        if flag("refuse_passive"):
+            self.respond("500 PASV not understood.")
+            return
+        return FTPHandler.ftp_PASV(self, line)
+
+    def ftp_RETR(self, file):
+        if flag("stall"):
+            return
+        if os.path.basename(file).upper() == "KVA.MSG":
+            queue = work("kva_queue")
+            waiting = sorted(os.listdir(queue)) if os.path.isdir(queue) else []
+            if waiting:
+                served = work("kva_served")
+                os.makedirs(served, exist_ok=True)
+                target = os.path.join(served, next_number(served))
+                os.rename(os.path.join(queue, waiting[0]), target)
+                file = target
+            else:
+                file = work("kva_empty.bin")
+        return FTPHandler.ftp_RETR(self, file)
+
+    def ftp_STOR(self, file, mode="w"):
+        if flag("stall"):
+            return
+        if os.path.basename(file).upper() == "KVA.MSG":
+            file = os.path.join(work("kva_stored"), next_number(work("kva_stored")))
+        return FTPHandler.ftp_STOR(self, file, mode)
+
+
+def serve_login(listener):
+    count = 0
+    while True:
+        conn, _ = listener.accept()
+        number = count
+        count += 1
+        threading.Thread(target=answer_login, args=(conn, number), daemon=True).start()
+
+
+def answer_login(conn, number):
+    data = b""
+    with conn:
+        while b"\n" not in data:
+            chunk = conn.recv(4096)
+            if not chunk:
+                return
+            data += chunk
+        request = data.split(b"\n", 1)[0].rstrip(b"\r")
+        with open(work("login_requests.txt"), "ab") as f:
+            f.write(request + b"\r\n")
+        try:
+            with open(work("login_replies.txt"), "rb") as f:
+                replies = [r.rstrip(b"\r\n") for r in f.readlines()]
+        except OSError:
+            replies = []
+        reply = replies[number] if number < len(replies) else b"ERROR No reply scripted"
+        if reply == b"@CLOSE":
+            return
+        if reply == b"@SILENT":
+            conn.recv(1)  # until the client gives up
+            return
+        if reply == b"@LONG":
+            conn.sendall(b"OK LOGINPOPT " + b"x" * 2000 + b"\r\n")
+            conn.recv(1)
+            return
+        keep_open = reply.startswith(b"@KEEPOPEN ")
+        if keep_open:
+            reply = reply[len(b"@KEEPOPEN "):]
+        conn.sendall(reply + b"\r\n")
+        if keep_open:
+            conn.recv(1)
+
+
+def exit_with_parent():
+    while sys.stdin.buffer.read(4096):
+        pass
+    os._exit(0)
+
+
+def main():
+    for folder in ("home", "virtual", "kva_queue", "kva_stored"):
+        os.makedirs(work(folder), exist_ok=True)
+    login = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    login.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    login.bind(("127.0.0.1", 0))
+    login.listen(16)
+    ftp = FTPServer(("127.0.0.1", 0), WarehouseHandler)
+    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    print("%d %d" % (login.getsockname()[1], ftp.socket.getsockname()[1]), flush=True)
+    threading.Thread(target=serve_login, args=(login,), daemon=True).start()
+    threading.Thread(target=exit_with_parent, daemon=True).start()
+    ftp.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()
