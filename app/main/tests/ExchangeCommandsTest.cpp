@@ -3,7 +3,9 @@
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "exchange/ClaimImportBatch.h"
+#include "controls/ModalRunner.h"
 #include "exchange/ExchangeWindows.h"
+#include "handheld/ExportDBsToPDA.h"
 #include "foundation/DataRoot.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
@@ -426,6 +428,26 @@ TEST_F(ExchangeCommandsTest, TheExchangeCommandsMakeTheirOwnChecksFirst)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("WinSock not loaded. Please check your Internet connection or contact your "
                                                        "Internet Service Provider.")});
+}
+
+TEST_F(ExchangeCommandsTest, TheHiddenToolsEntryOpensThePriceDatabaseExport)
+{
+    start();
+    auto *entry = form->findChild<QAction *>(QStringLiteral("ExportDBsforPDA1"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("Export DB's for PDA"));
+    EXPECT_FALSE(entry->isVisible());
+    RegisterHandheldScreens();
+    QString opened;
+    const orv::controls::ScopedModalRunner runner([&](QDialog &dialog) {
+        opened = dialog.windowTitle();
+        return int(QDialog::Accepted);
+    });
+    rec->clear();
+    fire("ExportDBsforPDA1");
+    RegisterExchangeWindow(QStringLiteral("TForm_ExportToPDA"), {});
+    EXPECT_EQ(opened, QStringLiteral("Export DB's to PDA DB format"));
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
