@@ -29,6 +29,10 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <cxxabi.h>
+#include <cstdlib>
+#include <memory>
+
 const StandardPDADatabase StandardPDADatabases[8] = {
     {"ORVANE Commercial/Residential", "DB.0", "0", "Pellworth Book Company (PWB) July, 2004"},
     {"ORVANE ADJUSTER 4.1 Compatability", "DB.2", "2", "Pellworth Book Company (PWB) 1998"},
@@ -177,14 +181,7 @@ void TForm_ExportToPDA::Btn_ConvertDBClick()
 
 void TForm_ExportToPDA::ConvertDatabases()
 {
-    DBNames.clear();
-    Categories.clear();
-    Scopes.clear();
-    Trades.clear();
-    SubTrades.clear();
-    Items.clear();
-    CatID = 1;
-    RepID = 1;
+    Rows = HandheldPriceRows();
     if (!DBRegistry)
         return;
     for (int kind = 0; kind < 2; ++kind) {
@@ -200,38 +197,14 @@ void TForm_ExportToPDA::ConvertDatabases()
     QString unitsGMT = GetDefaultGMTName(unitsDatabase);
     if (unitsGMT.isEmpty())
         unitsGMT = QLatin1String(kUnitsDefaultGMT);
-    HandheldRows uomRows, locFRows;
-    bool standardTables = DBRegistry->Select(unitsDatabase, unitsGMT);
-    if (standardTables) {
-        const QString databaseDir = DBRegistry->GetDatabaseDir();
-        const QString gmtDir = DBRegistry->GetGMTDir();
-        orv::db::Table uom(databaseDir, QStringLiteral("UOM.db"));
-        const bool fiveDigit = orv::db::tableExists(gmtDir, QStringLiteral("locfacs5.db"));
-        orv::db::Table locfacs(gmtDir, fiveDigit ? QStringLiteral("locfacs5.db") : QStringLiteral("locfacs.db"));
-        standardTables = !SafeOpen(&uom, 999) && !SafeOpen(&locfacs, 999);
-        if (standardTables) {
-            int unique = 0;
-            for (uom.first(); !uom.eof(); uom.next())
-                uomRows.push_back({++unique, uom.fieldByName(QStringLiteral("Code"))->asInteger(),
-                                   uom.fieldByName(QStringLiteral("Label"))->asString(),
-                                   uom.fieldByName(QStringLiteral("Name"))->asString(),
-                                   uom.fieldByName(QStringLiteral("ShowUser"))->asBoolean() ? QStringLiteral("Y")
-                                                                                            : QStringLiteral("N")});
-            const auto f = [&](const char *name) { return locfacs.fieldByName(QLatin1String(name)); };
-            for (locfacs.first(); !locfacs.eof(); locfacs.next())
-                locFRows.push_back({f("UniqueTransaction")->asInteger(), f("City")->asString(), f("StateAbb")->asString(),
-                                    f("Zip")->asString(), f("Average")->asFloat(), f("Labor")->asFloat(),
-                                    f("Material")->asFloat(), f("Equipment")->asFloat()});
-        }
-        SafeClose(&uom, 999);
-        SafeClose(&locfacs, 999);
-    }
+    const bool withUnits = DBRegistry->Select(unitsDatabase, unitsGMT)
+                           && ReadUnitsAndFactors(Rows, DBRegistry->GetDatabaseDir(), DBRegistry->GetGMTDir());
     DBRegistry->Select(oldDatabase, oldGMT);
     if (oldDatabase.isEmpty())
         DBRegistry->ClearSelection();
-    ProcessCodeBase(uomRows, locFRows, standardTables);
+    ProcessCodeBase(withUnits);
     CloseWaitAnim(busy);
-    if (!standardTables)
+    if (!withUnits)
         warn(QStringLiteral("The units of measure and the location factors come from the database \"%1\" with the GMT "
                              "\"%2\", which is not installed. CB_UOM and CB_LocF were not written.")
                  .arg(unitsDatabase, unitsGMT));
@@ -243,104 +216,24 @@ void TForm_ExportToPDA::ConvertDatabase(int index, int kind)
     if (index < 0 || index >= int(list.size()))
         return;
     const TKVWDatabase &db = *list[size_t(index)];
-    const int dbId = DatabaseDBID(db.Path);
-    DBNames.push_back({db.Name, dbId, kind});
-
-    orv::db::Table repairs(db.Path, QStringLiteral("REPS.DB"));
-    if (SafeOpen(&repairs, 999))
-        return;
-    TWaitForm progress;
-    progress.SetCaption((kind == 0 ? QStringLiteral("Converting Building database: ")
-                                   : QStringLiteral("Converting Contents database: "))
-                        + db.Name);
-    progress.SetMessage(DBRegistry->GetGMTName());
-    progress.SetStep(5);
-    progress.SetProgress(0, 100);
-
-    orv::db::Field *level = repairs.fieldByName(QStringLiteral("Level"));
-    orv::db::Field *parent = repairs.fieldByName(QStringLiteral("Parent"));
-    orv::db::Field *scopes = repairs.fieldByName(QStringLiteral("Scopes"));
-    orv::db::Field *unique = repairs.fieldByName(QStringLiteral("Unique"));
-    orv::db::Field *name = repairs.fieldByName(QStringLiteral("Name"));
-    orv::db::Field *uom = repairs.fieldByName(QStringLiteral("UOM"));
-    orv::db::Field *floodId = repairs.fieldByName(QStringLiteral("FloodID"));
-    orv::db::Field *options = repairs.fieldByName(QStringLiteral("Options"));
-    const auto isCategory = [&] { return level->asInteger() == 1 && parent->asInteger() == 0 && scopes->asInteger() == 0; };
-    // The item rows of the category from the current row on, up to the next category.
-    const auto convertCategoryItems = [&] {
-        while (!repairs.eof()) {
-            const int s = scopes->asInteger();
-            const int p = parent->asInteger();
-            if ((s != 0 && p >= 0) || (s >= 0 && p != 0)) {
-                Items.push_back({dbId, CatID, RepID++, unique->asInteger(), level->asInteger(), name->asString(), p,
-                                 uom->asInteger(), s, floodId->asInteger(), options->asInteger()});
-            } else if (isCategory()) {
-                return;
-            }
-            repairs.next();
+    std::unique_ptr<TWaitForm> progress;
+    ConvertDatabaseRows(Rows, db, kind, [&](int done, int total) {
+        if (!progress) {
+            progress = std::make_unique<TWaitForm>();
+            progress->SetCaption((kind == 0 ? QStringLiteral("Converting Building database: ")
+                                            : QStringLiteral("Converting Contents database: "))
+                                 + db.Name);
+            progress->SetMessage(DBRegistry->GetGMTName());
+            progress->SetStep(5);
+            progress->SetProgress(0, 100);
         }
-    };
-    const int count = repairs.recordCount();
-    int seen = 0;
-    repairs.first();
-    while (!repairs.eof()) {
-        if (!isCategory()) {
-            repairs.next();
-            ++seen;
-            continue;
-        }
-        Categories.push_back({dbId, CatID, name->asString(), unique->asInteger()});
-        repairs.next();
-        convertCategoryItems();
-        seen = repairs.eof() ? count : repairs.recNo();
-        progress.SetProgress(seen, count);
-        if (repairs.eof())
-            break;
-        ++CatID;
-    }
-
-    const auto readAll = [&](const char *table, auto row) {
-        orv::db::Table t(db.Path, QLatin1String(table));
-        if (SafeOpen(&t, 999))
-            return;
-        for (t.first(); !t.eof(); t.next())
-            row(t);
-        SafeClose(&t, 999);
-    };
-    readAll("Scopes.DB", [&](orv::db::Table &t) {
-        Scopes.push_back({dbId, t.fieldByName(QStringLiteral("ScopeIndex"))->asInteger(),
-                          t.fieldByName(QStringLiteral("Description"))->asString(),
-                          t.fieldByName(QStringLiteral("Screen"))->asString()});
+        progress->SetProgress(done, total);
     });
-    readAll("Trades.DB", [&](orv::db::Table &t) {
-        Trades.push_back({dbId, t.fieldByName(QStringLiteral("Trade"))->asInteger(), t.fieldByName(QStringLiteral("Name"))->asString()});
-    });
-    readAll("SubTrade.DB", [&](orv::db::Table &t) {
-        SubTrades.push_back({dbId, t.fieldByName(QStringLiteral("Trade"))->asInteger(),
-                             t.fieldByName(QStringLiteral("SubTrade"))->asInteger(),
-                             t.fieldByName(QStringLiteral("Name"))->asString()});
-    });
-    SafeClose(&repairs, 999);
 }
 
-bool TForm_ExportToPDA::ProcessCodeBase(const HandheldRows &uomRows, const HandheldRows &locFRows, bool standardTables)
+bool TForm_ExportToPDA::ProcessCodeBase(bool withUnits)
 {
-    const QString warning = QStringLiteral("Codebase not initialized in ProcessCodeBase");
-    HandheldRows names = DBNames;
-    for (std::vector<QVariant> &row : names)
-        row[2] = row[2].toInt() + 1;
-    const std::pair<const HandheldTableLayout *, const HandheldRows *> tables[] = {
-        {&DBNamesTable(), &names}, {&CatTable(), &Categories},      {&ScopesTable(), &Scopes},
-        {&TradesTable(), &Trades}, {&SubTradesTable(), &SubTrades}, {&RepsTable(), &Items},
-        {&UOMTable(), &uomRows},   {&LocFTable(), &locFRows},
-    };
-    for (const auto &[layout, rows] : tables) {
-        if (!standardTables && (layout == &UOMTable() || layout == &LocFTable()))
-            continue;
-        if (!WriteHandheldTable(SystemFolder, *layout, *rows, warning))
-            return false;
-    }
-    return true;
+    return WriteDatabaseTables(SystemFolder, Rows, withUnits);
 }
 
 // ---------------------------------------------------------------- the GMT conversion
@@ -348,21 +241,21 @@ bool TForm_ExportToPDA::ProcessCodeBase(const HandheldRows &uomRows, const Handh
 void TForm_ExportToPDA::Btn_ConvertGMTsClick()
 {
     const BusyCursor busy;
-    GMTs.clear();
-    GMTItems.clear();
+    Rows.GMTs.clear();
+    Rows.GMTItems.clear();
     CollectAllGMTs();
     ProcessGMTCodeBase();
     for (int kind = 0; kind < 2; ++kind)
         ConvertStandardGMTs(kind, int(databasesOf(kind).size()));
     ProcessGMTItemsCodeBase();
-    GMTs.clear();
-    GMTItems.clear();
+    Rows.GMTs.clear();
+    Rows.GMTItems.clear();
 }
 
 void TForm_ExportToPDA::CollectAllGMTs()
 {
     if (DBRegistry)
-        GMTs = GMTsRows(*DBRegistry);
+        Rows.GMTs = GMTsRows(*DBRegistry);
 }
 
 void TForm_ExportToPDA::ConvertStandardGMTs(int kind, int databaseCount)
@@ -386,38 +279,29 @@ void TForm_ExportToPDA::ConvertStandardGMTs(int kind, int databaseCount)
         }
     } catch (const std::exception &e) {
         const auto *error = dynamic_cast<const orv::Exception *>(&e);
-        orv::Messages().showMessage(QString::fromLatin1(typeid(e).name()) + QStringLiteral("\n\r")
+        int status = 0;
+        const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
+                                                                &std::free);
+        const QString className = status == 0 && name ? QString::fromLatin1(name.get()).section(QStringLiteral("::"), -1)
+                                                      : QString::fromLatin1(typeid(e).name());
+        orv::Messages().showMessage(className + QStringLiteral("\n\r")
                                     + (error ? error->message() : QString::fromLocal8Bit(e.what())));
     }
 }
 
 void TForm_ExportToPDA::ConvertGMTItems(int databaseId, const QString &gmtFolder)
 {
-    try {
-        orv::db::Table items(gmtFolder, QStringLiteral("Items.db"));
-        items.setFiltered(false);
-        if (SafeOpen(&items, 999))
-            return;
-        const SafeCloseScope closer(&items);
-        const auto f = [&](const char *name) { return items.fieldByName(QLatin1String(name)); };
-        orv::db::Field *unique = f("Unique"), *scope = f("Scope"), *trade = f("Trade"), *subtrade = f("Subtrade"),
-                       *waste = f("Waste"), *floodId = f("FloodID");
-        for (items.first(); !items.eof(); items.next())
-            GMTItems.push_back({databaseId, unique->asInteger(), scope->asInteger(), trade->asInteger(),
-                                subtrade->asInteger(), waste->asFloat(), floodId->asInteger()});
-    } catch (const std::exception &) {
-        // A GMT whose items cannot be read adds none.
-    }
+    ReadGMTItems(Rows, databaseId, gmtFolder);
 }
 
 bool TForm_ExportToPDA::ProcessGMTCodeBase()
 {
-    return WriteHandheldTable(SystemFolder, GMTsTable(), GMTs, QStringLiteral("Codebase not initialized in ProcessGMTCodeBase"));
+    return WriteHandheldTable(SystemFolder, GMTsTable(), Rows.GMTs, QStringLiteral("Codebase not initialized in ProcessGMTCodeBase"));
 }
 
 bool TForm_ExportToPDA::ProcessGMTItemsCodeBase()
 {
-    return WriteHandheldTable(SystemFolder, GMTItemsTable(), GMTItems,
+    return WriteHandheldTable(SystemFolder, GMTItemsTable(), Rows.GMTItems,
                               QStringLiteral("Codebase not initialized in ProcessGMTItemsCodeBase"));
 }
 

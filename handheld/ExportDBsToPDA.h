@@ -4,7 +4,7 @@
 // handheld control file with the default GMT of each standard database ("NewPDAData").
 // The prepared files are moved to "PDA/PDASystem" and "PDA/Binaries" outside the program.
 
-#include "handheld/HandheldTables.h"
+#include "handheld/HandheldPriceTables.h"
 
 #include <QDialog>
 
@@ -40,10 +40,8 @@ public:
     QString OutputFolder;
     QString SystemFolder;
 
-    // The working tables.
-    HandheldRows DBNames, Categories, Scopes, Trades, SubTrades, Items, GMTs, GMTItems;
-    int CatID = 1;
-    int RepID = 1;
+    // The working tables and the running numbers of a conversion.
+    HandheldPriceRows Rows;
 
     void FormCreate();
     void FormShow();
@@ -53,7 +51,7 @@ public:
     void CollectAllGMTs();
     void ConvertStandardGMTs(int kind, int databaseCount);
     void ConvertGMTItems(int databaseId, const QString &gmtFolder);
-    bool ProcessCodeBase(const HandheldRows &uomRows, const HandheldRows &locFRows, bool standardTables);
+    bool ProcessCodeBase(bool withUnits);
     bool ProcessGMTCodeBase();
     bool ProcessGMTItemsCodeBase();
 

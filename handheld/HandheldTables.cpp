@@ -246,6 +246,30 @@ const std::vector<const HandheldTableLayout *> &HandheldTables()
     return tables;
 }
 
+const std::vector<const HandheldTableLayout *> &HandheldListTables()
+{
+    const auto names = [](const char *name) {
+        return HandheldTableLayout{QLatin1String(name), {N("ID"), C("NAME", 40)},
+                                   {T("TAG_ID", "ID"), T("TAG_NAME", "ALLTRIM(NAME)")}, {}};
+    };
+    static const HandheldTableLayout myLists{QStringLiteral("CB_MyLists"), {N("ID"), C("NAME", 40)}, {T("TAG_ID", "ID")}, {}};
+    static const HandheldTableLayout myListsCat{QStringLiteral("CB_MyListsCat"),
+                                                {N("ID"), N("LISTID"), C("NAME", 40)},
+                                                {T("TAG_ID", "ID"), T("TAG_LIST", "LISTID")},
+                                                {}};
+    static const HandheldTableLayout myListItems{QStringLiteral("CB_MyListItems"),
+                                                 {N("ID"), N("CATID"), N("DBID"), N("UNIQUE"), N("SCOPE"), C("NAME", 60)},
+                                                 {T("TAG_ID", "ID"), T("TAG_CAT", "CATID")},
+                                                 {}};
+    static const HandheldTableLayout rooms = names("CB_Rooms");
+    static const HandheldTableLayout roofNames = names("CB_RoofNames");
+    static const HandheldTableLayout elevNames = names("CB_ElevNames");
+    static const HandheldTableLayout openNames = names("CB_OpenNames");
+    static const std::vector<const HandheldTableLayout *> tables{&myLists, &myListsCat, &myListItems, &rooms,
+                                                                 &roofNames, &elevNames, &openNames};
+    return tables;
+}
+
 // ---------------------------------------------------------------- writing
 
 bool WriteHandheldTable(const QString &folder, const HandheldTableLayout &layout, const HandheldRows &rows,

@@ -18,6 +18,16 @@
 //   texts the handheld does not size: LOSSTYPE 20, DESCR of CB_Estimates 24, REPAIRDB 60,
 //   PRICETB 60, EDATE 10, LOCSTATE 2, LOCZIP3 5, DESCR of CB_Areas and CB_Roofs 40, UOM 2,
 //   NAME 60, NOTES 254, SOURCE 50, MAKE 30, MODEL 30, SERIAL 30.
+//
+// The user's lists and names, which the desktop only copies whole (installation, backup
+// and restore): the handheld program's own tables are not part of this system, so the
+// empty tables of a new installation have these layouts of our own:
+//   CB_MyLists      ID N 10, NAME C 40                                  tag TAG_ID "ID"
+//   CB_MyListsCat   ID N 10, LISTID N 10, NAME C 40                     tags TAG_ID "ID", TAG_LIST "LISTID"
+//   CB_MyListItems  ID N 10, CATID N 10, DBID N 10, UNIQUE N 10, SCOPE N 10, NAME C 60
+//                                                                      tags TAG_ID "ID", TAG_CAT "CATID"
+//   CB_Rooms, CB_RoofNames, CB_ElevNames, CB_OpenNames   ID N 10, NAME C 40
+//                                                                      tags TAG_ID "ID", TAG_NAME "ALLTRIM(NAME)"
 
 #include "platform/dbase/DbfTable.h"
 #include "platform/dbase/MdxIndex.h"
@@ -67,6 +77,8 @@ const HandheldTableLayout &RoofsTable();
 const HandheldTableLayout &RepairTrxTable();
 // The five claim tables, in the order above.
 const std::vector<const HandheldTableLayout *> &HandheldTables();
+// The seven tables of the user's lists and names.
+const std::vector<const HandheldTableLayout *> &HandheldListTables();
 
 using HandheldRows = std::vector<std::vector<QVariant>>;
 

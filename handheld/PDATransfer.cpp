@@ -435,7 +435,12 @@ bool IsRemoteApiLoaded()
 
 bool BuildHandheldUserTable()
 {
-    const QString work = HandheldWorkFolder();
+    QString work;
+    try {
+        work = HandheldWorkFolder();
+    } catch (const orv::Exception &) {
+        return false;
+    }
     for (const char *name : {"CB_Control.dbf", "CB_Control.mdx"}) {
         const QString path = work + QLatin1String(name);
         if (QFileInfo::exists(path) && !QFile::remove(path))
