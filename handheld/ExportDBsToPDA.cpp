@@ -115,7 +115,6 @@ TForm_ExportToPDA::TForm_ExportToPDA(QWidget *owner)
     connect(Btn_ConvertGMTs, &QPushButton::clicked, this, &TForm_ExportToPDA::Btn_ConvertGMTsClick);
     connect(Button1, &QPushButton::clicked, this, &TForm_ExportToPDA::Button1Click);
     connect(BB_Done, &QPushButton::clicked, this, &TForm_ExportToPDA::BB_DoneClick);
-    BB_Done->setFocus();
 
     if (DBRegistry) {
         m_showBuilding = DBRegistry->ShowBuilding;
@@ -145,8 +144,10 @@ void TForm_ExportToPDA::FormCreate()
 void TForm_ExportToPDA::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        BB_Done->setFocus();
         FormShow();
+    }
 }
 
 void TForm_ExportToPDA::FormShow()

@@ -18,6 +18,7 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
+#include "platform/testsupport/LayoutCheck.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -163,6 +164,8 @@ TEST_F(ExportToPDATest, TheWindowMakesItsFoldersAndHasItsControls)
     }
     EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("BB_Done"))->toolTip(), QStringLiteral("Close Form and Exit"));
     EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("List of Databases to convert to PDA format."));
+    form.show();
+    EXPECT_EQ(orv::test::layoutFaults(&form, QStringLiteral("Export DB's to PDA DB format")), QStringList());
 }
 
 TEST_F(ExportToPDATest, TheListFollowsTheOpenEstimateAndTheEditionAndTheFlagsComeBack)
