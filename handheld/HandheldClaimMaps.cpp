@@ -313,8 +313,7 @@ void ClaimToHandheld(DataSet &desk, DataSet &hh, int newClaimId)
 void ClaimFromHandheld(DataSet &hh, DataSet &desk)
 {
     fromHandheld(hh, desk, kClaimPairs);
-    const QString loss = hf(hh, "LDATE")->asString().trimmed();
-    desk.fieldByName(QStringLiteral("DateOfLoss"))->setAsDate(loss.isEmpty() ? QDate() : HandheldTextDate(loss));
+    desk.fieldByName(QStringLiteral("DateOfLoss"))->setAsDate(HandheldTextDate(hf(hh, "LDATE")->asString()));
 }
 
 // ---------------------------------------------------------------- estimate
@@ -359,8 +358,7 @@ void EstimateFromHandheld(DataSet &hh, DataSet &desk)
     desk.fieldByName(QStringLiteral("GMTName"))->setAsString(gmt);
     for (const auto &[h, d] : {std::pair{"AGE", "Age"}, {"ECOAGE", "EconomicAge"}, {"ROOFAGE", "RoofAge"}})
         desk.fieldByName(QLatin1String(d))->setAsInteger(int(std::lround(hf(hh, h)->asFloat())));
-    const QString date = hf(hh, "EDATE")->asString().trimmed();
-    desk.fieldByName(QStringLiteral("DateOfEstimate"))->setAsDate(date.isEmpty() ? QDate() : HandheldTextDate(date));
+    desk.fieldByName(QStringLiteral("DateOfEstimate"))->setAsDate(HandheldTextDate(hf(hh, "EDATE")->asString()));
 
     const QString gmtFolder = DBRegistry && DBRegistry->Select(database, gmt) ? DBRegistry->GetGMTDir() : QString();
     const auto factors = DesktopFactorsOf(hf(hh, "LOCSTATE")->asString(), hf(hh, "LOCZIP3")->asString(),

@@ -19,7 +19,8 @@ class DataSet;
 // Dates travel as "mm/dd/yyyy" whatever the workstation's date order.
 QString HandheldDateText(const QDate &date);
 // The text read in month/day/year order (one or two digits for month and day); throws
-// orv::EConvertError naming the text when it is no such date.
+// orv::EConvertError naming the text when it is no such date (an empty text too: a row
+// without its date cannot be taken to the desktop).
 QDate HandheldTextDate(const QString &text);
 
 // The last id used in each of the five local claim tables.

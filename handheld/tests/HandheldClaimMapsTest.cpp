@@ -250,13 +250,15 @@ TEST_F(HandheldMapsTest, AClaimGoesToTheHandheldAndComesBack)
     EXPECT_EQ(claims->fieldByName(QStringLiteral("ClaimNumber"))->asString(), QStringLiteral("CL-1"));
     EXPECT_EQ(claims->fieldByName(QStringLiteral("UserID"))->asInteger(), 3);
 
-    // A date of loss that is no month/day/year date stops the claim.
-    hh->edit();
-    hh->fieldByName(QStringLiteral("LDATE"))->setAsString(QStringLiteral("2023-12-01"));
-    hh->post();
-    claims->edit();
-    EXPECT_THROW(ClaimFromHandheld(*hh, *claims), orv::EConvertError);
-    claims->cancel();
+    // A date of loss that is no month/day/year date, or none, stops the claim.
+    for (const char *date : {"2023-12-01", ""}) {
+        hh->edit();
+        hh->fieldByName(QStringLiteral("LDATE"))->setAsString(QLatin1String(date));
+        hh->post();
+        claims->edit();
+        EXPECT_THROW(ClaimFromHandheld(*hh, *claims), orv::EConvertError) << date;
+        claims->cancel();
+    }
 }
 
 TEST_F(HandheldMapsTest, AnEstimateGoesToTheHandheldAndComesBackWithItsFactors)
