@@ -395,6 +395,7 @@ bool TMainForm::OpenExchangeWindow(const char *component, const QString &classNa
 
 void TMainForm::ImportVelixXML1Click() { OpenExchangeWindow("ImportVelixXML1", QStringLiteral("TVelixDlg")); }
 void TMainForm::ExporttoMapping1Click() { OpenExchangeWindow("ExporttoMapping1", QStringLiteral("TForm_ExportMap")); }
+void TMainForm::ExportDBsforPDA1Click() { OpenExchangeWindow("ExportDBsforPDA1", QStringLiteral("TForm_ExportToPDA")); }
 void TMainForm::ConnectToPDA1Click() { OpenExchangeWindow("ConnectToPDA1", QStringLiteral("TCEIO")); }
 void TMainForm::EmptyPDATrash1Click() { OpenExchangeWindow("EmptyPDATrash1", QStringLiteral("TCEIO.EmptyPDATrash")); }
 void TMainForm::SetupConnectionClick() { OpenExchangeWindow("SetupConnection", QStringLiteral("TForm_MTEmailS")); }

@@ -182,6 +182,7 @@ constexpr MenuRow kMenuRows[] = {
     {kMainMenu, "Tools2", "Tools", nullptr, 0, SubMenu},
     {"Tools2", "rintV2AAppraisalWorksheets1", "Print V-2-A Appraisal Worksheets", "PrintV2AAppraisalWorksheets1Click", 0, 0},
     {"Tools2", "ExporttoMapping1", "Export to Mapping", "ExporttoMapping1Click", 0, 0},
+    {"Tools2", "ExportDBsforPDA1", "Export DB's for PDA", "ExportDBsforPDA1Click", 0, Hidden},
     {"Tools2", "ORVANEWarehouseTools1", "ORVANE Warehouse Tools", "ORVANEWarehouseTools1Click", 0, Hidden},
     {"Tools2", "ORVANEWarehouseMessages1", "ORVANE Warehouse Messages", "ORVANEWarehouseMessages1Click", 0, Hidden},
     {"Tools2", "ClaimScore1", "Estimate Evaluation", "ClaimScore1Click", 0, Hidden},

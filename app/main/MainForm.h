@@ -316,6 +316,7 @@ public slots:
     void SetupConnectionClick();
     void PrintV2AAppraisalWorksheets1Click();
     void ExporttoMapping1Click();
+    void ExportDBsforPDA1Click();
     void ORVANEWarehouseTools1Click();
     void ORVANEWarehouseMessages1Click();
     void ClaimScore1Click();

@@ -29,6 +29,7 @@
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
 #include "foundation/WindowRoutines.h"
+#include "handheld/ExportDBsToPDA.h"
 #include "platform/core/Errors.h"
 #include "pricing/PricingScreens.h"
 #include "printing/ALEPrint.h"
@@ -94,6 +95,7 @@ void RegisterProgramScreens()
     RegisterEstimateEvaluation();
     RegisterMailWindows();
     RegisterWarehouseToolbox();
+    RegisterHandheldScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

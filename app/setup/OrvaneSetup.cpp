@@ -27,6 +27,7 @@
 #include "foundation/QuerySounds.h"
 #include "exchange/MailDemo.h"
 #include "foundation/DemoClaim.h"
+#include "handheld/HandheldStandIns.h"
 #include "reports/ReportTemplates.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/PasswordScrambler.h"
@@ -267,6 +268,7 @@ int main(int argc, char *argv[])
             WriteSamplePolicy(folder);
             WriteDemoAuditReferenceRows(DemoCostDatabaseDir(folder));
             WriteSampleDiagramLibrary(folder, user);
+            MakeHandheldStandIns(folder);
         }
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());

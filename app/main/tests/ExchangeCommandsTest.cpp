@@ -3,6 +3,7 @@
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "exchange/ClaimImportBatch.h"
+#include "controls/ModalRunner.h"
 #include "exchange/ExchangeWindows.h"
 #include "exchange/MailWindows.h"
 #include "exchange/Mtemails.h"
@@ -13,6 +14,7 @@
 #include "exchange/zuk2.h"
 #include "foundation/PasswordScrambler.h"
 #include "platform/net/tests/TestWarehouse.h"
+#include "handheld/ExportDBsToPDA.h"
 #include "foundation/DataRoot.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
@@ -570,6 +572,24 @@ TEST_F(ExchangeCommandsTest, TheWarehouseToolsCommandLogsInAndListsTheClaimsInSt
     RegisterExchangeWindow(QStringLiteral("TForm_ZUK2"), {});
     EXPECT_EQ(inSync, QStringList{QStringLiteral("Mine/W-1")}) << rec->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(dialogsRun.contains(QStringLiteral("Form_ZUK2")));
+TEST_F(ExchangeCommandsTest, TheHiddenToolsEntryOpensThePriceDatabaseExport)
+{
+    start();
+    auto *entry = form->findChild<QAction *>(QStringLiteral("ExportDBsforPDA1"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("Export DB's for PDA"));
+    EXPECT_FALSE(entry->isVisible());
+    RegisterHandheldScreens();
+    QString opened;
+    const orv::controls::ScopedModalRunner runner([&](QDialog &dialog) {
+        opened = dialog.windowTitle();
+        return int(QDialog::Accepted);
+    });
+    rec->clear();
+    fire("ExportDBsforPDA1");
+    RegisterExchangeWindow(QStringLiteral("TForm_ExportToPDA"), {});
+    EXPECT_EQ(opened, QStringLiteral("Export DB's to PDA DB format"));
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
