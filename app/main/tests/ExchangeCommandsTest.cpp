@@ -572,6 +572,8 @@ TEST_F(ExchangeCommandsTest, TheWarehouseToolsCommandLogsInAndListsTheClaimsInSt
     RegisterExchangeWindow(QStringLiteral("TForm_ZUK2"), {});
     EXPECT_EQ(inSync, QStringList{QStringLiteral("Mine/W-1")}) << rec->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(dialogsRun.contains(QStringLiteral("Form_ZUK2")));
+}
+
 TEST_F(ExchangeCommandsTest, TheHiddenToolsEntryOpensThePriceDatabaseExport)
 {
     start();
