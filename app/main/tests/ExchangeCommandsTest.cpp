@@ -1,46 +1,43 @@
-#include "appcore/Edition.h"
-#include "appcore/NewDocumentRecords.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
-#include "exchange/ClaimImportBatch.h"
+#include "appcore/Edition.h"
+#include "appcore/NewDocumentRecords.h"
+#include "appcore/PreferenceServices.h"
 #include "controls/ModalRunner.h"
+#include "exchange/ClaimImportBatch.h"
 #include "exchange/ExchangeWindows.h"
 #include "exchange/MailWindows.h"
 #include "exchange/Mtemails.h"
-#include "appcore/PreferenceServices.h"
-#include "controls/ModalRunner.h"
-#include <QListWidget>
 #include "exchange/WarehouseClaims.h"
 #include "exchange/zuk2.h"
-#include "foundation/PasswordScrambler.h"
-#include "platform/net/tests/TestWarehouse.h"
-#include "handheld/ExportDBsToPDA.h"
 #include "foundation/DataRoot.h"
+#include "foundation/PasswordScrambler.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
+#include "foundation/tests/KillRounds.h"
+#include "handheld/ExportDBsToPDA.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
+#include "platform/net/tests/TestWarehouse.h"
 #include "platform/tableexchange/TextExchange.h"
-#include "foundation/tests/KillRounds.h"
 #include "platform/testsupport/TestSupport.h"
 #include "reports/ReportFieldCatalogue.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
-
 #include <iostream>
 
 namespace {
