@@ -26,6 +26,7 @@
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/ReportHeader.h"
 #include "foundation/WindowRoutines.h"
+#include "forms/Formfrm1.h"
 #include "platform/core/Errors.h"
 #include "pricing/PricingScreens.h"
 #include "printing/ALEPrint.h"
@@ -88,6 +89,7 @@ void RegisterProgramScreens()
     RegisterEstimateReviewScreens();
     RegisterSketchScreens();
     RegisterPhotoScreens();
+    RegisterFillInFormServices();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

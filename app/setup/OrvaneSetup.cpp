@@ -26,6 +26,7 @@
 #include "foundation/AreaScreenFiles.h"
 #include "foundation/QuerySounds.h"
 #include "foundation/DemoClaim.h"
+#include "forms/FormLibrary.h"
 #include "reports/ReportTemplates.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/PasswordScrambler.h"
@@ -200,6 +201,8 @@ int main(int argc, char *argv[])
             if (FillReportFieldCatalogue(folder) > 0)
                 out() << "The report-field catalogue of " << shown(folder) << " was filled." << Qt::endl;
             WritePhotoPlaceholder(folder);
+            if (const int forms = FillFormLibrary(folder); forms > 0)
+                out() << "The form library of " << shown(folder) << " got " << forms << " sample forms." << Qt::endl;
             if (WriteCompassArrowPicture(folder, false))
                 out() << "The compass arrow GRAPHICS/MTarrow.bmp of " << shown(folder) << " was added." << Qt::endl;
             if (WriteQuerySounds(folder, false))
@@ -262,6 +265,7 @@ int main(int argc, char *argv[])
         AddSampleReportTemplate(folder);
         WriteStandardBreakouts(folder);
         WritePhotoPlaceholder(folder);
+        FillFormLibrary(folder);
         if (root.demoCostDatabase) {
             WriteSamplePolicy(folder);
             WriteDemoAuditReferenceRows(DemoCostDatabaseDir(folder));

@@ -295,4 +295,26 @@ TEST_F(OrvaneSetupTest, TheDataRootCarriesTheReportFieldCatalogue)
     EXPECT_FALSE(again.out.contains("report-field catalogue"));
 }
 
+// A new data root carries the sample form library; --use-existing fills emptied library
+// tables and leaves a library with forms as it is.
+TEST_F(OrvaneSetupTest, TheDataRootCarriesTheSampleFormLibrary)
+{
+    ASSERT_EQ(runSetup({root, "--user", "A", "--password", "b", "--program-dir", program, "--no-demo"}).exitCode, 0);
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 2);
+    EXPECT_GT(rowCount(root, "ZFORMITM.DB"), 0);
+    for (const char *name : {"ZFORMGRP.DB", "ZFORMS.DB", "ZFORMITM.DB"}) {
+        orv::db::Table t(root, QLatin1String(name));
+        t.open();
+        while (!t.isEmpty())
+            t.deleteRecord();
+    }
+    const SetupRun r = runSetup({"--use-existing", root, "--program-dir", program});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("sample forms")) << r.out.toStdString();
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 2);
+    const SetupRun again = runSetup({"--use-existing", root, "--program-dir", program});
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_FALSE(again.out.contains("sample forms"));
+}
+
 } // namespace
