@@ -8,6 +8,8 @@
 #include "forms/Interp2.h"
 #include "forms/tests/FormItemsFixture.h"
 #include "platform/core/Errors.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/report/ReportPreview.h"
 
@@ -162,17 +164,29 @@ TEST_F(FormFuzzTest, AFormNested100000Deep)
 
 TEST_F(FormFuzzTest, AFormOfAMillionItems)
 {
-    items->beginBatch();
     add(item(1, 0, 0, 0, 0, 8.5, 11));
     add(item(2, 1, 1, 0.5, 0.5, 8, 10.5));
-    for (int i = 3; i < 1000003; ++i)
-        add(item(i, 2, 3, 0, 0.00001 * i, 7, 0.00001 * i));
-    items->commitBatch();
+    items->close();
+    // A million lines in one statement: the cross product of two lists of 1,000 numbers.
+    orv::db::MemTable seed;
+    seed.addField(QStringLiteral("K"), orv::db::FieldType::Long);
+    seed.open();
+    for (int k = 0; k < 1000; ++k) {
+        seed.append();
+        seed.fieldByName(QStringLiteral("K"))->setValue(k);
+        seed.post();
+    }
+    orv::db::Query fill(dir.path(), QStringLiteral("INSERT INTO FORMITEM (\"Index\", ItemIndex, ParentIndex, ItemType, X1, "
+                                                   "X2, Y1, Y2) SELECT 7, A.K * 1000 + B.K + 3, 2, 3, 0, 7, 1, 1 FROM A, B"));
+    fill.addDataSet(QStringLiteral("A"), &seed);
+    fill.addDataSet(QStringLiteral("B"), &seed);
+    EXPECT_EQ(fill.execSql(), 1000000);
+    items->open();
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<TDrawPage> root;
     BuildDrawTree(root, items.get(), kForm);
-    EXPECT_EQ(root->FindItemByIndex(2)->Children().Count(), 8 + kMaxItems - 1);
+    EXPECT_EQ(root->FindItemByIndex(2)->Children().Count(), 8 + kMaxItems - 1); // the first items that fit
     EXPECT_TRUE(exercise(kForm).isEmpty());
     EXPECT_LT(timer.elapsed(), 10000);
 }

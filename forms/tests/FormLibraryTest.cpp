@@ -8,9 +8,12 @@
 #include "foundation/Schemas.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Table.h"
+#include "platform/paradox/ParadoxTable.h"
 #include "platform/report/tests/ReportTestUtil.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -74,4 +77,60 @@ TEST(FormLibrary, SamplesUseEveryKindOfItem)
     EXPECT_TRUE(sample);
     EXPECT_TRUE(forms.locate(QStringLiteral("Name"), {QStringLiteral("NFIP PRELIMINARY REPORT")}));
     EXPECT_TRUE(forms.fieldByName(QStringLiteral("HasWizard"))->asBoolean());
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    return orv::test::readFile(path);
+}
+
+} // namespace
+
+// The library of another installation arrives as Paradox tables; it is taken in under
+// new numbers and gives the same forms. A damaged one changes nothing.
+TEST(FormLibrary, ImportsTheParadoxLibraryOfAnotherInstallation)
+{
+    orv::test::TempDir dir;
+    const QString source = dir.file(QStringLiteral("source")), paradox = dir.file(QStringLiteral("paradox")),
+                  target = dir.file(QStringLiteral("target"));
+    for (const QString &d : {source, paradox, target})
+        QDir().mkpath(d);
+    FillFormLibrary(source);
+    for (const QString &name : FormLibraryTables())
+        orv::paradox::exportParadoxTable(source, name, paradox + QLatin1Char('/') + name);
+
+    EXPECT_EQ(ImportFormLibrary(paradox, target), 2);
+    for (const QString &name : FormLibraryTables())
+        EXPECT_EQ(QString::fromUtf8(LibraryTableText(target, name)), QString::fromUtf8(LibraryTableText(source, name)))
+            << name.toStdString();
+    // Again: the same groups, the forms once more under new numbers with their own items.
+    EXPECT_EQ(ImportFormLibrary(paradox, target), 2);
+    Table groups(target, QStringLiteral("ZFORMGRP.DB"));
+    groups.open();
+    EXPECT_EQ(groups.recordCount(), 3);
+    Table items(target, QStringLiteral("ZFORMITM.DB"));
+    items.open();
+    std::unique_ptr<TDrawPage> first, copy;
+    BuildDrawTree(first, &items, 1);
+    BuildDrawTree(copy, &items, 3);
+    ASSERT_TRUE(copy->FindItemByName(QStringLiteral("NET CLAIM")));
+    EXPECT_EQ(copy->FindItemByName(QStringLiteral("NET CLAIM"))->GetAbsoluteOrigin(),
+              first->FindItemByName(QStringLiteral("NET CLAIM"))->GetAbsoluteOrigin());
+    items.close();
+
+    // A damaged item table: nothing is added, and the folder it came from stays as it was.
+    const QString damaged = dir.file(QStringLiteral("damaged"));
+    orv::test::copyFolder(paradox, damaged);
+    QByteArray bytes = fileBytes(damaged + QStringLiteral("/ZFORMITM.DB"));
+    bytes.truncate(bytes.size() / 2);
+    orv::test::writeFile(damaged + QStringLiteral("/ZFORMITM.DB"), bytes);
+    const QString before = QString::fromUtf8(LibraryTableText(target, QStringLiteral("ZFORMS.DB")));
+    EXPECT_THROW(ImportFormLibrary(damaged, target), orv::Exception);
+    EXPECT_EQ(QString::fromUtf8(LibraryTableText(target, QStringLiteral("ZFORMS.DB"))), before);
+    EXPECT_EQ(fileBytes(damaged + QStringLiteral("/ZFORMITM.DB")), bytes);
+    // A folder without the item table is refused as well.
+    QFile::remove(damaged + QStringLiteral("/ZFORMITM.DB"));
+    EXPECT_THROW(ImportFormLibrary(damaged, target), orv::Exception);
 }
