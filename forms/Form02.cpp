@@ -53,6 +53,7 @@ TFormProcessForm::TFormProcessForm(QObject *owner, QScrollArea *scrollBox) : QOb
     Label1->setObjectName(QStringLiteral("Label1"));
     FilePreview1 = new orv::report::ReportPreview;
     FilePreview1->setObjectName(QStringLiteral("FilePreview1"));
+    m_preview = FilePreview1;
     if (scrollBox)
         FilePreview1->setScrollArea(scrollBox);
     FilePreview1->overlay = [this](QPainter &painter) {
@@ -106,9 +107,10 @@ TFormProcessForm::~TFormProcessForm()
 {
     if (DrawReport() == &ReportFiler1 || DrawReport() == &DBReportSystem1->Report)
         SetDrawReport(nullptr);
-    if (DrawPreview() == FilePreview1)
+    if (m_preview && DrawPreview() == m_preview)
         SetDrawPreview(nullptr);
     m_root.reset();
+    delete m_preview.data();
     for (orv::db::Table *t : {FormsTable.get(), ItemsTable.get()})
         if (t->active())
             orv::IgnoringFailures([t] { FlushAndRefresh(t); });

@@ -105,6 +105,8 @@ private:
     std::shared_ptr<const orv::report::PageStore> m_pages;
     TInterpreter2 m_interpreter;
     QSet<QString> m_lookupsUnderWay;
+    // The preview lives in the caller's scroll area, which may go first.
+    QPointer<orv::report::ReportPreview> m_preview;
 };
 
 // The engine most recently created and not yet freed (the one a blank-form print uses).

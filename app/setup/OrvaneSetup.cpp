@@ -6,7 +6,10 @@
 //               [--edition adjuster|contractor | --key KEY] [--program-dir DIR] [--no-demo]
 //               [--scrambler KEY,MULTIPLIER,ADDEND]
 //   OrvaneSetup --use-existing --root FOLDER [--edition ... | --key KEY] [--program-dir DIR]
-//               [--scrambler KEY,MULTIPLIER,ADDEND]
+//               [--scrambler KEY,MULTIPLIER,ADDEND] [--import-forms FOLDER]
+//
+// --import-forms takes in the form library of another installation (its Paradox tables
+// ZFORMGRP.DB, ZFORMS.DB and ZFORMITM.DB in FOLDER) into the existing data root's library.
 //
 // --scrambler gives the constants of the stored-password scrambler (the company's data
 // warehouse must use the same); a new data root without it gets random ones, and with
@@ -145,8 +148,12 @@ int main(int argc, char *argv[])
         QStringLiteral("scrambler"),
         QStringLiteral("The stored-password scrambler's key, multiplier and addend (0 to 65535 each; default: random)."),
         QStringLiteral("key,multiplier,addend"));
+    const QCommandLineOption importFormsOpt(
+        QStringLiteral("import-forms"),
+        QStringLiteral("With --use-existing: take in another installation's form library (its Paradox tables) from the folder."),
+        QStringLiteral("folder"));
     parser.addOptions({rootOpt, userOpt, passwordOpt, randomOpt, editionOpt, keyOpt, programOpt, noDemoOpt, existingOpt,
-                       scramblerOpt});
+                       scramblerOpt, importFormsOpt});
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The data root's folder (instead of --root)."),
                                  QStringLiteral("[folder]"));
     if (!parser.parse(QCoreApplication::arguments()))
@@ -193,6 +200,8 @@ int main(int argc, char *argv[])
         scrambler = given;
     }
 
+    if (parser.isSet(importFormsOpt) && !parser.isSet(existingOpt))
+        return fail(kExitUsage, QStringLiteral("--import-forms goes with --use-existing."));
     if (parser.isSet(existingOpt)) {
         if (!IsDataRoot(folder))
             return fail(kExitFailed, QStringLiteral("\"%1\" holds no data root.").arg(shown(folder)));
@@ -203,6 +212,11 @@ int main(int argc, char *argv[])
             WritePhotoPlaceholder(folder);
             if (const int forms = FillFormLibrary(folder); forms > 0)
                 out() << "The form library of " << shown(folder) << " got " << forms << " sample forms." << Qt::endl;
+            if (parser.isSet(importFormsOpt)) {
+                const QString from = QDir(parser.value(importFormsOpt)).absolutePath();
+                const int forms = ImportFormLibrary(from, folder);
+                out() << forms << " forms of the form library in " << shown(from) << " were taken in." << Qt::endl;
+            }
             if (WriteCompassArrowPicture(folder, false))
                 out() << "The compass arrow GRAPHICS/MTarrow.bmp of " << shown(folder) << " was added." << Qt::endl;
             if (WriteQuerySounds(folder, false))
