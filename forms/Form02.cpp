@@ -186,6 +186,7 @@ void TFormProcessForm::RefreshForm()
     SetStatus(QStringLiteral("Refresh 1"));
     SetDrawPreview(nullptr);
     SetStatus(QStringLiteral("Refresh 1a"));
+    m_byNameReady = false;
     BuildDrawTree(m_root, ItemsTable.get(), m_formId);
     m_root->Interpreter = &m_interpreter;
     m_interpreter.SetFieldValueCallback(
@@ -250,7 +251,18 @@ void TFormProcessForm::LookupDynamicText(QString &value, bool &found, const QStr
     // counts as not found.
     if (!m_root || m_lookupsUnderWay.contains(name) || m_lookupsUnderWay.size() >= kMaxLookupDepth)
         return;
-    auto *item = dynamic_cast<TDynamicText *>(m_root->FindItemByName(name));
+    if (!m_byNameReady) {
+        m_byName.clear();
+        std::function<void(TDrawRect *)> index = [this, &index](TDrawRect *n) {
+            if (auto *r = dynamic_cast<TDrawRoot *>(n); r && !m_byName.contains(r->ItemName))
+                m_byName.insert(r->ItemName, r);
+            for (const auto &c : n->Children())
+                index(c.get());
+        };
+        index(m_root.get());
+        m_byNameReady = true;
+    }
+    auto *item = dynamic_cast<TDynamicText *>(m_byName.value(name));
     if (!item)
         return;
     m_lookupsUnderWay.insert(name);

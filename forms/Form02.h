@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -105,6 +106,11 @@ private:
     std::shared_ptr<const orv::report::PageStore> m_pages;
     TInterpreter2 m_interpreter;
     QSet<QString> m_lookupsUnderWay;
+    // The first item of each name in the tree's depth-first order, made at the first
+    // lookup after a rebuild (a search of the whole tree for every field of every sum
+    // would make large forms slow).
+    QHash<QString, TDrawRoot *> m_byName;
+    bool m_byNameReady = false;
     // The preview lives in the caller's scroll area, which may go first.
     QPointer<orv::report::ReportPreview> m_preview;
 };
