@@ -6,7 +6,9 @@
 #include "appcore/Edition.h"
 #include "forms/Form02.h"
 #include "forms/FormLibrary.h"
+#include "foundation/DataRoot.h"
 #include "foundation/Schemas.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreview.h"
@@ -162,6 +164,8 @@ BENCHMARK(BM_ZoomChangeWithOutlines)->Unit(benchmark::kMillisecond);
 void BM_TwentyBlankFormsToPdf(benchmark::State &state)
 {
     QTemporaryDir out;
+    // The report system keeps its print queue in the data root.
+    orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), out.path());
     QScrollArea area;
     const auto engine = engineOn(area, kSampleForm, false);
     int file = 0;
