@@ -1224,7 +1224,7 @@ constexpr SchemaField kZFORMSFields[] = {
 };
 constexpr SchemaIndex kZFORMSIndexes[] = {
     {"", {"Index"}, Primary, 0},
-    {"UCName", {"Name"}, CaseInsensitive, 256},
+    {"UCName", {"Name"}, CaseInsensitive, 257},
     {"UCOrder", {"Order", "Name"}, CaseInsensitive, 256},
 };
 constexpr TableSchema kZFORMS{"ZFORMS.DB", kZFORMSFields, kZFORMSIndexes};
