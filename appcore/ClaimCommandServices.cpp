@@ -1,6 +1,8 @@
 #include "appcore/ClaimCommandServices.h"
 
 bool PrintingBlankForm = false;
+int PrintFormVersion = 0;
+int FormWizardTransaction = 0;
 
 namespace {
 

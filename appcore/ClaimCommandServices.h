@@ -23,6 +23,11 @@ class Table;
 // True while a fill-in form template is printed without claim data: the form interpreter
 // then leaves zero values blank.
 extern bool PrintingBlankForm;
+// The Version of the fill-in form that the forms print item is printing (0 outside such a
+// print); above 1 a dynamic text whose data does not fit warns before it is cut.
+extern int PrintFormVersion;
+// The id (FORM.DB UniqueTransaction) of the fill-in form that the forms wizard edits.
+extern int FormWizardTransaction;
 
 // One photo that the user marked in the image pre-viewer.
 struct ThumbnailPhoto {

@@ -1219,10 +1219,13 @@ constexpr SchemaField kZFORMSFields[] = {
     {"ShowTestText", Logical, 0, {.defaultValue = "False"}},
     {"LockPositions", Logical, 0, {.defaultValue = "False"}},
     {"HasWizard", Logical},
+    {"Order", Long},
+    {"Version", Long},
 };
 constexpr SchemaIndex kZFORMSIndexes[] = {
     {"", {"Index"}, Primary, 0},
-    {"UCName", {"Name"}, CaseInsensitive, 256},
+    {"UCName", {"Name"}, CaseInsensitive, 257},
+    {"UCOrder", {"Order", "Name"}, CaseInsensitive, 256},
 };
 constexpr TableSchema kZFORMS{"ZFORMS.DB", kZFORMSFields, kZFORMSIndexes};
 

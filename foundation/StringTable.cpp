@@ -92,6 +92,15 @@ constexpr Entry kStrings[] = {
     {2445, "Dims:RListClick:Post RoofTable"},
     {2446, "Dims:RListClick:Edit RoofTable"},
 
+    // Message ids of the fill-in form item tree's writes.
+    {2601, "Drawing2:TDrawRoot.WriteMain:Edit Table"},
+    {2602, "Drawing2:TDrawRoot.WriteMain:Insert Table"},
+    {2603, "Drawing2:TDrawRoot.WriteMain:Post Table"},
+    {2604, "Drawing2:TDrawLine.Write:Edit Table"},
+    {2605, "Drawing2:TDrawLine.Write:Post Table"},
+    {2606, "Drawing2:TDrawText.Write:Edit Table"},
+    {2607, "Drawing2:TDrawText.Write:Post Table"},
+
     // Message ids of the estimate cover page.
     {2801, "ECover:TECoverForm.Create:Edit EstimateTable"},
     {2802, "ECover:TECoverForm.Create:Open CoverageTable"},

@@ -30,6 +30,7 @@
 #include "foundation/ReportHeader.h"
 #include "foundation/WindowRoutines.h"
 #include "handheld/ExportDBsToPDA.h"
+#include "forms/Formfrm1.h"
 #include "platform/core/Errors.h"
 #include "pricing/PricingScreens.h"
 #include "printing/ALEPrint.h"
@@ -96,6 +97,7 @@ void RegisterProgramScreens()
     RegisterMailWindows();
     RegisterWarehouseToolbox();
     RegisterHandheldScreens();
+    RegisterFillInFormServices();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

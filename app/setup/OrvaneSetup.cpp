@@ -6,7 +6,10 @@
 //               [--edition adjuster|contractor | --key KEY] [--program-dir DIR] [--no-demo]
 //               [--scrambler KEY,MULTIPLIER,ADDEND]
 //   OrvaneSetup --use-existing --root FOLDER [--edition ... | --key KEY] [--program-dir DIR]
-//               [--scrambler KEY,MULTIPLIER,ADDEND]
+//               [--scrambler KEY,MULTIPLIER,ADDEND] [--import-forms FOLDER]
+//
+// --import-forms takes in the form library of another installation (its Paradox tables
+// ZFORMGRP.DB, ZFORMS.DB and ZFORMITM.DB in FOLDER) into the existing data root's library.
 //
 // --scrambler gives the constants of the stored-password scrambler (the company's data
 // warehouse must use the same); a new data root without it gets random ones, and with
@@ -28,6 +31,7 @@
 #include "exchange/MailDemo.h"
 #include "foundation/DemoClaim.h"
 #include "handheld/HandheldStandIns.h"
+#include "forms/FormLibrary.h"
 #include "reports/ReportTemplates.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/PasswordScrambler.h"
@@ -146,8 +150,12 @@ int main(int argc, char *argv[])
         QStringLiteral("scrambler"),
         QStringLiteral("The stored-password scrambler's key, multiplier and addend (0 to 65535 each; default: random)."),
         QStringLiteral("key,multiplier,addend"));
+    const QCommandLineOption importFormsOpt(
+        QStringLiteral("import-forms"),
+        QStringLiteral("With --use-existing: take in another installation's form library (its Paradox tables) from the folder."),
+        QStringLiteral("folder"));
     parser.addOptions({rootOpt, userOpt, passwordOpt, randomOpt, editionOpt, keyOpt, programOpt, noDemoOpt, existingOpt,
-                       scramblerOpt});
+                       scramblerOpt, importFormsOpt});
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The data root's folder (instead of --root)."),
                                  QStringLiteral("[folder]"));
     if (!parser.parse(QCoreApplication::arguments()))
@@ -194,6 +202,8 @@ int main(int argc, char *argv[])
         scrambler = given;
     }
 
+    if (parser.isSet(importFormsOpt) && !parser.isSet(existingOpt))
+        return fail(kExitUsage, QStringLiteral("--import-forms goes with --use-existing."));
     if (parser.isSet(existingOpt)) {
         if (!IsDataRoot(folder))
             return fail(kExitFailed, QStringLiteral("\"%1\" holds no data root.").arg(shown(folder)));
@@ -202,6 +212,13 @@ int main(int argc, char *argv[])
             if (FillReportFieldCatalogue(folder) > 0)
                 out() << "The report-field catalogue of " << shown(folder) << " was filled." << Qt::endl;
             WritePhotoPlaceholder(folder);
+            if (const int forms = FillFormLibrary(folder); forms > 0)
+                out() << "The form library of " << shown(folder) << " got " << forms << " sample forms." << Qt::endl;
+            if (parser.isSet(importFormsOpt)) {
+                const QString from = QDir(parser.value(importFormsOpt)).absolutePath();
+                const int forms = ImportFormLibrary(from, folder);
+                out() << forms << " forms of the form library in " << shown(from) << " were taken in." << Qt::endl;
+            }
             if (WriteCompassArrowPicture(folder, false))
                 out() << "The compass arrow GRAPHICS/MTarrow.bmp of " << shown(folder) << " was added." << Qt::endl;
             if (WriteQuerySounds(folder, false))
@@ -264,6 +281,7 @@ int main(int argc, char *argv[])
         AddSampleReportTemplate(folder);
         WriteStandardBreakouts(folder);
         WritePhotoPlaceholder(folder);
+        FillFormLibrary(folder);
         if (root.demoCostDatabase) {
             WriteSamplePolicy(folder);
             WriteDemoAuditReferenceRows(DemoCostDatabaseDir(folder));

@@ -15,7 +15,14 @@
 #include "foundation/MakeDataRoot.h"
 #include "foundation/OutlineRoutines.h"
 #include "foundation/UserPrefs.h"
+#include "forms/FormLibrary.h"
+#include "forms/FormTemplates.h"
+#include "forms/Formfrm1.h"
+#include "forms/SelectFormDlg.h"
+#include "platform/report/PageStore.h"
+#include "platform/report/ReportPreview.h"
 #include "photos/ThumbnailBrowser.h"
+#include "printing/FormAnswers.h"
 #include "platform/db/tests/ScopedPrivateDir.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
@@ -45,6 +52,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -741,6 +750,49 @@ TEST_F(ClaimCommandsTest, PrintBlankFormLeavesThePrivateFolderCleanAfterPrinting
     SetClaimViewServices(savedView);
 }
 
+// With the fill-in forms registered: the form library dialog, the report set-up and the
+// preview, which shows the sample form with its money fields blank.
+TEST_F(ClaimCommandsTest, PrintBlankFormPreviewsTheChosenLibraryFormBlank)
+{
+    start();
+    const QString privateDir = dir.file(QStringLiteral("private"));
+    const orv::test::ScopedPrivateDir privateDirInUse(privateDir);
+    FillFormLibrary(root);
+    const ClaimViewServices savedView = GetClaimViewServices();
+    RegisterFillInFormServices();
+    QStringList dialogs;
+    const orv::controls::ScopedModalRunner runner([&dialogs](QDialog &d) {
+        dialogs << d.objectName();
+        d.show();
+        if (auto *select = qobject_cast<TSelectFormDlg *>(&d))
+            select->FormGrid->setCurrentCell(0, 0); // CLAIM SUMMARY, the first form of the first group
+        d.accept();
+        return d.result();
+    });
+    QString previewed;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&previewed] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("ReportPreviewWindow"))
+            return;
+        if (auto *preview = modal->findChild<orv::report::ReportPreview *>(QStringLiteral("Preview")); preview && preview->pages())
+            previewed = orv::report::textDump(*preview->pages());
+        modal->close();
+    });
+    watch.start(20);
+    fire("PrintBlankForm1");
+    watch.stop();
+    EXPECT_EQ(dialogs, (QStringList{QStringLiteral("SelectFormDlg"), QStringLiteral("MTSetupForm")}));
+    EXPECT_TRUE(previewed.contains(QLatin1String("\"CLAIM SUMMARY\""))) << previewed.toStdString();
+    EXPECT_TRUE(previewed.contains(QLatin1String(" \"$\"\n")));
+    EXPECT_FALSE(previewed.contains(QLatin1String("$0.00")));
+    EXPECT_FALSE(PrintingBlankForm);
+    for (const char *mask : {"Estimate.*", "Form.*", "FormItem.*", "FormEdit.*"})
+        EXPECT_TRUE(orv::db::filesByMask(privateDir, QLatin1String(mask)).isEmpty()) << mask;
+    TInterpreter2::SetPromptAnswerLister({});
+    SetClaimViewServices(savedView);
+}
+
 TEST_F(ClaimCommandsTest, AppraisalWorksheetsUseTheValuationFolderThatSortsHighest)
 {
     start();
@@ -990,6 +1042,45 @@ TEST_F(ClaimCommandsTest, EstimateEvaluationScoresTheClaimAndShowsItsEvaluation)
     EXPECT_EQ(types, QStringList({"Building Estimate", "Contents Estimate", "A.P.S. Estimate"}));
     EXPECT_TRUE(QFile::exists(claimDirs[2] + QStringLiteral("/Audit.asr")));
     EXPECT_FALSE(QFile::exists(claimDirs[2] + QStringLiteral("/Audit.ads"))); // the score table only
+}
+
+namespace {
+int pickFloodTemplate() { return 1; }
+} // namespace
+
+// With the fill-in forms registered: a template made in the template editor's tables adds
+// its forms to the claim's FORMS section.
+TEST_F(ClaimTreeCommandsTest, TemplatesAddTheFormsOfTheChosenTemplate)
+{
+    FillFormLibrary(root);
+    const ClaimViewServices savedView = GetClaimViewServices();
+    RegisterFillInFormServices();
+    {
+        Table groups(root, QStringLiteral("Form_TmplGrp.db"));
+        groups.open();
+        groups.append();
+        groups.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Flood claims"));
+        groups.post();
+        Table items(root, QStringLiteral("Form_TmplItm.db"));
+        items.open();
+        for (int id : {2, 1}) {
+            items.append();
+            items.fieldByName(QStringLiteral("Form_Template_GID"))->setAsInteger(1);
+            items.fieldByName(QStringLiteral("Form_ID"))->setAsInteger(id);
+            items.post();
+        }
+    }
+    const FormsTemplatePicker previous = SetFormsTemplatePicker(&pickFloodTemplate);
+    openClaim(1);
+    const int before = int(children(section("FORMS")).size());
+    form->ODetails->setCurrentItem(section("FORMS"));
+    fire("Mnu_Templates");
+    SetFormsTemplatePicker(previous);
+    EXPECT_EQ(int(children(section("FORMS")).size()), before + 2);
+    ASSERT_NE(form->ODetails->currentItem(), nullptr);
+    EXPECT_EQ(form->ODetails->currentItem()->text(0), QStringLiteral("CLAIM SUMMARY"));
+    TInterpreter2::SetPromptAnswerLister({});
+    SetClaimViewServices(savedView);
 }
 
 TEST_F(ClaimCommandsTest, EstimateEvaluationPassesTheDatabaseFolderOfEachEstimateKind)

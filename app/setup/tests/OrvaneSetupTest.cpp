@@ -8,6 +8,8 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
+#include "forms/FormLibrary.h"
+#include "platform/paradox/ParadoxTable.h"
 #include "reports/ReportFieldCatalogue.h"
 
 #include <QDir>
@@ -313,6 +315,46 @@ TEST_F(OrvaneSetupTest, TheDataRootCarriesTheReportFieldCatalogue)
     const SetupRun again = runSetup({"--use-existing", root, "--program-dir", program});
     ASSERT_EQ(again.exitCode, 0);
     EXPECT_FALSE(again.out.contains("report-field catalogue"));
+}
+
+// A new data root carries the sample form library; --use-existing fills emptied library
+// tables and leaves a library with forms as it is.
+TEST_F(OrvaneSetupTest, TheDataRootCarriesTheSampleFormLibrary)
+{
+    ASSERT_EQ(runSetup({root, "--user", "A", "--password", "b", "--program-dir", program, "--no-demo"}).exitCode, 0);
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 2);
+    EXPECT_GT(rowCount(root, "ZFORMITM.DB"), 0);
+    for (const char *name : {"ZFORMGRP.DB", "ZFORMS.DB", "ZFORMITM.DB"}) {
+        orv::db::Table t(root, QLatin1String(name));
+        t.open();
+        while (!t.isEmpty())
+            t.deleteRecord();
+    }
+    const SetupRun r = runSetup({"--use-existing", root, "--program-dir", program});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("sample forms")) << r.out.toStdString();
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 2);
+    const SetupRun again = runSetup({"--use-existing", root, "--program-dir", program});
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_FALSE(again.out.contains("sample forms"));
+
+    // Another installation's library, as Paradox tables, is taken in; a damaged one is
+    // refused and changes nothing.
+    const QString other = dir.file(QStringLiteral("other")), paradox = dir.file(QStringLiteral("paradox"));
+    QDir().mkpath(other);
+    QDir().mkpath(paradox);
+    FillFormLibrary(other);
+    for (const QString &name : FormLibraryTables())
+        orv::paradox::exportParadoxTable(other, name, paradox + QLatin1Char('/') + name);
+    const QString paradoxArg = paradox;
+    const SetupRun taken = runSetup({"--use-existing", root, "--program-dir", program, "--import-forms", paradoxArg});
+    ASSERT_EQ(taken.exitCode, 0) << taken.err.toStdString();
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 4);
+    QFile::resize(paradox + QStringLiteral("/ZFORMS.DB"), 100);
+    const SetupRun damaged = runSetup({"--use-existing", root, "--program-dir", program, "--import-forms", paradoxArg});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 4);
+    EXPECT_EQ(runSetup({root, "--user", "A", "--password", "b", "--import-forms", paradoxArg}).exitCode, 2);
 }
 
 } // namespace

@@ -1,0 +1,136 @@
+// The sample form library: its text goes into the tables and comes back the same, every
+// sample builds a tree that uses every kind of item, and the library of another
+// installation is taken in from its Paradox tables.
+
+#include "forms/DrawClas.h"
+#include "forms/FormLibrary.h"
+#include "forms/Interp2.h"
+#include "foundation/Schemas.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Table.h"
+#include "platform/paradox/ParadoxTable.h"
+#include "platform/report/tests/ReportTestUtil.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace orv::forms;
+using orv::db::Table;
+
+TEST(FormLibrary, SampleTextGoesToTablesAndBackUnchanged)
+{
+    orv::test::TempDir dir;
+    EXPECT_EQ(FillFormLibrary(dir.path()), 2);
+    for (const QString &name : FormLibraryTables())
+        EXPECT_EQ(QString::fromUtf8(LibraryTableText(dir.path(), name)), QString::fromUtf8(SampleLibraryText(name)))
+            << name.toStdString();
+    // A library that holds something is left alone.
+    EXPECT_EQ(FillFormLibrary(dir.path()), 0);
+    Table forms(dir.path(), QStringLiteral("ZFORMS.DB"));
+    forms.open();
+    EXPECT_EQ(forms.recordCount(), 2);
+}
+
+TEST(FormLibrary, SamplesUseEveryKindOfItem)
+{
+    orv::test::TempDir dir;
+    FillFormLibrary(dir.path());
+    Table forms(dir.path(), QStringLiteral("ZFORMS.DB"));
+    forms.open();
+    Table items(dir.path(), QStringLiteral("ZFORMITM.DB"));
+    items.open();
+    QSet<int> kinds;
+    bool invisible = false, locked = false, useDefault = false, money = false, currency = false, sample = true;
+    for (forms.first(); !forms.eof(); forms.next()) {
+        std::unique_ptr<TDrawPage> root;
+        BuildDrawTree(root, &items, forms.fieldByName(QStringLiteral("Index"))->asInteger());
+        bool saysSample = false;
+        std::function<void(TDrawRect *)> walk = [&](TDrawRect *n) {
+            kinds.insert(n->Kind());
+            if (auto *t = dynamic_cast<TStaticText *>(n))
+                saysSample |= t->Text.contains(QLatin1String("SAMPLE FORM"));
+            if (auto *d = dynamic_cast<TDynamicText *>(n)) {
+                invisible |= d->Invisible;
+                locked |= d->AnswersLocked;
+                money |= d->Prompt.contains(QLatin1String("GETMONEY"));
+                currency |= d->Prompt.contains(QLatin1String("CURRENCY("));
+            }
+            for (const auto &c : n->Children())
+                walk(c.get());
+        };
+        walk(root.get());
+        sample &= saysSample;
+    }
+    for (items.first(); !items.eof(); items.next())
+        useDefault |= items.fieldByName(QStringLiteral("UseDefault"))->asBoolean();
+    for (int kind : {ikPage, ikMargins, ikField, ikLine, ikStaticText, ikDynamicText})
+        EXPECT_TRUE(kinds.contains(kind)) << kind;
+    EXPECT_TRUE(invisible);
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(useDefault);
+    EXPECT_TRUE(money);
+    EXPECT_TRUE(currency);
+    EXPECT_TRUE(sample);
+    EXPECT_TRUE(forms.locate(QStringLiteral("Name"), {QStringLiteral("NFIP PRELIMINARY REPORT")}));
+    EXPECT_TRUE(forms.fieldByName(QStringLiteral("HasWizard"))->asBoolean());
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    return orv::test::readFile(path);
+}
+
+} // namespace
+
+// The library of another installation arrives as Paradox tables; it is taken in under
+// new numbers and gives the same forms. A damaged one changes nothing.
+TEST(FormLibrary, ImportsTheParadoxLibraryOfAnotherInstallation)
+{
+    orv::test::TempDir dir;
+    const QString source = dir.file(QStringLiteral("source")), paradox = dir.file(QStringLiteral("paradox")),
+                  target = dir.file(QStringLiteral("target"));
+    for (const QString &d : {source, paradox, target})
+        QDir().mkpath(d);
+    FillFormLibrary(source);
+    for (const QString &name : FormLibraryTables())
+        orv::paradox::exportParadoxTable(source, name, paradox + QLatin1Char('/') + name);
+
+    EXPECT_EQ(ImportFormLibrary(paradox, target), 2);
+    for (const QString &name : FormLibraryTables())
+        EXPECT_EQ(QString::fromUtf8(LibraryTableText(target, name)), QString::fromUtf8(LibraryTableText(source, name)))
+            << name.toStdString();
+    // Again: the same groups, the forms once more under new numbers with their own items.
+    EXPECT_EQ(ImportFormLibrary(paradox, target), 2);
+    Table groups(target, QStringLiteral("ZFORMGRP.DB"));
+    groups.open();
+    EXPECT_EQ(groups.recordCount(), 3);
+    Table items(target, QStringLiteral("ZFORMITM.DB"));
+    items.open();
+    std::unique_ptr<TDrawPage> first, copy;
+    BuildDrawTree(first, &items, 1);
+    BuildDrawTree(copy, &items, 3);
+    ASSERT_TRUE(copy->FindItemByName(QStringLiteral("NET CLAIM")));
+    EXPECT_EQ(copy->FindItemByName(QStringLiteral("NET CLAIM"))->GetAbsoluteOrigin(),
+              first->FindItemByName(QStringLiteral("NET CLAIM"))->GetAbsoluteOrigin());
+    items.close();
+
+    // A damaged item table: nothing is added, and the folder it came from stays as it was.
+    const QString damaged = dir.file(QStringLiteral("damaged"));
+    orv::test::copyFolder(paradox, damaged);
+    QByteArray bytes = fileBytes(damaged + QStringLiteral("/ZFORMITM.DB"));
+    bytes.truncate(bytes.size() / 2);
+    orv::test::writeFile(damaged + QStringLiteral("/ZFORMITM.DB"), bytes);
+    const QString before = QString::fromUtf8(LibraryTableText(target, QStringLiteral("ZFORMS.DB")));
+    EXPECT_THROW(ImportFormLibrary(damaged, target), orv::Exception);
+    EXPECT_EQ(QString::fromUtf8(LibraryTableText(target, QStringLiteral("ZFORMS.DB"))), before);
+    EXPECT_EQ(fileBytes(damaged + QStringLiteral("/ZFORMITM.DB")), bytes);
+    // A folder without the item table is refused as well.
+    QFile::remove(damaged + QStringLiteral("/ZFORMITM.DB"));
+    EXPECT_THROW(ImportFormLibrary(damaged, target), orv::Exception);
+}
