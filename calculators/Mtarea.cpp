@@ -48,7 +48,6 @@ const Shape kShapes[6] = {
     {"Cone", "Cone", "SBCone", {"Diameter of Base", "Length of Slope"}},
 };
 constexpr int kSlopePage = 6;
-constexpr int kBlankPage = 7;
 
 // The calculation text and the area of a shape.
 std::pair<QString, double> shapeFigures(int page, double m1, double m2, double m3)

@@ -105,7 +105,6 @@ constexpr int kClaimTypeSet[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 constexpr int kClaimTypeSetAlt[] = {1, 6, 10, 11, 12, 13};
 
 // The insured boxes, in order: name, first name, initial, street, city, state, zip.
-const char *const kInsuredParts[] = {"Last Name", "First Name", "Initial", "Street", "City", "State", "Zip"};
 const char *const kInsuredCaptions[] = {"Insured Last Name or Business Name", "First Name", "MI", "Mailing Address",
                                         "City", "State", "Zip Code"};
 const char *const kInsuredBoxes[] = {"InsLastName", "InsFirstName", "InsMI", "InsStreet", "InsCity", "InsState", "InsZip"};

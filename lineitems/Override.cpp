@@ -504,7 +504,7 @@ void TOverrideForm::bind()
     DataSource1->setDataSet(RepairsTable);
     using namespace orv::dataui;
     auto exitRule = [this](FieldLink *link, std::function<void()> rule) {
-        connect(link, &FieldLink::exited, this, [this, rule] {
+        connect(link, &FieldLink::exited, this, [rule] {
             if (!OverrideLoading && editing(RepairsTable))
                 orv::Quietly([&] { rule(); });
         });

@@ -28,7 +28,6 @@ using orv::report::ReportCanvas;
 
 namespace {
 
-constexpr int kMsgId = 999;
 
 QString costDatabaseDir()
 {

@@ -266,7 +266,9 @@ bool SelectMergeField(TPickedMergeField &picked, QWidget *parent)
             picked.FieldName = fields.fieldByName(QStringLiteral("FieldName"))->asString();
         }
     }
-    const bool closeFailed = SafeClose(&fields, kMsgGeneral) | SafeClose(&groups, kMsgGeneral);
+    // Both are closed, whichever fails.
+    const bool fieldsFailed = SafeClose(&fields, kMsgGeneral);
+    const bool closeFailed = SafeClose(&groups, kMsgGeneral) || fieldsFailed;
     return accepted && !closeFailed;
 }
 

@@ -246,7 +246,9 @@ void TScopeSheet::ShowItemNotesNotice(TDBRepair *item, int scope)
     for (notices->first(); !notices->eof(); notices->next())
         if (int(num(notices, "UniqueID")) == kItemNotesNotice)
             shown.emplace_back(text(notices, "ININame"), text(notices, "Notice"));
-    for (const auto &[ini, notice] : shown) {
+    for (const auto &entry : shown) {
+        const QString &ini = entry.first;
+        const QString &notice = entry.second;
         if (!ReadClaimDataFlag(ini) ||
             !ids->locate(QStringLiteral("MacroID;RUnique;RScope"), {kItemNotesNotice, item->Unique, scope}))
             continue;

@@ -81,7 +81,7 @@ std::unique_ptr<TForm_MTJobCst> TForm_MTJobCst::CreateForEstimate(QWidget *owner
                                                                   const QString &claimFolder)
 {
     std::unique_ptr<TForm_MTJobCst> form(new TForm_MTJobCst(owner, estimate, claimFolder));
-    form->open();
+    form->openTables();
     return form;
 }
 
@@ -208,7 +208,7 @@ TForm_MTJobCst::~TForm_MTJobCst()
     m_keeper.reset();
 }
 
-void TForm_MTJobCst::open()
+void TForm_MTJobCst::openTables()
 {
     Busy busy(m_busy);
     m_estimateId = m_estimate->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();

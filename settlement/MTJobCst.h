@@ -76,7 +76,7 @@ protected:
 
 private:
     TForm_MTJobCst(QWidget *owner, orv::db::Table *estimate, const QString &claimFolder);
-    void open();
+    void openTables();
     void RebuildJobCostRows();
     void filterTrade(int trade);
     int selectedTrade() const;

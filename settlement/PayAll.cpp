@@ -29,7 +29,7 @@ TForm_PayAll::TForm_PayAll(QWidget *owner) : QDialog(owner)
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto *grid = new QGridLayout;
-    auto named = [this](QWidget *w, const char *name) {
+    auto named = [](QWidget *w, const char *name) {
         w->setObjectName(QLatin1String(name));
         return w;
     };

@@ -209,7 +209,10 @@ void DrawBox(TKRDrawObject &o, QPainter &canvas, double drawScale, bool ellipse)
         out = QPoint(RoundHalfUp(x), RoundHalfUp(y));
         return PixelInRange(x) && PixelInRange(y);
     };
-    const bool ok = px(o.RealPts[0], p1) & px(o.RealPts[2], p3) & px(o.RealPts[1], p2) & px(o.RealPts[3], p4);
+    // Every corner is converted, whichever is out of range.
+    const bool in1 = px(o.RealPts[0], p1), in3 = px(o.RealPts[2], p3);
+    const bool in2 = px(o.RealPts[1], p2), in4 = px(o.RealPts[3], p4);
+    const bool ok = in1 && in3 && in2 && in4;
     o.RegPts = {p1, p3, p2, p4};
     const int left = std::min(p1.x(), p2.x()), right = std::max(p1.x(), p2.x());
     const int top = std::min(p1.y(), p2.y()), bottom = std::max(p1.y(), p2.y());
@@ -303,7 +306,9 @@ void TKRDrawDimLineObject::Draw(QPainter &canvas, double drawScale)
     const int G = Trunc(10 * drawScale);
     int O = RoundHalfUp(TextLocation * drawScale);
     QPoint e1, e2;
-    const bool ok = ScreenPoint(RealPts[0], drawScale, e1) & ScreenPoint(RealPts[1], drawScale, e2);
+    // Both ends are converted, whichever is out of range.
+    const bool in1 = ScreenPoint(RealPts[0], drawScale, e1), in2 = ScreenPoint(RealPts[1], drawScale, e2);
+    const bool ok = in1 && in2;
     const QString label = LabelText();
 
     ApplyPenAndBrush(canvas);
