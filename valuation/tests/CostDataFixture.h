@@ -48,15 +48,29 @@ public:
         orv::test::pointDataRootAt(root);
         claimDir = root + QStringLiteral("/KVWUSER/D1.KVD/C1.KVW");
         QDir().mkpath(claimDir);
-        for (const char *name : {"STRUVALU.DB", "STADDON.DB", "SFLOOR.DB", "VALUE.DB", "ESTIMATE.DB", "STRPTTMP.DB",
-                                 "RPTXXX01.DB"}) {
-            orv::db::Table t(claimDir, QLatin1String(name));
-            MakeClaimTable(t, true);
-        }
+        makeValuationTables(claimDir);
         makeYear(QStringLiteral("2026V2A"), {});
         values = std::make_unique<orv::db::Table>(claimDir, QStringLiteral("Value.db"));
         values->open();
-        orv::test::addRow(*values, {{"UniqueTransaction", kKey},
+        addValuation(*values);
+        ValueTable = values.get();
+    }
+
+    // The valuation tables of a claim folder that lacks them.
+    static void makeValuationTables(const QString &claimDir)
+    {
+        for (const char *name : {"STRUVALU.DB", "STADDON.DB", "SFLOOR.DB", "VALUE.DB", "ESTIMATE.DB", "STRPTTMP.DB",
+                                 "RPTXXX01.DB"}) {
+            orv::db::Table t(claimDir, QLatin1String(name));
+            if (!t.exists())
+                MakeClaimTable(t, true);
+        }
+    }
+
+    // The valuation kKey of building (1, 1, 1), 1500 square feet at quality 3.
+    static void addValuation(orv::db::Table &table)
+    {
+        orv::test::addRow(table, {{"UniqueTransaction", kKey},
                                     {"Description", QStringLiteral("Main house")},
                                     {"DataYear", QStringLiteral("2026V2A")},
                                     {"Category", 1},
@@ -71,7 +85,6 @@ public:
                                     {"Building Economic Age", 10},
                                     {"Property State", QStringLiteral("ST")},
                                     {"BuildingNearestCity", QStringLiteral("Town")}});
-        ValueTable = values.get();
     }
 
     void TearDown() override
@@ -94,8 +107,10 @@ public:
 
     // A cost-data year: building (1, 1, 1) with the full grid, (1, 1, 2) with one area only,
     // (1, 2, 1) per-unit on the upper-floor table.
+    void makeYear(const QString &name, const YearOptions &o) { makeYearIn(root, name, o); }
+
     // A year is made once per set of options and program, and copied for each test.
-    void makeYear(const QString &name, const YearOptions &o)
+    static void makeYearIn(const QString &root, const QString &name, const YearOptions &o)
     {
         static std::map<std::tuple<bool, bool, bool>, std::unique_ptr<orv::test::TempDir>> made;
         std::unique_ptr<orv::test::TempDir> &source = made[{o.zipFactors, o.wallHeight2, o.trades}];
