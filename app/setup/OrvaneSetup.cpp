@@ -33,6 +33,7 @@
 #include "platform/core/Errors.h"
 #include "reports/ReportFieldCatalogue.h"
 #include "settlement/AuditReferenceTables.h"
+#include "valuation/DemoValuation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -266,6 +267,7 @@ int main(int argc, char *argv[])
             WriteSamplePolicy(folder);
             WriteDemoAuditReferenceRows(DemoCostDatabaseDir(folder));
             WriteSampleDiagramLibrary(folder, user);
+            WriteDemoValuationYear(folder);
         }
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
@@ -274,7 +276,8 @@ int main(int argc, char *argv[])
     bool demoClaim = false;
     if (root.demoCostDatabase) {
         try {
-            MakeDemoClaimInDataRoot(folder, user);
+            const QString claimFolder = MakeDemoClaimInDataRoot(folder, user);
+            AddDemoValuation(folder, claimFolder, kDemoBuildingEstimateId);
             demoClaim = true;
         } catch (const orv::Exception &e) {
             err() << "OrvaneSetup: the demonstration claim was not made: " << e.message() << Qt::endl;
