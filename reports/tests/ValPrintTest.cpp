@@ -302,3 +302,92 @@ TEST_F(ValPrint, ComponentListThatCannotBeRefilledPrintsNothingOfAnEarlierPrint)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- in a print list
+
+#include "printing/tests/EstimatePrintFixture.h"
+
+namespace {
+
+class ValuationAmongEstimates : public EstimatePrintTest {
+protected:
+    std::unique_ptr<orv::db::Table> values;
+
+    void SetUp() override
+    {
+        EstimatePrintTest::SetUp();
+        CostDataFixture::makeYearIn(root.path(), QStringLiteral("2026V2A"), {});
+        CostDataFixture::makeValuationTables(claimDir);
+        orv::test::writeFile(root.file(QStringLiteral("disclmyy.txt")), QByteArray("Data of %s."));
+        values = std::make_unique<orv::db::Table>(claimDir, QStringLiteral("Value.db"));
+        values->open();
+        CostDataFixture::addValuation(*values);
+        ValueTable = values.get();
+        // The building estimate carries the valuation.
+        ASSERT_TRUE(estimates->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId}));
+        estimates->edit();
+        estimates->fieldByName(QStringLiteral("VID1"))->setAsInteger(kKey);
+        estimates->post();
+        {
+            VCostEngineUse use;
+            use->Reset();
+            use->SetDatabaseName(claimDir);
+            use->SetDatabasekey(kKey);
+            use->CreateNewValuation(3, false);
+        }
+        // Figures that the print's own write-back puts right.
+        ASSERT_TRUE(estimates->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId}));
+        estimates->edit();
+        estimates->fieldByName(QStringLiteral("VTotal1"))->setAsFloat(0);
+        estimates->post();
+        RegisterValuationPrintItem();
+    }
+    void TearDown() override
+    {
+        UnregisterPrintItemClass(ptValuation);
+        delete VCostForm1;
+        ValueTable = nullptr;
+        values.reset();
+        EstimatePrintTest::TearDown();
+    }
+
+    QStringList pagesOf(const std::vector<TForm_ORVPrint *> &list)
+    {
+        ReportCanvas report;
+        RunPrintList(list, report, [&report] { report.execute(); });
+        const orv::report::PageStore pages = report.takePageStore();
+        QStringList out;
+        for (int i = 1; i <= pages.pageCount(); ++i)
+            out << orv::report::pagesAsText(pages, orv::report::PageRange(QString::number(i)));
+        return out;
+    }
+};
+
+TEST_F(ValuationAmongEstimates, EachEstimatePrintsAsItDoesAlone)
+{
+    ASSERT_TRUE(estimates->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId}));
+    auto building = item(ptBuildingEstimate, kDemoBuildingEstimateId);
+    auto contents = item(ptContentsEstimate, kDemoContentsEstimateId);
+    const QStringList buildingAlone = pagesOf({building.get()});
+    const QStringList contentsAlone = pagesOf({contents.get()});
+    ASSERT_FALSE(buildingAlone.isEmpty());
+    ASSERT_FALSE(contentsAlone.isEmpty());
+
+    ASSERT_TRUE(estimates->locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId}));
+    TSourceIdent ident{ptValuation, kKey};
+    std::unique_ptr<TForm_ORVPrint> valuation = CreatePrintItem(&ident);
+    auto building2 = item(ptBuildingEstimate, kDemoBuildingEstimateId);
+    auto contents2 = item(ptContentsEstimate, kDemoContentsEstimateId);
+    const QStringList all = pagesOf({building2.get(), valuation.get(), contents2.get()});
+    ASSERT_EQ(all.size(), buildingAlone.size() + 1 + contentsAlone.size());
+    EXPECT_EQ(all.mid(0, buildingAlone.size()), buildingAlone);
+    EXPECT_TRUE(all[buildingAlone.size()].contains(QStringLiteral("Building Valuation Report")));
+    EXPECT_EQ(all.mid(buildingAlone.size() + 1), contentsAlone);
+    // The valuation's figures reached the estimate that carries it.
+    orv::db::Table t(claimDir, QStringLiteral("Estimate.db"));
+    t.open();
+    ASSERT_TRUE(t.locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId}));
+    EXPECT_DOUBLE_EQ(t.fieldByName(QStringLiteral("VTotal1"))->asFloat(), 172500);
+}
+
+} // namespace
