@@ -391,3 +391,25 @@ TEST_F(ValuationAmongEstimates, EachEstimatePrintsAsItDoesAlone)
 }
 
 } // namespace
+
+namespace {
+
+// The claim's "Print" command: the print manager's valuations print through the valuation item.
+TEST_F(ValuationAmongEstimates, PrintManagerPrintsTheClaimsValuation)
+{
+    SetClaimPrintSourceProvider([this] {
+        TClaimPrintSource source;
+        source.ClaimFolder = claimDir;
+        source.Sections = {{2, {kDemoBuildingEstimateId}}, {6, {kKey}}};
+        return source;
+    });
+    std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForDocument(nullptr, 6, kKey));
+    ASSERT_EQ(manager->PrintList().size(), 1u);
+    EXPECT_NE(dynamic_cast<TForm_ValPrint *>(manager->PrintList().front()), nullptr);
+    const QString text = printText(*manager);
+    EXPECT_TRUE(text.contains(QStringLiteral("Building Valuation Report")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total Components Value:  $172,500.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Data of 2026.")));
+}
+
+} // namespace
