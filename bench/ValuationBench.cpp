@@ -1,7 +1,8 @@
 // The valuation cost engine on a four-floor valuation of 40 components, 100 additions and
 // 100 built-ins priced on the demonstration year: the whole recalculation after the area
 // changed (every row's figures change and are written), and the detailed building
-// valuation report of it printed to a PDF file.
+// valuation report of the same building with 20 additions and 20 built-ins (three pages)
+// printed to a PDF file.
 
 #include "QtBenchMain.h"
 
@@ -33,6 +34,7 @@ Edition CurrentEdition()
 namespace {
 
 constexpr int kKey = 1;
+constexpr int kReportKey = 2; // the same building with 20 additions and 20 built-ins: three pages
 
 void addRow(orv::db::Table &t, std::initializer_list<std::pair<const char *, QVariant>> values)
 {
@@ -96,29 +98,32 @@ struct BenchValuation {
         FolderTable = claims.get();
         values = std::make_unique<orv::db::Table>(claimDir, QStringLiteral("Value.db"));
         values->open();
-        addRow(*values, {{"UniqueTransaction", kKey}, {"DataYear", QLatin1String(kDemoValuationYear)}, {"Category", 1},
-                         {"Type", 1}, {"Class", 1}, {"QualityIndex", 3}, {"QualityDescription", QStringLiteral("3 Average")},
-                         {"Building Area", 3000.0}, {"Building Units", 1}, {"Building Stories", 4},
-                         {"Building Story Height", 9.0}, {"Building Economic Age", 10},
-                         {"Property State", QStringLiteral("CA")}, {"BuildingNearestCity", QStringLiteral("Fresno")},
-                         {"CategoryDescription", QStringLiteral("Residential")},
-                         {"TypeDescription", QStringLiteral("One Story")}, {"ClassDescription", QStringLiteral("All")}});
+        for (int key : {kKey, kReportKey})
+            addRow(*values, {{"UniqueTransaction", key}, {"DataYear", QLatin1String(kDemoValuationYear)}, {"Category", 1},
+                             {"Type", 1}, {"Class", 1}, {"QualityIndex", 3}, {"QualityDescription", QStringLiteral("3 Average")},
+                             {"Building Area", 3000.0}, {"Building Units", 1}, {"Building Stories", 4},
+                             {"Building Story Height", 9.0}, {"Building Economic Age", 10},
+                             {"Property State", QStringLiteral("CA")}, {"BuildingNearestCity", QStringLiteral("Fresno")},
+                             {"CategoryDescription", QStringLiteral("Residential")},
+                             {"TypeDescription", QStringLiteral("One Story")}, {"ClassDescription", QStringLiteral("All")}});
         ValueTable = values.get();
         {
             orv::db::Table floors(claimDir, QStringLiteral("SFLOOR.DB"));
             floors.open();
-            for (int f = 1; f <= 4; ++f)
-                addRow(floors, {{"UniqueIdentifier", kKey}, {"FloorNumber", f}, {"FloorArea", 750.0}});
+            for (int key : {kKey, kReportKey})
+                for (int f = 1; f <= 4; ++f)
+                    addRow(floors, {{"UniqueIdentifier", key}, {"FloorNumber", f}, {"FloorArea", 750.0}});
             orv::db::Table addons(claimDir, QStringLiteral("STADDON.DB"));
             addons.open();
             addons.beginBatch();
             const int items[][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}};
             const int builtins[][2] = {{3, 1}, {3, 2}, {4, 1}, {5, 1}, {6, 1}};
-            for (int n = 0; n < 100; ++n) {
-                addRow(addons, {{"DBKey", kKey}, {"AddonBuiltinType", 1}, {"GroupIndex", items[n % 5][0]},
+            for (int n = 0; n < 140; ++n) {
+                const int key = n < 100 ? kKey : kReportKey;
+                addRow(addons, {{"DBKey", key}, {"AddonBuiltinType", 1}, {"GroupIndex", items[n % 5][0]},
                                 {"ItemIndex", items[n % 5][1]}, {"Description", QStringLiteral("Addition %1").arg(n)},
                                 {"Quantity", 1.0}, {"Dim1", 150.0 + n}, {"Dim2", 3.0}});
-                addRow(addons, {{"DBKey", kKey}, {"AddonBuiltinType", 2}, {"GroupIndex", builtins[n % 5][0]},
+                addRow(addons, {{"DBKey", key}, {"AddonBuiltinType", 2}, {"GroupIndex", builtins[n % 5][0]},
                                 {"ItemIndex", builtins[n % 5][1]}, {"Description", QStringLiteral("Built-in %1").arg(n)},
                                 {"Quantity", 1.0}, {"Dim1", 12.0}, {"Dim2", 3.0}});
             }
@@ -127,12 +132,16 @@ struct BenchValuation {
         estimates = std::make_unique<orv::db::Table>(claimDir, QStringLiteral("Estimate.db"));
         estimates->open();
         EstimateTable = estimates.get();
-        VCostEngineUse engine;
-        engine->Reset();
-        engine->SetDatabaseName(claimDir);
-        engine->SetDatabasekey(kKey);
-        engine->CreateNewValuation(3, false);
-        engine->UpdateAll();
+        for (int key : {kKey, kReportKey}) {
+            values->locate(QStringLiteral("UniqueTransaction"), {key});
+            VCostEngineUse engine;
+            engine->Reset();
+            engine->SetDatabaseName(claimDir);
+            engine->SetDatabasekey(key);
+            engine->CreateNewValuation(3, false);
+            engine->UpdateAll();
+        }
+        values->locate(QStringLiteral("UniqueTransaction"), {kKey});
     }
     ~BenchValuation()
     {
@@ -173,7 +182,7 @@ void BM_UpdateAllAfterAreaChange(benchmark::State &state)
 }
 BENCHMARK(BM_UpdateAllAfterAreaChange)->Unit(benchmark::kMillisecond);
 
-// The detailed report of the valuation (three pages) printed to PDF.
+// The detailed report of a valuation of three pages printed to PDF.
 void BM_DetailedReportToPdf(benchmark::State &state)
 {
     BenchValuation &b = bench();
@@ -181,7 +190,7 @@ void BM_DetailedReportToPdf(benchmark::State &state)
     const QString pdf = b.dir.filePath(QStringLiteral("valuation.pdf"));
     int pages = 0;
     for (auto _ : state) {
-        TSourceIdent ident{ptValuation, kKey};
+        TSourceIdent ident{ptValuation, kReportKey};
         std::unique_ptr<TForm_ORVPrint> item = CreatePrintItem(&ident);
         orv::report::ReportCanvas report;
         RunPrintList({item.get()}, report, [&report] { report.execute(); });

@@ -9,6 +9,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/report/ReportShell.h"
 #include "platform/report/TablePrinter.h"
@@ -221,14 +222,22 @@ void TForm_ValPrint::BeginPrint()
     m_group = 0;
 }
 
-void TForm_ValPrint::fillComponentRows()
+// Empties a scratch table of the claim; its rows are written in one go with the refill.
+static void emptyScratchTable(orv::db::Table &t, orv::db::BulkWrite &writes)
 {
-    orv::db::Table &t = *ReportTempTable;
     t.first();
     while (!t.isEmpty()) {
         t.first();
         AbortIfFailed(SafeDelete(&t, kMsgId));
+        writes.rowDone();
     }
+}
+
+void TForm_ValPrint::fillComponentRows()
+{
+    orv::db::Table &t = *ReportTempTable;
+    orv::db::BulkWrite writes(t, 200);
+    emptyScratchTable(t, writes);
     TVCostForm1 &e = **m_engine;
     const int rows = e.GetComponentRowCount();
     for (int i = 1; i <= rows; ++i) {
@@ -244,7 +253,9 @@ void TForm_ValPrint::fillComponentRows()
         t.fieldByName(QStringLiteral("ComponentText"))->setAsString(text);
         t.fieldByName(QStringLiteral("ComponentCost"))->setAsString(e.GetComponentCostTextByPos(i));
         AbortIfFailed(SafePost(&t, kMsgId));
+        writes.rowDone();
     }
+    writes.commit();
     t.first();
 }
 
@@ -252,18 +263,17 @@ void TForm_ValPrint::fillAddonRows(int kind)
 {
     TVCostForm1 &e = **m_engine;
     orv::db::Table &t = *RptXXXTable;
-    t.first();
-    while (!t.isEmpty()) {
-        t.first();
-        AbortIfFailed(SafeDelete(&t, kMsgId));
-    }
+    orv::db::BulkWrite writes(t, 200);
+    emptyScratchTable(t, writes);
     const int count = e.GetAddonBuiltinCount(kind);
     for (int n = 0; n < count; ++n) {
         AbortIfFailed(SafeInsert(&t, kMsgId));
         t.fieldByName(QStringLiteral("Description"))->setAsString(e.GetAddonBuiltinExpandedText(kind, n));
         t.fieldByName(QStringLiteral("Cost"))->setAsFloat(e.GetAddonBuiltinCost(kind, n));
         AbortIfFailed(SafePost(&t, kMsgId));
+        writes.rowDone();
     }
+    writes.commit();
 }
 
 void TForm_ValPrint::closeTables()
