@@ -28,6 +28,7 @@ using orv::report::TablePrinter;
 namespace {
 
 constexpr int kMsgId = 999;
+constexpr double kFooterTop = 10.0; // inches from the top of the page
 const QString kSection = QStringLiteral("ORVPrint");
 
 void showUnexpected(const QString &text)
@@ -335,7 +336,7 @@ void TForm_ValPrint::Print(ReportCanvas &r)
 
     orv::report::ReportShell shell;
     shell.groupFooterBand.minLines = 3;
-    shell.pageFooterTop = 10.0;
+    shell.pageFooterTop = kFooterTop;
     shell.reportBefore = [](ReportCanvas &rc) {
         rc.setFontName(QStringLiteral("Arial"));
         rc.setFontSize(10);
@@ -397,7 +398,7 @@ void TForm_ValPrint::Print(ReportCanvas &r)
     };
     shell.groupFooter = [this, &e](ReportCanvas &rc) {
         if (m_group == 2)
-            shellEvent(QString(), [&] { PrintValuationValueBlock(rc, e, InsuranceValuesCheckBox->isChecked()); });
+            shellEvent(QString(), [&] { PrintValuationValueBlock(rc, e, InsuranceValuesCheckBox->isChecked(), kFooterTop); });
     };
     shell.rowAfter = [this](ReportCanvas &) { return ++m_group < 3; };
     shell.pageFooter = [this, &e](ReportCanvas &rc) {

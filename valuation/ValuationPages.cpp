@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using orv::report::Justify;
 using orv::report::ReportCanvas;
 
@@ -189,18 +191,23 @@ void PrintValuationPageHeader(ReportCanvas &r, const ValuationReportHead &h, boo
     r.setBold(bold);
 }
 
-void PrintValuationValueBlock(ReportCanvas &r, TVCostForm1 &e, bool insuranceValues)
+void PrintValuationValueBlock(ReportCanvas &r, TVCostForm1 &e, bool insuranceValues, double footerTop)
 {
     const double h = insuranceValues ? 0.75 : 0.25;
-    if (r.bottomLimit() - r.yPos() < h)
+    // The block's lines (a blank one, then five or two) end above the page footer, also
+    // where the font's lines are taller than the block's height allows for.
+    r.setFontName(QStringLiteral("Arial"));
+    r.setFontSize(10);
+    r.adjustLine();
+    // The footer's first line stands on the footer's top: one more line of room.
+    const double needed = (insuranceValues ? 7 : 4) * r.lineHeight();
+    const double top = std::min(r.bottomLimit() - h, footerTop - needed);
+    if (r.yPos() > top)
         r.newPage();
     // The block stands at its fixed height above the bottom margin and runs on into the
     // margin: no page break inside it.
     const NoPageBreaks keep(r);
-    r.setLineTop(r.bottomLimit() - h);
-    r.setFontName(QStringLiteral("Arial"));
-    r.setFontSize(10);
-    r.adjustLine();
+    r.setLineTop(top);
     r.newLine();
     PrintValuationThickRule(r);
     const double right = r.pageWidth() - r.rightMargin();

@@ -35,8 +35,10 @@ void PrintValuationThickRule(orv::report::ReportCanvas &r);
 void PrintValuationPageHeader(orv::report::ReportCanvas &r, const ValuationReportHead &head, bool continued);
 void PrintBuildingDescriptionBand(orv::report::ReportCanvas &r);
 // The closing block of values, at its fixed height above the bottom margin (on a new page
-// when it does not fit below the cursor).
-void PrintValuationValueBlock(orv::report::ReportCanvas &r, TVCostForm1 &engine, bool insuranceValues);
+// when it does not fit below the cursor), its last line above `footerTop` (inches from the
+// top of the page) where the page footer begins.
+void PrintValuationValueBlock(orv::report::ReportCanvas &r, TVCostForm1 &engine, bool insuranceValues,
+                              double footerTop);
 // The page footer: the data root's "disclmyy.txt" with its first "%s" replaced by the data
 // year (as text, never as a format), justified between the margins in Arial 8. A missing
 // file or one without "%s" shows "Unexpected Exception:  " with the reason and prints none.
