@@ -38,6 +38,7 @@
 #include "printing/GPrint.h"
 #include "app/main/ScopeSheetNotices.h"
 #include "reports/ActLogPrint.h"
+#include "reports/ValPrint.h"
 #include "scope/PFScope.h"
 #include "settlement/FloodAdvisories.h"
 #include "settlement/EstimateReviewScreens.h"
@@ -84,6 +85,7 @@ void RegisterProgramScreens()
     RegisterMultiDelete();
     RegisterClaimPrintItems();
     RegisterPracticePrintItems();
+    RegisterValuationPrintItem();
     RegisterClaimSetupChoice();
     RegisterLossInformationPage();
     RegisterReportScreens();

@@ -39,6 +39,7 @@
 #include "platform/core/Errors.h"
 #include "reports/ReportFieldCatalogue.h"
 #include "settlement/AuditReferenceTables.h"
+#include "valuation/DemoValuation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -287,6 +288,7 @@ int main(int argc, char *argv[])
             WriteDemoAuditReferenceRows(DemoCostDatabaseDir(folder));
             WriteSampleDiagramLibrary(folder, user);
             MakeHandheldStandIns(folder);
+            WriteDemoValuationYear(folder);
         }
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
@@ -295,7 +297,8 @@ int main(int argc, char *argv[])
     bool demoClaim = false;
     if (root.demoCostDatabase) {
         try {
-            MakeDemoClaimInDataRoot(folder, user);
+            const QString claimFolder = MakeDemoClaimInDataRoot(folder, user);
+            AddDemoValuation(folder, claimFolder, kDemoBuildingEstimateId);
             MakeDemoMailInDataRoot(folder, user);
             demoClaim = true;
         } catch (const orv::Exception &e) {
