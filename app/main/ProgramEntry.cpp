@@ -37,6 +37,7 @@
 #include "settlement/FloodAdvisories.h"
 #include "settlement/EstimateReviewScreens.h"
 #include "photos/Imager.h"
+#include "practice/PracticeScreens.h"
 #include "sketch/screens/SketchScreens.h"
 #include "totals/Tpage.h"
 #include "totals/TotalPageServices.h"
@@ -81,6 +82,7 @@ void RegisterProgramScreens()
     RegisterPracticePrintItems();
     RegisterClaimSetupChoice();
     RegisterLossInformationPage();
+    RegisterPracticeServices();
     RegisterReportScreens();
     RegisterClaimArchive();
     RegisterEstimateSettingsScreens();
