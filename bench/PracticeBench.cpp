@@ -6,6 +6,7 @@
 #include "QtBenchMain.h"
 
 #include "appcore/Edition.h"
+#include "controls/ModalRunner.h"
 #include "foundation/CurrentUser.h"
 #include "platform/core/MessageService.h"
 #include "platform/report/ReportExport.h"

@@ -106,6 +106,15 @@ QString NamePlaceholder()
     return QString(QChar(kNamePlaceholder));
 }
 
+void FillEmptyNames(DataSet *contact, std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        orv::db::Field *f = contact->fieldByName(QLatin1String(name));
+        if (f->asString().isEmpty())
+            f->setAsString(NamePlaceholder());
+    }
+}
+
 // ---------------------------------------------------------------- the page base
 
 TForm_MTAddrPage::TForm_MTAddrPage(QWidget *owner, DataSet *contact)
@@ -359,11 +368,7 @@ void TForm_MTAddrDB::AddressExit(int part)
 void TForm_MTAddrDB::FormClose()
 {
     PostAndEdit(m_contact);
-    for (const char *name : {"Last Name", "First Name", "Company", "Branch"}) {
-        orv::db::Field *f = m_contact->fieldByName(QLatin1String(name));
-        if (f->asString().isEmpty())
-            f->setAsString(NamePlaceholder());
-    }
+    FillEmptyNames(m_contact, {"Last Name", "First Name", "Company", "Branch"});
     PostAndEdit(m_contact);
 }
 
@@ -431,11 +436,7 @@ void TForm_MTAddrDP::FormShow()
 void TForm_MTAddrDP::FormClose()
 {
     PostAndEdit(m_contact);
-    for (const char *name : {"Last Name", "First Name"}) {
-        orv::db::Field *f = m_contact->fieldByName(QLatin1String(name));
-        if (f->asString().isEmpty())
-            f->setAsString(NamePlaceholder());
-    }
+    FillEmptyNames(m_contact, {"Last Name", "First Name"});
     PostAndEdit(m_contact);
 }
 
@@ -729,10 +730,6 @@ void TForm_AddrDetail::SBPhoneBookClick()
         const QString &flag = ContactKindFlags()[i];
         contacts.fieldByName(flag)->setAsBoolean(had[i] || m_contact->fieldByName(flag)->asBoolean());
     }
-    for (const char *name : {"Last Name", "First Name", "Company", "Branch"}) {
-        orv::db::Field *f = contacts.fieldByName(QLatin1String(name));
-        if (f->asString().isEmpty())
-            f->setAsString(NamePlaceholder());
-    }
+    FillEmptyNames(&contacts, {"Last Name", "First Name", "Company", "Branch"});
     AbortIfFailed(SafePost(&contacts, kMsgId));
 }

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -34,6 +36,8 @@ class TXXDateDBEdit;
 // `Company`, `Branch`), which shows as blank.
 inline constexpr char16_t kNamePlaceholder = 0xA0;
 QString NamePlaceholder();
+// The placeholder into each of these columns of the current row (in edit) that is empty.
+void FillEmptyNames(orv::db::DataSet *contact, std::initializer_list<const char *> names);
 // The empty texts of the phone and social-security edits.
 inline constexpr const char *kEmptySsnMask = "   -  -    ";
 

@@ -345,6 +345,8 @@ void TForm_mtaddr::editInOwnTable(const QVariantList &key)
         filters(m_letter);
     });
     Table row(QLatin1String(kDataRootAlias), QStringLiteral("MTADDS.DB"));
+    // A contact's names are never stored empty.
+    row.beforePost = [](orv::db::DataSet &d) { FillEmptyNames(&d, {"Last Name", "Company"}); };
     AbortIfFailed(SafeOpen(&row, kMsgId));
     const bool isNew = key.isEmpty();
     if (isNew) {
