@@ -77,21 +77,6 @@ constexpr PartySlot kSlots[TForm_LossInf::kSlotCount] = {
     {"Other", "(Other = True) and (MTIndex = -9)", "Last Name", "Other:", "Other", "Other Contact Details", "Other"},
 };
 
-// What closing copies from a slot's row into the claims row: claims field, phone-book field.
-struct SlotCopy {
-    int slot;
-    const char *claimField;
-    const char *bookField;
-};
-constexpr SlotCopy kSlotCopies[] = {
-    {-1, "Carrier", "Company"},         {-1, "CarrierBranch", "Branch"},       {-1, "CarrierPhone", "Phone 1"},
-    {-2, "Agency", "Company"},          {-2, "AgencyBranch", "Branch"},        {-2, "AgencyPhone", "Phone 1"},
-    {-3, "AdjCompany", "Company"},      {-3, "AdjCompanyBranch", "Branch"},    {-3, "AdjCompanyPhone", "Phone 1"},
-    {-4, "AdjLastName", "Last Name"},   {-4, "AdjFirstName", "First Name"},    {-4, "AdjInitial", "MI"},
-    {-4, "Adjssn", "ssn"},              {-5, "Contractor", "Company"},         {-5, "ContractorBranch", "Branch"},
-    {-5, "ContractorPhone", "Phone 1"}, {-7, "Mortgagee1", "Company"},         {-8, "Mortgagee2", "Company"},
-};
-
 const QStringList kLossTypes = {"Fire",      "Flood",     "Water",     "VMM",      "Theft",     "Burglary",
                                 "Hail",      "Wind",      "Tornado",   "Hurricane", "Freeze",   "Explosion",
                                 "Collision", "Mud Flow",  "Seepage",   "Land Subsidence", "Sewer Back-up"};
@@ -705,11 +690,10 @@ void TForm_LossInf::copySlotsToClaim()
 {
     if (FolderTable->state() == orv::db::DataSetState::Browse)
         AbortIfFailed(SafeEdit(FolderTable, kMsgId));
-    for (const SlotCopy &c : kSlotCopies) {
-        orv::db::Table *view = SlotView(c.slot);
-        if (!view || !view->active())
-            continue;
-        claimField(QLatin1String(c.claimField))->setAsString(view->fieldByName(QLatin1String(c.bookField))->asString());
+    for (int slot = kFirstPartySlot; slot >= kLastPartySlot; --slot) {
+        orv::db::Table *view = SlotView(slot);
+        if (view && view->active())
+            WriteClaimPartyFields(slot, view);
     }
 }
 

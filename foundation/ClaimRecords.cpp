@@ -305,36 +305,17 @@ void AssignContactToClaim(const QString &role, int contactIndex)
 
     const QVariant slot = phoneBook.fieldByName(QStringLiteral("MTindex"))->value();
     AbortIfFailed(SafeEdit(&phoneBook, kMsgId));
-    CopyRecordFields(&contacts, &phoneBook);
-    for (const QString &flag : roleFlags())
-        phoneBook.fieldByName(flag)->setAsBoolean(false);
+    CopyContactToPartyRow(&contacts, &phoneBook);
     phoneBook.fieldByName(QStringLiteral("MTindex"))->setValue(slot);
     phoneBook.fieldByName(roleField)->setAsBoolean(true);
     AbortIfFailed(SafePost(&phoneBook, kMsgId));
 
-    struct Mapping {
-        const char *claimField;
-        const char *contactField;
-    };
-    static const Mapping company[] = {{"", "Company"}, {"Branch", "Branch"}, {"Phone", "Phone 1"}};
-    const QString upper = roleField.toUpper();
-    const char *prefix = upper == QLatin1String("CARRIER")      ? "Carrier"
-                         : upper == QLatin1String("ADJCOMPANY") ? "AdjCompany"
-                         : upper == QLatin1String("AGENT")      ? "Agency"
-                         : upper == QLatin1String("CONTRACTOR") ? "Contractor"
-                                                                : nullptr;
-    const auto copy = [&](const QString &claimName, const char *contactName) {
-        FolderTable->fieldByName(claimName)->setValue(contacts.fieldByName(QLatin1String(contactName))->value());
-    };
-    if (prefix) {
-        for (const Mapping &m : company)
-            copy(QLatin1String(prefix) + QLatin1String(m.claimField), m.contactField);
-    } else if (upper == QLatin1String("ADJUSTER")) {
-        copy(QStringLiteral("AdjLastName"), "Last Name");
-        copy(QStringLiteral("AdjFirstName"), "First Name");
-        copy(QStringLiteral("AdjInitial"), "MI");
-        copy(QStringLiteral("Adjssn"), "ssn");
-    }
+    // The role's slot decides what the claim row mirrors.
+    for (int code = kFirstPartySlot; code >= kLastPartySlot; --code)
+        if (roleField.compare(QLatin1String(FindClaimPartySlot(code)->kindFlag), Qt::CaseInsensitive) == 0) {
+            WriteClaimPartyFields(code, &contacts);
+            break;
+        }
 }
 
 void CopyAdjusterRatesToInvoice()
@@ -392,6 +373,55 @@ bool IsBlankContact(DataSet *contacts)
         if (!IsPhoneBookBlank(contacts->fieldByName(QLatin1String(name))->asString().trimmed()))
             return false;
     return true;
+}
+
+// ---------------------------------------------------------------- claim party slots
+
+const ClaimPartySlot *FindClaimPartySlot(int code)
+{
+    static constexpr ClaimPartyMirror carrier[] = {{"Carrier", "Company"}, {"CarrierBranch", "Branch"},
+                                                   {"CarrierPhone", "Phone 1"}};
+    static constexpr ClaimPartyMirror agent[] = {{"Agency", "Company"}, {"AgencyBranch", "Branch"},
+                                                 {"AgencyPhone", "Phone 1"}};
+    static constexpr ClaimPartyMirror adjCompany[] = {{"AdjCompany", "Company"}, {"AdjCompanyBranch", "Branch"},
+                                                      {"AdjCompanyPhone", "Phone 1"}};
+    static constexpr ClaimPartyMirror adjuster[] = {{"AdjLastName", "Last Name"}, {"AdjFirstName", "First Name"},
+                                                    {"AdjInitial", "MI"}, {"Adjssn", "Ssn"}};
+    static constexpr ClaimPartyMirror contractor[] = {{"Contractor", "Company"}, {"ContractorBranch", "Branch"},
+                                                      {"ContractorPhone", "Phone 1"}};
+    static constexpr ClaimPartyMirror mortgagee1[] = {{"Mortgagee1", "Company"}};
+    static constexpr ClaimPartyMirror mortgagee2[] = {{"Mortgagee2", "Company"}};
+    static constexpr ClaimPartySlot kSlots[] = {
+        {-1, "Carrier", true, carrier, 3},     {-2, "Agent", true, agent, 3},
+        {-3, "AdjCompany", true, adjCompany, 3}, {-4, "Adjuster", false, adjuster, 4},
+        {-5, "Contractor", true, contractor, 3}, {-6, "MT Bool", false, nullptr, 0},
+        {-7, "Mortgagee", true, mortgagee1, 1}, {-8, "Mortgagee", true, mortgagee2, 1},
+        {-9, "Other", false, nullptr, 0},
+    };
+    return code <= kFirstPartySlot && code >= kLastPartySlot ? &kSlots[-code - 1] : nullptr;
+}
+
+const QStringList &ContactKindFlags()
+{
+    static const QStringList flags = roleFlags() + QStringList{QStringLiteral("Mortgagee")};
+    return flags;
+}
+
+void CopyContactToPartyRow(DataSet *contact, DataSet *party)
+{
+    CopyRecordFields(contact, party);
+    for (const QString &flag : ContactKindFlags())
+        party->fieldByName(flag)->setAsBoolean(false);
+}
+
+void WriteClaimPartyFields(int slot, DataSet *party)
+{
+    const ClaimPartySlot *s = FindClaimPartySlot(slot);
+    if (!s)
+        return;
+    for (int i = 0; i < s->mirrorCount; ++i)
+        FolderTable->fieldByName(QLatin1String(s->mirrors[i].claimField))
+            ->setValue(party->fieldByName(QLatin1String(s->mirrors[i].partyField))->value());
 }
 
 // ---------------------------------------------------------------- claim row

@@ -59,6 +59,35 @@ void CopyInvoiceRatesToAdjuster();
 // empty (the blank mark counts as empty).
 bool IsBlankContact(orv::db::DataSet *contacts);
 
+// ---- claim party slots ----
+
+// A party of the claim is a phone-book row whose MTIndex is its slot code, -1 to -9:
+// carrier, agent, adjusting company, adjuster, contractor, estimator, first and second
+// mortgagee, other. The claim row mirrors some of the party's fields.
+inline constexpr int kFirstPartySlot = -1;
+inline constexpr int kLastPartySlot = -9;
+struct ClaimPartyMirror {
+    const char *claimField;
+    const char *partyField;
+};
+struct ClaimPartySlot {
+    int code;
+    const char *kindFlag; // the Boolean column that marks the slot's row
+    bool byCompany;       // named by company and branch rather than by last and first name
+    const ClaimPartyMirror *mirrors;
+    int mirrorCount;
+};
+// The slot of `code`; null outside -1 to -9.
+const ClaimPartySlot *FindClaimPartySlot(int code);
+// The eight kind flags of a contact or party row.
+const QStringList &ContactKindFlags();
+// Copies every field of the contact's current row into the party's current row (in edit
+// or insert) by name and clears the eight kind flags; the slot is the caller's.
+void CopyContactToPartyRow(orv::db::DataSet *contact, orv::db::DataSet *party);
+// Writes the slot's mirrored fields of the claim row (in edit) from the party's current
+// row; slots without mirrored fields write nothing.
+void WriteClaimPartyFields(int slot, orv::db::DataSet *party);
+
 // ---- claim row and version stamps ----
 
 // Copies the claim's row of the data root's Claims.db into the claim folder's own

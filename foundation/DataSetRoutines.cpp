@@ -64,6 +64,11 @@ void SetFieldString(Field *field, const QString &text)
 
 void SetPhoneFieldText(DataSet *table, const QString &fieldName, const QString &text)
 {
+    SetMaskedFieldText(table, fieldName, text, QLatin1String(kEmptyPhoneMask));
+}
+
+void SetMaskedFieldText(DataSet *table, const QString &fieldName, const QString &text, const QString &emptyMask)
+{
     PostAndEdit(table);
     Field *f = table->fieldByName(fieldName);
     bool stored = false;
@@ -75,7 +80,7 @@ void SetPhoneFieldText(DataSet *table, const QString &fieldName, const QString &
         }
     }
     if (!stored)
-        f->setAsString(QLatin1String(kEmptyPhoneMask));
+        f->setAsString(emptyMask);
     PostAndEdit(table);
 }
 

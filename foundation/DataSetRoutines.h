@@ -32,6 +32,9 @@ inline constexpr const char *kEmptyPhoneMask = "(   )   -    ";
 // PostAndEdit; stores the text in the field, or the empty phone mask when the field
 // rejects it (its edit mask does not accept the text, or storing fails); PostAndEdit.
 void SetPhoneFieldText(orv::db::DataSet *table, const QString &fieldName, const QString &text);
+// The same with another empty mask (the social-security number's "   -  -    ").
+void SetMaskedFieldText(orv::db::DataSet *table, const QString &fieldName, const QString &text,
+                        const QString &emptyMask);
 
 // True when `text` fits the edit mask `mask` ("!\(999\)000-0000;1;_": the pattern, then
 // optionally whether literals are part of the text, then the blank character).

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTime>
 
 #include <initializer_list>
 #include <utility>
@@ -202,9 +203,9 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
         coverage.add({{"Title", QStringLiteral("Coverage A - Dwelling")},
                       {"ActualLimit", 250000.0}, {"InUse", true}});
         TableRows phoneBook(claimFolder, "LocalPB.db");
-        phoneBook.add({{"Carrier", true}, {"Company", QStringLiteral("Sample Mutual Insurance (sample data)")}});
-        phoneBook.add({{"AdjCompany", true}, {"Company", QStringLiteral("Sample Adjusting Services")}});
-        phoneBook.add({{"Adjuster", true}, {"First Name", QStringLiteral("Pat")},
+        phoneBook.add({{"Carrier", true}, {"MTIndex", -1}, {"Company", QStringLiteral("Sample Mutual Insurance (sample data)")}});
+        phoneBook.add({{"AdjCompany", true}, {"MTIndex", -3}, {"Company", QStringLiteral("Sample Adjusting Services")}});
+        phoneBook.add({{"Adjuster", true}, {"MTIndex", -4}, {"First Name", QStringLiteral("Pat")},
                        {"Last Name", QStringLiteral("Example")}});
         // The activity log and the invoice that the practice screens keep, for their printouts.
         TableRows activities(claimFolder, "MTTS.DB");
@@ -390,6 +391,30 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
         throw orv::Exception(QStringLiteral("The user \"%1\" of the demonstration claim does not exist.").arg(userName));
     const int userId = users.fieldByName(QStringLiteral("UserID"))->asInteger();
     users.close();
+    {
+        // The office's contact book and the user's coming appointments.
+        TableRows contacts(dataRoot, "MTADDS.DB");
+        contacts.add({{"Company", QStringLiteral("Sample Mutual Insurance (sample data)")}, {"Branch", QStringLiteral("Claims")},
+                      {"Phone 1", QStringLiteral("(555)010-2000")}, {"Carrier", true}});
+        contacts.add({{"Company", QStringLiteral("Sample Adjusting Services")}, {"Branch", QStringLiteral("Main")},
+                      {"AdjCompany", true}});
+        contacts.add({{"Last Name", QStringLiteral("Example")}, {"First Name", QStringLiteral("Pat")},
+                      {"Company", QStringLiteral("Sample Adjusting Services")}, {"Hourly", 65.0}, {"Adjuster", true}});
+        contacts.add({{"Last Name", QStringLiteral("Builder")}, {"First Name", QStringLiteral("Bea")},
+                      {"Company", QStringLiteral("Sample Restoration Co.")}, {"Phone 1", QStringLiteral("(555)010-3000")},
+                      {"Contractor", true}});
+        contacts.add({{"Company", QStringLiteral("First Sample Bank")}, {"Branch", QStringLiteral("Mortgage Dept.")},
+                      {"Mortgagee", true}});
+        TableRows appointments(dataRoot, "MTAPPT.DB");
+        const QDate today = QDate::currentDate();
+        appointments.add({{"UserID", userId}, {"ADate", today.addDays(1)}, {"ATime", QTime(9, 0)},
+                          {"AAllocated Time", 1.5}, {"ATime End", QTime(10, 30)}, {"ALast Name", QStringLiteral("Builder")},
+                          {"AFirst Name", QStringLiteral("Bea")}, {"AWhere", QStringLiteral("Sample claim, 12 Elm St.")},
+                          {"AWhat", QStringLiteral("Walk through the repairs")}, {"APhone 1", QStringLiteral("(555)010-3000")}});
+        appointments.add({{"UserID", userId}, {"ADate", today.addDays(3)}, {"ATime", QTime(14, 0)},
+                          {"AAllocated Time", 1.0}, {"ATime End", QTime(15, 0)}, {"ALast Name", QStringLiteral("Example")},
+                          {"AFirst Name", QStringLiteral("Pat")}, {"AWhat", QStringLiteral("Review the estimate")}});
+    }
 
     const QString drawerPath = QStringLiteral("SAMPLE.KVD");
     const QString claimSubdir = QStringLiteral("SAMPLE.KVW");

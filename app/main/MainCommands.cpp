@@ -35,6 +35,7 @@
 #include "pricing/CrewScreen.h"
 #include "pricing/DbEditor.h"
 #include "pricing/DbListing.h"
+#include "practice/PracticeScreens.h"
 #include "pricing/TradeEditor.h"
 #include "reports/ReportTemplates.h"
 #include "reports/TemplateForm01.h"
@@ -1102,8 +1103,8 @@ void TMainForm::GlobalActions1Click() { ReportUnbuiltCommand("GlobalActions1"); 
 void TMainForm::MTAdHoc1Click() { ReportUnbuiltCommand("AdhocReports1"); }
 void TMainForm::DiaryReport1Click() { ReportUnbuiltCommand("DiaryReport1"); }
 void TMainForm::CostQuery1Click() { ShowCostQuery(this); }
-void TMainForm::AddressBook1Click() { ReportUnbuiltCommand("AddressBook1"); }
-void TMainForm::AppointmentBook1Click() { ReportUnbuiltCommand("AppointmentBook1"); }
+void TMainForm::AddressBook1Click() { ShowContactManager(this); }
+void TMainForm::AppointmentBook1Click() { ShowAppointmentBook(this); }
 void TMainForm::AutoAct1Click() { ReportUnbuiltCommand("AutoAct1"); }
 void TMainForm::CustomRepairs1Click() { MaintainCustomItemsScreen(this); }
 void TMainForm::MaintainDiagramLibrary1Click() { ShowDiagramLibrary(this); }

@@ -43,6 +43,7 @@
 #include "settlement/FloodAdvisories.h"
 #include "settlement/EstimateReviewScreens.h"
 #include "photos/Imager.h"
+#include "practice/PracticeScreens.h"
 #include "sketch/screens/SketchScreens.h"
 #include "totals/Tpage.h"
 #include "totals/TotalPageServices.h"
@@ -88,6 +89,7 @@ void RegisterProgramScreens()
     RegisterValuationPrintItem();
     RegisterClaimSetupChoice();
     RegisterLossInformationPage();
+    RegisterPracticeServices();
     RegisterReportScreens();
     RegisterClaimArchive();
     RegisterEstimateSettingsScreens();

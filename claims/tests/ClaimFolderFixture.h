@@ -10,11 +10,14 @@
 #include "foundation/tests/ClaimFixture.h"
 #include "foundation/tests/DataRootFixture.h"
 #include "platform/core/MessageService.h"
+#include "platform/dataui/FieldLink.h"
 #include "platform/db/Table.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDate>
 #include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,21 @@ public:
         for (const auto &[field, value] : values)
             book.fieldByName(QLatin1String(field))->setValue(value);
         book.post();
+    }
+
+    // Types into a linked box and leaves it, as the user does.
+    static void typeAndLeave(QWidget *w, const QString &text)
+    {
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            e->setText(text);
+            Q_EMIT e->textEdited(text);
+        } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
+            m->setPlainText(text);
+        }
+        auto *link = w->findChild<orv::dataui::FieldLink *>();
+        ASSERT_NE(link, nullptr);
+        link->updateRecord();
+        Q_EMIT link->exited();
     }
 
     // Sets fields of the current drawer or claim row.

@@ -47,20 +47,6 @@ public:
         return w;
     }
     orv::db::Field *claimField(const char *name) { return FolderTable->fieldByName(QLatin1String(name)); }
-    // Types into a linked box and leaves it, as the user does.
-    void typeAndLeave(QWidget *w, const QString &text)
-    {
-        if (auto *e = qobject_cast<QLineEdit *>(w)) {
-            e->setText(text);
-            Q_EMIT e->textEdited(text);
-        } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
-            m->setPlainText(text);
-        }
-        auto *link = w->findChild<orv::dataui::FieldLink *>();
-        ASSERT_NE(link, nullptr);
-        link->updateRecord();
-        Q_EMIT link->exited();
-    }
     int phoneBookRows()
     {
         orv::db::Table t(claimDir, QStringLiteral("LocalPB.db"));

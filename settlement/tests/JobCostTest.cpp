@@ -13,7 +13,7 @@
 #include "printing/Mtprtq.h"
 #include "reports/TradeKeeper.h"
 #include "reports/tests/JobCostTables.h"
-#include "settlement/tests/PreviewText.h"
+#include "printing/tests/PreviewText.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -11,7 +11,7 @@
 #include "platform/dataui/DataGrid.h"
 #include "platform/report/ReportExport.h"
 #include "printing/Mtprtq.h"
-#include "settlement/tests/PreviewText.h"
+#include "printing/tests/PreviewText.h"
 
 #include <QLabel>
 #include <QLineEdit>

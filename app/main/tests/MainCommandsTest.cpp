@@ -555,14 +555,27 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
 {
     start();
     const UnbuiltCase cases[] = {
-        {"AddressBook1", "Contacts is not available in this version."},
-        {"SBContacts", "Maintain Contact Book is not available in this version."},
+        {"GlobalActions1", "Global Activities is not available in this version."},
+        {"SBFees", "Maintain Fee Schedules is not available in this version."},
         {"Thumbnails1", "Thumbnails is not available in this version."},
     };
     for (const UnbuiltCase &c : cases) {
         rec->clear();
         fire(c.command);
         EXPECT_EQ(rec->texts(), QStringList({QString::fromUtf8(c.message)})) << c.command;
+    }
+    // The contact manager and the appointment book open from their menu items and tool
+    // buttons.
+    const std::pair<const char *, const char *> practice[] = {{"AddressBook1", "Form_mtaddr"},
+                                                              {"SBContacts", "Form_mtaddr"},
+                                                              {"AppointmentBook1", "Form_MTApptBk"},
+                                                              {"SBAppointments", "Form_MTApptBk"}};
+    for (const auto &[command, window] : practice) {
+        rec->clear();
+        dialogsRun.clear();
+        fire(command);
+        EXPECT_TRUE(dialogsRun.contains(QLatin1String(window))) << command;
+        EXPECT_TRUE(rec->texts().isEmpty()) << command;
     }
     // The print queue opens on the user's queue.
     rec->clear();

@@ -1,0 +1,95 @@
+#include "practice/PracticeGrid.h"
+
+#include "claims/ClaimScreenSupport.h"
+#include "foundation/SafeOps.h"
+#include "platform/core/MessageService.h"
+#include "platform/dataui/DataGrid.h"
+#include "platform/db/DataSet.h"
+
+#include <QBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+
+int IncreasedRowPercent(int percent)
+{
+    return percent <= 100 ? 190 : percent + 80;
+}
+
+int DecreasedRowPercent(int percent)
+{
+    return percent <= 190 ? 100 : percent - 80;
+}
+
+QMenu *SetUpPracticeGrid(orv::dataui::DataGrid *grid, QWidget *owner, std::function<void()> edit,
+                         std::function<void()> remove, int &rowPercent)
+{
+    grid->setReadOnly(true);
+    grid->setRowSelect(true);
+    grid->setMultiSelect(true);
+    grid->setTitleClickSorts(false);
+    // The current row stands out while no rows are picked.
+    grid->setCellColorHook([grid](const orv::dataui::GridCell &cell, QColor &text, QColor &background, QFont &) {
+        if (grid->gridModel()->selectedCount() == 0 && cell.row == grid->gridModel()->currentRow()) {
+            text = Qt::white;
+            background = Qt::red;
+        }
+    });
+    auto *menu = new QMenu(owner);
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    QObject::connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, owner, [edit] { RunGuarded(edit); });
+    QObject::connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, owner,
+                     [remove] { RunGuarded(remove); });
+    int *percent = &rowPercent;
+    QObject::connect(menu->addAction(QStringLiteral("Increase Row Size")), &QAction::triggered, owner, [grid, percent] {
+        *percent = IncreasedRowPercent(*percent);
+        grid->setRowHeightPercent(*percent);
+    });
+    QObject::connect(menu->addAction(QStringLiteral("Decrease Row Size")), &QAction::triggered, owner, [grid, percent] {
+        *percent = DecreasedRowPercent(*percent);
+        grid->setRowHeightPercent(*percent);
+    });
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
+                     [grid, menu](const QPoint &p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+    return menu;
+}
+
+QPushButton *AddScreenButton(QWidget *owner, QBoxLayout *row, const char *name, const QString &text,
+                             const QString &hint)
+{
+    auto *b = new QPushButton(text, owner);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    if (row)
+        row->addWidget(b);
+    return b;
+}
+
+bool AnsweredYes(const QString &question)
+{
+    return orv::Messages().messageDlg(question, orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) == orv::mrYes;
+}
+
+void DeletePracticeRows(orv::dataui::DataGrid *grid, const QString &current, const QString &book)
+{
+    constexpr int kMsgId = 999;
+    orv::db::DataSet *rows = grid->gridModel()->dataSet();
+    if (!rows || rows->isEmpty())
+        return;
+    auto *model = grid->gridModel();
+    if (model->selectedCount() <= 1) {
+        if (AnsweredYes(QStringLiteral("Delete \"") + current + QStringLiteral("\" from ") + book + QLatin1Char('?')))
+            AbortIfFailed(SafeDelete(rows, kMsgId));
+        return;
+    }
+    if (!AnsweredYes(QStringLiteral("Delete selected items from ") + book + QLatin1Char('?')))
+        return;
+    for (const orv::db::Bookmark &b : model->selectedBookmarks()) {
+        if (!rows->bookmarkValid(b))
+            continue;
+        rows->gotoBookmark(b);
+        AbortIfFailed(SafeDelete(rows, kMsgId));
+    }
+    model->clearSelection();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What the list grids of the practice screens share: read-only, whole-row and multi-row
+// selection, the current row white on red while no rows are picked, and the pop-up menu
+// "Edit", "Delete", "Increase Row Size", "Decrease Row Size".
+
+#include <functional>
+
+class QBoxLayout;
+class QMenu;
+class QPushButton;
+class QString;
+class QWidget;
+namespace orv::dataui {
+class DataGrid;
+}
+
+// The row-height steps, in percent: 100 -> 190, then 80 a step.
+int IncreasedRowPercent(int percent);
+int DecreasedRowPercent(int percent);
+
+// Sets the grid up and gives it its pop-up menu (named "PopupMenu1"); `rowPercent` follows
+// the size commands.
+QMenu *SetUpPracticeGrid(orv::dataui::DataGrid *grid, QWidget *owner, std::function<void()> edit,
+                         std::function<void()> remove, int &rowPercent);
+
+// A button of a screen's button row (added to `row` when given), with its object name,
+// caption and hint; Enter in the screen does not press it.
+QPushButton *AddScreenButton(QWidget *owner, QBoxLayout *row, const char *name, const QString &text,
+                             const QString &hint);
+
+// A Yes and No question; true for Yes.
+bool AnsweredYes(const QString &question);
+// Delete of the list: without picked rows "Delete "<current>" from <book>?" for the current
+// row, else one question for all the picked rows; each row goes through the safe delete.
+// Nothing happens on an empty list.
+void DeletePracticeRows(orv::dataui::DataGrid *grid, const QString &current, const QString &book);

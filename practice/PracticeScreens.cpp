@@ -1,0 +1,23 @@
+#include "practice/PracticeScreens.h"
+
+#include "controls/ModalRunner.h"
+#include "practice/ClaimParties.h"
+#include "practice/MTAddr.h"
+#include "practice/MTApptBk.h"
+
+void ShowContactManager(QWidget *owner)
+{
+    TForm_mtaddr form(owner);
+    orv::controls::ShowModal(form);
+}
+
+void ShowAppointmentBook(QWidget *owner)
+{
+    TForm_MTApptBk form(owner);
+    orv::controls::ShowModal(form);
+}
+
+void RegisterPracticeServices()
+{
+    RegisterClaimPartyServices();
+}

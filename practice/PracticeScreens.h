@@ -1,0 +1,12 @@
+#pragma once
+// The practice windows that the main window opens from its menus, and the registration of
+// the claim-party services at start-up.
+
+class QWidget;
+
+// "Contacts...": the contact manager, modal, freed when it closes.
+void ShowContactManager(QWidget *owner);
+// "Appointment Book...": the user's appointment book, modal, freed when it closes.
+void ShowAppointmentBook(QWidget *owner);
+// Fills the services that lower screens reach the practice routines through.
+void RegisterPracticeServices();
