@@ -22,6 +22,7 @@
 #include "estimate/ClaimFigures.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimatesettings/EstimateSettingsScreens.h"
+#include "exchange/ExchangeWindows.h"
 #include "exchange/MailWindows.h"
 #include "exchange/zuk2.h"
 #include "foundation/CommonData.h"
@@ -90,6 +91,11 @@ void RegisterProgramScreens()
     RegisterClaimSetupChoice();
     RegisterLossInformationPage();
     RegisterPracticeServices();
+    // The mail composer's "Addr Book" opens the contact manager, which lies beside the mail.
+    RegisterExchangeWindow(QStringLiteral("TForm_mtaddr"), [](QWidget *owner) {
+        ShowContactManager(owner);
+        return TExchangeWindowResult{};
+    });
     RegisterReportScreens();
     RegisterClaimArchive();
     RegisterEstimateSettingsScreens();
