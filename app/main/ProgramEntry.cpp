@@ -17,6 +17,7 @@
 #include "claims/LossInf.h"
 #include "claims/MultiDelete.h"
 #include "claims/NewCab.h"
+#include "contents/ContentsScreens.h"
 #include "reports/ReportForm02.h"
 #include "estimate/ClaimFigures.h"
 #include "estimate/EstimatingEnvironment.h"
@@ -88,6 +89,7 @@ void RegisterProgramScreens()
     RegisterEstimateReviewScreens();
     RegisterSketchScreens();
     RegisterPhotoScreens();
+    RegisterContentsScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },
