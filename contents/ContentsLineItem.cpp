@@ -110,13 +110,26 @@ void CancelPendingRow(orv::db::DataSet *lines)
     orv::IgnoringFailures([&] { SafeCancel(lines, kMsgId); });
 }
 
+void AppendContentsRow(orv::db::DataSet *lines)
+{
+    if (SafeAppend(lines, kMsgId)) {
+        CancelPendingRow(lines);
+        orv::SilentAbort();
+    }
+}
+
+void PostContentsRow(orv::db::DataSet *lines)
+{
+    if (SafePost(lines, kMsgId)) {
+        CancelPendingRow(lines);
+        orv::SilentAbort();
+    }
+}
+
 void AddContentsLineItem(const TContentsItem &item)
 {
     orv::db::Table *t = RepairsTable;
-    if (SafeAppend(t, kMsgId)) {
-        CancelPendingRow(t);
-        orv::SilentAbort();
-    }
+    AppendContentsRow(t);
     try {
         set(t, "Unique", GetNextCustom());
         FillContentsLineItem(t, item);
@@ -125,8 +138,5 @@ void AddContentsLineItem(const TContentsItem &item)
         CancelPendingRow(t);
         throw;
     }
-    if (SafePost(t, kMsgId)) {
-        CancelPendingRow(t);
-        orv::SilentAbort();
-    }
+    PostContentsRow(t);
 }

@@ -41,3 +41,7 @@ void AddContentsLineItem(const TContentsItem &item);
 
 // Cancels a row left pending by a failure; errors while cancelling are ignored.
 void CancelPendingRow(orv::db::DataSet *lines);
+// Appends a row to `lines`, or posts its pending row; a failure (already shown) cancels
+// the row and ends the command with the silent abort.
+void AppendContentsRow(orv::db::DataSet *lines);
+void PostContentsRow(orv::db::DataSet *lines);

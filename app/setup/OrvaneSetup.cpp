@@ -26,6 +26,7 @@
 #include "foundation/AreaScreenFiles.h"
 #include "foundation/QuerySounds.h"
 #include "foundation/DemoClaim.h"
+#include "contents/VendorDemo.h"
 #include "reports/ReportTemplates.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/PasswordScrambler.h"
@@ -266,6 +267,7 @@ int main(int argc, char *argv[])
             WriteSamplePolicy(folder);
             WriteDemoAuditReferenceRows(DemoCostDatabaseDir(folder));
             WriteSampleDiagramLibrary(folder, user);
+            MakeDemoVendorTables(QDir(folder).filePath(QStringLiteral("DataWare/Version.1")));
         }
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());

@@ -35,12 +35,12 @@ protected:
         const QString master = MakeReplacementTables(db, {{1, "Lamp World"}, {2, "Home Store"}},
                                                      {{1, "Zenith"}, {2, "Acme"}, {3, "O'Neil"}});
         // The item's offers under KRTL2; one of another item and one of level 1 beside.
-        AddReplacementProducts(master, {{1, "a", "Lamps", "Desk Lamp", 1, "Z-1", "", "", "", 40, 0, true, false, true, kItem, 2},
-                                        {2, "b", "Lamps", "Floor Lamp", 2, "A-7", "", "", "", 10, 0, true, false, true, kItem, 2},
-                                        {1, "c", "Lamps", "Desk Lamp", 3, "O-3", "", "", "", 25, 0, true, false, true, kItem, 2},
-                                        {2, "d", "Lamps", "Table Lamp", 2, "A-9", "", "", "", 30, 0, true, false, true, kItem, 2},
-                                        {2, "e", "Lamps", "Desk Lamp", 2, "A-1", "", "", "", 99, 0, true, false, true, 12, 2},
-                                        {2, "f", "Lamps", "Desk Lamp", 2, "A-2", "", "", "", 77, 0, true, false, true, kItem, 1}});
+        AddReplacementProducts(master, {{1, "a", "Lamps", "Desk Lamp", 1, "Z-1", "", "", "", 40, 0, true, false, true, kItem, 2, {}},
+                                        {2, "b", "Lamps", "Floor Lamp", 2, "A-7", "", "", "", 10, 0, true, false, true, kItem, 2, {}},
+                                        {1, "c", "Lamps", "Desk Lamp", 3, "O-3", "", "", "", 25, 0, true, false, true, kItem, 2, {}},
+                                        {2, "d", "Lamps", "Table Lamp", 2, "A-9", "", "", "", 30, 0, true, false, true, kItem, 2, {}},
+                                        {2, "e", "Lamps", "Desk Lamp", 2, "A-1", "", "", "", 99, 0, true, false, true, 12, 2, {}},
+                                        {2, "f", "Lamps", "Desk Lamp", 2, "A-2", "", "", "", 77, 0, true, false, true, kItem, 1, {}}});
         offers = root.file("offers");
         QDir().mkpath(offers);
         orv::db::copyTable(master, QStringLiteral("creplace.db"), offers, QStringLiteral("replace.db"));
