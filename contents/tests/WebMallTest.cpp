@@ -3,7 +3,11 @@
 // the reply records, the HTTP errors and "Cancel".
 #include "contents/tests/ContentsFixture.h"
 
+#include "contents/ContentsScreens.h"
 #include "contents/WebMall.h"
+#include "appcore/DocumentForms.h"
+#include "pricing/ReplacementMap.h"
+#include "scope/Fpvss.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Kvwdata.h"
 
@@ -390,6 +394,48 @@ TEST_F(WebMallTest, TheClassificationRefusesDoneUntilBothListsHoldAChoice)
     EXPECT_EQ(c->result(), int(orv::mrOk));
     EXPECT_EQ(repairs->fieldByName("Trade")->asInteger(), 1);
     repairs->cancel();
+}
+
+} // namespace
+} // namespace contents_test
+
+namespace contents_test {
+namespace {
+
+class ContentsScreensTest : public ContentsTest {
+protected:
+    TScopeSheetScreens savedScreens = ScopeSheetScreens();
+    ClaimViewServices savedServices = GetClaimViewServices();
+
+    void TearDown() override
+    {
+        ScopeSheetScreens() = savedScreens;
+        SetClaimViewServices(savedServices);
+        SetReplaceChooser({});
+        SetOverrideWebMall({});
+        ContentsTest::TearDown();
+    }
+};
+
+TEST_F(ContentsScreensTest, TheScreensTakeTheirPlacesAndTheOverridesButtonOpensTheMallInModeTwo)
+{
+    RegisterContentsScreens();
+    EXPECT_TRUE(ScopeSheetScreens().datawareSearch && ScopeSheetScreens().webMall && ScopeSheetScreens().replaceChooser);
+    EXPECT_TRUE(ReplaceChooser());
+    EXPECT_NE(GetClaimViewServices().showContentsInventory, nullptr);
+    addLine(100060, 0, {{"LinkedToDatabase", false}});
+    open(100060, 0);
+    int mode = 0;
+    onDialog = [&](QDialog &d) {
+        if (auto *mall = qobject_cast<TForm_WebMall *>(&d)) {
+            mode = mall->Mode();
+            EXPECT_EQ(mall->windowTitle(), QStringLiteral("Quenley ZezEzuv"));
+            EXPECT_EQ(mall->LStatus->text(), QStringLiteral("Launching ZezEzuv"));
+        }
+        return int(orv::mrCancel);
+    };
+    form->SBWebMallClick();
+    EXPECT_EQ(mode, 2);
 }
 
 } // namespace
