@@ -27,6 +27,13 @@ struct TReplaceRequest {
     // The offer selected first: 1 the highest price, 2 the one nearest the average, 3 the
     // lowest price.
     int preselect = 2;
+    // Where the offers come from, so that the chooser can list them again narrowed by
+    // words or in another order: the folder of the offer tables (mans.db and sources.db
+    // beside) and the offer table, "replace" (an item's offers under KRTL<level>) or
+    // "creplace" (the replacement master, under KRTPrimary). Without a folder the offers
+    // above are all there is.
+    QString folder;
+    QString table = QStringLiteral("replace");
 };
 
 // The chooser: true on OK with the chosen offer.

@@ -643,6 +643,8 @@ void ShowMappings(QWidget *owner, const QString &dbFolder, const TDBRepair *item
     request.caption = QStringLiteral("Mapped Items.");
     request.readOnly = true;
     request.preselect = 2;
+    request.folder = folder;
+    request.table = QStringLiteral("creplace");
     try {
         checkTable(folder, kMaster, {{"sourcelink", Kind::Whole}, {"itemname", Kind::Text}, {"manlink", Kind::Whole},
                                      {"price", Kind::Amount}, {"manpartno", Kind::Text}, {"category", Kind::Text},

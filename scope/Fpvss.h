@@ -340,6 +340,8 @@ public:
     void CustomMiniDB1Click();
     void Dataware1Click(const QString &caption);
     void Menu_WebMallClick();
+    void RunContentsSource(const std::function<bool(QWidget *owner)> &source);
+    void EnterContentsItem(bool added);
     void miImportExcelClick();
     void SBQuickReportClick();
     void CurrentUOM1Click();

@@ -862,6 +862,12 @@ void TScopeSheet::Dataware1Click(const QString &caption)
     const auto &search = ScopeSheetScreens().datawareSearch;
     if (!search)
         return SayNotAvailable(caption);
+    RunContentsSource(search);
+}
+
+// The Dataware search or the web mall, the sheet's help topic kept over it.
+void TScopeSheet::RunContentsSource(const std::function<bool(QWidget *owner)> &source)
+{
     const int help = m_helpTopic;
     struct Restore {
         TScopeSheet *sheet;
@@ -872,8 +878,14 @@ void TScopeSheet::Dataware1Click(const QString &caption)
             sheet->setProperty("HelpContext", help);
         }
     } restore{this, help};
-    const bool chosen = search(this);
-    if (chosen) {
+    EnterContentsItem(source(this));
+}
+
+// After the Dataware search or the web mall added line items: the override on the last
+// of them as a custom item entry; cancelled, that line item goes again.
+void TScopeSheet::EnterContentsItem(bool added)
+{
+    if (added) {
         const auto &entry = ScopeSheetScreens().customItemEntry;
         const QVariantList key = {integer(RepairsTable, "Unique"), areaId(), integer(RepairsTable, "Scope")};
         const bool accepted = !entry || entry(this, QStringLiteral("Custom Item Entry"));
@@ -898,11 +910,7 @@ void TScopeSheet::Menu_WebMallClick()
     const auto &mall = ScopeSheetScreens().webMall;
     if (!mall)
         return SayNotAvailable(Menu_WebMall->text());
-    if (mall(this)) {
-        UpdateTotals();
-        refreshLineItems();
-    }
-    RefreshScopeSheet(true, true);
+    RunContentsSource(mall);
 }
 
 void TScopeSheet::miImportExcelClick()

@@ -286,10 +286,15 @@ std::optional<bool> TScopeSheet::PickFromReplacementCatalogue(TDBRepair *item, i
 {
     if (!ReplaceDbAvailable || !ScopeSheetScreens().replaceChooser || !(scope <= 3 || scope == 10))
         return std::nullopt;
+    // The mapping column is KRTL1 to KRTL9: an item of another level has no offers.
+    if (item->Level < 1 || item->Level > 9)
+        return std::nullopt;
     TReplaceRequest request;
     request.unique = item->Unique;
-    request.level = std::clamp(int(item->Level), 1, 9);
+    request.level = int(item->Level);
     request.scope = scope;
+    request.folder = m_dbFolder;
+    request.table = QStringLiteral("replace");
     const QString column = QStringLiteral("KRTL%1").arg(request.level);
     orv::db::Query list(m_dbFolder,
                         QStringLiteral("SELECT s.sourcename, r.itemname, m.manufacturer, r.price, r.manpartno, r.category "

@@ -21,6 +21,7 @@ PACKAGES=(
   libsane-dev libsane1
   poppler-utils fonts-liberation2
   pandoc
+  python3
   adwaita-icon-theme
 )
 

@@ -18,6 +18,7 @@
 #include "claims/LossInf.h"
 #include "claims/MultiDelete.h"
 #include "claims/NewCab.h"
+#include "contents/ContentsScreens.h"
 #include "reports/ReportForm02.h"
 #include "estimate/ClaimFigures.h"
 #include "estimate/EstimatingEnvironment.h"
@@ -108,6 +109,7 @@ void RegisterProgramScreens()
     RegisterWarehouseToolbox();
     RegisterHandheldScreens();
     RegisterFillInFormServices();
+    RegisterContentsScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.
     SetReportHeaderServices({&GetBrandName, [] { return InstallationBrand == BrandQuenley; },

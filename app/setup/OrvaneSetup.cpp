@@ -32,6 +32,7 @@
 #include "foundation/DemoClaim.h"
 #include "handheld/HandheldStandIns.h"
 #include "forms/FormLibrary.h"
+#include "contents/VendorDemo.h"
 #include "reports/ReportTemplates.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/PasswordScrambler.h"
@@ -289,6 +290,7 @@ int main(int argc, char *argv[])
             WriteSampleDiagramLibrary(folder, user);
             MakeHandheldStandIns(folder);
             WriteDemoValuationYear(folder);
+            MakeDemoVendorTables(QDir(folder).filePath(QStringLiteral("DataWare/Version.1")));
         }
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());

@@ -8,6 +8,7 @@
 #include "areas/Dims.h"
 #include "areas/Listsave.h"
 #include "estimate/LineItemStore.h"
+#include "foundation/Counters.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/Schemas.h"
@@ -750,6 +751,32 @@ TEST_F(ScopeCommandsTest, TheSheetsOtherCommandsReachTheirScreensOrSayTheyAreMis
         EXPECT_EQ(custom.fieldByName("UserID")->asInteger(), 7);
         EXPECT_EQ(custom.fieldByName("EstimateType")->asInteger(), 2);
         EXPECT_EQ(custom.fieldByName("Name")->asString(), QStringLiteral("Untitled Custom"));
+
+        // The Dataware search and the web mall: the line item they added opens in the
+        // override as a custom item entry and goes again when that is cancelled.
+        for (std::function<bool(QWidget *)> *source : {&ScopeSheetScreens().datawareSearch, &ScopeSheetScreens().webMall}) {
+            *source = [&](QWidget *) {
+                RepairsTable->append();
+                RepairsTable->fieldByName("Unique")->setValue(GetNextCustom());
+                RepairsTable->fieldByName("Area")->setValue(11);
+                RepairsTable->fieldByName("Scope")->setValue(0);
+                RepairsTable->fieldByName("Name")->setValue(QStringLiteral("Vendor item"));
+                RepairsTable->post();
+                return true;
+            };
+            for (bool accept : {false, true}) {
+                const qsizetype before = lines().size();
+                QString caption;
+                ScopeSheetScreens().customItemEntry = [&](QWidget *, const QString &c) {
+                    caption = c;
+                    return accept;
+                };
+                (source == &ScopeSheetScreens().webMall ? sheet.Menu_WebMall : sheet.Dataware1)->trigger();
+                EXPECT_EQ(caption, QStringLiteral("Custom Item Entry"));
+                EXPECT_EQ(lines().size(), before + (accept ? 1 : 0));
+            }
+            *source = {};
+        }
 
         sheet.Help1->trigger();
         EXPECT_EQ(helpTopic, sheet.HelpContext());

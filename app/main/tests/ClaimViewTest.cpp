@@ -8,6 +8,9 @@
 #include "claims/ClaimDocumentForms.h"
 #include "claims/ClaimHistory.h"
 #include "claims/LossInf.h"
+#include "contents/ContInventory.h"
+#include "contents/ContentsScreens.h"
+#include "controls/XxDBNum.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimateTotals.h"
 #include "estimatesettings/Ale.h"
@@ -556,6 +559,62 @@ TEST_F(ClaimView, ANewClaimOutsideTheViewIsRemovedWithoutBlankRows)
     EXPECT_TRUE(QDir(otherDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(FolderTable->fieldByName("ClaimId")->asInteger(), 100);
     EXPECT_TRUE(LockoutFileName().isEmpty());
+}
+
+TEST_F(ClaimView, AFloodContentsEstimateAsksForItsInventoryValuesWhileEitherIsZero)
+{
+    RegisterScopeDocumentForms();
+    RegisterContentsScreens();
+    for (const char *table : {"ESTIMATE.DB", "AREAS.DB", "REPAIRS.DB", "ROOFS.DB", "TRADES.DB", "ADDONS.DB", "COVERAGE.DB"})
+        orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
+    appendRow(claimDir, QStringLiteral("Estimate.db"),
+              {{"UniqueTransaction", 1003}, {"EstimateType", 9}, {"OrigEstType", 9}, {"Description", "Contents"},
+               {"EstUppRCV", 0.0}, {"EstUppACV", 250.0}});
+    {
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        ASSERT_TRUE(claims.locate(QStringLiteral("ClaimId"), {100}));
+        claims.edit();
+        claims.fieldByName("TypeOfPolicy")->setAsString(QStringLiteral("Flood Dwelling"));
+        claims.post();
+    }
+    // The user types both values and presses OK.
+    scripts[QStringLiteral("Frm_ContInventory")] = [](QDialog &d) {
+        auto &dialog = static_cast<TFrm_ContInventory &>(d);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Contents Inventory "));
+        for (auto [edit, text] : {std::pair{dialog.EditRCV, "1200"}, std::pair{dialog.EditACV, "800"}}) {
+            edit->GetEditBox()->setText(QLatin1String(text));
+            emit edit->GetEditBox()->textEdited(QLatin1String(text));
+        }
+        dialog.BitBtn1->click();
+    };
+    start();
+    form->ClaimGridDblClick();
+    auto openInventory = [&] {
+        QTreeWidgetItem *contents = section("CONTENTS ESTIMATE");
+        ASSERT_NE(contents, nullptr);
+        form->ODetails->setCurrentItem(contents->child(0)->child(0));
+        ASSERT_TRUE(opens("TPFScope")) << shownDocument().toStdString();
+    };
+    openInventory();
+    EXPECT_EQ(dialogsRun.count(QStringLiteral("Frm_ContInventory")), 1);
+    // The page posts what the dialog left in the estimate row.
+    form->SBUpClick();
+    {
+        Table estimates(claimDir, QStringLiteral("Estimate.db"));
+        estimates.open();
+        ASSERT_TRUE(estimates.locate(QStringLiteral("UniqueTransaction"), {1003}));
+        EXPECT_DOUBLE_EQ(estimates.fieldByName("EstUppRCV")->asFloat(), 1200);
+        EXPECT_DOUBLE_EQ(estimates.fieldByName("EstUppACV")->asFloat(), 800);
+    }
+    // Both values set: the inventory opens without the question.
+    form->ClaimGridDblClick();
+    openInventory();
+    EXPECT_EQ(dialogsRun.count(QStringLiteral("Frm_ContInventory")), 1);
+    RegisterDocumentForm(QStringLiteral("TPFScope"), {});
+    ClaimViewServices services = GetClaimViewServices();
+    services.showContentsInventory = nullptr;
+    SetClaimViewServices(services);
 }
 
 TEST_F(ClaimView, TheScopeOfDamagePageShowsTheEstimatesAreaTree)

@@ -184,6 +184,12 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     EXPECT_TRUE(first.out.contains(kDemoContentsDbName)) << first.out.toStdString();
     EXPECT_TRUE(orv::db::tableExists(ResolvePath(root, "DB.CDEMO/replace"), "creplace.db"));
     EXPECT_TRUE(orv::db::tableExists(ResolvePath(root, "DB.CDEMO"), "replace.db"));
+    // The made-up vendor folder the Dataware search looks in.
+    for (const char *table : {"Query.db", "TypeTbl.db", "VPrice.db", "VENDORS.db", "HUMMEL.db", "SNAPON.db"}) {
+        orv::db::Table t(ResolvePath(root, "DataWare/Version.1"), table);
+        t.open();
+        EXPECT_GT(t.recordCount(), 0) << table;
+    }
 
     const SetupRun second = runSetup({"--root", root, "--user", "Other", "--password", "x", "--program-dir", program});
     EXPECT_NE(second.exitCode, 0);
