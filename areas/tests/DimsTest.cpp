@@ -267,8 +267,9 @@ TEST_F(DimsTest, TheContractorEditionCarriesTheAreasNameWithoutShowingTheRoomNam
         addArea(id, "Garage Bay", id, 0);
         open(false, id);
         screen->Select(1);
-        if (contractor)
+        if (contractor) {
             EXPECT_EQ(screen->LUName->currentText(), QStringLiteral("Garage Bay"));
+        }
         EXPECT_EQ(roomNameRow(), contractor ? QStringList() : QStringList({"Room Name", "LUName"}));
         EXPECT_EQ(screen->RoofTable->fieldByName("Description")->asString(), QStringLiteral("Garage Bay"));
         screen.reset();
