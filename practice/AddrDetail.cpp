@@ -226,7 +226,7 @@ void TForm_MTAddrPage::addPhones(QGridLayout *grid, int row, int firstItem)
     l->addWidget(CBPhone);
     l->addWidget(EPhone);
     l->addWidget(captioned(QStringLiteral("Ext"), EExt));
-    grid->addWidget(box, row, 0, 1, 4);
+    grid->addWidget(box, row, 0, 1, 2);
     connect(CBPhone, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { PhoneTypeChange(); }); });
     onFocusOut(EPhone, this, [this] { PhoneExit(); });
 }

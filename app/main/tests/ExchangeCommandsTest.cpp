@@ -57,9 +57,9 @@ public:
 
     void SetUp() override
     {
-        // Start-up registers the mail windows (a test that starts the program leaves them):
-        // each test here starts without them.
-        forgetMailWindows();
+        // Start-up registers the exchange windows (a test that starts the program leaves
+        // them): each test here starts without them.
+        forgetStartupWindows();
         qputenv("TMPDIR", tempDir.path().toLocal8Bit());
         MainWindowFixture::SetUp();
         loginAs(kUser, kPassword);
@@ -83,16 +83,17 @@ public:
         EnsureClaimTables(drawerDir + QStringLiteral("/C1.KVW"));
     }
 
-    static void forgetMailWindows()
+    static void forgetStartupWindows()
     {
-        for (const char *name : {"TForm_MTEmail", "TForm_MTRead", "TForm_MTEmailS"})
+        for (const char *name : {"TForm_MTEmail", "TForm_MTRead", "TForm_MTEmailS", "TForm_ZUK2", "TForm_ExportToPDA",
+                                 "TForm_mtaddr"})
             RegisterExchangeWindow(QLatin1String(name), {});
         PreferenceServicesRegistry().emailSettingsPage = {};
     }
 
     void TearDown() override
     {
-        forgetMailWindows();
+        forgetStartupWindows();
         MainWindowFixture::TearDown();
         if (oldTmpDir.isNull())
             qunsetenv("TMPDIR");
