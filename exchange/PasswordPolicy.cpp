@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
-#include <QDateTime>
 
 #include <cstring>
 
@@ -81,7 +80,7 @@ void MakeExamplePassword(const TPasswordPolicy &policy, QString &example)
     if (remaining < need[0] + need[1] + need[2] + need[3])
         return;
     int index[4] = {0, 0, 0, 0};
-    QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator &random = *QRandomGenerator::global();
     while (remaining > 0) {
         const int sum = need[0] + need[1] + need[2] + need[3];
         int kind;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class MtemailsTest : public ::testing::Test {
@@ -75,8 +77,20 @@ TEST_F(MtemailsTest, ANewAccountShowsTheDefaults)
 
 TEST_F(MtemailsTest, EachStoredPasswordFormReadsBack)
 {
-    const ScramblerConstants c = GetScramblerConstants();
-    const QString older = QString::fromLatin1(ScrambleString("Old-Pass", c.key, c.multiplier, c.addend));
+    // The older form is raw scrambled bytes in the settings file, which keeps no line break,
+    // control byte or blank at an end: constants whose scrambled text is plain letters and
+    // signs, as an older installation's had to be.
+    ScramblerConstants c;
+    QByteArray olderBytes;
+    do {
+        c = RandomScramblerConstants();
+        olderBytes = ScrambleString("Old-Pass", c.key, c.multiplier, c.addend);
+    } while (std::any_of(olderBytes.begin(), olderBytes.end(), [](char ch) {
+        return ch < '!' || ch > '~' || QByteArrayView(";#=\"\\").contains(ch);
+    }));
+    SetScramblerConstants(root.path(), c);
+    ASSERT_EQ(GetScramblerConstants().key, c.key);
+    const QString older = QString::fromLatin1(olderBytes);
     const struct {
         const char *what;
         QString stored;
@@ -195,3 +209,4 @@ TEST_F(MtemailsTest, TheDockedPageStoresWhenFreedAndAModalFormDoesNot)
     }
     EXPECT_EQ(ReadUserPrefString(QStringLiteral("Server1"), {}), QStringLiteral("docked.example.com"));
 }
+

@@ -23,9 +23,7 @@ const char *const kBlankExtension = "File Extention is not allowed to be blank";
 const char *const kDuplicateExtension = "A File Extention already exists with this name";
 const char *const kDuplicateOther = "A File already exists with this name";
 
-// Save flags of a command table on the wire (rows and blobs, no definitions) and of a
-// memory-table parameter inside it (with definitions).
-constexpr int kWireFlags = orv::db::mtfSaveData | orv::db::mtfSaveBlobs;
+// Save flags of a memory-table parameter inside a command table (with definitions).
 constexpr int kParameterFlags = orv::db::mtfSaveData | orv::db::mtfSaveBlobs | orv::db::mtfSaveDef;
 
 QByteArray stringsText(const QStringList &lines)
