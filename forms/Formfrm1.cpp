@@ -4,6 +4,7 @@
 #include "estimate/ClaimFigures.h"
 #include "forms/Form02.h"
 #include "forms/FormTemplates.h"
+#include "forms/FormsPrint.h"
 #include "forms/Interp2.h"
 #include "forms/SelectFormDlg.h"
 #include "foundation/HelpTopics.h"
@@ -80,6 +81,7 @@ void PrintActiveFillInForm()
 void RegisterFillInFormServices()
 {
     RegisterFormLibraryServices();
+    RegisterFormsPrintItem();
     ClaimCommandServices services = GetClaimCommandServices();
     services.formFromTemplate = [](orv::db::Table *forms) { return InitializeNewForm(forms); };
     services.printFillInForm = [](QWidget *owner, const QString &folder, const QString &tableName, int formId) {

@@ -49,6 +49,6 @@ private:
 void PrintActiveFillInForm();
 
 // Registers what the fill-in forms give the rest of the program: the form library
-// selection and by-name copy, forms from templates, the blank form print and the forms'
-// answer lister of the flood audit.
+// selection and by-name copy, forms from templates, the blank form print, the forms print
+// item of the claim report and the forms' answer lister of the flood audit.
 void RegisterFillInFormServices();

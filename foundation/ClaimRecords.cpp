@@ -108,11 +108,6 @@ std::unique_ptr<Table> openPhoneBookEntry(const QString &role, const QString *fi
     invalidRole(role);
 }
 
-QString phoneBookLine(Table &entry, const QString &fieldName, int line)
-{
-    const QString text = GetFieldLine(entry.fieldByName(fieldName), line);
-    return IsPhoneBookBlank(text) ? QString() : text;
-}
 
 // The claim's phone book filtered on its adjuster rows, and the claim's invoice; both open.
 struct RateTables {
@@ -252,12 +247,12 @@ std::unique_ptr<Table> OpenFilteredClaimPhoneBookEntry(const QString &role, cons
 
 QString GetClaimPhoneBookField(const QString &role, const QString &fieldName, int line)
 {
-    return phoneBookLine(*OpenClaimPhoneBookEntry(role), fieldName, line);
+    return GetPhoneBookEntryField(*OpenClaimPhoneBookEntry(role), fieldName, line);
 }
 
 QString GetFilteredClaimPhoneBookField(const QString &role, const QString &filter, const QString &fieldName, int line)
 {
-    return phoneBookLine(*OpenFilteredClaimPhoneBookEntry(role, filter), fieldName, line);
+    return GetPhoneBookEntryField(*OpenFilteredClaimPhoneBookEntry(role, filter), fieldName, line);
 }
 
 int GetClaimPhoneBookLineCount(const QString &role, const QString &fieldName)
@@ -267,10 +262,20 @@ int GetClaimPhoneBookLineCount(const QString &role, const QString &fieldName)
 
 QString GetClaimPhoneBookName(const QString &role)
 {
-    const std::unique_ptr<Table> entry = OpenClaimPhoneBookEntry(role);
-    return FormatPersonName(entry->fieldByName(QStringLiteral("First Name"))->asString(),
-                            entry->fieldByName(QStringLiteral("MI"))->asString().toUpper(),
-                            entry->fieldByName(QStringLiteral("Last Name"))->asString(), false);
+    return GetPhoneBookEntryName(*OpenClaimPhoneBookEntry(role));
+}
+
+QString GetPhoneBookEntryField(const DataSet &entry, const QString &fieldName, int line)
+{
+    const QString text = GetFieldLine(entry.fieldByName(fieldName), line);
+    return IsPhoneBookBlank(text) ? QString() : text;
+}
+
+QString GetPhoneBookEntryName(const DataSet &entry)
+{
+    return FormatPersonName(entry.fieldByName(QStringLiteral("First Name"))->asString(),
+                            entry.fieldByName(QStringLiteral("MI"))->asString().toUpper(),
+                            entry.fieldByName(QStringLiteral("Last Name"))->asString(), false);
 }
 
 // ---------------------------------------------------------------- contacts and rates

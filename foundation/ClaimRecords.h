@@ -39,6 +39,10 @@ QString GetClaimPhoneBookField(const QString &role, const QString &fieldName, in
 QString GetFilteredClaimPhoneBookField(const QString &role, const QString &filter, const QString &fieldName,
                                        int line);
 int GetClaimPhoneBookLineCount(const QString &role, const QString &fieldName);
+// The same readings of the current row of an entry that OpenClaimPhoneBookEntry opened,
+// for callers that read many fields of one entry.
+QString GetPhoneBookEntryField(const orv::db::DataSet &entry, const QString &fieldName, int line);
+QString GetPhoneBookEntryName(const orv::db::DataSet &entry);
 // "First Name", upper-cased "MI" and "Last Name" of the role's row, first name first.
 QString GetClaimPhoneBookName(const QString &role);
 

@@ -24,7 +24,7 @@ using orv::db::Table;
 TEST(FormLibrary, SampleTextGoesToTablesAndBackUnchanged)
 {
     orv::test::TempDir dir;
-    EXPECT_EQ(FillFormLibrary(dir.path()), 2);
+    EXPECT_EQ(FillFormLibrary(dir.path()), 5);
     for (const QString &name : FormLibraryTables())
         EXPECT_EQ(QString::fromUtf8(LibraryTableText(dir.path(), name)), QString::fromUtf8(SampleLibraryText(name)))
             << name.toStdString();
@@ -32,7 +32,7 @@ TEST(FormLibrary, SampleTextGoesToTablesAndBackUnchanged)
     EXPECT_EQ(FillFormLibrary(dir.path()), 0);
     Table forms(dir.path(), QStringLiteral("ZFORMS.DB"));
     forms.open();
-    EXPECT_EQ(forms.recordCount(), 2);
+    EXPECT_EQ(forms.recordCount(), 5);
 }
 
 TEST(FormLibrary, SamplesUseEveryKindOfItem)
@@ -101,12 +101,12 @@ TEST(FormLibrary, ImportsTheParadoxLibraryOfAnotherInstallation)
     for (const QString &name : FormLibraryTables())
         orv::paradox::exportParadoxTable(source, name, paradox + QLatin1Char('/') + name);
 
-    EXPECT_EQ(ImportFormLibrary(paradox, target), 2);
+    EXPECT_EQ(ImportFormLibrary(paradox, target), 5);
     for (const QString &name : FormLibraryTables())
         EXPECT_EQ(QString::fromUtf8(LibraryTableText(target, name)), QString::fromUtf8(LibraryTableText(source, name)))
             << name.toStdString();
     // Again: the same groups, the forms once more under new numbers with their own items.
-    EXPECT_EQ(ImportFormLibrary(paradox, target), 2);
+    EXPECT_EQ(ImportFormLibrary(paradox, target), 5);
     Table groups(target, QStringLiteral("ZFORMGRP.DB"));
     groups.open();
     EXPECT_EQ(groups.recordCount(), 3);
@@ -114,7 +114,8 @@ TEST(FormLibrary, ImportsTheParadoxLibraryOfAnotherInstallation)
     items.open();
     std::unique_ptr<TDrawPage> first, copy;
     BuildDrawTree(first, &items, 1);
-    BuildDrawTree(copy, &items, 3);
+    // The second import numbers its copies after the five forms of the first.
+    BuildDrawTree(copy, &items, 6);
     ASSERT_TRUE(copy->FindItemByName(QStringLiteral("NET CLAIM")));
     EXPECT_EQ(copy->FindItemByName(QStringLiteral("NET CLAIM"))->GetAbsoluteOrigin(),
               first->FindItemByName(QStringLiteral("NET CLAIM"))->GetAbsoluteOrigin());

@@ -65,9 +65,13 @@ TEST_F(SelectFormTest, ListsTheShownGroupsAndTheirForms)
         // The group with a negative key never shows.
         EXPECT_EQ(column(groups), (QStringList{QStringLiteral("Standard Insurance Forms"), QStringLiteral("Flood Forms")}));
         EXPECT_EQ(groups->currentRow(), 0);
-        EXPECT_EQ(column(list), (QStringList{QStringLiteral("CLAIM SUMMARY"), QStringLiteral("ANY GROUP NOTICE")}));
+        EXPECT_EQ(column(list), (QStringList{QStringLiteral("CLAIM SUMMARY"), QStringLiteral("PROOF OF LOSS"),
+                                             QStringLiteral("CONTENTS RC PROOF OF LOSS"),
+                                             QStringLiteral("ANY GROUP NOTICE")}));
         groups->setCurrentCell(1, 0);
-        EXPECT_EQ(column(list), (QStringList{QStringLiteral("NFIP PRELIMINARY REPORT"), QStringLiteral("ANY GROUP NOTICE")}));
+        EXPECT_EQ(column(list), (QStringList{QStringLiteral("NFIP PRELIMINARY REPORT"),
+                                             QStringLiteral("NFIP RC PROOF OF LOSS"),
+                                             QStringLiteral("ANY GROUP NOTICE")}));
         EXPECT_EQ(list->currentRow(), 0);
         EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("OKBtn"))->toolTip(), QStringLiteral("Process Selected Form"));
         EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("CancelBtn"))->toolTip(), QStringLiteral("Cancel Form Selection"));
