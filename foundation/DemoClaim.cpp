@@ -507,6 +507,14 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
                     {"ClaimSubdir", claimSubdir},
                     {"Primary Ins Last Name", QStringLiteral("Sample (demonstration data)")},
                     {"Primary Ins First Name", QStringLiteral("Pat")},
+                    // What the sample proofs of loss of the form library print.
+                    {"PolicyNumber", QStringLiteral("SP-100200 (sample)")},
+                    {"DateOfLoss", QDate(2026, 3, 10)},
+                    {"TypeOfLoss", QStringLiteral("Water")},
+                    {"LStreet", QStringLiteral("100 Sample Lane")},
+                    {"LCity", QStringLiteral("Springfield")},
+                    {"LState", QStringLiteral("IL")},
+                    {"LZip", QStringLiteral("62701")},
                     {"DReceived", QDate(2026, 3, 14)}});
     }
     {

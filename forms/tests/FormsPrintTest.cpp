@@ -3,6 +3,7 @@
 #include "forms/Formfrm1.h"
 #include "forms/SelectFormDlg.h"
 #include "forms/tests/ClaimFormFixture.h"
+#include "forms/tests/PrintToPdf.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/report/ReportExport.h"
@@ -172,13 +173,7 @@ TEST_F(FormsPrintTest, ThePrintManagerPrintsTheFormToPdfWithTheClaimsValues)
     std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForDocument(nullptr, 4, kId));
     ASSERT_EQ(manager->PrintList().size(), 1u);
     const QString pdf = dir.file(QStringLiteral("form.pdf"));
-    manager->ReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
-    manager->BitBtn_PrintClick();
+    PrintListToPdf(*manager, pdf);
     ASSERT_GT(QFileInfo(pdf).size(), 0);
     const QString text = orv::test::runInstalledTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     for (const QString &value : {QStringLiteral("Ann Lee"), QStringLiteral("P-123"), QStringLiteral("03/05/2024"),
