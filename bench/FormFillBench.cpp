@@ -17,6 +17,8 @@
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Schemas.h"
+#include "foundation/TemplateTables.h"
+#include "platform/db/TableOps.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -31,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -112,7 +115,11 @@ struct Claims {
             Table t(root, QLatin1String(name));
             MakeRootTable(t, true);
         }
-        orv::forms::FillFormLibrary(root);
+        FillFormLibrary(root);
+        // The help topics that the library selection looks up.
+        QDir(root).mkpath(QStringLiteral("Help"));
+        orv::db::createTable(root + QStringLiteral("/Help"), QStringLiteral("kvwhelp.db"),
+                             templateLayout(*findTemplateTable(TemplatePlace::Help, QStringLiteral("kvwhelp.db"))));
         const QString first = QDir(root).filePath(QStringLiteral("KVWUSER/1.KVD/C0.KVW"));
         makeClaimFolder(first);
         claims = std::make_unique<Table>(root, QStringLiteral("CLAIMS.DB"));
@@ -205,9 +212,13 @@ Claims &oneClaim()
     // Kept until the program ends; freeing it after the application object is not needed.
     static Claims *claims = [] {
         auto *made = new Claims(1);
-        makeBigForm(made->folders.front());
-        for (int id = 1; id <= 10; ++id)
-            made->addSampleForm(made->folders.front(), id);
+        try {
+            makeBigForm(made->folders.front());
+            for (int id = 1; id <= 10; ++id)
+                made->addSampleForm(made->folders.front(), id);
+        } catch (...) {
+            qFatal("%s", qPrintable(made->messages->texts().join(QLatin1Char('\n'))));
+        }
         return made;
     }();
     return *claims;
@@ -253,7 +264,19 @@ void BM_TenFormsToPdf(benchmark::State &state)
     });
     const QString pdf = claims.dir.filePath(QStringLiteral("ten.pdf"));
     for (auto _ : state) {
-        std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForKind(nullptr, 4));
+        std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForClaim(nullptr));
+        // The ten proofs of loss on the print list, as the user includes them one by one.
+        std::vector<QTreeWidgetItem *> forms;
+        for (int g = 0; g < manager->TV_Source->topLevelItemCount(); ++g) {
+            QTreeWidgetItem *group = manager->TV_Source->topLevelItem(g);
+            for (int c = 0; c < group->childCount(); ++c)
+                if (const TSourceIdent *ident = manager->IdentOf(group->child(c)); ident && ident->Type == ptForms && ident->RecordID != kBigForm)
+                    forms.push_back(group->child(c));
+        }
+        for (QTreeWidgetItem *node : forms) {
+            manager->TV_Source->setCurrentItem(node);
+            manager->IncludeBtnClick();
+        }
         PrintListToPdf(*manager, pdf);
         state.counters["forms"] = double(manager->PrintList().size());
     }
