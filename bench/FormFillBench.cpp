@@ -168,6 +168,9 @@ struct Claims {
 // ---------------------------------------------------------------- 300 answers
 
 constexpr int kBigForm = 900;
+// The claim of the single-claim benchmarks, made at first use and freed before the
+// application object goes.
+Claims *g_oneClaim = nullptr;
 const char *const kNames[] = {"INSURED NAME", "LOSS ADDRESS 1 LINE", "POLICY NUMBER", "DATE OF LOSS",
                               "ADJUSTER NAME", "ADJUSTING FIRM ADDRESS", "CARRIER CONTACT", "AGENT NAME",
                               "CONTRACTOR MAILING ADDRESS", "TOTAL LOSS ACV", "TOTAL RCV AMT.", "ACV VALUE",
@@ -209,19 +212,17 @@ void clearAnswers(const QString &folder)
 
 Claims &oneClaim()
 {
-    // Kept until the program ends; freeing it after the application object is not needed.
-    static Claims *claims = [] {
-        auto *made = new Claims(1);
+    if (!g_oneClaim) {
+        g_oneClaim = new Claims(1);
         try {
-            makeBigForm(made->folders.front());
+            makeBigForm(g_oneClaim->folders.front());
             for (int id = 1; id <= 10; ++id)
-                made->addSampleForm(made->folders.front(), id);
+                g_oneClaim->addSampleForm(g_oneClaim->folders.front(), id);
         } catch (...) {
-            qFatal("%s", qPrintable(made->messages->texts().join(QLatin1Char('\n'))));
+            qFatal("%s", qPrintable(g_oneClaim->messages->texts().join(QLatin1Char('\n'))));
         }
-        return made;
-    }();
-    return *claims;
+    }
+    return *g_oneClaim;
 }
 
 void BM_FirstFill(benchmark::State &state)
@@ -319,5 +320,8 @@ BENCHMARK(BM_BatchOfClaimsToOnePdf)->Arg(1000)->Iterations(1)->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    return runQtBenchmarks<QApplication>(argc, argv);
+    return runQtBenchmarks<QApplication>(argc, argv, [] {
+        delete g_oneClaim;
+        g_oneClaim = nullptr;
+    });
 }
