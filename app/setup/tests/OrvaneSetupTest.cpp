@@ -328,7 +328,7 @@ TEST_F(OrvaneSetupTest, TheDataRootCarriesTheReportFieldCatalogue)
 TEST_F(OrvaneSetupTest, TheDataRootCarriesTheSampleFormLibrary)
 {
     ASSERT_EQ(runSetup({root, "--user", "A", "--password", "b", "--program-dir", program, "--no-demo"}).exitCode, 0);
-    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 2);
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 5);
     EXPECT_GT(rowCount(root, "ZFORMITM.DB"), 0);
     for (const char *name : {"ZFORMGRP.DB", "ZFORMS.DB", "ZFORMITM.DB"}) {
         orv::db::Table t(root, QLatin1String(name));
@@ -339,7 +339,7 @@ TEST_F(OrvaneSetupTest, TheDataRootCarriesTheSampleFormLibrary)
     const SetupRun r = runSetup({"--use-existing", root, "--program-dir", program});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("sample forms")) << r.out.toStdString();
-    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 2);
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 5);
     const SetupRun again = runSetup({"--use-existing", root, "--program-dir", program});
     ASSERT_EQ(again.exitCode, 0);
     EXPECT_FALSE(again.out.contains("sample forms"));
@@ -355,11 +355,11 @@ TEST_F(OrvaneSetupTest, TheDataRootCarriesTheSampleFormLibrary)
     const QString paradoxArg = paradox;
     const SetupRun taken = runSetup({"--use-existing", root, "--program-dir", program, "--import-forms", paradoxArg});
     ASSERT_EQ(taken.exitCode, 0) << taken.err.toStdString();
-    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 4);
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 10);
     QFile::resize(paradox + QStringLiteral("/ZFORMS.DB"), 100);
     const SetupRun damaged = runSetup({"--use-existing", root, "--program-dir", program, "--import-forms", paradoxArg});
     EXPECT_EQ(damaged.exitCode, 1);
-    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 4);
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 10);
     EXPECT_EQ(runSetup({root, "--user", "A", "--password", "b", "--import-forms", paradoxArg}).exitCode, 2);
 }
 
