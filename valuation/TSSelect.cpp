@@ -112,6 +112,8 @@ TTickSheetSelectDlg::TTickSheetSelectDlg(QWidget *owner)
 TTickSheetSelectDlg::~TTickSheetSelectDlg()
 {
     CategoryTabs->SetDataSource(nullptr);
+    // The source goes before the tables it watches.
+    delete m_categorySource;
 }
 
 int TTickSheetSelectDlg::Execute(const QString &folder)

@@ -352,7 +352,7 @@ void TTicPrintForm::printPage1(Page &p)
     p.styled(size, true);
     while (p.inches(p.canvas->TextWidth(m_title)) > W && size > 1)
         p.styled(--size, true);
-    p.text(L + (W - p.inches(p.canvas->TextWidth(m_title))) / 2, T + 0.5, m_title);
+    p.text(L, T + 0.5, m_title);
 
     p.styled(10, false, true);
     p.text(L, T + 0.8125, QStringLiteral("GENERAL INFORMATION"));

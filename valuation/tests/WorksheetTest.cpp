@@ -185,6 +185,9 @@ public:
                  {QStringLiteral("Before the long one"), QStringLiteral("L\n").repeated(120).trimmed(),
                   QStringLiteral("After the long one")});
 
+        // Farm 5: a name too long for the title line at 12 points.
+        addType(1, 5, 5, QStringLiteral("Agricultural Storage and Processing Structure with Attached Equipment and Livestock Buildings"), {QStringLiteral("Plain")});
+
         // Town: three plain types.
         addType(2, 1, 1, QStringLiteral("Shop"), {QStringLiteral("Retail")});
         addType(2, 2, 2, QStringLiteral("Office"), {QStringLiteral("Low rise")});
@@ -265,6 +268,17 @@ TEST_F(WorksheetTest, FirstPageListsClassesQualitiesAndTheSingularTypeName)
     const Placed *sign = findText(texts, QString(QChar(0x00AE)));
     ASSERT_TRUE(sign);
     EXPECT_GT(sign->x, L + 1);
+
+    // A title wider than the line is printed smaller until it fits.
+    const auto longTitle = textsOn(printSet(year, 1, 5), 0);
+    const QString title = QStringLiteral("Farm Structures - Agricultural Storage and Processing Structure with Attached Equipment and Livestock Buildings");
+    ASSERT_TRUE(findText(longTitle, title));
+    const orv::report::Drawing &first = printSet(year, 1, 5).pages[0].drawing;
+    for (const orv::report::Command &c : first.commands)
+        if (c.op == Op::Text && first.texts[int(c.v[2])] == title) {
+            EXPECT_LE(toInches(c.v[3]), W);
+            EXPECT_GT(toInches(c.v[3]), W - 1.5);
+        }
 
     // Three classes: one centred column.
     const auto barn = textsOn(printSet(year, 1, 2), 0);
@@ -458,7 +472,7 @@ TEST_F(WorksheetDialogTest, CategoryTabChangesTheTypeListAndBothCaptions)
     orv::controls::ScopedModalRunner runner([&](QDialog &shown) {
         EXPECT_EQ(shown.windowTitle(), "Select Appraisal Worksheet for Printing");
         EXPECT_EQ(tabs->count(), 2);
-        EXPECT_EQ(listed(dialog), (QStringList{"Cottages", "Barn", "Silo", "Tower"}));
+        EXPECT_EQ(listed(dialog), (QStringList{"Cottages", "Barn", "Silo", "Tower", "Agricultural Storage and Processing Structure with Attached Equipment and Livestock Buildings"}));
         EXPECT_EQ(one->text(), "Print Cottages");
         EXPECT_EQ(category->text(), "Print All Farm Models");
         EXPECT_EQ(all->text(), "Print All Building Types and Models");
@@ -525,8 +539,8 @@ TEST_F(WorksheetDialogTest, EverythingAsksFirstAndNoPrintsNothing)
         dialog.PrintAllBtn->click();
         EXPECT_EQ(dialog.PrintMode(), 2);
         EXPECT_EQ(runs, 1);
-        // Farm: 4 + 5 + 5 + 6 pages; Town: three sets of 4.
-        EXPECT_EQ(previewed->pageCount(), 20 + 12);
+        // Farm: 4 + 5 + 5 + 6 + 4 pages; Town: three sets of 4.
+        EXPECT_EQ(previewed->pageCount(), 24 + 12);
         EXPECT_TRUE(pageText(*previewed, previewed->pageCount() - 1).contains(QStringLiteral("Page 4 of Town Structures - Depot")));
         return int(QDialog::Accepted);
     });

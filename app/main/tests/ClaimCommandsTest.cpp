@@ -36,6 +36,8 @@
 #include "platform/report/ReportPrinter.h"
 #include "platform/testsupport/OtherProgram.h"
 #include "printing/Mtprtq.h"
+#include "valuation/DemoValuation.h"
+#include "valuation/TSSelect.h"
 #include "platform/testsupport/InstalledTools.h"
 #include "platform/report/ReportExport.h"
 #include "platform/testsupport/TestSupport.h"
@@ -49,6 +51,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -804,6 +807,43 @@ TEST_F(ClaimCommandsTest, AppraisalWorksheetsUseTheValuationFolderThatSortsHighe
     SetClaimCommandServices(services);
     fire("rintV2AAppraisalWorksheets1");
     EXPECT_EQ(QFileInfo(used).fileName(), QStringLiteral("2006V2Aa"));
+}
+
+TEST_F(ClaimCommandsTest, AppraisalWorksheetsOfTheDemonstrationYearGoToThePreview)
+{
+    start();
+    WriteDemoValuationYear(root);
+    RegisterAppraisalWorksheets();
+    QStringList dialogs;
+    const orv::controls::ScopedModalRunner runner([&dialogs](QDialog &d) {
+        dialogs << d.objectName();
+        if (auto *select = qobject_cast<TTickSheetSelectDlg *>(&d)) {
+            EXPECT_EQ(select->TypeList->count(), 2);
+            select->PrintTypeBtn->click();
+            select->DoneBtn->click();
+            return select->result();
+        }
+        d.show();
+        d.accept(); // the report set-up: to the preview
+        return d.result();
+    });
+    QString previewed;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&previewed] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("ReportPreviewWindow"))
+            return;
+        if (auto *preview = modal->findChild<orv::report::ReportPreview *>(QStringLiteral("Preview")); preview && preview->pages())
+            previewed = orv::report::pagesAsText(*preview->pages(), orv::report::PageRange(QStringLiteral("1-4")));
+        modal->close();
+    });
+    watch.start(20);
+    fire("rintV2AAppraisalWorksheets1");
+    watch.stop();
+    EXPECT_EQ(dialogs, (QStringList{QStringLiteral("TTickSheetSelectDlg"), QStringLiteral("MTSetupForm")}));
+    EXPECT_TRUE(previewed.contains(QStringLiteral("Residential Structures - One Story"))) << previewed.toStdString();
+    EXPECT_TRUE(previewed.contains(QStringLiteral("BUILDING BUILT-IN SYSTEMS INFORMATION")));
+    EXPECT_TRUE(previewed.contains(QStringLiteral("Page 4 of Residential Structures - One Story")));
 }
 
 // ---------------------------------------------------------------- commands waiting for their services
