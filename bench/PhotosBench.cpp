@@ -10,6 +10,7 @@
 // ORV_BENCH_THUMBS sets another photo count (default 500).
 
 #include "BenchDataRoot.h"
+#include "BenchMemory.h"
 #include "QtBenchMain.h"
 
 #include "appcore/Edition.h"
@@ -264,17 +265,6 @@ void resetPeakMemory()
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
-}
-
-double peakMemoryMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
 }
 
 // Every photo of the folder in the claim, printed two a page through the print item into a

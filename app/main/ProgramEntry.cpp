@@ -49,6 +49,7 @@
 #include "sketch/screens/SketchScreens.h"
 #include "totals/Tpage.h"
 #include "totals/TotalPageServices.h"
+#include "valuation/TSSelect.h"
 
 #include <QPixmap>
 
@@ -89,6 +90,7 @@ void RegisterProgramScreens()
     RegisterClaimPrintItems();
     RegisterPracticePrintItems();
     RegisterValuationPrintItem();
+    RegisterAppraisalWorksheets();
     RegisterClaimSetupChoice();
     RegisterLossInformationPage();
     RegisterPracticeServices();

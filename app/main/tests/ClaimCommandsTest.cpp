@@ -36,6 +36,8 @@
 #include "platform/report/ReportPrinter.h"
 #include "platform/testsupport/OtherProgram.h"
 #include "printing/Mtprtq.h"
+#include "valuation/DemoValuation.h"
+#include "valuation/TSSelect.h"
 #include "platform/testsupport/InstalledTools.h"
 #include "platform/report/ReportExport.h"
 #include "platform/testsupport/TestSupport.h"
@@ -49,6 +51,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -57,6 +60,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -170,6 +174,25 @@ public:
         ASSERT_NE(a, nullptr) << name;
         a->setEnabled(true);
         a->trigger();
+    }
+    // Fires `name` and gives what the report preview it opened showed, made into text by
+    // `dump`; the preview is closed. Empty when no preview opened.
+    QString firePreviewed(const char *name, const std::function<QString(const orv::report::PageStore &)> &dump)
+    {
+        QString previewed;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&previewed, &dump] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QLatin1String("ReportPreviewWindow"))
+                return;
+            if (auto *preview = modal->findChild<orv::report::ReportPreview *>(QStringLiteral("Preview")); preview && preview->pages())
+                previewed = dump(*preview->pages());
+            modal->close();
+        });
+        watch.start(20);
+        fire(name);
+        watch.stop();
+        return previewed;
     }
     std::map<int, bool> estimateLocks(int id) const
     {
@@ -769,19 +792,8 @@ TEST_F(ClaimCommandsTest, PrintBlankFormPreviewsTheChosenLibraryFormBlank)
         d.accept();
         return d.result();
     });
-    QString previewed;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&previewed] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != QLatin1String("ReportPreviewWindow"))
-            return;
-        if (auto *preview = modal->findChild<orv::report::ReportPreview *>(QStringLiteral("Preview")); preview && preview->pages())
-            previewed = orv::report::textDump(*preview->pages());
-        modal->close();
-    });
-    watch.start(20);
-    fire("PrintBlankForm1");
-    watch.stop();
+    const QString previewed =
+        firePreviewed("PrintBlankForm1", [](const orv::report::PageStore &pages) { return orv::report::textDump(pages); });
     EXPECT_EQ(dialogs, (QStringList{QStringLiteral("SelectFormDlg"), QStringLiteral("MTSetupForm")}));
     EXPECT_TRUE(previewed.contains(QLatin1String("\"CLAIM SUMMARY\""))) << previewed.toStdString();
     EXPECT_TRUE(previewed.contains(QLatin1String(" \"$\"\n")));
@@ -804,6 +816,33 @@ TEST_F(ClaimCommandsTest, AppraisalWorksheetsUseTheValuationFolderThatSortsHighe
     SetClaimCommandServices(services);
     fire("rintV2AAppraisalWorksheets1");
     EXPECT_EQ(QFileInfo(used).fileName(), QStringLiteral("2006V2Aa"));
+}
+
+TEST_F(ClaimCommandsTest, AppraisalWorksheetsOfTheDemonstrationYearGoToThePreview)
+{
+    start();
+    WriteDemoValuationYear(root);
+    RegisterAppraisalWorksheets();
+    QStringList dialogs;
+    const orv::controls::ScopedModalRunner runner([&dialogs](QDialog &d) {
+        dialogs << d.objectName();
+        if (auto *select = qobject_cast<TTickSheetSelectDlg *>(&d)) {
+            EXPECT_EQ(select->TypeList->count(), 2);
+            select->PrintTypeBtn->click();
+            select->DoneBtn->click();
+            return select->result();
+        }
+        d.show();
+        d.accept(); // the report set-up: to the preview
+        return d.result();
+    });
+    const QString previewed = firePreviewed("rintV2AAppraisalWorksheets1", [](const orv::report::PageStore &pages) {
+        return orv::report::pagesAsText(pages, orv::report::PageRange(QStringLiteral("1-4")));
+    });
+    EXPECT_EQ(dialogs, (QStringList{QStringLiteral("TTickSheetSelectDlg"), QStringLiteral("MTSetupForm")}));
+    EXPECT_TRUE(previewed.contains(QStringLiteral("Residential Structures - One Story"))) << previewed.toStdString();
+    EXPECT_TRUE(previewed.contains(QStringLiteral("BUILDING BUILT-IN SYSTEMS INFORMATION")));
+    EXPECT_TRUE(previewed.contains(QStringLiteral("Page 4 of Residential Structures - One Story")));
 }
 
 // ---------------------------------------------------------------- commands waiting for their services
