@@ -11,11 +11,7 @@ namespace {
 
 using orv::test::AuditClaim;
 using orv::test::AuditRows;
-
-QVariant at(const QVariantMap &row, const char *field)
-{
-    return row.value(QLatin1String(field));
-}
+using orv::test::at;
 
 class DataMine : public ::testing::Test {
 protected:
@@ -54,10 +50,11 @@ TEST_F(DataMine, OnlyAContentsEstimateGivesRowsOfTypeNineOnly)
                            "Current Grand Totals (incl. OH&P and tax)", "   RCV Estimate Amount",
                            "   Recoverable Depreciation Estimate Amount",
                            "   Non Recoverable Depreciation Estimate Amount", "   ACV Estimate Amount",
+                           "Was Sales Tax Applied To Content Items", "Was Overhead and Profit Applied To Content Items",
                            "Estimate Evaluation for the Contents Estimate"}));
     EXPECT_EQ(adt.column("StatStrVal"), QStringList({"1", "", "1", " ", "$1,000.00", "$100.00", "$50.00", "$850.00",
-                                                     "100"}));
-    EXPECT_EQ(adt.column("StatCode"), QStringList({"1", "0", "1", "4", "3", "3", "3", "3", "1"}));
+                                                     "No", "No", "100"}));
+    EXPECT_EQ(adt.column("StatCode"), QStringList({"1", "0", "1", "4", "3", "3", "3", "3", "4", "4", "1"}));
 
     const AuditRows asr = claim.asr();
     ASSERT_GE(asr.rows.size(), 2u);
@@ -235,7 +232,10 @@ TEST_F(DataMine, SupplementThatLowersTheEstimateHasNoBand)
     claim.estimate(1, 1000, 1200);
     claim.estimate(2, 2, 1000, 0, 0, 0, 1);
     ASSERT_FALSE(claim.build(false, false, true));
-    const auto rows = claim.asr().where("SubCatID", 1);
+    std::vector<QVariantMap> rows;
+    for (const QVariantMap &r : claim.asr().where("SubCatID", 1))
+        if (at(r, "CategoryID").toInt() == 2)
+            rows.push_back(r);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(at(rows[0], "Item").toString(), "Amount of Supplement as a percentage of total estimate");
     EXPECT_TRUE(at(rows[0], "ScoreParam").isNull());
