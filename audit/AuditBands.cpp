@@ -104,6 +104,63 @@ OptionalBand TearOutBand(double percent)
     return ScoreBand{QStringLiteral("> 6%"), 50};
 }
 
+std::optional<std::pair<int, ScoreBand>> CostOverrideVarianceBand(double percent)
+{
+    if (percent < 10)
+        return std::nullopt;
+    if (percent < 21)
+        return std::make_pair(1, ScoreBand{QStringLiteral("10 - 20%"), 25});
+    if (percent <= 30)
+        return std::make_pair(2, ScoreBand{QStringLiteral("21 - 30%"), 50});
+    return std::make_pair(3, ScoreBand{QStringLiteral("> 30%"), 100});
+}
+
+OptionalBand CostOverrideShareBand(double percent)
+{
+    if (percent < 1)
+        return std::nullopt;
+    if (percent <= 5)
+        return ScoreBand{QStringLiteral("1 - 5%"), 10};
+    if (percent <= 20)
+        return ScoreBand{QStringLiteral("6 - 20%"), 50};
+    return ScoreBand{QStringLiteral("> 20%"), 100};
+}
+
+OptionalBand MinimumChargeBand(double rcv)
+{
+    if (rcv < 0)
+        return std::nullopt;
+    if (rcv < 151)
+        return ScoreBand{QStringLiteral("$0.00 - $150.00"), 25};
+    if (rcv <= 250)
+        return ScoreBand{QStringLiteral("$151.00 - $250.00"), 50};
+    return ScoreBand{QStringLiteral("> $250.00"), 75};
+}
+
+OptionalBand LumpSumBand(double percent)
+{
+    if (percent < 1)
+        return std::nullopt;
+    if (percent < 6)
+        return ScoreBand{QStringLiteral("1 - 5%"), 50};
+    if (percent <= 10)
+        return ScoreBand{QStringLiteral("6 - 10%"), 75};
+    return ScoreBand{QStringLiteral("> 10%"), 100};
+}
+
+OptionalBand WasteBand(int wholePercent)
+{
+    if (wholePercent < 1)
+        return std::nullopt;
+    if (wholePercent < 6)
+        return ScoreBand{QStringLiteral("1 - 5%"), 10};
+    if (wholePercent < 10)
+        return ScoreBand{QStringLiteral("6 - 9%"), 25};
+    if (wholePercent <= 15)
+        return ScoreBand{QStringLiteral("10 - 15%"), 50};
+    return ScoreBand{QStringLiteral("> 15%"), 75};
+}
+
 bool IsDatabaseItem(int estimateType, int unique, std::optional<int> origUnique)
 {
     if (unique < 100000)

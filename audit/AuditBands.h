@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace orv::audit {
 
@@ -35,6 +36,18 @@ OptionalBand ServiceDaysBand(int days);
 OptionalBand DepreciationBand(int estimateType, double percent);
 // "Tear out as a percentage of total estimate"; below 1 % there is no row.
 OptionalBand TearOutBand(double percent);
+
+// "Variance of cost override from original unit cost" of a building or APS item: the
+// band's SubCatID with its parameter and points; below 10 % there is no row.
+std::optional<std::pair<int, ScoreBand>> CostOverrideVarianceBand(double percent);
+// "Percent of line items in estimate with positive cost override"; below 1 % no band.
+OptionalBand CostOverrideShareBand(double percent);
+// "Total cost per minimum" by the item's RCV; a negative RCV has no row.
+OptionalBand MinimumChargeBand(double rcv);
+// "Lump Sum as percentage of total estimate"; below 1 % no band.
+OptionalBand LumpSumBand(double percent);
+// "Average as percent of scope quantity" by the whole-number part of the average.
+OptionalBand WasteBand(int wholePercent);
 
 // The item-number classes of line items (`Unique`, with `OrigUnique` null when blank).
 bool IsDatabaseItem(int estimateType, int unique, std::optional<int> origUnique);

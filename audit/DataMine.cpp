@@ -1,4 +1,5 @@
 #include "audit/DataMine.h"
+#include "audit/DataMineFields.h"
 
 #include "foundation/Formatting.h"
 #include "foundation/WindowRoutines.h"
@@ -26,49 +27,13 @@ using orv::db::Table;
 
 namespace orv::audit {
 
+using namespace fields;
+
 namespace {
-
-double num(const DataSet &d, const char *field)
-{
-    return d.fieldByName(QLatin1String(field))->asFloat();
-}
-
-int integer(const DataSet &d, const char *field)
-{
-    return d.fieldByName(QLatin1String(field))->asInteger();
-}
-
-QString text(const DataSet &d, const char *field)
-{
-    return d.fieldByName(QLatin1String(field))->asString();
-}
-
-bool flag(const DataSet &d, const char *field)
-{
-    return d.fieldByName(QLatin1String(field))->asBoolean();
-}
-
-// A field that the table may not have reads as blank.
-double optionalNum(const DataSet &d, const char *field)
-{
-    const orv::db::Field *f = d.findField(QLatin1String(field));
-    return f ? f->asFloat() : 0;
-}
-
-bool optionalFlag(const DataSet &d, const char *field)
-{
-    const orv::db::Field *f = d.findField(QLatin1String(field));
-    return f && f->asBoolean();
-}
 
 double dateNumber(const QDateTime &moment)
 {
     return orv::DateToNumber(moment.date()) + moment.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-QString money(double value)
-{
-    return FormatMoneyText(value);
 }
 
 QString typeFilter(int estimateType)
@@ -90,13 +55,6 @@ void resetTable(MemTable &table)
     if (table.active())
         table.close();
     table.setFieldDefs(orv::db::TableDef{});
-}
-
-// The repair form of a caption for the building and APS estimates, the contents form for
-// the contents estimate.
-QString form(int estimateType, const char *contents, const char *repair)
-{
-    return QLatin1String(estimateType == kContentsType ? contents : repair);
 }
 
 QString message(const std::exception &e)
@@ -562,6 +520,22 @@ void TForm_DataMine::AddScore(const ScoreRow &r)
     t.post();
 }
 
+TForm_DataMine::ScoreRow TForm_DataMine::ItemScore(int type, int categoryId, int subCatId, const QString &category,
+                                                   bool detailed, const QString &item, const AuditItem &i)
+{
+    ScoreRow row{type, categoryId, subCatId, category, detailed, item};
+    row.location = TrimSpaces(i.location);
+    row.name = TrimSpaces(i.name);
+    return row;
+}
+
+void TForm_DataMine::AddScored(ScoreRow row, const QString &param, int score)
+{
+    row.scoreParam = param;
+    row.score = score;
+    AddScore(row);
+}
+
 void TForm_DataMine::AddScoreBand(ScoreRow row, const OptionalBand &band)
 {
     if (band) {
@@ -853,13 +827,27 @@ void TForm_DataMine::GetDMValues(int estimateType)
             WriteSupplementStatistics(estimateType, count);
             if (HasRepairsTable && HasAreasTable) {
                 AuditDatabaseItems(estimateType, id);
+                AuditCostOverrides(estimateType, id);
                 AuditTearOut(estimateType, id);
+                AuditMinimumCharges(estimateType, id);
+                AuditLumpSums(estimateType, id);
                 AuditCustomItems(estimateType, id);
+                AuditAddons(estimateType, id);
                 AuditScopePairing(estimateType, id);
+                AuditSalesTax(estimateType, id);
+                AuditOverheadAndProfit(estimateType, id);
+                AuditDepreciatedScopes(estimateType, id);
+                AuditNonRecoverableDepreciation(estimateType, id);
                 AuditQuantityOverrides(estimateType, id);
+                AuditLimits(estimateType, id);
+                AuditItemsOverAmounts(estimateType, id);
+                ScoreItemValueBands(estimateType, id);
                 AuditAreas(estimateType, id);
             }
         }
+        // The item scoring reads the one current estimate of the type; with several there is
+        // no estimate to read, so it is left out with the rest.
+        ScoreEstimateItems(estimateType, integer(*EstTable, "UniqueTransaction"));
     }
 
     if (MakeScores) {
@@ -1175,7 +1163,8 @@ const std::vector<AuditItem> &TForm_DataMine::LoadItems(int estimateId)
         QStringLiteral("SELECT R.\"Unique\" AS RUnique, R.OrigUnique, R.Area, R.Scope, R.Name, R.RCV, R.UOM, "
                        "R.Quantity, R.DBQuantity, R.RawUnits, R.UCEquipment, R.UCMaterial, R.UCLabor, "
                        "R.DBUCEquipment, R.DBUCMaterial, R.DBUCLabor, R.Trade, R.SubTrade, R.Depreciation, "
-                       "R.Recoverable, A.Description AS AreaDescription, A.IsGroup, A.IsRoof, A.IsElevated "
+                       "R.Recoverable, R.UOMCode, R.UCTotal, R.Waste, R.Salvage, R.STAmount, "
+                       "A.Description AS AreaDescription, A.IsGroup, A.IsRoof, A.IsElevation, A.Length, A.Width "
                        "FROM Repairs R, Areas A WHERE R.Estimate = ") +
         QString::number(estimateId) +
         QStringLiteral(" AND A.UniqueTransaction = R.Area "
@@ -1189,7 +1178,9 @@ const std::vector<AuditItem> &TForm_DataMine::LoadItems(int estimateId)
                *dbucm = field("DBUCMaterial"), *dbucl = field("DBUCLabor"), *trade = field("Trade"),
                *subTrade = field("SubTrade"), *dep = field("Depreciation"), *recoverable = field("Recoverable"),
                *location = field("AreaDescription"), *group = field("IsGroup"), *roof = field("IsRoof"),
-               *elevated = field("IsElevated");
+               *elevation = field("IsElevation"), *uomCode = field("UOMCode"), *ucTotal = field("UCTotal"),
+               *waste = field("Waste"), *salvage = field("Salvage"), *stAmount = field("STAmount"),
+               *length = field("Length"), *width = field("Width");
     m_items.reserve(size_t(Query1->recordCount()));
     for (Query1->first(); !Query1->eof(); Query1->next()) {
         AuditItem i;
@@ -1217,7 +1208,14 @@ const std::vector<AuditItem> &TForm_DataMine::LoadItems(int estimateId)
         i.location = location->asString();
         i.isGroup = group->asBoolean();
         i.isRoof = roof->asBoolean();
-        i.isElevated = elevated->asBoolean();
+        i.isElevation = elevation->asBoolean();
+        i.uomCode = uomCode->asInteger();
+        i.ucTotal = ucTotal->asFloat();
+        i.waste = waste->asFloat();
+        i.salvage = salvage->asFloat();
+        i.stAmount = stAmount->asFloat();
+        i.length = length->asFloat();
+        i.width = width->asFloat();
         m_items.push_back(std::move(i));
     }
     Query1->close();
@@ -1225,16 +1223,6 @@ const std::vector<AuditItem> &TForm_DataMine::LoadItems(int estimateId)
     m_itemsLoaded = true;
     return m_items;
 }
-
-namespace {
-void appendDetail(MemTable &t, std::initializer_list<std::pair<const char *, QVariant>> values)
-{
-    t.append();
-    for (const auto &[name, value] : values)
-        t.fieldByName(QLatin1String(name))->setValue(value);
-    t.post();
-}
-} // namespace
 
 void TForm_DataMine::AuditDatabaseItems(int estimateType, int estimateId)
 {

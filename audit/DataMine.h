@@ -50,15 +50,43 @@ struct AuditItem {
     double rawUnits = 0;
     double ucEquipment = 0, ucLabor = 0, ucMaterial = 0;
     double dbucEquipment = 0, dbucLabor = 0, dbucMaterial = 0;
+    int uomCode = 0;
     int trade = 0, subTrade = 0;
     double depreciation = 0;
     bool recoverable = false;
+    double ucTotal = 0;
+    double waste = 0;
+    double salvage = 0;
+    double stAmount = 0;
     // The area's fields.
     QString location;
     bool isGroup = false;
     bool isRoof = false;
-    bool isElevated = false;
+    bool isElevation = false;
+    double length = 0, width = 0; // feet
 };
+
+// A waste average: of one item (scope, item number's name) or of one trade and subtrade.
+struct WastePercentItem {
+    qint32 Scope = 0;
+    qint32 Trade = 0;
+    qint32 SubTrade = 0;
+    QString Name;
+    double WastePercent = 0;
+};
+
+// The trade tables of a cost-database folder. The bounds: one more than the distinct trade
+// numbers met in ascending order in Trades.db, and one more than the rows of SubTrade.db
+// that raise the trade or subtrade number over the row before.
+void CountTradesAndSubtrades(const QString &costDatabaseDir, int &tradeBound, int &subtradeBound);
+// The subtrade's name (subtrade not 0), else the trade's name (trade not 0), else
+// "Uncategorized"; empty when the row is missing. Opens and closes one table per call.
+QString GetTradeName(const QString &costDatabaseDir, int trade, int subTrade);
+// True when the fractional part of the length, or else of the width, is within 0.001 of
+// 0 or of 0.5 (whole or half feet).
+bool IsEvenDimension(double length, double width);
+// A dimension as whole feet and inches: "12' 6.000000\"".
+QString DimensionText(double feet);
 
 bool IsItemQuantityOverridden(const AuditItem &item);
 bool IsCostOverridden(const AuditItem &item);
@@ -183,6 +211,28 @@ public:
     void AuditScopePairing(int estimateType, int estimateId);
     void AuditQuantityOverrides(int estimateType, int estimateId);
     void AuditAreas(int estimateType, int estimateId);
+    // The pricing sections.
+    void AuditCostOverrides(int estimateType, int estimateId);
+    void AuditMinimumCharges(int estimateType, int estimateId);
+    void AuditLumpSums(int estimateType, int estimateId);
+    void AuditAddons(int estimateType, int estimateId);
+    void AuditItemsOverAmounts(int estimateType, int estimateId);
+    void ScoreItemValueBands(int estimateType, int estimateId);
+    void ScoreItemValueBand(int estimateType, int estimateId, int subCatId, double lowerBound,
+                            std::optional<double> upperBound, std::optional<double> estimateLimit);
+    // The tax, overhead and profit, depreciation and limit sections.
+    void AuditSalesTax(int estimateType, int estimateId);
+    void AuditOverheadAndProfit(int estimateType, int estimateId);
+    void AuditDepreciatedScopes(int estimateType, int estimateId);
+    void AuditNonRecoverableDepreciation(int estimateType, int estimateId);
+    void AuditLimits(int estimateType, int estimateId);
+
+    // ---- the item scoring ----
+    void ScoreEstimateItems(int estimateType, int estimateId);
+    void BuildItemWastePercents(int estimateId);
+    void BuildTradeWastePercents(int estimateId);
+    void ScoreScopeUsage(int estimateId, int estimateType, double estimateTotal, int scope);
+    std::vector<WastePercentItem> WasteItems;
 
     // Defines `table` as the detail table of that BType (2 to 15) and opens it empty.
     static void DefineDetailTable(orv::db::MemTable &table, int bType);
@@ -216,6 +266,11 @@ private:
         std::optional<int> score;
     };
     void AddScore(const ScoreRow &row);
+    // A row about one line item: its trimmed location and name.
+    static ScoreRow ItemScore(int type, int categoryId, int subCatId, const QString &category, bool detailed,
+                              const QString &item, const AuditItem &i);
+    // A row with its parameter and points.
+    void AddScored(ScoreRow row, const QString &param, int score);
     void AddScoreBand(ScoreRow row, const OptionalBand &band);
     // One statistics row; with a detail table (BType above 0) the table goes into BVal.
     void AddStat(const QString &stat, int code, const QString &value, int bType = 0,

@@ -1,6 +1,7 @@
 // The estimate audit on a claim whose building estimate holds 5,000 line items in 200 areas
-// and whose contents estimate holds 2,000 more (with two supplements): the score table and
-// the statistics built; and the Estimate Evaluation window over a score file of 10,000
+// (half of them with waste, 300 with changed unit costs, 50 minimum charges) and whose
+// contents estimate holds 2,000 more (with two supplements): the score table and the
+// statistics built, and all three audit files with a cost database's trade tables; and the Estimate Evaluation window over a score file of 10,000
 // rows, loaded and shown as its tree.
 
 #include "QtBenchMain.h"
@@ -10,6 +11,7 @@
 #include "audit/DataMine.h"
 #include "audit/tests/ScoreFile.h"
 #include "foundation/DemoClaim.h"
+#include "foundation/Schemas.h"
 #include "foundation/TemplateTables.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/MemTable.h"
@@ -96,7 +98,53 @@ struct AuditedClaim {
             estimates.post();
         }
         estimates.close();
+
+        // The building estimate's items: half with waste, 300 with changed unit costs, 50
+        // minimum charges spread over five trades.
+        repairs.open();
+        {
+            orv::db::BulkWrite batch(repairs);
+            int k = 0, overridden = 0;
+            for (repairs.first(); !repairs.eof(); repairs.next()) {
+                if (repairs.fieldByName(QStringLiteral("Estimate"))->asInteger() != kDemoBuildingEstimateId)
+                    continue;
+                repairs.edit();
+                const auto set = [&repairs](const char *f, const QVariant &v) {
+                    repairs.fieldByName(QLatin1String(f))->setValue(v);
+                };
+                if (k % 2 == 0)
+                    set("Waste", 0.1 + (k % 40) * 0.05);
+                if (k % 16 == 0 && overridden < 300) {
+                    ++overridden;
+                    set("DBUCMaterial", 10.0);
+                    set("UCMaterial", 12.5);
+                }
+                if (k % 100 == 50) {
+                    set("Scope", 8);
+                    set("Trade", 1 + k % 5);
+                    set("SubTrade", k % 3);
+                }
+                repairs.post();
+                batch.rowDone();
+                ++k;
+            }
+        }
+        repairs.close();
+
+        for (const char *name : {"TRADES.DB", "SUBTRADE.DB"})
+            orv::db::createTable(costDb.path(), QLatin1String(name),
+                                 currentLayout(SchemaGroup::CostDb, *findSchema(SchemaGroup::CostDb, QLatin1String(name))));
+        orv::db::Table trades(costDb.path(), QStringLiteral("TRADES.DB"));
+        trades.open();
+        for (int t = 1; t <= 5; ++t) {
+            trades.append();
+            trades.fieldByName(QStringLiteral("Trade"))->setAsInteger(t);
+            trades.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Trade %1").arg(t));
+            trades.post();
+        }
+        trades.close();
     }
+    QTemporaryDir costDb;
 };
 
 void BM_BuildScoresAndStatistics(benchmark::State &state)
@@ -110,6 +158,20 @@ void BM_BuildScoresAndStatistics(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BuildScoresAndStatistics)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_BuildAllThreeAuditFiles(benchmark::State &state)
+{
+    static AuditedClaim claim;
+    for (auto _ : state) {
+        orv::audit::TForm_DataMine engine;
+        if (engine.Build_DataMine_File(1, QStringLiteral("Audit"), claim.dir.path(),
+                                       {claim.costDb.path(), QString(), claim.costDb.path()}, true, true, true))
+            state.SkipWithError("the build failed");
+        if (!claim.messages->texts().isEmpty())
+            state.SkipWithError("the build showed a message");
+    }
+}
+BENCHMARK(BM_BuildAllThreeAuditFiles)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // A score file of 10,000 rows: groups of 25 detailed rows under the three estimate types.
 QString scoreFileOf10000Rows(QTemporaryDir &dir)

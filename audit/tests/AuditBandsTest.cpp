@@ -128,3 +128,42 @@ TEST(AuditBands, PercentTexts)
 }
 
 } // namespace
+
+namespace {
+
+// The bands of one figure: the value and the band it falls in.
+struct ValueBand {
+    double value;
+    OptionalBand expected;
+};
+
+TEST(AuditBands, PricingAndWasteEdges)
+{
+    const ValueBand minimums[] = {{-0.01, std::nullopt},
+                                  {0, band("$0.00 - $150.00", 25)},
+                                  {150.99, band("$0.00 - $150.00", 25)},
+                                  {151, band("$151.00 - $250.00", 50)},
+                                  {250, band("$151.00 - $250.00", 50)},
+                                  {250.01, band("> $250.00", 75)}};
+    for (const ValueBand &c : minimums)
+        EXPECT_EQ(orv::audit::MinimumChargeBand(c.value), c.expected) << c.value;
+    const ValueBand lumpSums[] = {{0.99, std::nullopt},
+                                  {1, band("1 - 5%", 50)},
+                                  {5.99, band("1 - 5%", 50)},
+                                  {6, band("6 - 10%", 75)},
+                                  {10, band("6 - 10%", 75)},
+                                  {10.01, band("> 10%", 100)}};
+    for (const ValueBand &c : lumpSums)
+        EXPECT_EQ(orv::audit::LumpSumBand(c.value), c.expected) << c.value;
+    const ValueBand shares[] = {{0.99, std::nullopt},       {1, band("1 - 5%", 10)},     {5, band("1 - 5%", 10)},
+                                {5.01, band("6 - 20%", 50)}, {20, band("6 - 20%", 50)}, {20.01, band("> 20%", 100)}};
+    for (const ValueBand &c : shares)
+        EXPECT_EQ(orv::audit::CostOverrideShareBand(c.value), c.expected) << c.value;
+    const ValueBand waste[] = {{0, std::nullopt},          {1, band("1 - 5%", 10)},     {5, band("1 - 5%", 10)},
+                               {6, band("6 - 9%", 25)},    {9, band("6 - 9%", 25)},     {10, band("10 - 15%", 50)},
+                               {15, band("10 - 15%", 50)}, {16, band("> 15%", 75)}};
+    for (const ValueBand &c : waste)
+        EXPECT_EQ(orv::audit::WasteBand(int(c.value)), c.expected) << c.value;
+}
+
+} // namespace

@@ -20,7 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace orv::test {
 
@@ -191,6 +198,42 @@ public:
 
 private:
     int nextOrder = 1;
+};
+
+inline QVariant at(const QVariantMap &row, const char *field)
+{
+    return row.value(QLatin1String(field));
+}
+
+// The statistics row with that caption (empty when there is none).
+inline QVariantMap stat(const AuditRows &adt, const QString &caption)
+{
+    const auto rows = adt.where("Stat", caption);
+    return rows.empty() ? QVariantMap() : rows.front();
+}
+
+// The score rows of one category and subcategory, in file order.
+inline std::vector<QVariantMap> scores(const AuditRows &asr, int category, int sub)
+{
+    std::vector<QVariantMap> out;
+    for (const QVariantMap &r : asr.where("CategoryID", category))
+        if (at(r, "SubCatID").toInt() == sub)
+            out.push_back(r);
+    return out;
+}
+
+// A test on one claim folder whose build must succeed without a message.
+class AuditTest : public ::testing::Test {
+protected:
+    orv::ScopedMessageRecorder messages;
+    AuditClaim claim;
+
+    void build(const QStringList &dbs = {"", "", ""})
+    {
+        ASSERT_FALSE(claim.build(true, true, true, dbs));
+        ASSERT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
+    }
+    QVariantMap adsRow() const { return claim.ads().rows.at(0); }
 };
 
 } // namespace orv::test

@@ -6,33 +6,9 @@
 
 namespace {
 
-using orv::test::AuditClaim;
-using orv::test::AuditRows;
+using namespace orv::test;
 
-QVariant at(const QVariantMap &row, const char *field)
-{
-    return row.value(QLatin1String(field));
-}
-
-// The statistics row with that caption.
-QVariantMap stat(const AuditRows &adt, const QString &caption)
-{
-    const auto rows = adt.where("Stat", caption);
-    return rows.empty() ? QVariantMap() : rows.front();
-}
-
-class AuditSections : public ::testing::Test {
-protected:
-    orv::ScopedMessageRecorder messages;
-    AuditClaim claim;
-
-    void build()
-    {
-        ASSERT_FALSE(claim.build());
-        ASSERT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
-    }
-    QVariantMap adsRow() const { return claim.ads().rows.at(0); }
-};
+class AuditSections : public orv::test::AuditTest {};
 
 TEST_F(AuditSections, AnEstimateWithoutItemsWritesNothingOfTheSections)
 {
@@ -43,8 +19,10 @@ TEST_F(AuditSections, AnEstimateWithoutItemsWritesNothingOfTheSections)
     for (const char *f : {"Num_DB_Items", "Num_Tearout_Items", "Num_Custom_Items", "Num_Scope_1_No_2",
                           "Num_Quantity_Overrides", "Num_of_Areas"})
         EXPECT_TRUE(at(r, f).isNull()) << f;
-    EXPECT_EQ(claim.adt().rows.size(), 9u); // version, totals and evaluation only
-    EXPECT_EQ(claim.asr().rows.size(), 2u);
+    // Version, totals, the sales tax and overhead rows and the evaluation only.
+    EXPECT_EQ(claim.adt().rows.size(), 11u);
+    // Version, the sales tax setting of the estimate row and the total.
+    EXPECT_EQ(claim.asr().rows.size(), 3u);
 }
 
 TEST_F(AuditSections, DatabaseItemsOfScopeZeroAndElevenCountButAreInNoSum)
@@ -191,7 +169,7 @@ TEST_F(AuditSections, ContentsCustomItemsGetNoPerItemScore)
     build();
     const AuditRows asr = claim.asr();
     EXPECT_TRUE(asr.where("SubCatID", 10).empty());
-    EXPECT_EQ(asr.where("CategoryID", 17).size(), 1u);
+    EXPECT_EQ(asr.where("SubCatID", 8).size(), 1u); // the medium level
     EXPECT_FALSE(stat(claim.adt(), QStringLiteral("Number of Custom Content Items")).isEmpty());
 }
 

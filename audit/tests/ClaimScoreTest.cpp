@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -346,6 +347,49 @@ TEST(DemonstrationClaim, IsEvaluatedAndShownPerEstimateType)
         titles << form->Tree->topLevelItem(i)->text(0);
     EXPECT_EQ(titles, QStringList({"Building Estimate", "Contents Estimate", "A.P.S. Estimate"}));
     EXPECT_GT(form->Tree->topLevelItem(0)->childCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Every text of the tree, all columns.
+QStringList treeTexts(QTreeWidget &tree)
+{
+    QStringList out;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+        for (int c = 0; c < item->columnCount(); ++c)
+            out << item->text(c);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        walk(tree.topLevelItem(i));
+    return out;
+}
+
+TEST_F(PrintedClaimScore, TheDemonstrationClaimsPricingTaxAndItemFindingsAreShownAndPrinted)
+{
+    const QString claimDir = dir.file(QStringLiteral("claim"));
+    QDir().mkpath(claimDir);
+    MakeDemoEstimateClaim(claimDir);
+    {
+        orv::audit::TForm_DataMine engine;
+        ASSERT_FALSE(engine.Build_DataMine_File(1, QStringLiteral("Audit"), claimDir, {QString(), QString(), QString()},
+                                                false, false, true));
+    }
+    auto f = form(claimDir);
+    ASSERT_TRUE(f->FormShow());
+    const QStringList shown = treeTexts(*f->Tree);
+    const QString printedText = printed(*f);
+    for (const char *finding :
+         {"Variance of cost override from original unit cost", "Use of Add-ons in estimate", "Deductible not taken",
+          "Sales tax not applied to materials", "Area dimensions in even or half foot increments",
+          "Pricing with even dollars (no cents)", "Number of times salvage used [1]"}) {
+        EXPECT_TRUE(shown.contains(QLatin1String(finding))) << finding << "\n"
+                                                            << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(printedText.contains(QLatin1String(finding))) << finding;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "audit/DataMine.h"
 #include "audit/tests/AuditFixture.h"
+#include "foundation/Schemas.h"
 #include "platform/core/MessageService.h"
 
 #include <QDir>
@@ -11,11 +12,7 @@ namespace {
 
 using orv::test::AuditClaim;
 using orv::test::AuditRows;
-
-QVariant at(const QVariantMap &row, const char *field)
-{
-    return row.value(QLatin1String(field));
-}
+using orv::test::at;
 
 class DataMine : public ::testing::Test {
 protected:
@@ -54,10 +51,11 @@ TEST_F(DataMine, OnlyAContentsEstimateGivesRowsOfTypeNineOnly)
                            "Current Grand Totals (incl. OH&P and tax)", "   RCV Estimate Amount",
                            "   Recoverable Depreciation Estimate Amount",
                            "   Non Recoverable Depreciation Estimate Amount", "   ACV Estimate Amount",
+                           "Was Sales Tax Applied To Content Items", "Was Overhead and Profit Applied To Content Items",
                            "Estimate Evaluation for the Contents Estimate"}));
     EXPECT_EQ(adt.column("StatStrVal"), QStringList({"1", "", "1", " ", "$1,000.00", "$100.00", "$50.00", "$850.00",
-                                                     "100"}));
-    EXPECT_EQ(adt.column("StatCode"), QStringList({"1", "0", "1", "4", "3", "3", "3", "3", "1"}));
+                                                     "No", "No", "100"}));
+    EXPECT_EQ(adt.column("StatCode"), QStringList({"1", "0", "1", "4", "3", "3", "3", "3", "4", "4", "1"}));
 
     const AuditRows asr = claim.asr();
     ASSERT_GE(asr.rows.size(), 2u);
@@ -235,7 +233,10 @@ TEST_F(DataMine, SupplementThatLowersTheEstimateHasNoBand)
     claim.estimate(1, 1000, 1200);
     claim.estimate(2, 2, 1000, 0, 0, 0, 1);
     ASSERT_FALSE(claim.build(false, false, true));
-    const auto rows = claim.asr().where("SubCatID", 1);
+    std::vector<QVariantMap> rows;
+    for (const QVariantMap &r : claim.asr().where("SubCatID", 1))
+        if (at(r, "CategoryID").toInt() == 2)
+            rows.push_back(r);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(at(rows[0], "Item").toString(), "Amount of Supplement as a percentage of total estimate");
     EXPECT_TRUE(at(rows[0], "ScoreParam").isNull());
@@ -439,6 +440,82 @@ TEST_F(DataMine, CoverageFiguresOfAnEstimate)
     EXPECT_DOUBLE_EQ(f.payable, 600);
     EXPECT_DOUBLE_EQ(f.overLimit, 175);
     EXPECT_DOUBLE_EQ(f.acv, 900);
+}
+
+} // namespace
+
+namespace {
+
+// The position of each text of `wanted` in `all`, which must rise.
+void expectInOrder(const QStringList &all, const QStringList &wanted)
+{
+    qsizetype last = -1;
+    for (const QString &w : wanted) {
+        const qsizetype at = all.indexOf(w, last + 1);
+        EXPECT_GT(at, last) << w.toStdString() << " missing or out of order";
+        if (at > last)
+            last = at;
+    }
+}
+
+TEST_F(DataMine, EverySectionWritesInItsPlace)
+{
+    orv::test::TempDir costDb;
+    orv::test::makeClaimTable(costDb.path(), "TRADES.DB", SchemaGroup::CostDb);
+    orv::test::makeClaimTable(costDb.path(), "SUBTRADE.DB", SchemaGroup::CostDb);
+    orv::test::makeClaimTable(claim.path(), "Addons.db");
+    claim.append("Addons.db", {{"EstimateID", 5}, {"Description", "Permit"}, {"RCV", 100.0}});
+    claim.append("Coverage.db", {{"ActualLimit", 100.0}, {"ApplicableLimit", 100.0}, {"ApplicableDeductible", 0.0}});
+    claim.area(10, "Roof");
+    {
+        orv::db::Table areas(claim.path(), QStringLiteral("Areas.db"));
+        areas.open();
+        ASSERT_TRUE(areas.locate(QStringLiteral("UniqueTransaction"), {10}));
+        orv::test::editRow(areas, {{"IsRoof", true}});
+        areas.close();
+    }
+    claim.estimate(5, 2, 10000, 0, 0, 10000, 0, "Building",
+                   {{"UseRate", true}, {"SalesTaxRate", 5.0}, {"O_RCV", 1500.0}, {"P_RCV", 1500.0},
+                    {"ApplyCoverage", true}, {"Coverage", 1}});
+    claim.item(5, 1, 10, 1, 600, "Tear off", {{"Waste", 2.0}, {"Quantity", 10.0}, {"UCMaterial", 60.0},
+                                               {"DBUCMaterial", 50.0}, {"DBQuantity", 9.0}, {"Recoverable", false}});
+    claim.item(5, 2, 10, 8, 200, "Minimum", {{"Trade", 1}});
+    claim.item(5, 3, 10, 8, 200, "Minimum", {{"Trade", 1}});
+    claim.item(5, 100001, 10, 2, 300, "Custom", {{"UOM", "LS"}, {"Quantity", 1.0}});
+    claim.estimate(6, 9, 1000);
+    claim.item(6, 200001, 10, 4, 125, "Lamp", {{"OrigUnique", 5}, {"Salvage", 5.0}});
+    ASSERT_FALSE(claim.build(true, true, true, {costDb.path(), "", ""}));
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
+
+    expectInOrder(claim.adt().column("Stat"),
+                  {"Building Estimate Items", "Number of Database Repair Items", "Number of Cost Override Items",
+                   "Number of Tear Out Repair Items", "Number of Minimum Charge Repair Items",
+                   "Total Number of Lump Sum Repair Items", "Number of Custom Repair Items",
+                   "Number of Add-On Repair Items", "Number of Scope 1 with no Scope 2 or 5 Repair Items",
+                   "Was Sales Tax Applied To Repair Items", "Sales Tax Rate",
+                   "Was Overhead and Profit Applied To Repair Items", "Amount of RCV Contractor Overhead",
+                   "# Of Replaced Depreciable Repair Items with No Depreciation Applied",
+                   "Number Of Non Recoverable Depreciation Repair Items",
+                   "Number Of Quantity Overrides For Repair Items", "Number Of Repair Items That Exceed $500.00",
+                   "Number Of Areas In the Repair Estimate", "Estimate Evaluation for the Building Estimate",
+                   "Contents Estimate Items", "Number of Database Content Items",
+                   "Was Sales Tax Applied To Content Items", "Estimate Evaluation for the Contents Estimate"});
+
+    QStringList kinds; // "type:category/sub" of every score row
+    for (const QVariantMap &r : claim.asr().rows)
+        kinds << QStringLiteral("%1:%2/%3")
+                     .arg(at(r, "EstType").toInt())
+                     .arg(at(r, "CategoryID").toInt())
+                     .arg(at(r, "SubCatID").toInt());
+    expectInOrder(kinds, {"2:4/0",   "2:5/0",  "2:8/2",  "2:8/1",  "2:9/0",  "2:9/1",   "2:10/10", "2:14/0",
+                          "2:10/12", "2:10/19", "2:16/0", "2:10/22", "2:10/18", "2:11/0", "2:12/1",  "2:13/0",
+                          "2:13/1",  "2:13/2", "2:99/0", "9:19/0", "9:10/100", "9:17/6", "9:99/0"});
+    const QVariantMap building = claim.ads().rows.at(0);
+    EXPECT_EQ(at(building, "Num_MinCharge").toInt(), 2);
+    EXPECT_EQ(at(building, "Num_Non_Depr_Scope_Items").toInt(), 1);
+    EXPECT_EQ(at(building, "Num_Items_Exceed_500").toInt(), 1);
+    EXPECT_EQ(at(building, "NUM_SALVAGE_ITEMS").toInt(), 0);
+    EXPECT_EQ(at(claim.ads().rows.at(1), "NUM_SALVAGE_ITEMS").toInt(), 1);
 }
 
 } // namespace
