@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 
 namespace {
 
@@ -69,19 +68,16 @@ const char kTransform[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </xsl:stylesheet>
 )";
 
+// The style's logo: a blue band with a lighter stripe, drawn pixel by pixel (the set-up
+// program runs without a windowing system, so no fonts are at hand).
 QByteArray logoJpeg()
 {
     QImage logo(240, 48, QImage::Format_RGB32);
-    logo.fill(QColor(0, 51, 153));
-    {
-        QPainter p(&logo);
-        p.setPen(Qt::white);
-        QFont font = p.font();
-        font.setPixelSize(26);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(logo.rect(), Qt::AlignCenter, QStringLiteral("ORVANE"));
-    }
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x) {
+            const bool stripe = y >= 20 && y < 28;
+            logo.setPixel(x, y, stripe ? qRgb(220, 228, 245) : qRgb(0, 51, 153 + x * 80 / logo.width()));
+        }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -98,16 +94,58 @@ void writeIfMissing(const QDir &dir, const char *name, const QByteArray &bytes)
         throw orv::EFileError(QStringLiteral("The file \"%1\" cannot be written: %2").arg(file.fileName(), file.errorString()));
 }
 
-} // namespace
-
-void WriteXmlPackageFiles(const QString &dataRoot)
+QDir packageFolder(const QString &dataRoot)
 {
     QString folder = orv::db::findEntryNoCase(dataRoot, QStringLiteral("XML"));
     if (folder.isEmpty())
         folder = QDir(dataRoot).filePath(QStringLiteral("XML"));
     if (!QDir().mkpath(folder))
         throw orv::EFileError(QStringLiteral("The folder \"%1\" cannot be made.").arg(folder));
-    const QDir dir(folder);
+    return QDir(folder);
+}
+
+const char kDemoAssignment[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<VELIXDATA>
+  <ASSIGNMENTID>SAMPLE-ASG-1</ASSIGNMENTID>
+  <ASSIGNMENT>
+    <INSURED>
+      <CONTACT><FIRSTNAME>Sam</FIRSTNAME><MIDDLENAME>Q</MIDDLENAME><LASTNAME>Sample (demonstration data)</LASTNAME>
+        <HOMEPHONE>(555)010-4000</HOMEPHONE></CONTACT>
+      <ADDRESS><LINE1>7 Oak Street</LINE1><CITY>Springfield</CITY><STATE>IL</STATE><ZIP>62701</ZIP></ADDRESS>
+    </INSURED>
+    <LOSS>
+      <ADDRESS><LINE1>7 Oak Street</LINE1><CITY>Springfield</CITY><STATE>IL</STATE><ZIP>62701</ZIP></ADDRESS>
+      <LOSSDATE>03/14/2026</LOSSDATE><LOSSTYPE>Wind</LOSSTYPE><DESCRIPTION>Shingles lost in a storm</DESCRIPTION>
+      <COMMENTS>Sample assignment for trying the XML import</COMMENTS>
+    </LOSS>
+    <CARRIER>
+      <CARRIERID>SAMPLE-C1</CARRIERID><COMPANYNAME>Sample Mutual Insurance (sample data)</COMPANYNAME><DIVISION>Claims</DIVISION>
+      <POLICYNUMBER>SP-100</POLICYNUMBER><CLAIMNUMBER>SAMPLE-XML</CLAIMNUMBER><FILENUMBER>1</FILENUMBER>
+      <DEDUCTIBLE>500</DEDUCTIBLE>
+      <CLAIMHANDLER><CONTACT><FIRSTNAME>Pat</FIRSTNAME><LASTNAME>Example</LASTNAME></CONTACT></CLAIMHANDLER>
+    </CARRIER>
+    <CONTRACTOR>
+      <CONTRACTORID>SAMPLE-K1</CONTRACTORID><COMPANYNAME>Sample Restoration Co.</COMPANYNAME><FILENUMBER>SR-1</FILENUMBER>
+      <CONTACT><WORKPHONE>(555)010-3000</WORKPHONE></CONTACT>
+    </CONTRACTOR>
+  </ASSIGNMENT>
+  <ESTIMATE>
+    <GENERAL><ESTIMATEID>SAMPLE-EST-1</ESTIMATEID></GENERAL>
+    <STATUS><TYPE>Assigned</TYPE><DESCRIPTION>Sample status</DESCRIPTION></STATUS>
+  </ESTIMATE>
+</VELIXDATA>
+)";
+
+} // namespace
+
+void WriteDemoAssignment(const QString &dataRoot)
+{
+    writeIfMissing(packageFolder(dataRoot), "SampleAssignment.xml", kDemoAssignment);
+}
+
+void WriteXmlPackageFiles(const QString &dataRoot)
+{
+    const QDir dir = packageFolder(dataRoot);
     writeIfMissing(dir, "NONE.XML", kPlainTemplate);
     writeIfMissing(dir, "ORVANE.XML", kStyledTemplate);
     writeIfMissing(dir, "orvane.css", kStyleSheet);

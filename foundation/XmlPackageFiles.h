@@ -7,3 +7,7 @@
 // Makes the folder and writes the files that it lacks; an existing file is kept (an
 // office may have put its own there). Throws orv::EFileError when a file cannot be written.
 void WriteXmlPackageFiles(const QString &dataRoot);
+
+// The demonstration data's assignment "SampleAssignment.xml" in the same folder, for
+// trying "Import XML Assignment".
+void WriteDemoAssignment(const QString &dataRoot);

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QTcpServer>
 
+#include <random>
+
 namespace {
 
 using orv::test::VelixTest;
@@ -259,6 +261,44 @@ TEST_F(VelixImportTest, InternalEntitiesAreResolvedAndOnlyTheFirstMatchCounts)
     EXPECT_EQ(doc.xpathText(QStringLiteral("/VELIXDATA/ASSIGNMENTID")), QStringLiteral("Harbor & Sons"));
     EXPECT_TRUE(doc.xpathText(QStringLiteral("/VELIXDATA/NOTHERE")).isEmpty());
     EXPECT_TRUE(doc.xpathText(QStringLiteral("count(/VELIXDATA)")).isEmpty());
+}
+
+// Damaged copies of the sample: bytes changed, dropped and repeated at places a fixed
+// generator picks. None may crash; a refused one leaves no claim and no folder behind.
+TEST_F(VelixImportTest, DamagedAssignmentsNeverCrashAndWriteNothingWhenRefused)
+{
+    const QByteArray sample = orv::test::sampleAssignment();
+    std::mt19937 random(91);
+    auto mutate = [&](QByteArray doc) {
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits && !doc.isEmpty(); ++e) {
+            const int at = int(random() % quint32(doc.size()));
+            switch (random() % 4) {
+            case 0: doc[at] = char(random() % 256); break;
+            case 1: doc.remove(at, 1 + int(random() % 16)); break;
+            case 2: doc.insert(at, doc.mid(at, 1 + int(random() % 64))); break;
+            default: doc.truncate(at); break;
+            }
+        }
+        return doc;
+    };
+    for (int i = 0; i < 400; ++i) {
+        orv::xml::Document doc;
+        if (doc.loadBytes(mutate(sample)) == orv::xml::Document::Load::Ok)
+            doc.xpathText(QStringLiteral("/VELIXDATA/ASSIGNMENT/CARRIER/CLAIMNUMBER"));
+    }
+    int made = 0;
+    for (int i = 0; i < 12; ++i) {
+        const auto outcome = import(writeAssignment(mutate(sample), QStringLiteral("m%1.xml").arg(i)));
+        if (outcome.accepted) {
+            ++made;
+            continue;
+        }
+        EXPECT_TRUE(outcome.status.startsWith(QStringLiteral("Error:  ")) || outcome.status.startsWith(QStringLiteral("Parsing")))
+            << outcome.status.toStdString();
+        EXPECT_EQ(inboxClaimCount(), made);
+        EXPECT_EQ(inboxFolders().size(), made);
+    }
 }
 
 TEST_F(VelixImportTest, TheDialogInBothModes)
