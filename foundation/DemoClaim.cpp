@@ -2,6 +2,7 @@
 
 #include "foundation/Counters.h"
 #include "foundation/Formatting.h"
+#include "foundation/XmlPackageFiles.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/Schemas.h"
 #include "foundation/TemplateTables.h"
@@ -544,5 +545,6 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
                      {"UOM", QString::fromLatin1(i.uom)}, {"UCLabor", i.labor}, {"UCMaterial", i.material},
                      {"UCTotal", i.labor + i.material}, {"Recoverable", true}, {"PrintNotes", true}});
     }
+    WriteDemoAssignment(dataRoot);
     return claimFolder;
 }

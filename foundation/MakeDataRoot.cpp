@@ -1,6 +1,7 @@
 #include "foundation/MakeDataRoot.h"
 
 #include "foundation/AreaScreenFiles.h"
+#include "foundation/XmlPackageFiles.h"
 #include "foundation/QuerySounds.h"
 #include "foundation/Schemas.h"
 #include "foundation/TemplateTables.h"
@@ -224,6 +225,7 @@ void MakeNewDataRoot(const NewDataRoot &root)
             MakeDemoContentsDatabase(folder);
         }
         WriteAreaScreenFiles(folder);
+        WriteXmlPackageFiles(folder);
         WriteQuerySounds(folder, true);
         if (!root.programDir.isEmpty())
             WriteDBAliasIni(root.programDir, root.aliasKey, folder);

@@ -8,7 +8,7 @@ PACKAGES=(
   xvfb xauth
   qt6-base-dev libgl-dev
   qt6-multimedia-dev
-  libsqlite3-dev zlib1g-dev libjpeg-dev libtiff-dev libxml2-dev libsodium-dev libasound2-dev
+  libsqlite3-dev zlib1g-dev libjpeg-dev libtiff-dev libxml2-dev libxml2-utils libsodium-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev zip unzip
   libcurl4-openssl-dev libgmime-3.0-dev python3-aiosmtpd dovecot-core dovecot-pop3d openssl

@@ -24,7 +24,9 @@
 #include "estimate/EstimatingEnvironment.h"
 #include "estimatesettings/EstimateSettingsScreens.h"
 #include "exchange/ExchangeWindows.h"
+#include "exchange/ExportMap.h"
 #include "exchange/MailWindows.h"
+#include "exchange/VelixDlg.h"
 #include "exchange/zuk2.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
@@ -108,6 +110,8 @@ void RegisterProgramScreens()
     RegisterPhotoScreens();
     RegisterEstimateEvaluation();
     RegisterMailWindows();
+    RegisterVelixDialog();
+    RegisterMappingExport();
     RegisterWarehouseToolbox();
     RegisterHandheldScreens();
     RegisterFillInFormServices();

@@ -1,6 +1,7 @@
 // The contractor edition.
 #include "appcore/Edition.h"
 #include "app/main/ProgramEntry.h"
+#include "contractor/legalwiz.h"
 
 Edition CurrentEdition()
 {
@@ -9,5 +10,7 @@ Edition CurrentEdition()
 
 int main(int argc, char **argv)
 {
+    // The file information screen of this edition alone.
+    RegisterAssetVerificationScreen();
     return RunProgram(argc, argv);
 }

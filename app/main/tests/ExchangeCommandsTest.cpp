@@ -6,8 +6,10 @@
 #include "controls/ModalRunner.h"
 #include "exchange/ClaimImportBatch.h"
 #include "exchange/ExchangeWindows.h"
+#include "exchange/ExportMap.h"
 #include "exchange/MailWindows.h"
 #include "exchange/Mtemails.h"
+#include "exchange/VelixDlg.h"
 #include "exchange/WarehouseClaims.h"
 #include "exchange/zuk2.h"
 #include "foundation/DataRoot.h"
@@ -86,7 +88,7 @@ public:
     static void forgetStartupWindows()
     {
         for (const char *name : {"TForm_MTEmail", "TForm_MTRead", "TForm_MTEmailS", "TForm_ZUK2", "TForm_ExportToPDA",
-                                 "TForm_mtaddr"})
+                                 "TForm_mtaddr", "TVelixDlg", "TForm_ExportMap"})
             RegisterExchangeWindow(QLatin1String(name), {});
         PreferenceServicesRegistry().emailSettingsPage = {};
     }
@@ -530,6 +532,33 @@ TEST_F(ExchangeCommandsTest, TheExchangeCommandsMakeTheirOwnChecksFirst)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("WinSock not loaded. Please check your Internet connection or contact your "
                                                        "Internet Service Provider.")});
+}
+
+TEST_F(ExchangeCommandsTest, TheXmlImportAndTheMappingExportOpenTheirWindows)
+{
+    start();
+    RegisterVelixDialog();
+    RegisterMappingExport();
+    QStringList shown;
+    scripts[QStringLiteral("VelixDlg")] = [&](QDialog &d) {
+        d.show();
+        shown << d.windowTitle() + QLatin1Char('/') + static_cast<TVelixDlg &>(d).OKBtn->text();
+        d.reject();
+    };
+    scripts[QStringLiteral("Form_ExportMap")] = [&](QDialog &d) {
+        d.show();
+        const QTreeWidget *tree = static_cast<TForm_ExportMap &>(d).Tree;
+        shown << d.windowTitle() + QLatin1Char('/') + (tree->topLevelItemCount() > 0 ? tree->topLevelItem(0)->text(0) : QString());
+        d.accept();
+    };
+    rec->clear();
+    fire("ImportVelixXML1");
+    fire("ExporttoMapping1");
+    forgetStartupWindows();
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.value(0), QStringLiteral("Import/Export XML Data/Create Package"));
+    EXPECT_TRUE(shown.value(1).startsWith(QStringLiteral("Mapping Export/Drawer : "))) << shown.value(1).toStdString();
 }
 
 TEST_F(ExchangeCommandsTest, TheWarehouseToolsCommandLogsInAndListsTheClaimsInStep)
