@@ -1057,8 +1057,7 @@ void Workbook::save(const QString &path) const
     g_object_unref(ole);
     const gsf_off_t size = gsf_output_size(memory);
     const QByteArray bytes(reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))), qsizetype(size));
-    gsf_output_close(memory);
-    g_object_unref(memory);
+    g_object_unref(memory); // closed with the compound file
 
     QSaveFile target(path);
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
