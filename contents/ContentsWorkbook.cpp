@@ -436,3 +436,15 @@ void ImportContentsExcel(QWidget *owner)
     if (dialogs.items)
         dialogs.items(owner);
 }
+
+void WriteBlankContentsWorkbook(const QString &dataRoot)
+{
+    const QString folder = ResolvePath(dataRoot, QStringLiteral("EMPTY"));
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(QStringLiteral("Contents.xls"));
+    QFile::remove(target);
+    if (!QFile::copy(QStringLiteral(":/contents/Contents.xls"), target) ||
+        !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::ReadOther))
+        throw orv::EFileError(QStringLiteral("The blank contents workbook could not be written to %1.").arg(target));
+}

@@ -92,3 +92,6 @@ struct TContentsImportDialogs {
     std::function<void(QWidget *owner)> items;
 };
 TContentsImportDialogs &ContentsImportDialogs();
+
+// Puts the blank contents workbook into the data root's EMPTY folder (the set-up program).
+void WriteBlankContentsWorkbook(const QString &dataRoot);
