@@ -3,6 +3,7 @@
 #include "appcore/DocumentForms.h"
 #include "contents/ContInventory.h"
 #include "contents/ContentsWorkbook.h"
+#include "contents/ImportExcelRooms.h"
 #include "exchange/ExchangeWindows.h"
 #include "contents/DataWare.h"
 #include "contents/WebMall.h"
@@ -25,6 +26,7 @@ void RegisterContentsScreens()
         return TExchangeWindowResult{};
     });
     ScopeSheetScreens().importExcel = &ImportContentsExcel;
+    RegisterImportExcelRooms();
     ScopeSheetScreens().datawareSearch = [](QWidget *owner) {
         TForm_DataWare search(owner);
         return orv::controls::ShowModal(search) == orv::mrOk;

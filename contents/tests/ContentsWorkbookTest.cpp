@@ -1,4 +1,5 @@
 #include "contents/ContentsWorkbook.h"
+#include "contents/ImportExcelRooms.h"
 
 #include "contents/tests/ContentsFixture.h"
 #include "foundation/DataRoot.h"
@@ -319,6 +320,87 @@ TEST_F(WorkbookTest, WorkstationIdentifierIsMadeOnceAndKept)
     const int id = WorkstationComputerId();
     EXPECT_GT(id, 0);
     EXPECT_EQ(WorkstationComputerId(), id);
+}
+
+} // namespace
+} // namespace contents_test
+
+namespace contents_test {
+namespace {
+
+class RoomDialogTest : public WorkbookTest {
+protected:
+    ThfContents holder;
+
+    void SetUp() override
+    {
+        WorkbookTest::SetUp();
+        hfContents = &holder;
+        for (const char *room : {"Kitchen", "Den", "Sun Room", "Den"}) {
+            holder.kbmRooms.append();
+            holder.kbmRooms.fieldByName(QStringLiteral("Description"))->setAsString(QLatin1String(room));
+            holder.kbmRooms.post();
+        }
+    }
+    void TearDown() override
+    {
+        hfContents = nullptr;
+        WorkbookTest::TearDown();
+    }
+    QStringList areaNames()
+    {
+        QStringList names;
+        auto t = openClaimTable("Areas.db");
+        for (t->first(); !t->eof(); t->next())
+            names << t->fieldByName(QStringLiteral("Description"))->asString();
+        return names;
+    }
+};
+
+TEST_F(RoomDialogTest, ListsTheMissingRoomsAndAddsTheMarkedOnes)
+{
+    TfrmImportExcelRooms dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Import Excel File Rooms"));
+    auto *query = dialog.xqryImportExcel;
+    QStringList listed;
+    for (query->first(); !query->eof(); query->next())
+        listed << query->fieldByName(QStringLiteral("RoomDesc"))->asString();
+    EXPECT_EQ(listed, (QStringList{"Den", "Sun Room", "Den"})); // Kitchen is an area already
+    query->first();
+    auto *add = dialog.findChild<QPushButton *>(QStringLiteral("btnAddRoom"));
+    auto *remove = dialog.findChild<QPushButton *>(QStringLiteral("btnRemoveRoom"));
+    ASSERT_TRUE(add && remove);
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+    add->click();
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(remove->isEnabled());
+    query->next();
+    EXPECT_TRUE(add->isEnabled());
+    add->click();
+    remove->click(); // Sun Room not after all
+    query->last();
+    add->click();
+    dialog.findChild<QPushButton *>(QStringLiteral("btnDone"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(areaNames(), (QStringList{"Kitchen", "Den", "Den"}));
+    auto areas = openClaimTable("Areas.db");
+    areas->last();
+    EXPECT_EQ(areas->fieldByName(QStringLiteral("EstimateID"))->asInteger(), 1);
+    EXPECT_EQ(areas->fieldByName(QStringLiteral("HighestCustom"))->asInteger(), 100000);
+    EXPECT_EQ(areas->fieldByName(QStringLiteral("HighestSplit"))->asInteger(), 200000);
+    EXPECT_FALSE(areas->fieldByName(QStringLiteral("IsGroup"))->asBoolean());
+    EXPECT_GT(areas->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger(), kKitchen);
+}
+
+TEST_F(RoomDialogTest, DoneWithoutMarksAndCancelAddNothing)
+{
+    for (bool done : {true, false}) {
+        TfrmImportExcelRooms dialog;
+        dialog.findChild<QPushButton *>(QLatin1String(done ? "btnDone" : "btnCancel"))->click();
+        EXPECT_EQ(dialog.result(), done ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(areaNames(), QStringList{"Kitchen"});
+    }
 }
 
 } // namespace
