@@ -2,6 +2,7 @@
 
 #include "appcore/DocumentForms.h"
 #include "contents/ContInventory.h"
+#include "contents/BlkContents.h"
 #include "contents/ContentsWorkbook.h"
 #include "contents/ImportExcelRooms.h"
 #include "exchange/ExchangeWindows.h"
@@ -27,6 +28,7 @@ void RegisterContentsScreens()
     });
     ScopeSheetScreens().importExcel = &ImportContentsExcel;
     RegisterImportExcelRooms();
+    RegisterBlankContentsSheet();
     ScopeSheetScreens().datawareSearch = [](QWidget *owner) {
         TForm_DataWare search(owner);
         return orv::controls::ShowModal(search) == orv::mrOk;
