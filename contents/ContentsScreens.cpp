@@ -4,6 +4,7 @@
 #include "contents/ContInventory.h"
 #include "contents/BlkContents.h"
 #include "contents/ContentsWorkbook.h"
+#include "contents/ImportExcelItems.h"
 #include "contents/ImportExcelRooms.h"
 #include "exchange/ExchangeWindows.h"
 #include "contents/DataWare.h"
@@ -28,6 +29,7 @@ void RegisterContentsScreens()
     });
     ScopeSheetScreens().importExcel = &ImportContentsExcel;
     RegisterImportExcelRooms();
+    RegisterImportExcelItems();
     RegisterBlankContentsSheet();
     ScopeSheetScreens().datawareSearch = [](QWidget *owner) {
         TForm_DataWare search(owner);

@@ -1,4 +1,5 @@
 #include "contents/ContentsWorkbook.h"
+#include "contents/ImportExcelItems.h"
 #include "contents/ImportExcelRooms.h"
 
 #include "contents/tests/ContentsFixture.h"
@@ -6,6 +7,7 @@
 #include "platform/testsupport/InstalledTools.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/db/Query.h"
+#include "scope/Fpvss.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -401,6 +403,112 @@ TEST_F(RoomDialogTest, DoneWithoutMarksAndCancelAddNothing)
         EXPECT_EQ(dialog.result(), done ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(areaNames(), QStringList{"Kitchen"});
     }
+}
+
+} // namespace
+} // namespace contents_test
+
+namespace contents_test {
+namespace {
+
+class ItemDialogTest : public WorkbookTest {
+protected:
+    ThfContents holder;
+    std::function<bool(QWidget *, const QString &)> previousEntry;
+    QStringList entries;
+    bool acceptEntry = true;
+
+    void SetUp() override
+    {
+        WorkbookTest::SetUp();
+        hfContents = &holder;
+        holder.xlsContents.FileName = fixture("items.xls");
+        ASSERT_TRUE(holder.ReadWorkbook());
+        previousEntry = ScopeSheetScreens().customItemEntry;
+        ScopeSheetScreens().customItemEntry = [this](QWidget *, const QString &caption) {
+            entries << caption;
+            return acceptEntry;
+        };
+    }
+    void TearDown() override
+    {
+        ScopeSheetScreens().customItemEntry = previousEntry;
+        hfContents = nullptr;
+        WorkbookTest::TearDown();
+    }
+    // The dialog on the workbook row of `description`.
+    static void select(TfrmImportExcelItems &dialog, const char *description)
+    {
+        ASSERT_TRUE(dialog.xqryImportExcel->locate(QStringLiteral("ItemDescription"), {QLatin1String(description)}));
+    }
+};
+
+TEST_F(ItemDialogTest, CustomItemOfAnotherRoomBecomesALineOfTheShownAreaWithTheNote)
+{
+    TfrmImportExcelItems dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Import Excel File Items"));
+    EXPECT_EQ(dialog.xqryImportExcel->recordCount(), 3);
+    select(dialog, "Floor lamp");
+    EXPECT_TRUE(dialog.btnCustom->isEnabled());
+    EXPECT_FALSE(dialog.btnDelete->isEnabled());
+    const int before = lineCount();
+    dialog.btnCustom->click();
+    EXPECT_EQ(entries, QStringList{QStringLiteral("Custom Item Entry")});
+    EXPECT_EQ(lineCount(), before + 1);
+    EXPECT_TRUE(dialog.xqryImportExcel->fieldByName(QStringLiteral("Imported"))->asBoolean());
+    EXPECT_FALSE(dialog.btnCustom->isEnabled());
+    EXPECT_TRUE(dialog.btnDelete->isEnabled());
+    const int unique = dialog.xqryImportExcel->fieldByName(QStringLiteral("ImportedUnique"))->asInteger();
+    auto lines = openClaimTable("Repairs.db");
+    ASSERT_TRUE(lines->locate(QStringLiteral("Unique"), {unique}));
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("Area"))->asInteger(), kKitchen);
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("Scope"))->asInteger(), 0);
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Floor lamp"));
+    EXPECT_DOUBLE_EQ(lines->fieldByName(QStringLiteral("UCMaterial"))->asFloat(), 80.0);
+    EXPECT_DOUBLE_EQ(lines->fieldByName(QStringLiteral("Quantity"))->asFloat(), 1.0);
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("Trade"))->asInteger(), 15);
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("Age"))->asInteger(), 4);
+    const QString line(80, QLatin1Char('-'));
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("Notes"))->asString(),
+              QStringLiteral("Imported from SpreadSheet\r\n") + line +
+                  QStringLiteral("\r\nRoom: Den\r\nQuantity: 1\r\nUnits: EA\r\nItem Description: Floor lamp\r\nAge Years: 4\r\n"
+                                 "Age Months: 7\r\nComments: \r\nMake: Lumo\r\nModel: \r\nSerial: \r\nPurchased From: Web\r\n"
+                                 "Estimated Unit Cost: $80.00\r\nDepreciation: 0%\r\nTotal Replacement Cost: $80.00\r\n") +
+                  line);
+
+    // Deleting it asks with its name and takes the row back.
+    messages->clear();
+    messages->pushAnswer(orv::mrYes);
+    dialog.btnDelete->click();
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Delete Excel Imported [Floor lamp]")});
+    EXPECT_EQ(lineCount(), before);
+    EXPECT_FALSE(dialog.xqryImportExcel->fieldByName(QStringLiteral("Imported"))->asBoolean());
+    EXPECT_TRUE(dialog.btnCustom->isEnabled());
+}
+
+TEST_F(ItemDialogTest, CancelledCustomItemLeavesNothing)
+{
+    acceptEntry = false;
+    TfrmImportExcelItems dialog;
+    select(dialog, "Toaster");
+    const int before = lineCount();
+    dialog.btnCustom->click();
+    EXPECT_EQ(lineCount(), before);
+    EXPECT_FALSE(dialog.xqryImportExcel->fieldByName(QStringLiteral("Imported"))->asBoolean());
+    EXPECT_FALSE(RepairsTable->state() != orv::db::DataSetState::Browse);
+}
+
+TEST_F(ItemDialogTest, DeleteAnsweredNoKeepsTheLine)
+{
+    TfrmImportExcelItems dialog;
+    select(dialog, "Patio chair");
+    dialog.btnCustom->click();
+    const int after = lineCount();
+    messages->clear();
+    messages->pushAnswer(orv::mrNo);
+    dialog.btnDelete->click();
+    EXPECT_EQ(lineCount(), after);
+    EXPECT_TRUE(dialog.xqryImportExcel->fieldByName(QStringLiteral("Imported"))->asBoolean());
 }
 
 } // namespace
