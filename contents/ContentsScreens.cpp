@@ -2,6 +2,11 @@
 
 #include "appcore/DocumentForms.h"
 #include "contents/ContInventory.h"
+#include "contents/BlkContents.h"
+#include "contents/ContentsWorkbook.h"
+#include "contents/ImportExcelItems.h"
+#include "contents/ImportExcelRooms.h"
+#include "exchange/ExchangeWindows.h"
 #include "contents/DataWare.h"
 #include "contents/WebMall.h"
 #include "lineitems/Override.h"
@@ -18,6 +23,14 @@ void RegisterContentsScreens()
     SetClaimViewServices(services);
     ScopeSheetScreens().replaceChooser = &ChooseReplacement;
     SetReplaceChooser(&ChooseReplacement);
+    RegisterExchangeWindow(QStringLiteral("ThfContents"), [](QWidget *owner) {
+        ExportContentsExcel(owner);
+        return TExchangeWindowResult{};
+    });
+    ScopeSheetScreens().importExcel = &ImportContentsExcel;
+    RegisterImportExcelRooms();
+    RegisterImportExcelItems();
+    RegisterBlankContentsSheet();
     ScopeSheetScreens().datawareSearch = [](QWidget *owner) {
         TForm_DataWare search(owner);
         return orv::controls::ShowModal(search) == orv::mrOk;

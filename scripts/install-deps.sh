@@ -11,6 +11,7 @@ PACKAGES=(
   libsqlite3-dev zlib1g-dev libjpeg-dev libtiff-dev libxml2-dev libxml2-utils libsodium-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev zip unzip
+  libgsf-1-dev python3-xlrd
   libcurl4-openssl-dev libgmime-3.0-dev python3-aiosmtpd dovecot-core dovecot-pop3d openssl
   python3 python3-pyftpdlib
   lhasa

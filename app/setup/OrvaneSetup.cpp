@@ -32,6 +32,7 @@
 #include "foundation/DemoClaim.h"
 #include "handheld/HandheldStandIns.h"
 #include "forms/FormLibrary.h"
+#include "contents/ContentsWorkbook.h"
 #include "contents/VendorDemo.h"
 #include "reports/ReportTemplates.h"
 #include "foundation/MakeDataRoot.h"
@@ -284,6 +285,7 @@ int main(int argc, char *argv[])
         WriteStandardBreakouts(folder);
         WritePhotoPlaceholder(folder);
         FillFormLibrary(folder);
+        WriteBlankContentsWorkbook(folder);
         if (root.demoCostDatabase) {
             WriteSamplePolicy(folder);
             WriteDemoAuditReferenceRows(DemoCostDatabaseDir(folder));

@@ -122,7 +122,7 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     // The handheld material that an installation on a device folder copies.
     for (const char *file : {"PDA/Binaries/OrvaneCE.ini", "PDA/Binaries/Control.ini", "PDA/Binaries/Orvane.exe",
                              "PDA/EmptyUser/CB_Claims.dbf", "PDA/EmptyUser/CB_OpenNames.mdx", "PDA/PDASystem/CB_Reps.dbf",
-                             "PDA/PDASystem/CB_Uom.mdx"})
+                             "PDA/PDASystem/CB_Uom.mdx", "EMPTY/Contents.xls"})
         EXPECT_TRUE(QFileInfo::exists(ResolvePath(root, QLatin1String(file)))) << file;
 
     // The advisories that the "Audit Message" window shows, each with its text.
