@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace orv::db {
@@ -35,8 +36,19 @@ QString ClaimArchivePrefix(const QString &claimDir, const QString &claimSubDir);
 // renames it over an old one only when complete.
 class TClaimArchiveWriter {
 public:
+    // How an archive is made: the mail and archive dialogs take the defaults; the
+    // warehouse's packages name their catalogue "Arcs", write it as a Paradox table for
+    // the warehouse's own programs, leave out more files and carry a comment.
+    struct Options {
+        QString catalogue = QStringLiteral("arcs1");
+        bool paradoxCatalogue = false;
+        // Further files of a claim folder to leave out (by file name); none when empty.
+        std::function<bool(const QString &fileName)> leaveOut;
+        QString comment;
+    };
     // Throws orv::Exception when the catalogue cannot be made.
     explicit TClaimArchiveWriter(const QString &archive);
+    TClaimArchiveWriter(const QString &archive, Options options);
     ~TClaimArchiveWriter();
     TClaimArchiveWriter(const TClaimArchiveWriter &) = delete;
     TClaimArchiveWriter &operator=(const TClaimArchiveWriter &) = delete;

@@ -1,0 +1,345 @@
+#include "exchange/ClaimTransfer.h"
+
+#include "audit/DataMine.h"
+#include "claims/ClaimArchive.h"
+#include "foundation/ClaimFiles.h"
+#include "foundation/CommonData.h"
+#include "foundation/DataRoot.h"
+#include "foundation/EnvironmentChecks.h"
+#include "foundation/Kvwdata.h"
+#include "platform/core/DateNumbers.h"
+#include "platform/core/MessageService.h"
+#include "platform/core/Windows1252.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <zlib.h>
+
+#include <cstring>
+
+bool IncludeImages = true;
+bool ArchiveHasImages = false;
+bool UnzipItemFailed = false;
+
+void UpdateCrc32(const void *buffer, qint64 length, quint32 &crc)
+{
+    // zlib inverts the register on the way in and out; the register kept here is the
+    // one in between.
+    const auto *bytes = static_cast<const Bytef *>(buffer);
+    uLong reg = ~crc & 0xFFFFFFFFu;
+    while (length > 0) {
+        const auto chunk = static_cast<uInt>(std::min<qint64>(length, 1 << 30));
+        reg = crc32(reg, bytes, chunk);
+        bytes += chunk;
+        length -= chunk;
+    }
+    crc = ~static_cast<quint32>(reg);
+}
+
+namespace {
+
+class HeaderWriter {
+public:
+    explicit HeaderWriter(orv::db::DataSet *row) : m_row(row), m_bytes(kClaimTransferHeaderSize, '\0') {}
+
+    void i32(int offset, qint32 value)
+    {
+        const quint32 v = static_cast<quint32>(value);
+        for (int i = 0; i < 4; ++i)
+            m_bytes[offset + i] = char((v >> (8 * i)) & 0xFF);
+    }
+    void f64(int offset, double value)
+    {
+        quint64 v = 0;
+        std::memcpy(&v, &value, sizeof v);
+        for (int i = 0; i < 8; ++i)
+            m_bytes[offset + i] = char((v >> (8 * i)) & 0xFF);
+    }
+    orv::db::Field *field(const char *name) const { return m_row->findField(QLatin1String(name)); }
+    void text(int offset, int size, const char *name)
+    {
+        orv::db::Field *f = field(name);
+        if (!f || f->isNull())
+            return;
+        const QByteArray bytes = orv::toWindows1252(f->asString()).left(size - 1);
+        std::memcpy(m_bytes.data() + offset, bytes.constData(), size_t(bytes.size()));
+    }
+    void date(int offset, const char *name)
+    {
+        orv::db::Field *f = field(name);
+        if (!f || f->isNull())
+            return;
+        const QDateTime at = f->asDateTime();
+        if (!at.isValid())
+            return;
+        f64(offset, orv::DateToNumber(at.date()) + at.time().msecsSinceStartOfDay() / 86400000.0);
+    }
+    void amount(int offset, const char *name)
+    {
+        if (orv::db::Field *f = field(name); f && !f->isNull())
+            f64(offset, f->asFloat());
+    }
+    void integer(int offset, const char *name)
+    {
+        if (orv::db::Field *f = field(name); f && !f->isNull())
+            i32(offset, f->asInteger());
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    orv::db::DataSet *m_row;
+    QByteArray m_bytes;
+};
+
+QString privateFile(const QString &name)
+{
+    return QDir(PrivateOrTempDir()).filePath(name);
+}
+
+// Reports one failure: a line (or two) of the list, or one error box.
+void report(QStringList *messages, const QStringList &lines, const QString &boxText)
+{
+    if (messages)
+        *messages << lines;
+    else
+        orv::ShowErrorMessage(boxText);
+}
+
+// The cost-database folders of the building, A.P.S. and contents estimates (an empty
+// name for a type the claim has no current estimate of).
+QStringList costDatabaseFolders(const QString &claimFolder)
+{
+    QStringList folders;
+    orv::db::Table estimates(claimFolder, QStringLiteral("Estimate.db"));
+    estimates.setReadOnly(true);
+    estimates.open();
+    for (const int type : {2, 8, 9}) {
+        QString folder;
+        for (estimates.first(); !estimates.eof(); estimates.next()) {
+            if (estimates.fieldByName(QStringLiteral("EstimateType"))->asInteger() != type
+                || estimates.fieldByName(QStringLiteral("UniqueTransaction"))->asInteger() <= 0)
+                continue;
+            if (DBRegistry) {
+                // A database found without its GMT stays selected and gives its folder.
+                DBRegistry->Select(estimates.fieldByName(QStringLiteral("DatabaseName"))->asString(),
+                                   estimates.fieldByName(QStringLiteral("GMTName"))->asString());
+                folder = DBRegistry->GetDatabaseDir();
+            }
+            break;
+        }
+        folders << folder;
+    }
+    estimates.close();
+    return folders;
+}
+
+// Writes the transfer file beside its place and renames it over the old one only when
+// complete, so that a failure leaves an older transfer file as it was.
+void writeTransferFile(const QString &path, const QByteArray &header, const QString &package)
+{
+    QFile in(package);
+    if (!in.open(QIODevice::ReadOnly))
+        throw orv::EFileError(QStringLiteral("Cannot open %1: %2").arg(package, in.errorString()));
+    const QFileInfo target(path);
+    const QString temp = target.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.new").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+    QFile out(temp);
+    auto fail = [&](const QString &why) {
+        out.close();
+        QFile::remove(temp);
+        throw orv::EFileError(QStringLiteral("Cannot write %1: %2").arg(path, why));
+    };
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        fail(out.errorString());
+    quint32 crc = 0xFFFFFFFFu;
+    UpdateCrc32(header.constData(), header.size(), crc);
+    QByteArray lead(8, '\0');
+    const quint32 version = kClaimTransferVersion;
+    for (int i = 0; i < 4; ++i)
+        lead[i] = char((version >> (8 * i)) & 0xFF);
+    if (out.write(lead) != lead.size() || out.write(header) != header.size())
+        fail(out.errorString());
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            fail(in.errorString());
+        UpdateCrc32(chunk.constData(), chunk.size(), crc);
+        if (out.write(chunk) != chunk.size())
+            fail(out.errorString());
+    }
+    for (int i = 0; i < 4; ++i)
+        lead[4 + i] = char((crc >> (8 * i)) & 0xFF);
+    if (!out.seek(4) || out.write(lead.constData() + 4, 4) != 4 || !out.flush())
+        fail(out.errorString());
+    out.close();
+    QFile::remove(path);
+    if (!QFile::rename(temp, path))
+        fail(QStringLiteral("the file cannot take its place"));
+}
+
+} // namespace
+
+QByteArray ClaimTransferHeader(orv::db::DataSet *row, const TClaimTransferIds &ids)
+{
+    HeaderWriter h(row);
+    h.i32(0, ids.CompanyUID);
+    h.i32(4, ids.EmployeeUID);
+    h.i32(8, ids.RegionUID);
+    h.i32(12, ids.OfficeUID);
+    h.i32(16, ids.DepartmentUID);
+    h.i32(20, ids.SrvClaimID);
+    h.integer(24, "CLVersion");
+    h.date(28, "CLVerDate");
+    h.text(36, 41, "AdjCompany");
+    h.text(77, 41, "AdjCompanyBranch");
+    h.text(202, 31, "PolicyNumber");
+    h.text(233, 25, "ClaimNumber");
+    h.text(258, 25, "UsersClaimName");
+    h.text(283, 25, "AdjLastname");
+    h.text(308, 19, "AdjFirstname");
+    h.text(327, 2, "AdjInitial");
+    h.text(329, 41, "Agency");
+    h.text(370, 41, "AgencyBranch");
+    h.text(411, 41, "Carrier");
+    h.text(452, 41, "CarrierBranch");
+    h.text(493, 41, "AdjCompany");
+    h.text(534, 41, "AdjCompanyBranch");
+    h.text(575, 41, "Contractor");
+    h.text(616, 41, "ContractorBranch");
+    const char *dates[] = {"DReceived", "DAssigned", "DContacted", "DInspected",
+                           "DClosed",   "DPaid",     "DateOfLoss", "DInvoiced"};
+    for (int i = 0; i < 8; ++i)
+        h.date(657 + 8 * i, dates[i]);
+    h.text(721, 25, "TypeOfClaim");
+    h.text(746, 25, "TypeOfPolicy");
+    h.text(771, 21, "TypeOfLoss");
+    h.text(792, 12, "LZip");
+    h.text(804, 41, "Primary Ins Last Name");
+    h.text(845, 19, "Primary Ins First Name");
+    h.text(864, 2, "Primary Ins Initial");
+    const char *amounts[] = {"Total Hours",  "Total Miles",    "Total Phone Bill", "Total Photos",
+                             "Total Tolls",  "Total Parking",  "Total Reports",    "Total Other",
+                             "Building_RCV", "APS_RCV",        "Contents_RCV",     "Building_Claim",
+                             "APS_Claim",    "Contents_Claim", "ALE_Claim"};
+    for (int i = 0; i < 15; ++i)
+        h.amount(866 + 8 * i, amounts[i]);
+    h.integer(1011, "ClaimType");
+    h.text(1015, 31, "Primary Ins City");
+    h.text(1046, 3, "Primary Ins State");
+    h.text(1049, 11, "Primary Ins Zip");
+    h.text(1060, 31, "LCity");
+    h.text(1091, 3, "LState");
+    h.text(1094, 11, "LZip");
+    h.text(1105, 11, "CATNumber");
+    return h.bytes();
+}
+
+bool TNewZip::Accepts(const QString &fileName)
+{
+    if (IsExcludedClaimFile(fileName))
+        return false;
+    if (!IncludeImages) {
+        const QString upper = fileName.toUpper();
+        for (const char *table : {"IMAGE.", "SCNDOC.", "ATTACHDOC."})
+            if (upper.contains(QLatin1String(table)))
+                return false;
+    }
+    return true;
+}
+
+bool TNewUnZip::Accepts(const orv::zip::Entry &entry)
+{
+    if (entry.fileName.toUpper().contains(QLatin1String("IMAGE.")))
+        ArchiveHasImages = true;
+    return !IsExcludedClaimFile(entry.fileName) && entry.size > 0;
+}
+
+int BuildClaimTransferFile(int claimId, const TClaimTransferIds &ids, bool includeImages, const QString &transferFile,
+                           QStringList *messages)
+{
+    // 1.
+    IncludeImages = includeImages;
+    const QString package = privateFile(kClaimPackageName);
+    QFile::remove(package);
+    struct RemovePackage {
+        QString path;
+        ~RemovePackage() { QFile::remove(path); }
+    } removePackage{package};
+
+    bool failed = false;
+    QByteArray header;
+    try {
+        orv::db::Table catalogue(DataRoot(), QStringLiteral("Claims.db"));
+        catalogue.setReadOnly(true);
+        catalogue.open();
+        if (!catalogue.locate(QStringLiteral("ClaimID"), {claimId}))
+            throw orv::Exception(QStringLiteral("The claim %1 is not in the claims list.").arg(claimId));
+
+        // 2. Fresh audit files; the engine reports its own errors and packing goes on.
+        const QString folder = ResolvePath(DataRoot(), ClaimArchivePrefix(catalogue.fieldByName(QStringLiteral("ClaimDir"))->asString(),
+                                                                          catalogue.fieldByName(QStringLiteral("ClaimSubDir"))->asString()));
+        if (QFileInfo::exists(ResolvePath(folder, QStringLiteral("Estimate.db")))) {
+            orv::IgnoringFailures([&] {
+                const QStringList dbs = costDatabaseFolders(folder);
+                orv::audit::TForm_DataMine engine;
+                engine.Build_DataMine_File(claimId, QStringLiteral("Audit"), folder, dbs, true, true, true);
+            });
+        }
+
+        // 3.-5. The package with its catalogue "Arcs".
+        try {
+            TClaimArchiveWriter::Options options;
+            options.catalogue = QStringLiteral("Arcs");
+            options.paradoxCatalogue = true;
+            options.leaveOut = [](const QString &name) { return !TNewZip::Accepts(name); };
+            options.comment = QStringLiteral("Orvane Date WareHouse");
+            TClaimArchiveWriter writer(package, options);
+            writer.AddClaim(&catalogue);
+            writer.Commit();
+        } catch (const orv::Exception &e) {
+            failed = true;
+            report(messages, {QStringLiteral("Error archiving claim."), QStringLiteral("   ") + e.message()},
+                   QStringLiteral("Error archiving claim.\n") + e.message());
+        }
+
+        // 6.
+        header = ClaimTransferHeader(&catalogue, ids);
+        catalogue.close();
+
+        // 7. The package as the warehouse will read it.
+        if (!failed) {
+            if (!QFileInfo::exists(package)) {
+                failed = true;
+                orv::ShowErrorMessage(QStringLiteral("Error - Could not find claim archive\n\"%1\"\nto validate to send to the warehouse.")
+                                          .arg(QDir::toNativeSeparators(package)));
+            } else {
+                try {
+                    orv::zip::ZipReader check(package, orv::zip::EntryNames::FileNamesPerFolder);
+                    check.Test();
+                } catch (const orv::Exception &e) {
+                    failed = true;
+                    const QString what = QStringLiteral("Zip BaseDirectory - %1\nZip Filename - %2\nError validating claim Archive to warehouse.")
+                                             .arg(QDir::toNativeSeparators(PrivateOrTempDir()), QDir::toNativeSeparators(package));
+                    report(messages, {what, QStringLiteral("   ") + e.message()}, what + QLatin1Char('\n') + e.message());
+                }
+            }
+        }
+
+        // 8.
+        if (!failed)
+            writeTransferFile(transferFile, header, package);
+    } catch (const orv::Exception &e) {
+        failed = true;
+        if (!e.isSilent())
+            report(messages, {e.message()}, e.message());
+    }
+    // 9. (RemovePackage)
+    return failed ? 1 : 0;
+}
