@@ -7,20 +7,25 @@
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/Kvwdata.h"
+#include "foundation/ParadoxTables.h"
 #include "platform/core/DateNumbers.h"
 #include "platform/core/MessageService.h"
 #include "platform/core/Windows1252.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 bool IncludeImages = true;
@@ -342,4 +347,152 @@ int BuildClaimTransferFile(int claimId, const TClaimTransferIds &ids, bool inclu
     }
     // 9. (RemovePackage)
     return failed ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- shared-file archives
+
+const QList<TAuxFileKind> &AuxFileNames()
+{
+    static const QList<TAuxFileKind> kinds = [] {
+        struct Row {
+            const char *code, *name;
+            QStringList masks;
+            const char *comment;
+        };
+        const Row rows[] = {
+            {"PHB", "Phone Book", {"mtadds.*"}, "Orvane Phone Book WareHouse"},
+            {"ACT", "Activity", {"mtaction.*"}, "Orvane Activity WareHouse"},
+            {"TPL", "Template", {"rpttmpgr.*", "rpttmpl2.*"}, "Orvane Templates WareHouse"},
+            {"ART", "Adhoc Report", {"mtadhocd.*", "mtadhocf.*", "mtadhocs.*"}, "Orvane Adhoc Reports WareHouse"},
+            {"APT", "Appointment Book", {"mtappt.*"}, "Orvane Appointment Book WareHouse"},
+            {"DIA", "Diary", {"mtdiaryl.*", "mtdiarys.*", "mtdiaryp.*"}, "Orvane Diary WareHouse"},
+            {"FEE", "Fee Schedule", {"mtschdat.*", "mtschidx.*"}, "Orvane Fee Schedule WareHouse"},
+            {"CDI", "Custom Database Items", {"Custom.*", "CustomCat.*"}, "Orvane Custom Database Items WareHouse"},
+        };
+        QList<TAuxFileKind> list;
+        int kind = 0;
+        for (const Row &r : rows) {
+            const QString code = QLatin1String(r.code);
+            list.append({++kind, code, QLatin1String(r.name), code + QStringLiteral(".AUX"), code + QLatin1Char('.') + code,
+                         r.masks, QLatin1String(r.comment)});
+        }
+        return list;
+    }();
+    return kinds;
+}
+
+const TAuxFileKind *FindAuxFileKind(int kind)
+{
+    return kind >= 1 && kind <= AuxFileNames().size() ? &AuxFileNames().at(kind - 1) : nullptr;
+}
+
+namespace {
+
+bool matchesKind(const TAuxFileKind &kind, const QString &fileName)
+{
+    for (const QString &mask : kind.masks)
+        if (QDir::match(mask, fileName)) // wildcards, without regard to case
+            return true;
+    return false;
+}
+
+// The kind's files of the claims root, but the engine's companions.
+QStringList kindFiles(const TAuxFileKind &kind)
+{
+    QStringList files;
+    for (const QString &name : QDir(DataRoot()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+        if (matchesKind(kind, name) && !IsExcludedClaimFile(name))
+            files << name;
+    return files;
+}
+
+bool isTable(const QString &name)
+{
+    return name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
+}
+
+// A work folder in the claims root itself, so that its files can be renamed into place.
+std::unique_ptr<QTemporaryDir> rootScratch()
+{
+    auto dir = std::make_unique<QTemporaryDir>(QDir(DataRoot()).filePath(QStringLiteral(".auxwork.XXXXXX")));
+    if (!dir->isValid())
+        throw orv::EFileError(QStringLiteral("Could not make a work folder in ") + DataRoot());
+    return dir;
+}
+
+} // namespace
+
+int BuildAuxArchive(int kindNumber, const QString &archive)
+{
+    const TAuxFileKind *kind = FindAuxFileKind(kindNumber);
+    if (!kind)
+        return 1;
+    // 1.
+    IncludeImages = true;
+    // 2.
+    if (QFileInfo::exists(archive) && !QFile::remove(archive)) {
+        orv::WarnUser(QStringLiteral("Cannot Delete File : ") + archive.toUpper()
+                      + QStringLiteral("\nPlease contact your system administrator to correct this problem."));
+        return 2;
+    }
+    // 3.
+    if (CheckRootTableFree(kindNumber, 1) != 0)
+        return 2;
+    // 4. Each table as a consistent copy of the engine's.
+    try {
+        auto scratch = rootScratch();
+        orv::zip::ZipWriter writer(archive);
+        writer.SetComment(kind->comment);
+        for (const QString &name : kindFiles(*kind)) {
+            const QString copy = QDir(scratch->path()).filePath(name);
+            if (isTable(name))
+                orv::db::copyTable(DataRoot(), name, scratch->path(), name);
+            else
+                CopyFileOrRaise(QDir(DataRoot()).filePath(name), copy);
+            writer.AddFile(copy, name);
+        }
+        writer.Commit();
+        return 0;
+    } catch (const orv::Exception &e) {
+        // 5.
+        if (!e.isSilent())
+            orv::ShowErrorMessage(e.message());
+        return 1;
+    }
+}
+
+int ExtractAuxArchive(int kindNumber, const QString &archive)
+{
+    const TAuxFileKind *kind = FindAuxFileKind(kindNumber);
+    if (!kind)
+        return 1;
+    // 1. Every table of the kind must be free, not only its main one.
+    if (CheckRootTableFree(kindNumber, 2) != 0)
+        return 2;
+    for (const QString &name : kindFiles(*kind))
+        if (isTable(name) && CheckRootTableNameFree(name, 2) != 0)
+            return 2;
+    // 2. Only the kind's files, each checked by the zip layer; anything else refuses the
+    // archive before a file is written.
+    const QString invalid = QStringLiteral("Invalid Archive cannot extract Information");
+    try {
+        orv::zip::ZipReader zip(archive);
+        for (const orv::zip::Entry &e : zip.Entries())
+            if (e.name != e.fileName || !matchesKind(*kind, e.fileName) || IsExcludedClaimFile(e.fileName))
+                throw orv::zip::EZipError(QStringLiteral("%1 is not a file of the kind %2").arg(e.name, kind->displayName));
+        auto scratch = rootScratch();
+        zip.ExtractTo(scratch->path());
+        TakeInParadoxTables(scratch->path(), SchemaGroup::Root);
+        // The new tables are complete beside the old ones: only now do they take their place.
+        for (const QString &name : QDir(scratch->path()).entryList(QDir::Files)) {
+            const QString target = ResolvePath(DataRoot(), name);
+            if (::rename(QFile::encodeName(QDir(scratch->path()).filePath(name)).constData(),
+                         QFile::encodeName(target).constData()) != 0)
+                throw orv::EFileError(QStringLiteral("%1 cannot take its place: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+    } catch (const orv::Exception &e) {
+        orv::ShowErrorMessage(invalid + QLatin1Char('\n') + e.message());
+        return 1;
+    }
+    return 0;
 }

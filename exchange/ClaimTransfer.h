@@ -73,3 +73,28 @@ int BuildClaimTransferFile(int claimId, const TClaimTransferIds &ids, bool inclu
 // The package's and the transfer file's names.
 inline const QString kClaimPackageName = QStringLiteral("WHouse.kvz");
 inline const QString kClaimTransferFileName = QStringLiteral("warehous.zkz");
+
+// ---- shared-file archives ----
+
+// One kind of the office's practice tables that travel through the warehouse.
+struct TAuxFileKind {
+    int kind;               // 1 to 8, the tag of its Get and Put buttons
+    QString code;           // "PHB", ...
+    QString displayName;    // "Phone Book", ...
+    QString uploadName;     // "PHB.AUX"
+    QString downloadName;   // "PHB.PHB"
+    QStringList masks;      // the files of the kind in the claims root
+    QString comment;        // the archive's comment
+};
+// The eight kinds, in kind order.
+const QList<TAuxFileKind> &AuxFileNames();
+// The kind `kind` (1 to 8); null otherwise.
+const TAuxFileKind *FindAuxFileKind(int kind);
+
+// Packs the kind's files of the claims root into `archive`: 0 written, 1 failed (the error
+// was shown), 2 the old archive could not be deleted or the kind's main table is in use
+// (a warning was shown).
+int BuildAuxArchive(int kind, const QString &archive);
+// Takes the kind's tables from `archive` into the claims root, all of them or none: 0
+// done, 1 not a valid archive of the kind (nothing written), 2 a table of the kind in use.
+int ExtractAuxArchive(int kind, const QString &archive);
