@@ -7,6 +7,7 @@
 #include "foundation/ParadoxTables.h"
 #include "platform/core/PrivateFiles.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "platform/paradox/ParadoxTable.h"
@@ -336,6 +337,26 @@ TClaimArchiveReader::Result TClaimArchiveReader::ExtractClaim(const QString &cla
     }
     result.ok = true;
     return result;
+}
+
+void RenumberClaimFolderRow(const QString &folder, int claimId, int boxId, const QString &claimDir,
+                            const QString &claimSubDir)
+{
+    const QString own = orv::db::findEntryNoCase(folder, QStringLiteral("Claims.db"));
+    if (own.isEmpty())
+        return;
+    orv::db::Table claimRow(folder, QFileInfo(own).fileName());
+    claimRow.open();
+    claimRow.first();
+    if (!claimRow.eof()) {
+        claimRow.edit();
+        claimRow.fieldByName(QStringLiteral("ClaimID"))->setAsInteger(claimId);
+        claimRow.fieldByName(QStringLiteral("BoxID"))->setAsInteger(boxId);
+        claimRow.fieldByName(QStringLiteral("ClaimSubDir"))->setAsString(claimSubDir);
+        claimRow.fieldByName(QStringLiteral("ClaimDir"))->setAsString(claimDir);
+        claimRow.post();
+    }
+    claimRow.close();
 }
 
 // ---------------------------------------------------------------- listing

@@ -112,6 +112,11 @@ private:
     QStringList m_converted;
 };
 
+// Points the first row of the claim folder's own Claims.db (when it has one) at the
+// claim's new id, drawer and place.
+void RenumberClaimFolderRow(const QString &folder, int claimId, int boxId, const QString &claimDir,
+                            const QString &claimSubDir);
+
 // Writes the archive listing "Archive.Log" into `folder` from the catalogue's rows and
 // answers its path; throws orv::EFileError when it cannot be written.
 QString WriteArchiveListing(const QString &folder, const QString &archiveName, orv::db::DataSet *catalogue);

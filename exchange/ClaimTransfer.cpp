@@ -8,16 +8,21 @@
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/Kvwdata.h"
 #include "foundation/ParadoxTables.h"
+#include "foundation/Counters.h"
+#include "foundation/SystemUpdate.h"
+#include "foundation/DataSetRoutines.h"
 #include "platform/core/DateNumbers.h"
 #include "platform/core/MessageService.h"
 #include "platform/core/Windows1252.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -495,4 +500,150 @@ int ExtractAuxArchive(int kindNumber, const QString &archive)
         return 1;
     }
     return 0;
+}
+
+// ---------------------------------------------------------------- downloaded claims
+
+void ExtractClaimArchive(orv::db::Table *folderTable, const QString &archive, int mode, bool resetServerIds,
+                         int localClaimId)
+{
+    // 1.
+    ArchiveHasImages = false;
+    QString newFolder;
+    int newId = 0;
+    // Whatever fails after the new row and folder exist takes both away again.
+    auto dropNewClaim = [&] {
+        if (newId != 0)
+            orv::IgnoringFailures([&] {
+                if (folderTable->state() != orv::db::DataSetState::Browse)
+                    folderTable->cancel();
+                if (folderTable->locate(QStringLiteral("ClaimID"), {newId}))
+                    folderTable->deleteRecord();
+            });
+        if (!newFolder.isEmpty())
+            orv::IgnoringFailures([&] {
+                DeleteFilesByMask(newFolder, QStringLiteral("*"));
+                RemoveFolderOrDefer(newFolder);
+            });
+    };
+    bool oldLocked = false;
+    struct Unlock {
+        bool &locked;
+        ~Unlock()
+        {
+            if (locked)
+                UnlockClaimSlot2();
+        }
+    } unlock{oldLocked};
+    try {
+        // 2.
+        std::unique_ptr<TClaimArchiveReader> reader;
+        QString catalogueName;
+        QTemporaryDir scratch(QDir(PrivateOrTempDir()).filePath(QStringLiteral("arcs.XXXXXX")));
+        try {
+            reader = std::make_unique<TClaimArchiveReader>(archive);
+            catalogueName = reader->ExtractCatalogue(scratch.path());
+        } catch (const orv::zip::EZipError &) {
+            catalogueName.clear();
+        }
+        if (!reader || catalogueName.isEmpty()) {
+            orv::ShowErrorMessage(QStringLiteral("Invalid Archive File Cannot Extract Claim Information"));
+            return;
+        }
+        // 3.
+        orv::db::Table arcs(scratch.path(), catalogueName);
+        arcs.setReadOnly(true);
+        arcs.open();
+        arcs.first();
+        if (arcs.eof()) {
+            orv::ShowErrorMessage(QStringLiteral("Invalid Archive File Cannot Extract Claim Information"));
+            return;
+        }
+        const QString number = arcs.fieldByName(QStringLiteral("ClaimNumber"))->asString();
+        // 4. The target drawer; a local claim to replace is locked first, and one in use
+        // elsewhere stays (its lock said so) with the download beside it.
+        int boxId = -200;
+        QString claimDir = QStringLiteral("inbox");
+        QString oldFolder;
+        if (mode != emNoLocalClaim) {
+            if (!folderTable->locate(QStringLiteral("ClaimID"), {localClaimId}))
+                throw orv::Exception(QStringLiteral("The local claim %1 is not in the claims list.").arg(localClaimId));
+            boxId = folderTable->fieldByName(QStringLiteral("BoxID"))->asInteger();
+            claimDir = folderTable->fieldByName(QStringLiteral("ClaimDir"))->asString();
+            if (mode == emLocalNewer || mode == emServerNewer) {
+                oldFolder = ResolvePath(DataRoot(), ClaimArchivePrefix(claimDir, folderTable->fieldByName(QStringLiteral("ClaimSubDir"))->asString()));
+                oldLocked = LockClaimSlot2(oldFolder, folderTable->fieldByName(QStringLiteral("ClaimNumber"))->asString());
+                if (!oldLocked)
+                    oldFolder.clear();
+            }
+        }
+        // 5.
+        const QString drawerFolder = ResolvePath(DataRoot(), claimDir);
+        const QString subDir = CreateUniqueFolder(drawerFolder, QStringLiteral(".kvw"));
+        if (subDir.isEmpty()) {
+            orv::ShowErrorMessage(QStringLiteral("Cannot Generate Temporary Name"));
+            return;
+        }
+        newFolder = QDir(drawerFolder).filePath(subDir);
+        // 6.
+        newId = GetGAutoInc(1);
+        folderTable->append();
+        CopyRecordFields(&arcs, folderTable);
+        folderTable->fieldByName(QStringLiteral("ClaimID"))->setAsInteger(newId);
+        folderTable->fieldByName(QStringLiteral("BoxID"))->setAsInteger(boxId);
+        folderTable->fieldByName(QStringLiteral("ClaimDir"))->setAsString(claimDir);
+        folderTable->fieldByName(QStringLiteral("ClaimSubDir"))->setAsString(subDir);
+        if (resetServerIds) {
+            folderTable->fieldByName(QStringLiteral("SRVClaimID"))->setAsInteger(0);
+            folderTable->fieldByName(QStringLiteral("CLVersion"))->setAsInteger(1);
+            folderTable->fieldByName(QStringLiteral("CLVerDate"))->setAsDateTime(QDateTime::currentDateTime());
+            for (const char *id : {"CompanyUID", "RegionUID", "OfficeUID", "DepartmentUID", "EmployeeUID"})
+                if (orv::db::Field *f = folderTable->findField(QLatin1String(id)))
+                    f->setAsInteger(0);
+        }
+        folderTable->post();
+        // 7.
+        UnzipItemFailed = false;
+        const QString arcDir = arcs.fieldByName(QStringLiteral("ClaimDir"))->asString();
+        const QString arcSubDir = arcs.fieldByName(QStringLiteral("ClaimSubDir"))->asString();
+        for (const orv::zip::Entry &e : reader->ClaimEntries(arcDir, arcSubDir))
+            TNewUnZip::Accepts(e);
+        const TClaimArchiveReader::Result result =
+            reader->ExtractClaim(arcDir, arcSubDir, newFolder, ResolvePath(DataRoot(), QStringLiteral("Empty")));
+        if (!result.ok)
+            UnzipItemFailed = true;
+        // 8.
+        const bool noCounters = !UnzipItemFailed && orv::db::findEntryNoCase(newFolder, QStringLiteral("autoincs.db")).isEmpty();
+        if (UnzipItemFailed || noCounters) {
+            const QString claimNumber = folderTable->fieldByName(QStringLiteral("ClaimNumber"))->asString();
+            dropNewClaim();
+            UnzipItemFailed = false;
+            orv::ShowErrorMessage(claimNumber + (noCounters ? QStringLiteral(" is missing from archive.")
+                                                             : QStringLiteral(" is corrupted in archive.")));
+            return;
+        }
+        // 9.
+        arcs.close();
+        RenumberClaimFolderRow(newFolder, newId, boxId, claimDir, subDir);
+        if (!oldFolder.isEmpty()) {
+            if (!ArchiveHasImages && !orv::db::findEntryNoCase(oldFolder, QStringLiteral("image.db")).isEmpty())
+                CopyClaimComponent(oldFolder, newFolder, QStringLiteral("image.*"));
+            if (folderTable->locate(QStringLiteral("ClaimID"), {localClaimId}))
+                folderTable->deleteRecord();
+            UnlockClaimSlot2();
+            oldLocked = false;
+            DeleteFilesByMask(oldFolder, QStringLiteral("*"));
+            RemoveFolderOrDefer(oldFolder);
+        }
+        RunSystemUpdate(newFolder, true);
+        folderTable->refresh();
+        // 10.
+        UnzipItemFailed = false;
+        QFile::remove(archive);
+    } catch (const orv::Exception &e) {
+        // 11. Nothing half-made stays, and the user learns why.
+        dropNewClaim();
+        if (!e.isSilent())
+            orv::ShowErrorMessage(e.message());
+    }
 }

@@ -98,3 +98,22 @@ int BuildAuxArchive(int kind, const QString &archive);
 // Takes the kind's tables from `archive` into the claims root, all of them or none: 0
 // done, 1 not a valid archive of the kind (nothing written), 2 a table of the kind in use.
 int ExtractAuxArchive(int kind, const QString &archive);
+
+// ---- downloaded claims ----
+
+// How a downloaded claim relates to the local one (the toolbox's version comparison).
+enum TExtractMode {
+    emSameVersion = 0, // kept beside the local claim, as another claim
+    emLocalNewer = 1,  // replaces the local claim
+    emServerNewer = 3, // replaces the local claim
+    emNoLocalClaim = 4 // a new claim of the Inbox
+};
+// Unpacks the claim archive `archive` (catalogue "Arcs", one claim) into a new claim
+// folder and a new row of `folderTable` (the data root's claims list): in the Inbox for
+// mode 4, else in the drawer of the local claim `localClaimId`. Modes 1 and 3 then replace
+// the local claim, keeping its photo table when the archive carries none; a local claim in
+// use elsewhere is kept and the download stays an additional claim. With
+// `resetServerIds` the copy is a claim never uploaded. A claim that cannot be unpacked
+// leaves no row and no folder behind; the archive is deleted only after success.
+void ExtractClaimArchive(orv::db::Table *folderTable, const QString &archive, int mode, bool resetServerIds,
+                         int localClaimId);
