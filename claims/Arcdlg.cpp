@@ -608,21 +608,7 @@ void TArcDialog::restoreOne(const QString &inbox, TClaimArchiveReader &reader, o
 
 void TArcDialog::finishRestoredFolder(const QString &folder, const QString &subDir, int newId)
 {
-    const QString own = orv::db::findEntryNoCase(folder, QStringLiteral("Claims.db"));
-    if (!own.isEmpty()) {
-        orv::db::Table claimRow(folder, QFileInfo(own).fileName());
-        claimRow.open();
-        claimRow.first();
-        if (!claimRow.eof()) {
-            claimRow.edit();
-            claimRow.fieldByName(QStringLiteral("ClaimID"))->setAsInteger(newId);
-            claimRow.fieldByName(QStringLiteral("BoxID"))->setAsInteger(-200);
-            claimRow.fieldByName(QStringLiteral("ClaimSubDir"))->setAsString(subDir);
-            claimRow.fieldByName(QStringLiteral("ClaimDir"))->setAsString(QStringLiteral("inbox"));
-            claimRow.post();
-        }
-        claimRow.close();
-    }
+    RenumberClaimFolderRow(folder, newId, -200, QStringLiteral("inbox"), subDir);
     RunSystemUpdate(folder, true);
     SetClaimServerVersionIn(folder, newId, 0, 1, true);
 }

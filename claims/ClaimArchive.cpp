@@ -7,6 +7,7 @@
 #include "foundation/ParadoxTables.h"
 #include "platform/core/PrivateFiles.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "platform/paradox/ParadoxTable.h"
@@ -21,8 +22,6 @@
 using orv::zip::EZipError;
 
 namespace {
-
-const QString kCatalogue = QStringLiteral("arcs1");
 
 bool isTableFile(const QString &fileName)
 {
@@ -109,18 +108,25 @@ QString ClaimArchivePrefix(const QString &claimDir, const QString &claimSubDir)
 
 struct TClaimArchiveWriter::Data {
     QString archive;
+    Options options;
     std::unique_ptr<QTemporaryDir> scratch;
     std::unique_ptr<orv::db::Table> catalogue;
     orv::zip::ZipWriter writer;
     explicit Data(const QString &path) : archive(path), writer(path, orv::zip::EntryNames::FileNamesPerFolder) {}
 };
 
-TClaimArchiveWriter::TClaimArchiveWriter(const QString &archive) : d(std::make_unique<Data>(archive))
+TClaimArchiveWriter::TClaimArchiveWriter(const QString &archive) : TClaimArchiveWriter(archive, Options())
 {
+}
+
+TClaimArchiveWriter::TClaimArchiveWriter(const QString &archive, Options options) : d(std::make_unique<Data>(archive))
+{
+    d->options = std::move(options);
+    d->writer.SetComment(d->options.comment);
     d->scratch = makeScratch();
-    if (!MakeTempEmptyCopy(d->scratch->path(), QStringLiteral("Claims"), kCatalogue))
+    if (!MakeTempEmptyCopy(d->scratch->path(), QStringLiteral("Claims"), d->options.catalogue))
         orv::SilentAbort(); // the copy has shown why
-    d->catalogue = std::make_unique<orv::db::Table>(d->scratch->path(), kCatalogue);
+    d->catalogue = std::make_unique<orv::db::Table>(d->scratch->path(), d->options.catalogue);
     d->catalogue->setExclusive(true);
     d->catalogue->open();
 }
@@ -146,7 +152,8 @@ void TClaimArchiveWriter::AddClaim(orv::db::DataSet *claimRow)
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (!IsExcludedClaimFile(QFileInfo(path).fileName()) && !it.fileInfo().isSymLink())
+        const QString name = QFileInfo(path).fileName();
+        if (!IsExcludedClaimFile(name) && !it.fileInfo().isSymLink() && !(d->options.leaveOut && d->options.leaveOut(name)))
             files << QDir(folder).relativeFilePath(path);
     }
     files.sort(Qt::CaseInsensitive);
@@ -174,9 +181,19 @@ void TClaimArchiveWriter::AddClaim(orv::db::DataSet *claimRow)
 void TClaimArchiveWriter::Commit(const orv::zip::Progress &progress)
 {
     d->catalogue->close();
-    for (const QString &name : orv::db::filesByMask(d->scratch->path(), kCatalogue + QStringLiteral(".*")))
+    QString catalogueDir = d->scratch->path();
+    if (d->options.paradoxCatalogue) {
+        // The Paradox files of the catalogue lie in a folder of their own, beside the
+        // engine's table of the same name.
+        catalogueDir = QDir(d->scratch->path()).filePath(QStringLiteral("paradox"));
+        if (!QDir().mkpath(catalogueDir))
+            throw orv::EFileError(QStringLiteral("Could not make the folder ") + catalogueDir);
+        orv::paradox::exportParadoxTable(d->scratch->path(), d->options.catalogue,
+                                         QDir(catalogueDir).filePath(d->options.catalogue.toLower() + QStringLiteral(".db")));
+    }
+    for (const QString &name : orv::db::filesByMask(catalogueDir, d->options.catalogue + QStringLiteral(".*")))
         if (!IsExcludedClaimFile(name))
-            d->writer.AddFile(QDir(d->scratch->path()).filePath(name), name.toLower());
+            d->writer.AddFile(QDir(catalogueDir).filePath(name), name.toLower());
     d->writer.Commit(progress);
 }
 
@@ -320,6 +337,26 @@ TClaimArchiveReader::Result TClaimArchiveReader::ExtractClaim(const QString &cla
     }
     result.ok = true;
     return result;
+}
+
+void RenumberClaimFolderRow(const QString &folder, int claimId, int boxId, const QString &claimDir,
+                            const QString &claimSubDir)
+{
+    const QString own = orv::db::findEntryNoCase(folder, QStringLiteral("Claims.db"));
+    if (own.isEmpty())
+        return;
+    orv::db::Table claimRow(folder, QFileInfo(own).fileName());
+    claimRow.open();
+    claimRow.first();
+    if (!claimRow.eof()) {
+        claimRow.edit();
+        claimRow.fieldByName(QStringLiteral("ClaimID"))->setAsInteger(claimId);
+        claimRow.fieldByName(QStringLiteral("BoxID"))->setAsInteger(boxId);
+        claimRow.fieldByName(QStringLiteral("ClaimSubDir"))->setAsString(claimSubDir);
+        claimRow.fieldByName(QStringLiteral("ClaimDir"))->setAsString(claimDir);
+        claimRow.post();
+    }
+    claimRow.close();
 }
 
 // ---------------------------------------------------------------- listing

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace orv::db {
@@ -35,8 +36,19 @@ QString ClaimArchivePrefix(const QString &claimDir, const QString &claimSubDir);
 // renames it over an old one only when complete.
 class TClaimArchiveWriter {
 public:
+    // How an archive is made: the mail and archive dialogs take the defaults; the
+    // warehouse's packages name their catalogue "Arcs", write it as a Paradox table for
+    // the warehouse's own programs, leave out more files and carry a comment.
+    struct Options {
+        QString catalogue = QStringLiteral("arcs1");
+        bool paradoxCatalogue = false;
+        // Further files of a claim folder to leave out (by file name); none when empty.
+        std::function<bool(const QString &fileName)> leaveOut;
+        QString comment;
+    };
     // Throws orv::Exception when the catalogue cannot be made.
     explicit TClaimArchiveWriter(const QString &archive);
+    TClaimArchiveWriter(const QString &archive, Options options);
     ~TClaimArchiveWriter();
     TClaimArchiveWriter(const TClaimArchiveWriter &) = delete;
     TClaimArchiveWriter &operator=(const TClaimArchiveWriter &) = delete;
@@ -99,6 +111,11 @@ private:
     orv::zip::ZipReader m_zip;
     QStringList m_converted;
 };
+
+// Points the first row of the claim folder's own Claims.db (when it has one) at the
+// claim's new id, drawer and place.
+void RenumberClaimFolderRow(const QString &folder, int claimId, int boxId, const QString &claimDir,
+                            const QString &claimSubDir);
 
 // Writes the archive listing "Archive.Log" into `folder` from the catalogue's rows and
 // answers its path; throws orv::EFileError when it cannot be written.

@@ -4,6 +4,7 @@
 #include "appcore/DocumentForms.h"
 #include "appcore/Edition.h"
 #include "claims/ClaimDialogs.h"
+#include "claims/ClaimPickLists.h"
 #include "controls/ModalRunner.h"
 #include "controls/XxDBDate.h"
 #include "estimate/ClaimFigures.h"
@@ -76,18 +77,6 @@ constexpr PartySlot kSlots[TForm_LossInf::kSlotCount] = {
      "Mortgagee2"},
     {"Other", "(Other = True) and (MTIndex = -9)", "Last Name", "Other:", "Other", "Other Contact Details", "Other"},
 };
-
-const QStringList kLossTypes = {"Fire",      "Flood",     "Water",     "VMM",      "Theft",     "Burglary",
-                                "Hail",      "Wind",      "Tornado",   "Hurricane", "Freeze",   "Explosion",
-                                "Collision", "Mud Flow",  "Seepage",   "Land Subsidence", "Sewer Back-up"};
-const QStringList kStates = {"AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DC", "DE", "FL", "GA", "GU", "HI", "IA",
-                             "ID", "IL", "IN", "KS", "KY", "LA", "MA", "MD", "ME", "MI", "MN", "MO", "MS", "MT",
-                             "NC", "ND", "NE", "NH", "NJ", "NM", "NV", "NY", "OH", "OK", "OR", "PA", "PR", "RI",
-                             "SC", "SD", "TN", "TX", "UT", "VA", "VI", "VT", "WA", "WI", "WV", "WY"};
-
-// The claim types offered: positions 1 to 13 of the claim-type table.
-constexpr int kClaimTypeSet[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-constexpr int kClaimTypeSetAlt[] = {1, 6, 10, 11, 12, 13};
 
 // The insured boxes, in order: name, first name, initial, street, city, state, zip.
 const char *const kInsuredCaptions[] = {"Insured Last Name or Business Name", "First Name", "MI", "Mailing Address",
@@ -276,33 +265,14 @@ void TForm_LossInf::buildPage()
     lossType->setObjectName(QStringLiteral("TypeOfLossCombo"));
     lossType->setEditable(true);
     lossType->setMaxVisibleItems(14);
-    QStringList lossTypes = kLossTypes;
-    const QString customTypes = QDir(GetAliasDir(QStringLiteral("DUZURIRIVAD"))).filePath(QStringLiteral("QYLossTypes.txt"));
-    if (InstallationBrand == BrandQuenley && QFile::exists(customTypes)) {
-        QFile file(customTypes);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            lossTypes.clear();
-            QTextStream in(&file);
-            while (!in.atEnd())
-                lossTypes << in.readLine();
-        }
-    }
-    lossType->addItems(lossTypes);
+    lossType->addItems(ClaimLossTypes());
     orv::dataui::linkComboBox(lossType, m_claims, QStringLiteral("TypeOfLoss"));
     claim->addWidget(lossType, row, 1);
     caption(QStringLiteral("Claim Type:"), row, 2);
     auto *claimType = new QComboBox(this);
     claimType->setObjectName(QStringLiteral("ClaimTypeCombo"));
-    auto addTypes = [claimType](const auto &positions) {
-        for (int position : positions) {
-            const TClaimType &type = ClaimTypes[size_t(position - 1)];
-            claimType->addItem(QLatin1String(type.Name), type.Code);
-        }
-    };
-    if (InstallationBrand == BrandTarvell)
-        addTypes(kClaimTypeSetAlt);
-    else
-        addTypes(kClaimTypeSet);
+    for (const auto &[name, code] : ClaimTypeChoices())
+        claimType->addItem(name, code);
     orv::dataui::linkComboBox(claimType, m_claims, QStringLiteral("ClaimType"));
     claim->addWidget(claimType, row, 3);
     caption(QStringLiteral("Loss Payee:"), ++row, 0);

@@ -110,7 +110,7 @@ TForm_ZUK2::TForm_ZUK2(QWidget *parent) : QDialog(parent)
     };
     textPage(PAssignments, QStringLiteral("Feature to be Added."));
     // The pages that later work fills.
-    for (QWidget *w : {PUpload, PDownload, PAuxFiles})
+    for (QWidget *w : {PDownload, PAuxFiles})
         textPage(w, QStringLiteral("%1 is not available in this version.").arg(pc1->tabText(pc1->indexOf(w))));
 
     auto *connect = new QVBoxLayout(PConnect);
@@ -149,6 +149,8 @@ TForm_ZUK2::TForm_ZUK2(QWidget *parent) : QDialog(parent)
     };
     tvInSync = tree("tvInSync", "Claims In Sync With Server");
     tvNotActive = tree("tvNotActive", "Claims Not Active On Server");
+
+    buildUploadPage();
 
     auto *bottom = new QHBoxLayout;
     PB = new QProgressBar(this);
@@ -655,6 +657,8 @@ void TForm_ZUK2::pageChanged(int index)
     }
     pnlResults->clear();
     m_lastPage = index;
+    if (pc1->widget(index) == PUpload)
+        UploadPageShow();
     if (pc1->widget(index) == PClose)
         close();
 }
@@ -676,6 +680,8 @@ void TForm_ZUK2::FormClose()
     FtpClient1->quit();
     tvInSync->clear();
     tvNotActive->clear();
+    tvOlderOnServer->clear();
+    tvNotOnServer->clear();
     ClaimTree.clear();
     SafeClose(WFolderTable.get(), 999);
     SafeClose(BoxesTable.get(), 999);

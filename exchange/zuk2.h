@@ -2,8 +2,9 @@
 // The data warehouse toolbox: logs in to the warehouse's login service over the line
 // protocol, opens the FTP session that the service hands out, and shows which of the
 // user's claims are in step with the warehouse and which are no longer active there.
-// The upload, download and shared-file pages are filled by later work; until then each
-// says that it is not available.
+// Its upload page stores new and changed claims on the warehouse, each checked for its
+// required fields first. The download and shared-file pages are filled by later work;
+// until then each says that it is not available.
 
 #include "exchange/AnsMachine.h"
 #include "exchange/WarehouseClaims.h"
@@ -20,6 +21,8 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class QGridLayout;
+class QTreeWidgetItem;
+class TMTCom1;
 
 namespace orv::db {
 class Table;
@@ -78,6 +81,28 @@ public:
     void GetServerClaimList();
     void FillClaimsTree();
 
+    // The upload page.
+    QTreeWidget *tvOlderOnServer;
+    QTreeWidget *tvNotOnServer;
+    QPushButton *btnStoreUpdated, *btnStoreSelected, *btnStoreAllUpdated, *btnStoreAllNew, *btnSynchronize;
+    QLabel *lblDataOnlyNotice;
+    int GetServerClaimUIDs();
+    bool MustVerifyClaims();
+    // Stores the current claim of WFolderTable; `warnings` collects the failures of a
+    // batch (the claim's result is then false), without it they are shown.
+    bool UploadClaims(TMTCom1 *warnings, QTreeWidget *tree, bool &ignoreAll, QTreeWidgetItem *claimNode);
+    void CopyCatalogueRowToClaimFolder();
+    void UploadPageShow();
+    void StoreSelectedClick(QTreeWidget *tree);
+    void StoreAllClick(QTreeWidget *tree);
+    void SynchronizeClick();
+    void ZeroPayableReview();
+    // The claims of the current batch that went through verification.
+    QList<int> VerifiedClaims;
+    // Waits between the attempts and between the claims of a batch (tests shorten them).
+    int RetryWaitMs = 2000;
+    int BatchWaitMs = 3000;
+
     // State, readable for the pages and the tests.
     bool LoggedIn = false;
     bool AttemptFinished = false;
@@ -134,6 +159,10 @@ private:
     QString m_userName, m_password, m_company, m_host;
     QString m_ftpPassword;
     QGridLayout *m_stepGrid = nullptr;
+    void buildUploadPage();
+    TClaimStateRecord *claimRecord(int claimId);
+    int m_verifySwitch = -1; // not decided yet
+    bool m_uploadIgnoreAll = false;
 };
 
 // Registers the toolbox as the exchange window "TForm_ZUK2".

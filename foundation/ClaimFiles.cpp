@@ -324,7 +324,11 @@ int CheckRootTableFree(int kind, int purpose)
                                           "mtappt.DB",   "mtdiaryl.DB", "mtschdat.DB", "Custom.DB"};
     if (kind < 1 || kind > 8)
         return 2; // nothing to test: never report an unknown table as free
-    const QString name = QLatin1String(kTables[kind - 1]);
+    return CheckRootTableNameFree(QLatin1String(kTables[kind - 1]), purpose);
+}
+
+int CheckRootTableNameFree(const QString &name, int purpose)
+{
     {
         orv::db::Table exclusive(QLatin1String(kDataRootAlias), name);
         exclusive.setExclusive(true);

@@ -34,6 +34,8 @@ QString GetTableLockUsers(orv::db::Table *table);
 // 0 when the kind's table (1..8) can be opened exclusively, 2 when another program has
 // it open (purpose 1 or 2 then shows why nothing can be archived or extracted).
 int CheckRootTableFree(int kind, int purpose);
+// The same test and warning for the data root's table `name`.
+int CheckRootTableNameFree(const QString &name, int purpose);
 
 // ---- claim-folder file operations ----
 // File masks ("boxes.*") match names without regard to case. The operations show their

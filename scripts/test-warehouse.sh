@@ -16,11 +16,12 @@ FTP_USER=demo-ftp
 FTP_PASSWORD="$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 ( umask 077; printf '%s:%s\n' "$FTP_USER" "$FTP_PASSWORD" > "$WORK/accounts.txt" )
 
-# The warehouse's list of the account's claims: the demonstration claim SAMPLE-0001 in
-# step, and two claims that only the warehouse holds.
+# The warehouse's list of the account's claims: an older version of the demonstration
+# claim SAMPLE-0001 (so that it waits on the upload page), and two claims that only the
+# warehouse holds.
 /usr/bin/python3 - "$WORK/virtual/CLL/claims.dat" <<'PY'
 import struct, sys
-records = [("SAMPLE-0001", 5001, 1), ("SAMPLE-0002", 5002, 1), ("SAMPLE-0003", 5003, 2)]
+records = [("SAMPLE-0001", 5001, 0), ("SAMPLE-0002", 5002, 1), ("SAMPLE-0003", 5003, 2)]
 with open(sys.argv[1], "wb") as f:
     for number, server_id, version in records:
         f.write(b"\0" * 8 + number.encode("latin-1").ljust(25, b"\0") + struct.pack("<ii", server_id, version) + b"\0" * 8)

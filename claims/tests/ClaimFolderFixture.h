@@ -76,6 +76,18 @@ public:
         orv::test::pointDataRootAt(QString());
     }
 
+    // Sets fields of the row `claimId` of the data root's claims list.
+    void setClaimRow(int claimId, FieldValues values) const
+    {
+        orv::db::Table t(root, QStringLiteral("Claims.db"));
+        t.open();
+        ASSERT_TRUE(t.locate(QStringLiteral("ClaimId"), {claimId}));
+        t.edit();
+        for (const auto &[name, value] : values)
+            t.fieldByName(QLatin1String(name))->setValue(value);
+        t.post();
+    }
+
     // Appends a row with these field values to the table `table` of `folder`.
     static void appendRow(const QString &folder, const QString &table, FieldValues values)
     {

@@ -152,6 +152,13 @@ void ZipWriter::Commit(const Progress &progress)
         zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                          static_cast<zip_uint32_t>(S_IFREG | 0644) << 16);
     }
+    if (!m_comment.isEmpty()) {
+        const QByteArray comment = m_comment.toUtf8();
+        if (zip_set_archive_comment(za, comment.constData(), static_cast<zip_uint16_t>(comment.size())) != 0) {
+            zip_discard(za);
+            failWith(QStringLiteral("the comment cannot be stored"));
+        }
+    }
     ProgressState state{&progress, &m_files};
     if (progress)
         zip_register_progress_callback_with_state(za, 0.01, writeProgress, nullptr, &state);

@@ -60,6 +60,8 @@ public:
 
     // Adds a file under its name alone (`entryName`). The file is read at Commit.
     void AddFile(const QString &sourceFile, const QString &entryName);
+    // The archive's comment (written as UTF-8; plain ASCII reads the same everywhere).
+    void SetComment(const QString &comment) { m_comment = comment; }
     // Writes the archive beside its place, reads it back (every entry, its CRC), and
     // renames it over the archive. Throws EZipError and leaves the old archive (if any)
     // as it was when anything fails.
@@ -69,6 +71,7 @@ private:
     QString m_path;
     EntryNames m_names;
     QList<std::pair<QString, QString>> m_files; // source, entry name
+    QString m_comment;
 };
 
 class ZipReader {

@@ -23,11 +23,18 @@ change while it runs:
   answer_530         when present, the next command of a logged-in session ends the
                      session and the next login is refused with 530 (then it is removed)
   stall              while present, RETR and STOR never answer
+  next_claim_id.txt  the next server claim id handed out as "C:\\VIRTUAL\\GEN\\CLAIMID.DAT"
+                     (1000 when missing) while that folder holds no CLAIMID.DAT of its own
+  zkz_stored/        each stored "warehous.zkz", numbered; its claim is listed in
+                     virtual/CLL/claims.dat (server id and version from its header)
+  refuse_store       while present, stores of "warehous.zkz" are refused with 550
 """
 
 import os
 import signal
+import shutil
 import socket
+import struct
 import sys
 import threading
 
@@ -137,6 +144,10 @@ def next_number(folder):
 
 
 class WarehouseHandler(FTPHandler):
+    def on_file_received(self, file):
+        if os.path.basename(file).lower() == "warehous.zkz":
+            list_stored_claim(file)
+
     abstracted_fs = WarehouseFS
     authorizer = Accounts()
     banner = "Test warehouse ready."
@@ -165,6 +176,8 @@ class WarehouseHandler(FTPHandler):
     def ftp_RETR(self, file):
         if flag("stall"):
             return
+        if os.path.basename(file).upper() == "CLAIMID.DAT" and not os.path.exists(file):
+            file = hand_out_claim_id()
         if os.path.basename(file).upper() == "KVA.MSG":
             queue = work("kva_queue")
             waiting = sorted(os.listdir(queue)) if os.path.isdir(queue) else []
@@ -181,9 +194,51 @@ class WarehouseHandler(FTPHandler):
     def ftp_STOR(self, file, mode="w"):
         if flag("stall"):
             return
+        if os.path.basename(file).lower() == "warehous.zkz" and flag("refuse_store"):
+            self.respond("550 Store refused.")
+            return
         if os.path.basename(file).upper() == "KVA.MSG":
             file = os.path.join(work("kva_stored"), next_number(work("kva_stored")))
         return FTPHandler.ftp_STOR(self, file, mode)
+
+
+def hand_out_claim_id():
+    try:
+        with open(work("next_claim_id.txt"), encoding="ascii") as f:
+            number = int(f.read().strip() or "1000")
+    except OSError:
+        number = 1000
+    with open(work("next_claim_id.txt"), "w", encoding="ascii") as f:
+        f.write(str(number + 1))
+    path = work("claimid_served.bin")
+    with open(path, "wb") as f:
+        f.write(struct.pack("<i", number))
+    return path
+
+
+def list_stored_claim(path):
+    """Keeps the stored transfer file and lists its claim in claims.dat."""
+    kept = os.path.join(work("zkz_stored"), next_number(work("zkz_stored")))
+    shutil.copyfile(path, kept)
+    with open(path, "rb") as f:
+        lead = f.read(8 + 1116)
+    if len(lead) < 8 + 1116:
+        return
+    server_id, version = struct.unpack_from("<ii", lead, 8 + 20)
+    number = lead[8 + 233:8 + 233 + 25]
+    record = b"\0" * 8 + number + struct.pack("<ii", server_id, version) + b"\0" * 8
+    listing = os.path.join(work("virtual"), "CLL", "claims.dat")
+    os.makedirs(os.path.dirname(listing), exist_ok=True)
+    data = open(listing, "rb").read() if os.path.exists(listing) else b""
+    records = [data[i:i + 49] for i in range(0, len(data) - len(data) % 49, 49)]
+    for i, old in enumerate(records):
+        if struct.unpack_from("<i", old, 33)[0] == server_id:
+            records[i] = record
+            break
+    else:
+        records.append(record)
+    with open(listing, "wb") as f:
+        f.write(b"".join(records))
 
 
 def serve_login(listener):
@@ -236,7 +291,7 @@ def exit_with_parent():
 
 
 def main():
-    for folder in ("home", "virtual", "kva_queue", "kva_stored"):
+    for folder in ("home", "virtual", "virtual/GEN", "virtual/CLL", "kva_queue", "kva_stored", "zkz_stored"):
         os.makedirs(work(folder), exist_ok=True)
     login = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     login.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
