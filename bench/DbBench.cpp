@@ -468,7 +468,8 @@ void Restructure_engine(benchmark::State &state)
     }
 }
 
-// The engine opens the file for the restructure, so the raw side opens it too.
+// The engine opens the file, reads the stored layout, adds the column and writes the new
+// layout in one transaction; the raw side does the same steps.
 void Restructure_raw(benchmark::State &state)
 {
     Fixture &fx = Fixture::instance();
@@ -478,7 +479,25 @@ void Restructure_raw(benchmark::State &state)
         Fixture::replace(fx.claims(), dir, QStringLiteral("CLAIMS.DB"));
         state.ResumeTiming();
         RawDb db(QDir(dir).filePath(QStringLiteral("CLAIMS.DB")));
+        db.exec("BEGIN IMMEDIATE");
+        QByteArray layout;
+        {
+            sqlite3_stmt *read = db.prepare("SELECT value FROM __orv_meta WHERE key = 'definition'");
+            if (sqlite3_step(read) == SQLITE_ROW)
+                layout = QByteArray(static_cast<const char *>(sqlite3_column_blob(read, 0)), sqlite3_column_bytes(read, 0));
+            sqlite3_finalize(read);
+        }
+        if (layout.isEmpty()) {
+            state.SkipWithError("the table has no stored layout");
+            break;
+        }
         db.exec("ALTER TABLE \"CLAIMS\" ADD COLUMN \"Extra\" TEXT");
+        layout.insert(layout.lastIndexOf(']'), ",{\"name\":\"Extra\",\"type\":\"Alpha\",\"size\":20}");
+        sqlite3_stmt *write = db.prepare("INSERT OR REPLACE INTO __orv_meta (key, value) VALUES ('definition', ?)");
+        sqlite3_bind_text(write, 1, layout.constData(), int(layout.size()), SQLITE_TRANSIENT);
+        db.run(write);
+        sqlite3_finalize(write);
+        db.exec("COMMIT");
     }
 }
 

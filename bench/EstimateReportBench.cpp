@@ -22,6 +22,8 @@
 #include "platform/db/Table.h"
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
+#include "platform/report/PageStore.h"
+#include "platform/report/PrintFile.h"
 #include "platform/report/ReportExport.h"
 
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <QRadioButton>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -236,6 +239,63 @@ void BM_PrintScaledEstimateToPdf(benchmark::State &state)
     state.counters["messages"] = double(claim.messages->texts().size());
 }
 BENCHMARK(BM_PrintScaledEstimateToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same estimate at about 1,000 pages (480 rooms of 25 line items).
+void BM_PrintThousandPageEstimateToPdf(benchmark::State &state)
+{
+    static ScaledClaim claim(480, 25);
+    measurePdf(state, claim, QStringLiteral("thousand.pdf"), {});
+}
+BENCHMARK(BM_PrintThousandPageEstimateToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The yardstick: the texts of the 400-page report (each at its place, in one font) written
+// by a plain loop over Qt's PDF writer, as a program that only draws text would. The
+// report's own time is held against this.
+void BM_PlainQtPdfLoopSameText(benchmark::State &state)
+{
+    ScaledClaim &claim = scaledClaim();
+    claim.activate();
+    const QString recorded = QDir(claim.dir.path()).filePath(QStringLiteral("yardstick.KVP"));
+    printEstimate(recorded, false);
+    const orv::report::PageStore store = orv::report::loadPrintFile(recorded);
+    struct Text {
+        double x, y;
+        QString text;
+    };
+    std::vector<std::vector<Text>> pages(size_t(store.pageCount()));
+    static const QRegularExpression textLine(QStringLiteral("^text \\S+ (\\S+) (\\S+) \"(.*)\"$"));
+    int page = -1;
+    for (const QString &line : orv::report::textDump(store).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("page ")))
+            ++page;
+        const QRegularExpressionMatch m = textLine.match(line);
+        if (m.hasMatch() && page >= 0 && page < int(pages.size()))
+            pages[size_t(page)].push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
+    }
+    const QString pdf = QDir(claim.dir.path()).filePath(QStringLiteral("yardstick.pdf"));
+    size_t texts = 0;
+    for (auto _ : state) {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setResolution(600);
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("Arial"), 9));
+        texts = 0;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            for (const Text &t : pages[p]) {
+                painter.drawText(QPointF(t.x * 600, t.y * 600), t.text);
+                ++texts;
+            }
+        }
+    }
+    state.counters["pages"] = pdfPageCount(pdf);
+    state.counters["texts"] = double(texts);
+    if (texts == 0)
+        state.SkipWithError("no text was read from the recorded report");
+}
+BENCHMARK(BM_PlainQtPdfLoopSameText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same report recorded and saved as a print file: the report without the PDF writer.
 void BM_PrintScaledEstimateToPrintFile(benchmark::State &state)

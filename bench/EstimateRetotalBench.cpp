@@ -51,15 +51,32 @@ void BM_RetotalAfterLineItemEdit(benchmark::State &state)
 }
 BENCHMARK(BM_RetotalAfterLineItemEdit)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// The whole estimate built from its tables, as opening or printing it does.
+// The whole estimate built from its tables, as opening or printing it does. The stored
+// totals are cleared before each repetition, so that every one writes them again.
 void BM_BuildAndRetotal(benchmark::State &state)
 {
     LargeEstimate &e = largeEstimate();
     for (auto _ : state) {
+        state.PauseTiming();
+        e.estimate.edit();
+        for (const char *name : {"RCV", "ST_RCV"})
+            e.estimate.fieldByName(QLatin1String(name))->setAsFloat(0);
+        e.estimate.post();
+        e.claims.edit();
+        e.claims.fieldByName(QStringLiteral("Building_RCV"))->setAsFloat(0);
+        e.claims.post();
+        state.ResumeTiming();
         e.totals->Build(e.claimDir);
         RetotalEstimate();
+        state.PauseTiming();
+        const bool written = totalsWritten(e);
+        state.ResumeTiming();
+        if (!written) {
+            state.SkipWithError("the totals were not written");
+            break;
+        }
     }
-    if (!totalsWritten(e) || e.totals->Tree()->NodeCount() != kAreas)
+    if (e.totals->Tree()->NodeCount() != kAreas)
         state.SkipWithError("the estimate was not built whole");
 }
 BENCHMARK(BM_BuildAndRetotal)->Unit(benchmark::kMillisecond)->Iterations(10);

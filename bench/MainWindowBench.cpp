@@ -23,6 +23,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -44,6 +47,50 @@ const int kClaims = qEnvironmentVariableIsSet("ORV_BENCH_CLAIMS") ? qEnvironment
 const QString kUser = QStringLiteral("ADJUSTER");
 const QString kPassword = QStringLiteral("bench-pass1");
 
+// Makes the data root in `folder` (the program folder) with its "root" data root.
+void makeLargeRoot(const QString &folder)
+{
+    const QString root = QDir(folder).filePath(QStringLiteral("root"));
+    const int userId = makeBenchDataRoot(folder, root, kUser, kPassword);
+    {
+        orv::db::Table boxes(root, QStringLiteral("Boxes.db"));
+        boxes.open();
+        orv::db::BulkWrite bulk(boxes);
+        for (int d = 1; d <= kDrawers; ++d) {
+            boxes.append();
+            boxes.fieldByName(QStringLiteral("BoxName"))->setAsString(QStringLiteral("Drawer %1").arg(d, 2, 10, QLatin1Char('0')));
+            boxes.fieldByName(QStringLiteral("BoxID"))->setAsInteger(d);
+            boxes.fieldByName(QStringLiteral("UserID"))->setAsInteger(userId);
+            boxes.fieldByName(QStringLiteral("DataPath"))->setAsString(QStringLiteral("%1.KVD").arg(d));
+            boxes.post();
+            bulk.rowDone();
+        }
+    }
+    orv::db::Table claims(root, QStringLiteral("Claims.db"));
+    claims.setExclusive(true);
+    claims.open();
+    orv::db::BulkWrite bulk(claims, 5000);
+    QElapsedTimer made;
+    made.start();
+    for (int c = 1; c <= kClaims; ++c) {
+        claims.append();
+        claims.fieldByName(QStringLiteral("ClaimId"))->setAsInteger(c);
+        claims.fieldByName(QStringLiteral("BoxID"))->setAsInteger(1 + c % kDrawers);
+        // Every tenth claim has lost its owner, which the first start repairs.
+        if (c % 10 != 0)
+            claims.fieldByName(QStringLiteral("UserID"))->setAsInteger(userId);
+        claims.fieldByName(QStringLiteral("ClaimNumber"))->setAsString(QStringLiteral("F%1").arg(c, 6, 10, QLatin1Char('0')));
+        claims.fieldByName(QStringLiteral("Primary Ins Last Name"))->setAsString(QStringLiteral("Insured %1").arg(c % 997));
+        claims.fieldByName(QStringLiteral("ClaimSubdir"))->setAsString(QStringLiteral("%1.KVW").arg(c));
+        claims.post();
+        bulk.rowDone();
+    }
+    bulk.commit();
+    std::fprintf(stderr, "%d claims made in %lld ms\n", kClaims, static_cast<long long>(made.elapsed()));
+}
+
+// The data root is made by a second run of this program, so that the memory its making
+// takes is not counted as the window's.
 struct LargeRoot {
     QTemporaryDir dir;
     QString root;
@@ -51,40 +98,10 @@ struct LargeRoot {
     LargeRoot()
     {
         root = QDir(dir.path()).filePath(QStringLiteral("root"));
-        const int userId = makeBenchDataRoot(dir.path(), root, kUser, kPassword);
-        {
-            orv::db::Table boxes(root, QStringLiteral("Boxes.db"));
-            boxes.open();
-            orv::db::BulkWrite bulk(boxes);
-            for (int d = 1; d <= kDrawers; ++d) {
-                boxes.append();
-                boxes.fieldByName(QStringLiteral("BoxName"))->setAsString(QStringLiteral("Drawer %1").arg(d, 2, 10, QLatin1Char('0')));
-                boxes.fieldByName(QStringLiteral("BoxID"))->setAsInteger(d);
-                boxes.fieldByName(QStringLiteral("UserID"))->setAsInteger(userId);
-                boxes.fieldByName(QStringLiteral("DataPath"))->setAsString(QStringLiteral("%1.KVD").arg(d));
-                boxes.post();
-                bulk.rowDone();
-            }
-        }
-        orv::db::Table claims(root, QStringLiteral("Claims.db"));
-        claims.setExclusive(true);
-        claims.open();
-        orv::db::BulkWrite bulk(claims, 5000);
-        QElapsedTimer made;
-        made.start();
-        for (int c = 1; c <= kClaims; ++c) {
-            claims.append();
-            claims.fieldByName(QStringLiteral("ClaimId"))->setAsInteger(c);
-            claims.fieldByName(QStringLiteral("BoxID"))->setAsInteger(1 + c % kDrawers);
-            claims.fieldByName(QStringLiteral("UserID"))->setAsInteger(userId);
-            claims.fieldByName(QStringLiteral("ClaimNumber"))->setAsString(QStringLiteral("F%1").arg(c, 6, 10, QLatin1Char('0')));
-            claims.fieldByName(QStringLiteral("Primary Ins Last Name"))->setAsString(QStringLiteral("Insured %1").arg(c % 997));
-            claims.fieldByName(QStringLiteral("ClaimSubdir"))->setAsString(QStringLiteral("%1.KVW").arg(c));
-            claims.post();
-            bulk.rowDone();
-        }
-        bulk.commit();
-        std::fprintf(stderr, "%d claims made in %lld ms\n", kClaims, static_cast<long long>(made.elapsed()));
+        const int made = QProcess::execute(QCoreApplication::applicationFilePath(),
+                                           {QStringLiteral("--make-root"), dir.path()});
+        if (made != 0 || !QFileInfo(root).isDir())
+            qFatal("the data root could not be made");
     }
 };
 
@@ -129,20 +146,79 @@ void prepare()
     static orv::ScopedMessageRecorder messages;
 }
 
+// The resident memory of the process now, in MiB (the making of the data root has come
+// and gone before, so its peak says nothing of the window's).
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The repair is recorded under the user name the start-up gives it.
+bool ownersRepaired()
+{
+    const QString user = CurrentUserName;
+    CurrentUserName = QStringLiteral("FIXCLAIMS");
+    const bool fixed = ReadUserPrefBool(QStringLiteral("FIXED"), false);
+    CurrentUserName = user;
+    return fixed;
+}
+
+// The claims without the owner of their drawer.
+int claimsWithoutOwner()
+{
+    orv::db::Table claims(largeRoot().root, QStringLiteral("Claims.db"));
+    claims.open();
+    int count = 0;
+    orv::db::Field *owner = claims.fieldByName(QStringLiteral("UserID"));
+    for (claims.first(); !claims.eof(); claims.next())
+        count += owner->isNull() ? 1 : 0;
+    return count;
+}
+
+// The first start of an installation, which repairs every claim's owner once: each
+// repetition forgets that the repair was done.
+void BM_FirstStart(benchmark::State &state)
+{
+    prepare();
+    for (auto _ : state) {
+        state.PauseTiming();
+        CurrentUserName = QStringLiteral("FIXCLAIMS");
+        WriteUserPrefBool(QStringLiteral("FIXED"), false);
+        state.ResumeTiming();
+        auto form = startWindow();
+        state.PauseTiming();
+        const bool done = StartupOK && ownersRepaired() && claimsWithoutOwner() == 0;
+        closeWindow(form);
+        state.ResumeTiming();
+        if (!done) {
+            state.SkipWithError("the first start did not repair the owners");
+            break;
+        }
+    }
+    state.counters["claims"] = kClaims;
+}
+BENCHMARK(BM_FirstStart)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_StartupToShownWindow(benchmark::State &state)
 {
     prepare();
-    {
-        // The first start of an installation repairs the claims' owners once; the
-        // starts measured are the ones after it.
+    if (!ownersRepaired()) {
+        // The starts measured here are the ones after the first.
         auto first = startWindow();
         closeWindow(first);
     }
     for (auto _ : state) {
         auto form = startWindow();
-        if (!StartupOK)
+        if (!StartupOK || !form->isVisible() || form->TabSet1->count() != kDrawers)
             state.SkipWithError("the start failed");
         state.PauseTiming();
+        state.counters["resident_MiB"] = residentMiB();
         closeWindow(form);
         state.ResumeTiming();
     }
@@ -168,5 +244,10 @@ BENCHMARK(BM_SwitchDrawerTab)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--make-root") == 0) {
+        QCoreApplication app(argc, argv);
+        makeLargeRoot(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     return runQtBenchmarks<TOrvaneApplication>(argc, argv);
 }

@@ -25,7 +25,9 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 Edition CurrentEdition()
 {
@@ -150,20 +152,52 @@ LargeClaim &largeClaim()
     return c;
 }
 
+// The line items' material unit costs, to see that a run changed them.
+std::vector<double> materialCosts(const QString &claimDir)
+{
+    std::vector<double> out;
+    orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+    repairs.open();
+    for (repairs.first(); !repairs.eof(); repairs.next())
+        out.push_back(repairs.fieldByName(QStringLiteral("UCMaterial"))->asFloat());
+    return out;
+}
+
+// Every repetition reprices the same unpriced line items: the pristine table is put back
+// before each, so that every run finds every price to change and writes it.
 void BM_RepriceEstimate(benchmark::State &state)
 {
     LargeClaim &c = largeClaim();
+    const QString repairs = QDir(c.claimDir).filePath(QStringLiteral("Repairs.db"));
+    const QString pristine = QDir(c.dir.path()).filePath(QStringLiteral("Repairs.pristine"));
+    if (!QFile::exists(pristine))
+        QFile::copy(repairs, pristine);
+    const std::vector<double> before = materialCosts(c.claimDir);
     bool ended = true;
+    size_t changedLeast = before.size();
     for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(repairs);
+        QFile::copy(pristine, repairs);
+        state.ResumeTiming();
         TGlobalChangeForm form;
         form.UpdateMode = UpdateAll;
         form.ChangeSet = ChangePrices | ChangeMaterial | ChangeEquipment | ChangeLabor;
         form.Timer1Timer();
         ended = ended && form.RunEnded();
+        state.PauseTiming();
+        const std::vector<double> after = materialCosts(c.claimDir);
+        size_t changed = 0;
+        for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+            changed += after[i] != before[i] ? 1 : 0;
+        changedLeast = std::min(changedLeast, changed);
+        state.ResumeTiming();
     }
+    state.counters["rows_changed"] = double(changedLeast);
     if (!ended || EstimateTable->fieldByName(QStringLiteral("RCV"))->asFloat() <= 0)
         state.SkipWithError("the run did not end with the estimate retotalled");
-    (void)c;
+    else if (changedLeast * 10 < before.size() * 9)
+        state.SkipWithError("a run left most prices unchanged");
 }
 BENCHMARK(BM_RepriceEstimate)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,6 +1,7 @@
 // The system-file update over a data root of 1,000 claim folders made by an older
 // version (10 drawers of 100 claims, each with estimates and line items), which changes
-// every table of every folder. ORV_BENCH_CLAIMS sets another number of claims.
+// every table of every folder. ORV_BENCH_CLAIMS sets another number of claims. Every
+// repetition updates its own fresh copy of the older root, so that each does the whole work.
 
 #include "QtBenchMain.h"
 
@@ -72,11 +73,31 @@ OldDataRoot &dataRoot()
 void BM_UpdateOlderDataRoot(benchmark::State &state)
 {
     OldDataRoot &r = dataRoot();
-    for (auto _ : state)
-        RunSystemUpdate(r.root, false);
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString copy = QDir(r.dir.path()).filePath(QStringLiteral("run%1").arg(++run));
+        orv::test::copyFolder(r.root, copy);
+        orv::test::pointDataRootAt(copy);
+        if (!IsSystemUpdateNeeded(copy)) {
+            state.SkipWithError("the copy needs no update");
+            break;
+        }
+        state.ResumeTiming();
+        RunSystemUpdate(copy, false);
+        state.PauseTiming();
+        const bool done = !IsSystemUpdateNeeded(copy);
+        QDir(copy).removeRecursively();
+        state.ResumeTiming();
+        if (!done) {
+            state.SkipWithError("the update left the root in need of an update");
+            break;
+        }
+    }
+    orv::test::pointDataRootAt(r.root);
     state.counters["claims"] = kClaims;
 }
-BENCHMARK(BM_UpdateOlderDataRoot)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_UpdateOlderDataRoot)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "appcore/Edition.h"
 #include "appcore/ProgInfo.h"
+#include "estimate/CostLookupMemo.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/EstimatingUtilities.h"
 #include "foundation/ClaimFiles.h"
@@ -18,8 +19,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 TCostDbOutline *CostDbOutline = nullptr;
@@ -108,18 +111,47 @@ double locationFactor(const char *field)
     return EstimateTable->fieldByName(QLatin1String(field))->asFloat() / 100;
 }
 
+// The kept look-ups of a CostLookupMemo: the item rows by item and scope (none where
+// there is no row), and both rates of each crew asked for.
+struct LookupMemo {
+    std::unordered_map<qint64, std::optional<orv::db::Record>> items;
+    QHash<QString, int> itemFields;
+    QHash<QString, std::optional<std::pair<double, double>>> crews;
+};
+LookupMemo *g_lookupMemo = nullptr;
+int g_lookupMemoDepth = 0; // an inner memo shares the outer one's look-ups
+
+// The crew's rates with and without burden; nothing for an unknown crew.
+std::optional<std::pair<double, double>> crewRates(const QString &crew)
+{
+    if (g_lookupMemo) {
+        const auto kept = g_lookupMemo->crews.constFind(crew);
+        if (kept != g_lookupMemo->crews.constEnd())
+            return kept.value();
+    }
+    std::optional<std::pair<double, double>> rates;
+    if (CostCrewsTable->findKey({crew}))
+        rates = std::make_pair(CostCrewsTable->fieldByName(QStringLiteral("CostPerManhour"))->asFloat(),
+                               CostCrewsTable->fieldByName(QStringLiteral("BaseCost"))->asFloat());
+    if (g_lookupMemo)
+        g_lookupMemo->crews.insert(crew, rates);
+    return rates;
+}
+
 // The crew rate column the open estimate asks for; nothing for an unknown crew or without
 // a loaded database.
 std::optional<double> crewRate(const QString &crew)
 {
     if (!CostDbOutline || !CostDbOutline->Header() || !isOpen(CostCrewsTable))
         return std::nullopt;
-    if (crew.isEmpty() || !CostCrewsTable->findKey({crew}))
+    if (crew.isEmpty())
+        return std::nullopt;
+    const std::optional<std::pair<double, double>> rates = crewRates(crew);
+    if (!rates)
         return std::nullopt;
     const bool burden = !isOpen(EstimateTable) ||
                         EstimateTable->fieldByName(QStringLiteral("IncludeBurden"))->asBoolean();
-    return CostCrewsTable->fieldByName(burden ? QStringLiteral("CostPerManhour") : QStringLiteral("BaseCost"))
-        ->asFloat();
+    return burden ? rates->first : rates->second;
 }
 
 void closeQuietly(orv::db::Table *table, int msgId)
@@ -180,30 +212,80 @@ void TDBRepair::ReloadFromReps()
 
 namespace {
 
-// The Items.db row of an item and scope, made current; false when there is none.
-bool findItemRow(const TDBRepair &node, int scope)
+// The Items.db row of an item and scope: the table's current row, or under a memo the
+// kept copy of it.
+class ItemRow {
+public:
+    explicit ItemRow(bool found, const orv::db::Record *kept = nullptr) : m_found(found), m_kept(kept) {}
+    explicit operator bool() const { return m_found; }
+    QString text(const char *field) const { return m_kept ? kept(field).toString() : f(field)->asString(); }
+    double number(const char *field) const { return m_kept ? kept(field).toDouble() : f(field)->asFloat(); }
+    bool flag(const char *field) const { return m_kept ? kept(field).toBool() : f(field)->asBoolean(); }
+
+private:
+    static orv::db::Field *f(const char *field) { return CostItemsTable->fieldByName(QLatin1String(field)); }
+    QVariant kept(const char *field) const
+    {
+        const int index = g_lookupMemo->itemFields.value(QLatin1String(field).toString().toLower(), -1);
+        if (index < 0)
+            return f(field)->value(); // a field the row lacks: the table names it in its error
+        return (*m_kept)[size_t(index)];
+    }
+    bool m_found;
+    const orv::db::Record *m_kept;
+};
+
+ItemRow findItemRow(const TDBRepair &node, int scope)
 {
     if (scope < 1 || scope > 9 || !isOpen(CostItemsTable))
-        return false;
-    return CostItemsTable->findKey({node.Unique, scope});
+        return ItemRow(false);
+    if (!g_lookupMemo)
+        return ItemRow(CostItemsTable->findKey({node.Unique, scope}));
+    const qint64 key = qint64(node.Unique) * 16 + scope;
+    auto kept = g_lookupMemo->items.find(key);
+    if (kept == g_lookupMemo->items.end()) {
+        std::optional<orv::db::Record> row;
+        if (CostItemsTable->findKey({node.Unique, scope})) {
+            if (g_lookupMemo->itemFields.isEmpty())
+                for (int i = 0; i < CostItemsTable->fieldCount(); ++i)
+                    g_lookupMemo->itemFields.insert(CostItemsTable->field(i)->fieldName().toLower(), i);
+            orv::db::Record rec;
+            for (int i = 0; i < CostItemsTable->fieldCount(); ++i)
+                rec.push_back(CostItemsTable->field(i)->value());
+            row = std::move(rec);
+        }
+        kept = g_lookupMemo->items.emplace(key, std::move(row)).first;
+    }
+    return kept->second ? ItemRow(true, &*kept->second) : ItemRow(false);
 }
 
 QString itemText(const TDBRepair &node, int scope, const char *field)
 {
-    return findItemRow(node, scope) ? CostItemsTable->fieldByName(QLatin1String(field))->asString() : QString();
+    const ItemRow row = findItemRow(node, scope);
+    return row ? row.text(field) : QString();
 }
 
 double itemFloat(const TDBRepair &node, int scope, const char *field, double fallback)
 {
-    return findItemRow(node, scope) ? CostItemsTable->fieldByName(QLatin1String(field))->asFloat() : fallback;
-}
-
-bool itemFlag(const char *field)
-{
-    return CostItemsTable->fieldByName(QLatin1String(field))->asBoolean();
+    const ItemRow row = findItemRow(node, scope);
+    return row ? row.number(field) : fallback;
 }
 
 } // namespace
+
+CostLookupMemo::CostLookupMemo()
+{
+    if (g_lookupMemoDepth++ == 0)
+        g_lookupMemo = new LookupMemo;
+}
+
+CostLookupMemo::~CostLookupMemo()
+{
+    if (--g_lookupMemoDepth == 0) {
+        delete g_lookupMemo;
+        g_lookupMemo = nullptr;
+    }
+}
 
 QString TDBRepair::GetBook(int scope) const { return itemText(*this, scope, "Book"); }
 QString TDBRepair::GetMake(int scope) const { return itemText(*this, scope, "Make"); }
@@ -217,34 +299,38 @@ double TDBRepair::GetWaste(int scope) const { return itemFloat(*this, scope, "Wa
 
 bool TDBRepair::IsRecoverable(int scope) const
 {
-    if (!findItemRow(*this, scope))
+    const ItemRow row = findItemRow(*this, scope);
+    if (!row)
         return true;
-    return (CostItemsTable->fieldByName(QStringLiteral("Options"))->asInteger() & 4) != 0;
+    return (qint64(row.number("Options")) & 4) != 0;
 }
 
 double TDBRepair::GetMaterialCostAt(int scope, double factor) const
 {
-    if (!findItemRow(*this, scope))
+    const ItemRow row = findItemRow(*this, scope);
+    if (!row)
         return 0;
-    const double price = CostItemsTable->fieldByName(QStringLiteral("Material"))->asFloat();
-    return itemFlag("FixMaterial") ? RoundMoney(price) : RoundMoney(price * factor);
+    const double price = row.number("Material");
+    return row.flag("FixMaterial") ? RoundMoney(price) : RoundMoney(price * factor);
 }
 
 double TDBRepair::GetEquipmentCostAt(int scope, double factor) const
 {
-    if (!findItemRow(*this, scope))
+    const ItemRow row = findItemRow(*this, scope);
+    if (!row)
         return 0;
-    const double price = CostItemsTable->fieldByName(QStringLiteral("Equipment"))->asFloat();
-    return itemFlag("FixEquipment") ? RoundMoney(price) : RoundMoney(price * factor);
+    const double price = row.number("Equipment");
+    return row.flag("FixEquipment") ? RoundMoney(price) : RoundMoney(price * factor);
 }
 
 double TDBRepair::GetLaborCostAt(int scope, double factor) const
 {
-    if (!findItemRow(*this, scope))
+    const ItemRow row = findItemRow(*this, scope);
+    if (!row)
         return 0;
-    const double umh = CostItemsTable->fieldByName(QStringLiteral("UMH"))->asFloat();
-    const bool fixed = itemFlag("FixLabor");
-    const double rate = GetCrewRate(CostItemsTable->fieldByName(QStringLiteral("Crew"))->asString());
+    const double umh = row.number("UMH");
+    const bool fixed = row.flag("FixLabor");
+    const double rate = GetCrewRate(row.text("Crew"));
     return fixed ? RoundMoney(rate * umh) : RoundMoney(umh * RoundMoney(rate * factor));
 }
 

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 bool StartupOK = false;
@@ -40,10 +41,14 @@ orv::db::Query *newMessagesQuery = nullptr;
 void *genericBuffer = nullptr;
 std::vector<void *> bufferList;
 
+// The new messages of each server claim that has any: a claim's count is that of its server
+// claim, and a claim without one shows 0. Counting per claim instead gave a row for every
+// claim of the data root, which a root of a million claims read and kept at each start.
 const char *const kNewMessagesSql[] = {
-    "SELECT C.ClaimId, COUNT(M.UMESSAGEID) AS NewMessages",
-    "FROM CLAIMS C LEFT JOIN MESSAGES M ON C.SRVClaimId = M.SRVClaimId AND M.IsOwner = 'F' AND M.IsNew = 'T'",
-    "GROUP BY C.ClaimId",
+    "SELECT SRVClaimId, COUNT(UMESSAGEID) AS NewMessages",
+    "FROM MESSAGES",
+    "WHERE IsOwner = 'F' AND IsNew = 'T' AND SRVClaimId IS NOT NULL",
+    "GROUP BY SRVClaimId",
 };
 
 void information(const QString &text)
@@ -183,8 +188,13 @@ void buildNewMessagesLookup()
         sql << QLatin1String(line);
     newMessagesQuery->setSql(sql.join(QLatin1Char('\n')));
     newMessagesQuery->open();
-    FolderTable->addLookupField(QStringLiteral("NewMessages"), orv::db::FieldType::Long, 0, QStringLiteral("ClaimId"),
-                                newMessagesQuery, QStringLiteral("ClaimId"), QStringLiteral("NewMessages"), true);
+    FolderTable->addLookupField(QStringLiteral("NewMessages"), orv::db::FieldType::Long, 0, QStringLiteral("SRVClaimId"),
+                                newMessagesQuery, QStringLiteral("SRVClaimId"), QStringLiteral("NewMessages"), true);
+    FolderTable->onCalcFields = [](orv::db::DataSet &claims) {
+        orv::db::Field *count = claims.findField(QStringLiteral("NewMessages"));
+        if (count && count->isNull())
+            count->setAsInteger(0);
+    };
 }
 
 void labelClaimFields()
@@ -296,17 +306,47 @@ bool FindDrawerRow(int drawerId)
 
 void FixClaimOwners()
 {
-    orv::db::Field *claimBox = FolderTable->fieldByName(QStringLiteral("BoxID"));
-    orv::db::Field *claimOwner = FolderTable->fieldByName(QStringLiteral("UserID"));
-    for (FolderTable->first(); !FolderTable->eof(); FolderTable->next()) {
-        if (!FindDrawerRow(claimBox->asInteger()))
-            continue;
-        if (SafeEdit(FolderTable, 999))
-            orv::SilentAbort();
-        claimOwner->setAsInteger(CabinetTable->fieldByName(QStringLiteral("UserID"))->asInteger());
-        if (SafePost(FolderTable, 999))
-            orv::SilentAbort();
+    // The repair belongs to the claim list: when the list could not be opened, the start
+    // has failed and its handling takes over from here.
+    if (!FolderTable->active())
+        throw orv::EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset: FolderTable"));
+    // Each claim takes the owner of its drawer. The drawers are read once (the first row of
+    // a drawer number counts, as a search finds it), and only the claims whose owner differs
+    // are written, in short transactions: one durable write per claim made the first start
+    // of a large data root take minutes.
+    std::unordered_map<int, int> drawerOwners;
+    {
+        orv::db::Field *boxId = CabinetTable->fieldByName(QStringLiteral("BoxID"));
+        orv::db::Field *owner = CabinetTable->fieldByName(QStringLiteral("UserID"));
+        for (CabinetTable->first(); !CabinetTable->eof(); CabinetTable->next())
+            drawerOwners.emplace(boxId->asInteger(), owner->asInteger());
     }
+    // The claims are gone through on a table of their own, without the claim list's looked-up
+    // columns, which each row would compute for nothing; the list reads the result after.
+    {
+        orv::db::Table claims(FolderTable->databaseName(), FolderTable->tableName());
+        if (SafeOpen(&claims, 999))
+            orv::SilentAbort();
+        orv::db::Field *claimBox = claims.fieldByName(QStringLiteral("BoxID"));
+        orv::db::Field *claimOwner = claims.fieldByName(QStringLiteral("UserID"));
+        orv::db::BulkWrite batch(claims, 5000);
+        for (claims.first(); !claims.eof(); claims.next()) {
+            const auto drawer = drawerOwners.find(claimBox->asInteger());
+            if (drawer == drawerOwners.end())
+                continue;
+            if (!claimOwner->isNull() && claimOwner->asInteger() == drawer->second)
+                continue;
+            if (SafeEdit(&claims, 999))
+                orv::SilentAbort();
+            claimOwner->setAsInteger(drawer->second);
+            if (SafePost(&claims, 999))
+                orv::SilentAbort();
+            batch.rowDone();
+        }
+        batch.commit();
+    }
+    if (FolderTable->active())
+        FolderTable->refresh();
 }
 
 void RefreshNewMessages()

@@ -177,9 +177,63 @@ void SetReportHeaderServices(const ReportHeaderServices &services)
     g_services = services;
 }
 
+namespace {
+
+// The header's values of the last page drawn. Each header asks the claim's phone book
+// several times, and each ask opens and scans the phone-book table: a report of some
+// hundred pages spent more time there than in the rest of its drawing. The values of one
+// run of one canvas for one claim stay the same, so a later page of that run takes them
+// from here; a first page, another canvas, another run or another claim reads them anew.
+struct HeaderMemo {
+    const ReportCanvas *canvas = nullptr;
+    const void *run = nullptr;
+    int page = 0;
+    QVariant claim;
+    QString claimDir;
+    QString dateText;
+    std::vector<Row> rows;
+};
+
+HeaderMemo &headerMemo()
+{
+    static HeaderMemo memo;
+    return memo;
+}
+
+QVariant currentClaimKey()
+{
+    if (!FolderTable || !FolderTable->active())
+        return QVariant();
+    const orv::db::Field *id = FolderTable->findField(QStringLiteral("ClaimId"));
+    return id ? id->value() : QVariant();
+}
+
+std::vector<Row> pageHeaderRows(const ReportCanvas &report, const QString &dateText)
+{
+    HeaderMemo &memo = headerMemo();
+    const void *run = &report.pageStore();
+    const QVariant claim = currentClaimKey();
+    const QString dir = GetClaimDir();
+    const bool same = memo.canvas == &report && memo.run == run && report.currentPage() > memo.page
+                      && memo.page > 0 && !claim.isNull() && memo.claim == claim && memo.claimDir == dir
+                      && memo.dateText == dateText;
+    if (!same) {
+        memo.rows = headerRows(dateText);
+        memo.canvas = &report;
+        memo.run = run;
+        memo.claim = claim;
+        memo.claimDir = dir;
+        memo.dateText = dateText;
+    }
+    memo.page = report.currentPage();
+    return memo.rows;
+}
+
+} // namespace
+
 void PrintReportHeader(ReportCanvas &report, const QString &dateText)
 {
-    const std::vector<Row> rows = headerRows(dateText);
+    const std::vector<Row> rows = pageHeaderRows(report, dateText);
     const QImage logo = companyLogo();
     const bool quenley = quenleyBrand();
 

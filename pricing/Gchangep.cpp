@@ -5,6 +5,7 @@
 #include "controls/VZStGrid.h"
 #include "estimate/AreaTable.h"
 #include "estimate/CostDbTree.h"
+#include "estimate/CostLookupMemo.h"
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimateRetotal.h"
 #include "estimate/EstimateTotals.h"
@@ -299,6 +300,8 @@ void TGlobalChangeForm::run()
     RepairsTable->fieldByName(QStringLiteral("Quantity"))->setDisplayFormat(QStringLiteral("#.#"));
 
     const bool contents = !IsNotContentsEstimate();
+    // Each catalogue item and crew is read from the database once for the whole run.
+    const CostLookupMemo lookups;
     // The estimate's rows are visited through their bookmarks with the filter off: a post
     // on a filtered table reads its whole selection again.
     std::vector<orv::db::Bookmark> rows;

@@ -771,11 +771,14 @@ void TMainForm::GotoClaim(int claimId)
 {
     if (claimId == -1 || !FolderTable || !FolderTable->active())
         return;
+    // Only the claim's own row is selected: the whole table of a large data root took
+    // longer to select than the rest of going to the claim.
     orv::db::Table lookup(FolderTable->databaseName(), FolderTable->tableName());
     lookup.setObjectName(QStringLiteral("GotoClaimTable"));
+    lookup.setRange({claimId}, {claimId});
     if (SafeOpen(&lookup, kMsgId))
         orv::SilentAbort();
-    if (lookup.findKey({claimId})) {
+    if (!lookup.isEmpty()) {
         const int box = lookup.fieldByName(QStringLiteral("BoxID"))->asInteger();
         if (box == kTrashDrawer || box == kInboxDrawer) {
             ShowTabSets(false);

@@ -3,6 +3,7 @@
 #include "appcore/tests/TestEdition.h"
 #include "estimate/AreaTable.h"
 #include "estimate/CostDbTree.h"
+#include "estimate/CostLookupMemo.h"
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/tests/CostDbFixture.h"
@@ -380,6 +381,38 @@ TEST_F(CostDbTreeTest, GettersFallBackOutsideThePricedScopes)
         EXPECT_EQ(tub->GetMake(c.scope), "");
     }
     EXPECT_DOUBLE_EQ(tub->GetUMH(2), 2);
+}
+
+TEST_F(CostDbTreeTest, AMemoAnswersAsTheDatabaseDoes)
+{
+    loadTest();
+    const auto values = [this] {
+        QVariantList out;
+        for (int unique : {1101, 512})
+            for (int scope = 0; scope <= 4; ++scope) {
+                const TDBRepair *n = node(unique);
+                out << n->GetMaterialCost(scope) << n->GetEquipmentCost(scope) << n->GetLaborCost(scope)
+                    << n->GetCrew(scope) << n->GetTrade(scope) << n->GetSubtrade(scope) << n->GetUMH(scope)
+                    << n->GetWaste(scope) << n->IsRecoverable(scope) << n->GetBook(scope);
+            }
+        out << GetCrewRate(QStringLiteral("CRP1")) << GetCrewRate(QStringLiteral("NONE"));
+        return out;
+    };
+    const QVariantList plain = values();
+    {
+        const CostLookupMemo memo;
+        EXPECT_EQ(values(), plain);
+        EXPECT_EQ(values(), plain) << "answered from the kept rows";
+        const CostLookupMemo inner;
+        EXPECT_EQ(values(), plain);
+    }
+    // The estimate's factors and burden choice apply to kept rows as to read ones.
+    openEstimate({{"LFMaterial", 110.0}, {"LFEquipment", 90.0}, {"LFLabor", 125.0}, {"IncludeBurden", false}});
+    const QVariantList factored = values();
+    EXPECT_NE(factored, plain);
+    const CostLookupMemo memo;
+    EXPECT_EQ(values(), factored);
+    EXPECT_EQ(values(), factored);
 }
 
 TEST_F(CostDbTreeTest, ReloadingANodeFromTheCatalogue)

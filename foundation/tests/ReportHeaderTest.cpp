@@ -258,6 +258,43 @@ TEST_F(ReportHeaderTest, AMissingPhoneBookRoleStopsTheHeader)
     }
 }
 
+TEST_F(ReportHeaderTest, EveryPageOfARunHasTheHeaderAndANewRunReadsThePhoneBookAgain)
+{
+    const auto threePages = [] {
+        ReportCanvas canvas;
+        canvas.setMargins(0.5, 0.5, 0.5, 0.5);
+        canvas.onPrintHeader = [](ReportCanvas &page) { PrintReportHeader(page, QStringLiteral("05/06/2026")); };
+        canvas.onPrint = [](ReportCanvas &r) {
+            r.newPage();
+            r.newPage();
+        };
+        canvas.execute();
+        return canvas.takePageStore();
+    };
+    PageStore store = threePages();
+    ASSERT_EQ(store.pages.size(), 3u);
+    for (int page = 1; page <= 3; ++page) {
+        EXPECT_TRUE(textsOf(store, page).contains(QStringLiteral(": 9 Insurer Way"))) << page;
+        EXPECT_TRUE(textsOf(store, page).contains(QStringLiteral(": F-100"))) << page;
+    }
+
+    // The carrier moves and the claim gets another file number: the next report shows both
+    // on every page.
+    {
+        auto pb = openClaimTable("LOCALPB.DB");
+        pb->first();
+        pb->edit();
+        pb->fieldByName("Address 2")->setAsString("10 New Street");
+        pb->post();
+    }
+    setClaim({{"ClaimNumber", "F-200"}});
+    store = threePages();
+    for (int page = 1; page <= 3; ++page) {
+        EXPECT_TRUE(textsOf(store, page).contains(QStringLiteral(": 10 New Street"))) << page;
+        EXPECT_TRUE(textsOf(store, page).contains(QStringLiteral(": F-200"))) << page;
+    }
+}
+
 TEST_F(ReportHeaderTest, TheFooterPrintsTheBrandTheTextsAndTheBarCode)
 {
     SetReportHeaderServices({[] { return QStringLiteral("ORVANE"); }, nullptr, nullptr});

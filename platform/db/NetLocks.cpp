@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -139,12 +141,64 @@ QStringList NetLocks::netUserNames() const
     return out;
 }
 
+namespace {
+
+// The lock files of tables that exist, by network folder and table path: every edit of a
+// row asks for its table's lock file, and working it out (the real path, the key, the
+// folder) cost more than the edit's own write.
+struct LockFileCache {
+    QMutex mutex;
+    QHash<QString, QHash<QString, QString>> files;
+};
+
+LockFileCache &lockFileCache()
+{
+    static LockFileCache cache;
+    return cache;
+}
+
+QString lockFolder(const QString &netDir)
+{
+    return netDir.isEmpty() ? QDir::tempPath() + QStringLiteral("/orv-locks-%1").arg(::geteuid())
+                            : QDir(netDir).filePath(QStringLiteral("locks"));
+}
+
+// The lock on a byte of the table's lock file. The lock folder may have been removed (a
+// cleaned temporary folder) since the file's name was kept: it is made again and the lock
+// tried once more.
+FileLock tryLockFor(const NetLocks &locks, const QString &tablePath, FileLock::Mode mode, qint64 start)
+{
+    const QString file = locks.lockFileFor(tablePath);
+    FileLock l = FileLock::tryLock(file, mode, start, 1);
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!l && !QFileInfo::exists(folder) && QDir().mkpath(folder))
+        l = FileLock::tryLock(file, mode, start, 1);
+    return l;
+}
+
+} // namespace
+
 QString NetLocks::lockFileFor(const QString &tablePath) const
 {
-    QString dir = m_netDir.isEmpty() ? QDir::tempPath() + QStringLiteral("/orv-locks-%1").arg(::geteuid())
-                                     : QDir(m_netDir).filePath(QStringLiteral("locks"));
+    LockFileCache &cache = lockFileCache();
+    {
+        const QMutexLocker guard(&cache.mutex);
+        const auto mine = cache.files.constFind(m_netDir);
+        if (mine != cache.files.constEnd()) {
+            const auto known = mine->constFind(tablePath);
+            if (known != mine->constEnd())
+                return known.value();
+        }
+    }
+    const QString dir = lockFolder(m_netDir);
     QDir().mkpath(dir);
-    return QDir(dir).filePath(lockKey(m_netDir, tablePath) + QStringLiteral(".lck"));
+    const QString file = QDir(dir).filePath(lockKey(m_netDir, tablePath) + QStringLiteral(".lck"));
+    // A table not made yet gets another key once it is made.
+    if (QFileInfo::exists(tablePath)) {
+        const QMutexLocker guard(&cache.mutex);
+        cache.files[m_netDir].insert(tablePath, file);
+    }
+    return file;
 }
 
 QStringList NetLocks::tableUsers(const QString &tablePath) const
@@ -171,8 +225,8 @@ bool NetLocks::tableInUse(const QString &tablePath) const
 NetLocks::OpenLock NetLocks::openTable(const QString &tablePath, bool exclusive) const
 {
     OpenLock l;
+    l.open = tryLockFor(*this, tablePath, exclusive ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, 0);
     const QString lock = lockFileFor(tablePath);
-    l.open = FileLock::tryLock(lock, exclusive ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, 0, 1);
     if (!l.open)
         throw EDBEngineError(QStringLiteral("Table is busy: %1").arg(QFileInfo(tablePath).fileName()), ErrLocked);
     if (m_entry >= 0)
@@ -182,7 +236,7 @@ NetLocks::OpenLock NetLocks::openTable(const QString &tablePath, bool exclusive)
 
 FileLock NetLocks::lockRecord(const QString &tablePath, qint64 row) const
 {
-    FileLock l = FileLock::tryLock(lockFileFor(tablePath), FileLock::Mode::Exclusive, kRecordBase + row, 1);
+    FileLock l = tryLockFor(*this, tablePath, FileLock::Mode::Exclusive, kRecordBase + row);
     if (!l)
         throw EDBEngineError(QStringLiteral("Record locked by another user."), ErrLocked);
     return l;

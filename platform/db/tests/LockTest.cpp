@@ -99,6 +99,25 @@ TEST_F(LockTest, TwoDatasetsOfOneProgramAlsoExcludeEachOther)
     b.cancel();
 }
 
+TEST_F(LockTest, ALockFolderRemovedAfterUseIsMadeAgain)
+{
+    Table a(root.path(), "AREAS.DB"), b(root.path(), "AREAS.DB");
+    a.open();
+    b.open();
+    ASSERT_TRUE(a.findKey({1}));
+    a.edit();
+    a.post();
+    // A cleaner takes the lock folder away while the program runs.
+    ASSERT_TRUE(QDir(net + "/locks").removeRecursively());
+    a.edit();
+    EXPECT_TRUE(QFileInfo::exists(net + "/locks"));
+    ASSERT_TRUE(b.findKey({1}));
+    EXPECT_THROW(b.edit(), orv::EDBEngineError) << "the row's lock holds in the new folder";
+    a.cancel();
+    b.edit();
+    b.cancel();
+}
+
 TEST_F(LockTest, RunningProgramsCountOnlyWhileTheyLive)
 {
     EXPECT_EQ(NetLocks::instance().netUserNames().size(), 1);
