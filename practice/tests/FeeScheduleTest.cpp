@@ -101,6 +101,9 @@ TEST_F(FeeScheduleTest, UniqueNamesAreBuiltFromTheNameAsEntered)
     const int roof = addSchedule(QStringLiteral("Roof"));
     addSchedule(QStringLiteral("Roof ( 1 ) "));
     addSchedule(QStringLiteral("Untitled"));
+    const QString longest(40, QLatin1Char('L')); // the longest name the list holds
+    addSchedule(longest);
+    EXPECT_EQ(UniqueScheduleName(QStringLiteral("MTSchIdx.db"), longest, 999), QString(33, QLatin1Char('L')) + " ( 1 ) ");
     struct Case {
         const char *name;
         int index;
