@@ -1,6 +1,7 @@
 // The contact manager over 20,000 contacts: opening the list, a letter tab and a category
 // change, a keystroke in the picker's search; and an address book of 5,000 contacts with
-// every block printed to PDF.
+// every block printed to PDF. The invoice document of a claim with 20 estimates: opening it
+// and one recalculation; "Maintain Schedules" over 500 schedules.
 
 #include "BenchTables.h"
 #include "QtBenchMain.h"
@@ -13,9 +14,15 @@
 #include "printing/Mtprtq.h"
 #include "practice/MTAddr.h"
 #include "practice/MTPick1.h"
+#include "practice/FeeSchedules.h"
+#include "practice/MTInv.h"
+#include "foundation/ClaimFiles.h"
+#include "foundation/DataRoot.h"
+#include "platform/db/Table.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -145,6 +152,93 @@ void BM_AddressBookToPdf(benchmark::State &state)
         list.PrintAddressBook(all);
 }
 BENCHMARK(BM_AddressBookToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A data root with 500 fee schedules of five rows each and one claim holding 20 estimates,
+// the claim current in FolderTable.
+struct InvoiceRoot {
+    QTemporaryDir dir;
+    std::unique_ptr<orv::ScopedMessageRecorder> messages = std::make_unique<orv::ScopedMessageRecorder>();
+    std::unique_ptr<orv::db::Table> claims;
+
+    InvoiceRoot()
+    {
+        orv::bench::makeDataRoot(dir.path());
+        CurrentUserName = QStringLiteral("BENCH");
+        orv::bench::fill(dir.path(), "MTSchIdx.db", 500, [](orv::db::Table &t, int i) {
+            orv::bench::set(t, "Schedule Name", QStringLiteral("Schedule %1").arg(i, 3, 10, QLatin1Char('0')));
+        });
+        orv::bench::fill(dir.path(), "MTSchDat.db", 2500, [](orv::db::Table &t, int i) {
+            orv::bench::set(t, "Index", i / 5 + 1);
+            orv::bench::set(t, "Range", QStringLiteral("Up to %1").arg((i % 5 + 1) * 10000));
+            orv::bench::set(t, "Flag", 3);
+            orv::bench::set(t, "Fee", 250.0 * (i % 5 + 1));
+            orv::bench::set(t, "Percent", 5.0);
+        });
+        const QString claimDir = dir.filePath(QStringLiteral("KVWUSER/D1.KVD/C1.KVW"));
+        QDir().mkpath(claimDir);
+        orv::bench::fill(dir.path(), "Claims.db", 1, [](orv::db::Table &t, int) {
+            orv::bench::set(t, "ClaimId", 1);
+            orv::bench::set(t, "ClaimNumber", QStringLiteral("B-1"));
+            orv::bench::set(t, "Claimdir", QStringLiteral("KVWUSER/D1.KVD"));
+            orv::bench::set(t, "ClaimSubdir", QStringLiteral("C1.KVW"));
+            orv::bench::set(t, "Total Hours", 12.5);
+        });
+        for (const char *mask : {"estimate.*", "coverage.*", "mtinv.*", "mtbill.*", "localpb.*", "claims.*"})
+            CopyEmptyClaimComponent(claimDir, QLatin1String(mask));
+        orv::bench::fill(claimDir, "Estimate.db", 20, [](orv::db::Table &t, int i) {
+            orv::bench::set(t, "UniqueTransaction", i + 1);
+            orv::bench::set(t, "EstimateType", i % 4 == 3 ? 9 : 2);
+            orv::bench::set(t, "OrigEstType", i % 4 == 3 ? 9 : 2);
+        });
+        claims = std::make_unique<orv::db::Table>(dir.path(), QStringLiteral("Claims.db"));
+        claims->open();
+        FolderTable = claims.get();
+    }
+};
+
+InvoiceRoot &invoiceRoot()
+{
+    static InvoiceRoot root;
+    return root;
+}
+
+void BM_InvoiceOpens(benchmark::State &state)
+{
+    invoiceRoot();
+    for (auto _ : state) {
+        TForm_MTInv form(nullptr);
+        form.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(form.EstimatesFigure());
+    }
+}
+BENCHMARK(BM_InvoiceOpens)->Unit(benchmark::kMillisecond);
+
+void BM_InvoiceRecalculation(benchmark::State &state)
+{
+    invoiceRoot();
+    TForm_MTInv form(nullptr);
+    form.show();
+    QApplication::processEvents();
+    int hours = 1;
+    for (auto _ : state) {
+        form.EHours->setText(QString::number(hours++ % 40));
+        form.Timer1Timer();
+    }
+}
+BENCHMARK(BM_InvoiceRecalculation)->Unit(benchmark::kMillisecond);
+
+void BM_MaintainSchedulesOpens(benchmark::State &state)
+{
+    invoiceRoot();
+    for (auto _ : state) {
+        std::unique_ptr<TForm_MTSchIdx> form(
+            TForm_MTSchIdx::CreateWithTables(nullptr, QStringLiteral("MTSchDat.db"), QStringLiteral("MTSchIdx.db")));
+        form->show();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_MaintainSchedulesOpens)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

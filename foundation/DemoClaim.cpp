@@ -219,9 +219,11 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
                         {"Hours", 3.0}, {"Miles", 42.0}, {"Photos", 24.0}});
         TableRows invoice(claimFolder, "MTINV.DB");
         invoice.add({{"Hourly", 65.0}, {"Mileage", 0.55}, {"Photo", 1.5}, {"Total Hours", 3.5}, {"Total Miles", 42.0},
-                     {"Total Photos", 24.0}, {"Total Phone Bill", 2.5}, {"Time and Expense Cost", 289.1},
+                     {"Total Photos", 24.0}, {"Total Phone Bill", 2.5}, {"Time and Expense Cost", 307.1},
                      {"TandE Boolean", true}, {"Include in Notes", false}, {"From", QStringLiteral("Adjusting Company")},
-                     {"To", QStringLiteral("Carrier / Client")}});
+                     {"To", QStringLiteral("Carrier / Client")}, {"Commision", 65.0}, {"Expense", 100.0},
+                     {"Retainage", 10.0}, {"Misc1", 18.0}, {"Misc Desc1", QStringLiteral("Ladder rental")},
+                     {"Total Misc", 18.0}});
         TableRows diags(claimFolder, "Diags.db");
         diags.add({{"UniqueTransaction", 1}, {"Description", QStringLiteral("Floor Plan")}});
         TableRows trades(claimFolder, "Trades.db");
@@ -406,6 +408,29 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
                       {"Contractor", true}});
         contacts.add({{"Company", QStringLiteral("First Sample Bank")}, {"Branch", QStringLiteral("Mortgage Dept.")},
                       {"Mortgagee", true}});
+        // Two fee schedules for the invoice's fee-schedule basis.
+        struct FeeRow {
+            const char *range;
+            int flag;
+            double fee, percent;
+            const char *display;
+        };
+        auto schedule = [&dataRoot](const char *name, std::initializer_list<FeeRow> rows) {
+            orv::db::Table list(dataRoot, QStringLiteral("MTSchIdx.db"));
+            list.open();
+            list.append();
+            list.fieldByName(QStringLiteral("Schedule Name"))->setAsString(QLatin1String(name));
+            list.post();
+            const int index = list.fieldByName(QStringLiteral("INDEX"))->asInteger();
+            TableRows data(dataRoot, "MTSchDat.db");
+            for (const FeeRow &r : rows)
+                data.add({{"Index", index}, {"Range", QLatin1String(r.range)}, {"Flag", r.flag}, {"Fee", r.fee},
+                          {"Percent", r.percent}, {"Display", QLatin1String(r.display)}});
+        };
+        schedule("Standard Property (sample data)", {{"$0 - $5,000", 1, 350.0, 0, "$350.00"},
+                                                     {"$5,001 - $25,000", 3, 500.0, 8, "8% or $500.00"},
+                                                     {"$25,001 and up", 2, 0, 6.5, "6.5%"}});
+        schedule("Catastrophe (sample data)", {{"Any amount", 3, 750.0, 10, "10% or $750.00"}});
         TableRows appointments(dataRoot, "MTAPPT.DB");
         const QDate today = QDate::currentDate();
         appointments.add({{"UserID", userId}, {"ADate", today.addDays(1)}, {"ATime", QTime(9, 0)},

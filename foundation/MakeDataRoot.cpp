@@ -129,6 +129,21 @@ void seedPhoneBookSlots(const QString &folder)
     book.close();
 }
 
+// The claim template's three billing lines (services, expenses, retainage), each marked as
+// never billed until the invoice first fills it.
+void seedBillingLines(const QString &folder)
+{
+    orv::db::Table bill(folder, QStringLiteral("MTBILL.DB"));
+    bill.open();
+    for (int index = 0; index < 3; ++index) {
+        bill.append();
+        bill.fieldByName(QStringLiteral("Index"))->setAsFloat(index);
+        bill.fieldByName(QStringLiteral("Invoiced"))->setAsFloat(-999);
+        bill.post();
+    }
+    bill.close();
+}
+
 } // namespace
 
 QStringList DataRootFolders()
@@ -215,6 +230,7 @@ void MakeNewDataRoot(const NewDataRoot &root)
         for (const QString &counters : {folder, dir.filePath(QStringLiteral("NewSetup")), dir.filePath(QStringLiteral("Empty"))})
             seedCounterRow(counters);
         seedPhoneBookSlots(dir.filePath(QStringLiteral("Empty")));
+        seedBillingLines(dir.filePath(QStringLiteral("Empty")));
         makeTemplateTables(dir.filePath(QStringLiteral("Help")), TemplatePlace::Help);
 
         SetScramblerConstants(folder, root.scrambler.value_or(RandomScramblerConstants()));

@@ -71,7 +71,8 @@ bool AnsweredYes(const QString &question)
     return orv::Messages().messageDlg(question, orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) == orv::mrYes;
 }
 
-void DeletePracticeRows(orv::dataui::DataGrid *grid, const QString &current, const QString &book)
+void DeletePracticeRows(orv::dataui::DataGrid *grid, const QString &current, const QString &book,
+                        const QString &selectedQuestion, const std::function<void()> &beforeEach)
 {
     constexpr int kMsgId = 999;
     orv::db::DataSet *rows = grid->gridModel()->dataSet();
@@ -79,16 +80,22 @@ void DeletePracticeRows(orv::dataui::DataGrid *grid, const QString &current, con
         return;
     auto *model = grid->gridModel();
     if (model->selectedCount() <= 1) {
-        if (AnsweredYes(QStringLiteral("Delete \"") + current + QStringLiteral("\" from ") + book + QLatin1Char('?')))
+        if (AnsweredYes(QStringLiteral("Delete \"") + current + QStringLiteral("\" from ") + book + QLatin1Char('?'))) {
+            if (beforeEach)
+                beforeEach();
             AbortIfFailed(SafeDelete(rows, kMsgId));
+        }
         return;
     }
-    if (!AnsweredYes(QStringLiteral("Delete selected items from ") + book + QLatin1Char('?')))
+    if (!AnsweredYes(selectedQuestion.isEmpty() ? QStringLiteral("Delete selected items from ") + book + QLatin1Char('?')
+                                                : selectedQuestion))
         return;
     for (const orv::db::Bookmark &b : model->selectedBookmarks()) {
         if (!rows->bookmarkValid(b))
             continue;
         rows->gotoBookmark(b);
+        if (beforeEach)
+            beforeEach();
         AbortIfFailed(SafeDelete(rows, kMsgId));
     }
     model->clearSelection();

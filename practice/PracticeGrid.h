@@ -3,12 +3,13 @@
 // selection, the current row white on red while no rows are picked, and the pop-up menu
 // "Edit", "Delete", "Increase Row Size", "Decrease Row Size".
 
+#include <QString>
+
 #include <functional>
 
 class QBoxLayout;
 class QMenu;
 class QPushButton;
-class QString;
 class QWidget;
 namespace orv::dataui {
 class DataGrid;
@@ -32,5 +33,7 @@ QPushButton *AddScreenButton(QWidget *owner, QBoxLayout *row, const char *name, 
 bool AnsweredYes(const QString &question);
 // Delete of the list: without picked rows "Delete "<current>" from <book>?" for the current
 // row, else one question for all the picked rows; each row goes through the safe delete.
-// Nothing happens on an empty list.
-void DeletePracticeRows(orv::dataui::DataGrid *grid, const QString &current, const QString &book);
+// Nothing happens on an empty list. `selectedQuestion` replaces the question for the picked
+// rows; `beforeEach` runs on each row before it is deleted (its dependent rows go first).
+void DeletePracticeRows(orv::dataui::DataGrid *grid, const QString &current, const QString &book,
+                        const QString &selectedQuestion = QString(), const std::function<void()> &beforeEach = {});

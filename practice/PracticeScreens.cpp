@@ -4,6 +4,7 @@
 #include "practice/ClaimParties.h"
 #include "practice/MTAddr.h"
 #include "practice/MTApptBk.h"
+#include "practice/MTInv.h"
 
 void ShowContactManager(QWidget *owner)
 {
@@ -20,4 +21,5 @@ void ShowAppointmentBook(QWidget *owner)
 void RegisterPracticeServices()
 {
     RegisterClaimPartyServices();
+    RegisterInvoiceDocument();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The practice windows that the main window opens from its menus, and the registration of
-// the claim-party services at start-up.
+// the claim-party services and the invoice document at start-up.
 
 class QWidget;
 
@@ -8,5 +8,7 @@ class QWidget;
 void ShowContactManager(QWidget *owner);
 // "Appointment Book...": the user's appointment book, modal, freed when it closes.
 void ShowAppointmentBook(QWidget *owner);
+// "Fee Schedules...": "Maintain Schedules", modal, freed when it closes.
+void ShowFeeSchedules(QWidget *owner);
 // Fills the services that lower screens reach the practice routines through.
 void RegisterPracticeServices();

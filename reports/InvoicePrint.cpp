@@ -196,10 +196,37 @@ void TForm_InvoicePrint::LoadOptions(orv::db::Field &field)
     LoadCheckBoxOptions(field, {CB1, CB2});
 }
 
+void TForm_InvoicePrint::SetScreenInvoice(const ScreenInvoice &screen)
+{
+    m_screen = screen;
+}
+
 void TForm_InvoicePrint::BeginPrint()
 {
+    if (m_screen) {
+        // The screen's row may hold changes not saved yet: its texts are what is printed.
+        m_source->setDataSet(nullptr);
+        m_inv = m_screen->invoice;
+        const std::pair<QLineEdit *, const QString *> texts[] = {
+            {EHours, &m_screen->hours},     {EPhotos, &m_screen->photos},     {EMiles, &m_screen->miles},
+            {EPhone, &m_screen->phone},     {ETolls, &m_screen->tolls},       {EParking, &m_screen->parking},
+            {EReports, &m_screen->reports}, {EOther, &m_screen->other},       {EMiscTandE, &m_screen->miscTandE},
+            {EMiscSch, &m_screen->miscSch}, {ESubSch, &m_screen->subSch}};
+        for (const auto &[edit, text] : texts)
+            edit->setText(*text);
+        m_hourly = m_screen->hourly;
+        m_mileage = m_screen->mileage;
+        m_photo = m_screen->photo;
+        CB1->setChecked(m_screen->showNet);
+        CB2->setChecked(m_screen->noShading);
+        m_net = m_screen->showNet;
+        RB_TandE->setChecked(m_screen->timeAndExpense);
+        RB_Sch->setChecked(!m_screen->timeAndExpense);
+        return;
+    }
     Table_MTInv = std::make_unique<orv::db::Table>();
     OpenClaimInvoice(*Table_MTInv, GetClaimDir());
+    m_inv = Table_MTInv.get();
     m_source->setDataSet(Table_MTInv.get());
     auto rate = [this](const char *field) {
         return ParseMoneyRounded(Table_MTInv->fieldByName(QLatin1String(field))->asString(), 2);
@@ -215,6 +242,9 @@ void TForm_InvoicePrint::BeginPrint()
 
 void TForm_InvoicePrint::EndPrint()
 {
+    if (m_screen)
+        return;
+    m_inv = nullptr;
     if (!Table_MTInv)
         return;
     m_source->setDataSet(nullptr);
@@ -230,14 +260,14 @@ double TForm_InvoicePrint::shown(const QLineEdit *edit) const
 
 double TForm_InvoicePrint::invoiceMoney(const char *field) const
 {
-    return Table_MTInv->fieldByName(QLatin1String(field))->asFloat();
+    return m_inv->fieldByName(QLatin1String(field))->asFloat();
 }
 
 // ---------------------------------------------------------------- the page
 
 void TForm_InvoicePrint::Print(ReportCanvas &r)
 {
-    if (!Table_MTInv)
+    if (!m_inv)
         return;
     m_shade = CB2->isChecked() ? 0 : 10;
     SetReportMargins(r, 0.5, 0.5, 0.5, 0.5);
@@ -256,7 +286,7 @@ void TForm_InvoicePrint::Print(ReportCanvas &r)
         PrintFeeScheduleItem(r);
     PrintMiscItems(r);
     PrintInvoiceTotals(r);
-    if (Table_MTInv->fieldByName(QStringLiteral("Include in Notes"))->asBoolean())
+    if (m_inv->fieldByName(QStringLiteral("Include in Notes"))->asBoolean())
         PrintInvoiceComment(r);
 }
 
@@ -294,13 +324,16 @@ void TForm_InvoicePrint::PrintInvoiceHeader(ReportCanvas &r)
     partyCells(true);
     for (int i = 0; i < 3; ++i)
         r.newLine();
-    r.printTab(QStringLiteral("FROM:"));
-    r.printTab(QStringLiteral("TO:"));
+    // The column of each party.
+    const int fromTab = ToAddrRight ? 0 : 1;
+    const int toTab = 1 - fromTab;
+    r.printTab(ToAddrRight ? QStringLiteral("FROM:") : QStringLiteral("TO:"));
+    r.printTab(ToAddrRight ? QStringLiteral("TO:") : QStringLiteral("FROM:"));
     partyCells(false);
 
     const QString claimDir = GetClaimDir();
-    const QString fromRole = Table_MTInv->fieldByName(QStringLiteral("From"))->asString();
-    const QString toRole = Table_MTInv->fieldByName(QStringLiteral("To"))->asString();
+    const QString fromRole = m_inv->fieldByName(QStringLiteral("From"))->asString();
+    const QString toRole = m_inv->fieldByName(QStringLiteral("To"))->asString();
     const Party from = bookParty(claimDir, fromRole);
     Party to;
     if (toRole == QLatin1String("Owner")) {
@@ -311,8 +344,8 @@ void TForm_InvoicePrint::PrintInvoiceHeader(ReportCanvas &r)
         to.person = toRole == QLatin1String("Adjuster") || toRole == QLatin1String("Estimator");
     }
     r.newLine();
-    r.printTab(partyName(from));
-    r.printTab(partyName(to));
+    r.printTab(partyName(ToAddrRight ? from : to));
+    r.printTab(partyName(ToAddrRight ? to : from));
 
     r.newLine();
     r.pushPos();
@@ -326,15 +359,17 @@ void TForm_InvoicePrint::PrintInvoiceHeader(ReportCanvas &r)
         r.printTab(FormatCityStateZip(p.city, p.state, p.zip));
         return r.yPos();
     };
-    const double fromEnd = address(r.tabStop(0), from, 0);
+    const double fromEnd = address(r.tabStop(fromTab), from, fromTab);
     r.popPos();
-    const double toEnd = address(r.tabStop(1), to, 1);
+    const double toEnd = address(r.tabStop(toTab), to, toTab);
     if (fromEnd > toEnd)
         r.setYPos(fromEnd);
 
     r.newLine();
-    if (!from.taxId.isEmpty())
+    if (!from.taxId.isEmpty()) {
+        r.setCurrentTab(fromTab);
         r.printTab(QStringLiteral("Fed. Tax ID : ") + from.taxId);
+    }
 }
 
 void TForm_InvoicePrint::PrintClaimBoxes(ReportCanvas &r)
@@ -504,7 +539,7 @@ void TForm_InvoicePrint::PrintFeeScheduleItem(ReportCanvas &r)
     const double subtotal = invoiceMoney("Schedule Sub Total");
     if (subtotal == 0)
         return;
-    const QString name = Table_MTInv->fieldByName(QStringLiteral("Schedule Name"))->asString();
+    const QString name = m_inv->fieldByName(QStringLiteral("Schedule Name"))->asString();
     itemLine(r, false, QStringLiteral("Services:") + kFour,
              name.isEmpty() ? QString() : QStringLiteral("Fee Based on ") + name, FormatMoneyText(subtotal),
              FormatMoneyText(invoiceMoney("Commision") * subtotal / 100));
@@ -514,7 +549,7 @@ void TForm_InvoicePrint::PrintMiscItems(ReportCanvas &r)
 {
     const double expense = invoiceMoney("Expense");
     for (int n = 1; n <= 5; ++n) {
-        const QString description = Table_MTInv->fieldByName(QStringLiteral("Misc Desc%1").arg(n))->asString();
+        const QString description = m_inv->fieldByName(QStringLiteral("Misc Desc%1").arg(n))->asString();
         const double amount = invoiceMoney(QStringLiteral("Misc%1").arg(n).toLatin1().constData());
         if (description.isEmpty() && amount == 0)
             continue;
@@ -527,7 +562,7 @@ void TForm_InvoicePrint::PrintInvoiceTotals(ReportCanvas &r)
 {
     const double u = m_width;
     itemCells(r, true);
-    const bool notes = Table_MTInv->fieldByName(QStringLiteral("Include in Notes"))->asBoolean();
+    const bool notes = m_inv->fieldByName(QStringLiteral("Include in Notes"))->asBoolean();
     const double limit = r.pageHeight() - r.bottomMargin() - (notes ? 1.8 : 0.3) - (m_net ? 0.4 : 0);
     do {
         r.newLine();
@@ -538,11 +573,11 @@ void TForm_InvoicePrint::PrintInvoiceTotals(ReportCanvas &r)
     const double expense = invoiceMoney("Expense");
     if (m_net) {
         itemLine(r, false, QStringLiteral("Commission:") + kFour,
-                 commission != 0 ? Table_MTInv->fieldByName(QStringLiteral("Commision"))->asString() + QStringLiteral("%")
+                 commission != 0 ? m_inv->fieldByName(QStringLiteral("Commision"))->asString() + QStringLiteral("%")
                                  : QString(),
                  QString(), QString());
         itemLine(r, false, QStringLiteral("Expense:") + kFour,
-                 expense != 0 ? Table_MTInv->fieldByName(QStringLiteral("Expense"))->asString() + QStringLiteral("%")
+                 expense != 0 ? m_inv->fieldByName(QStringLiteral("Expense"))->asString() + QStringLiteral("%")
                               : QString(),
                  QString(), QString());
     }
@@ -593,7 +628,7 @@ void TForm_InvoicePrint::PrintInvoiceComment(ReportCanvas &r)
     r.setBrush(Qt::white, orv::report::BrushStyle::Clear);
     r.drawRect(left, line - 1.3, right, line - 0.3);
     r.setLineTop(line - 1.1);
-    orv::report::MemoBuffer memo(Table_MTInv->fieldByName(QStringLiteral("Comment"))->asString());
+    orv::report::MemoBuffer memo(m_inv->fieldByName(QStringLiteral("Comment"))->asString());
     memo.setPrintStart(left + 0.1);
     memo.setPrintEnd(right - 0.1);
     r.printMemo(memo, 5);

@@ -8,7 +8,10 @@
 
 #include "printing/ORVPrint.h"
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -42,6 +45,21 @@ public:
 
     std::unique_ptr<orv::db::Table> Table_MTInv;
 
+    // What an invoice screen hands over to print its own invoice: its open invoice row (in
+    // edit), the texts of its boxes and its rates and choices. While set, the page is
+    // printed from these instead of from a row of its own.
+    struct ScreenInvoice {
+        orv::db::Table *invoice = nullptr;
+        double hourly = 0, mileage = 0, photo = 0;
+        bool timeAndExpense = true;
+        bool showNet = false, noShading = false;
+        QString hours, photos, miles, phone, tolls, parking, reports, other, miscTandE, miscSch, subSch;
+    };
+    void SetScreenInvoice(const ScreenInvoice &screen);
+    // "TO:" and the To party in the right column (the From party on the left), or the
+    // other way round; the From party's tax id stays under it.
+    bool ToAddrRight = true;
+
 private:
     void PrintInvoiceHeader(orv::report::ReportCanvas &report);
     void PrintClaimBoxes(orv::report::ReportCanvas &report);
@@ -61,6 +79,8 @@ private:
     double invoiceMoney(const char *field) const;
 
     orv::dataui::DataSource *m_source;
+    orv::db::Table *m_inv = nullptr; // the row printed: our own or the screen's
+    std::optional<ScreenInvoice> m_screen;
     double m_hourly = 0, m_mileage = 0, m_photo = 0;
     bool m_net = false;
     int m_shade = 10;

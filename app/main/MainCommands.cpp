@@ -1109,7 +1109,7 @@ void TMainForm::AutoAct1Click() { ReportUnbuiltCommand("AutoAct1"); }
 void TMainForm::CustomRepairs1Click() { MaintainCustomItemsScreen(this); }
 void TMainForm::MaintainDiagramLibrary1Click() { ShowDiagramLibrary(this); }
 void TMainForm::DiaryGroups1Click() { ReportUnbuiltCommand("DiaryGroups1"); }
-void TMainForm::FeeSchedules1Click() { ReportUnbuiltCommand("FeeSchedules1"); }
+void TMainForm::FeeSchedules1Click() { ShowFeeSchedules(this); }
 void TMainForm::Reports1Click() { ShowTemplateEditor(this); }
 void TMainForm::TemplateGroups1Click() { ShowTemplateGroups(this); }
 void TMainForm::mnu_Form_TemplatesClick() { CreateFormsTemplate(); }

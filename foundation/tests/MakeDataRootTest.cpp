@@ -187,7 +187,7 @@ TEST_F(MakeDataRootTest, MakesEveryTemplateOnlyTable)
 }
 
 // The templates come with their first rows: one counter row at 1000 in every counter
-// table, and one phone-book row per party slot in the claim template.
+// table, one phone-book row per party slot and the three billing lines in the claim template.
 TEST_F(MakeDataRootTest, TheTemplatesHoldTheirCounterAndPartyRows)
 {
     MakeNewDataRoot(spec());
@@ -212,6 +212,15 @@ TEST_F(MakeDataRootTest, TheTemplatesHoldTheirCounterAndPartyRows)
     for (const auto &[index, role] : numbered) {
         ASSERT_TRUE(book.locate("MTIndex", {index}));
         EXPECT_TRUE(book.fieldByName(role)->asBoolean()) << index;
+    }
+    // The three billing lines, never billed.
+    Table bill(QDir(root).filePath("Empty"), "MTBILL.DB");
+    bill.open();
+    ASSERT_EQ(bill.recordCount(), 3);
+    int index = 0;
+    for (bill.first(); !bill.eof(); bill.next(), ++index) {
+        EXPECT_EQ(bill.fieldByName("Index")->asInteger(), index);
+        EXPECT_EQ(bill.fieldByName("Invoiced")->asFloat(), -999);
     }
     // The stored-password scrambler's constants.
     EXPECT_TRUE(QFile::exists(ScramblerConstantsFile(root)));

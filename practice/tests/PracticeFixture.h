@@ -8,6 +8,8 @@
 #include "foundation/CurrentUser.h"
 #include "foundation/DataSetRoutines.h"
 
+#include <QLineEdit>
+
 class PracticeFixture : public ClaimFolderFixture {
 public:
     QString savedUser;
@@ -73,6 +75,12 @@ public:
         view->edit();
         views.push_back(std::move(view));
         return views.back().get();
+    }
+    // Types a text into a box as the user does.
+    static void typeIn(QLineEdit *box, const QString &text)
+    {
+        box->setText(text);
+        Q_EMIT box->textEdited(text);
     }
     static QString text(orv::db::DataSet *d, const char *field) { return d->fieldByName(QLatin1String(field))->asString(); }
     QString claimText(const char *field) const { return FolderTable->fieldByName(QLatin1String(field))->asString(); }

@@ -26,6 +26,7 @@
 #include "platform/db/TableOps.h"
 #include "platform/report/PrintFile.h"
 #include "platform/report/ReportExport.h"
+#include "practice/MTInv.h"
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
 #include "scope/PFScope.h"
@@ -229,6 +230,24 @@ TEST_F(ClaimView, AQuickRunOfChoicesOpensOnlyTheLastAndASecondClickFoldsTheNode)
     EXPECT_EQ(made, 1);
     for (const char *name : forms)
         RegisterDocumentForm(QLatin1String(name), {});
+}
+
+TEST_F(ClaimView, TheInvoiceNodeOpensTheInvoiceGeneratorAndItsCloseCheckBillsTheClaim)
+{
+    RegisterInvoiceDocument();
+    const auto unregister = qScopeGuard([] { RegisterDocumentForm(QStringLiteral("TForm_MTInv"), {}); });
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *data = form->ODetails->topLevelItem(0)->child(0);
+    form->ODetails->setCurrentItem(data->child(2));
+    ASSERT_TRUE(opens("TForm_MTInv")) << shownDocument().toStdString();
+    // Another document replaces it: the close check fills the never-billed lines.
+    form->ODetails->setCurrentItem(data->child(4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDocument() != QLatin1String("TForm_MTInv"); }, orv::test::kPatientWaitMs));
+    orv::db::Table bill(claimDir, QStringLiteral("MTBILL.DB"));
+    bill.open();
+    bill.first();
+    EXPECT_NE(bill.fieldByName(QStringLiteral("Invoiced"))->asFloat(), -999);
 }
 
 TEST_F(ClaimView, ThePopUpMenuOffersWhatTheChosenNodeAllows)

@@ -556,7 +556,6 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
     start();
     const UnbuiltCase cases[] = {
         {"GlobalActions1", "Global Activities is not available in this version."},
-        {"SBFees", "Maintain Fee Schedules is not available in this version."},
         {"Thumbnails1", "Thumbnails is not available in this version."},
     };
     for (const UnbuiltCase &c : cases) {
@@ -564,12 +563,14 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
         fire(c.command);
         EXPECT_EQ(rec->texts(), QStringList({QString::fromUtf8(c.message)})) << c.command;
     }
-    // The contact manager and the appointment book open from their menu items and tool
-    // buttons.
+    // The contact manager, the appointment book and the fee schedules open from their menu
+    // items and tool buttons.
     const std::pair<const char *, const char *> practice[] = {{"AddressBook1", "Form_mtaddr"},
                                                               {"SBContacts", "Form_mtaddr"},
                                                               {"AppointmentBook1", "Form_MTApptBk"},
-                                                              {"SBAppointments", "Form_MTApptBk"}};
+                                                              {"SBAppointments", "Form_MTApptBk"},
+                                                              {"FeeSchedules1", "Form_MTSchIdx"},
+                                                              {"SBFees", "Form_MTSchIdx"}};
     for (const auto &[command, window] : practice) {
         rec->clear();
         dialogsRun.clear();
