@@ -86,7 +86,7 @@ public:
     static void forgetStartupWindows()
     {
         for (const char *name : {"TForm_MTEmail", "TForm_MTRead", "TForm_MTEmailS", "TForm_ZUK2", "TForm_ExportToPDA",
-                                 "TForm_mtaddr"})
+                                 "TForm_mtaddr", "TCEIO", "TCEIO.EmptyPDATrash", "TCEIO.UndockFromMainForm"})
             RegisterExchangeWindow(QLatin1String(name), {});
         PreferenceServicesRegistry().emailSettingsPage = {};
     }
