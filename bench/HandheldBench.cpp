@@ -3,7 +3,10 @@
 //   - the price database export's database and GMT conversion of the demonstration
 //     databases plus a cost database of 50,000 catalogue rows;
 //   - packing and re-indexing the five claim tables holding 20,000 line items (one row in
-//     ten deleted) with their twenty tags.
+//     ten deleted) with their twenty tags;
+//   - the transfer work of "Transfer Claims" and "Done" with a folder device and those
+//     tables: the five tables down, packed and re-indexed, and the five with their indexes
+//     back up.
 
 #include "QtBenchMain.h"
 
@@ -18,6 +21,9 @@
 #include "handheld/ExportDBsToPDA.h"
 #include "handheld/HandheldPriceTables.h"
 #include "handheld/HandheldTables.h"
+#include "handheld/MainPDA.h"
+#include "handheld/PDATransfer.h"
+#include "platform/device/Device.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Session.h"
@@ -124,6 +130,36 @@ void BM_PackClaimTables(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PackClaimTables)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TransferClaimsAndDone(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString device = dir.path() + QStringLiteral("/device");
+    const QString data = QStringLiteral("\\Orvane\\Data\\");
+    const QString deviceData = device + QStringLiteral("/Orvane/Data/");
+    const QString local = dir.path() + QStringLiteral("/work/");
+    QDir().mkpath(deviceData);
+    QDir().mkpath(local);
+    const int lines = int(state.range(0));
+    const int counts[] = {lines / 100, lines / 100, lines / 20, lines / 10, lines};
+    int t = 0;
+    for (const HandheldTableLayout *layout : HandheldTables())
+        WriteHandheldTable(deviceData, *layout, rowsFor(*layout, counts[t++]), QString());
+    TPDATransfer transfer(std::make_unique<orv::device::FolderDevice>(device));
+    for (auto _ : state) {
+        // "Transfer Claims": the tables only.
+        for (const HandheldTableLayout *layout : HandheldTables())
+            if (!transfer.CopyFile(data, local, 1, layout->name + QStringLiteral(".dbf")))
+                state.SkipWithError("download failed");
+        // "Done": every table changed, packed, re-indexed and sent with its index.
+        ReindexHandheldTables(local);
+        for (const HandheldTableLayout *layout : HandheldTables())
+            for (const char *ext : {".dbf", ".mdx"})
+                if (!transfer.CopyFile(local, data, 0, layout->name + QLatin1String(ext)))
+                    state.SkipWithError("upload failed");
+    }
+}
+BENCHMARK(BM_TransferClaimsAndDone)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "handheld/ExportDBsToPDA.h"
 
 #include "handheld/HandheldPriceTables.h"
+#include "handheld/MainPDA.h"
 
 #include "appcore/Edition.h"
 #include "controls/ModalRunner.h"
@@ -334,6 +335,7 @@ void TForm_ExportToPDA::BB_DoneClick()
 
 void RegisterHandheldScreens()
 {
+    RegisterHandheldTransferWindow();
     RegisterExchangeWindow(QStringLiteral("TForm_ExportToPDA"), [](QWidget *owner) {
         TForm_ExportToPDA form(owner);
         orv::controls::ShowModal(form);

@@ -3,12 +3,15 @@
 #include "handheld/HandheldPriceTables.h"
 #include "handheld/PDATransfer.h"
 
+#include "foundation/DataRoot.h"
 #include "foundation/Kvwdata.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -94,4 +97,25 @@ void MakeHandheldStandIns(const QString &dataRoot)
         throw orv::Exception(QStringLiteral("The handheld price tables cannot be made."));
     writeTable(system, GMTsTable(), GMTsRows(registry));
     writeTable(system, GMTItemsTable(), {});
+
+    // The logo of the handheld panel's loading page.
+    const QString graphics = ResolvePath(dataRoot, QStringLiteral("Graphics"));
+    makeFolder(graphics);
+    QImage logo(200, 200, QImage::Format_RGB32);
+    logo.fill(QColor(0, 51, 102));
+    {
+        QPainter painter(&logo);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(230, 236, 242));
+        painter.setPen(QPen(Qt::white, 4));
+        painter.drawRoundedRect(QRectF(55, 20, 90, 160), 12, 12);
+        painter.setBrush(QColor(0, 120, 200));
+        painter.setPen(Qt::NoPen);
+        painter.drawRect(QRectF(65, 35, 70, 100));
+        painter.setBrush(QColor(0, 51, 102));
+        painter.drawEllipse(QPointF(100, 158), 10, 10);
+    }
+    const QString logoPath = QDir(graphics).filePath(QStringLiteral("PDALogo.bmp"));
+    if (!logo.save(logoPath, "BMP"))
+        throw orv::Exception(QStringLiteral("The file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(logoPath)));
 }

@@ -4,7 +4,8 @@
 // and Control.ini and short text files in place of the handheld program's files (the
 // handheld program itself is not part of this system), under "PDA/EmptyUser" the twelve
 // user tables empty with their indexes, and under "PDA/PDASystem" the price tables made
-// from the data root's cost databases as the price database export makes them.
+// from the data root's cost databases as the price database export makes them; and the
+// logo of the handheld panel, "Graphics/PDALogo.bmp".
 
 #include <QString>
 

@@ -8,6 +8,7 @@
 #include "app/main/SingleInstance.h"
 #include "app/security/SecurityEvents.h"
 #include "app/security/SecurityGuard.h"
+#include "exchange/ExchangeWindows.h"
 #include "claims/ClaimHistory.h"
 #include "controls/DateText.h"
 #include "controls/ModalRunner.h"
@@ -388,6 +389,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // A connected handheld gives its panel back (and is offered its unlock) first.
+    if (const TExchangeWindowOpener undock = FindExchangeWindow(QStringLiteral("TCEIO.UndockFromMainForm")))
+        undock(this);
     event->accept();
 }
 

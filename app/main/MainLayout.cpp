@@ -116,6 +116,12 @@ void TMainForm::BuildLayout()
     BuildWorkArea(body);
     bodyLayout->addWidget(VPager2);
     bodyLayout->addWidget(Vpager, 1);
+    // The place at the right edge where the handheld panel docks while a handheld is
+    // connected; the handheld window fills it.
+    auto *pdaDockSite = new QWidget(body);
+    pdaDockSite->setObjectName(QStringLiteral("PDADockSite"));
+    pdaDockSite->hide();
+    bodyLayout->addWidget(pdaDockSite);
 
     CabinetSource = new orv::dataui::DataSource(this);
     CabinetSource->setObjectName(QStringLiteral("CabinetSource"));

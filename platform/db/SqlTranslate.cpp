@@ -780,7 +780,10 @@ bool Translator::textBefore(int k) const
         return true;
     if (isOp(k, ")")) {
         const int open = matchBackward(k);
-        return open > 0 && m_t[size_t(open - 1)].kind == Tok::Word && isTextFunction(m_t[size_t(open - 1)].text);
+        if (open > 0 && m_t[size_t(open - 1)].kind == Tok::Word && !isKeyword(m_t[size_t(open - 1)].text))
+            return isTextFunction(m_t[size_t(open - 1)].text);
+        // A group in parentheses, as in (C.LAST)+(', '): text when what ends it is.
+        return open >= 0 && open < k - 1 && textBefore(k - 1);
     }
     const auto col = columnBefore(k);
     return col && isTextType(col->field->type);
@@ -794,6 +797,8 @@ bool Translator::textAfter(int k) const
         return true;
     if (m_t[size_t(k)].kind == Tok::Word && isOp(k + 1, "("))
         return isTextFunction(m_t[size_t(k)].text);
+    if (isOp(k, "("))
+        return textAfter(k + 1);
     const auto col = columnAfter(k);
     return col && isTextType(col->field->type);
 }

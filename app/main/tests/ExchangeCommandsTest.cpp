@@ -88,7 +88,8 @@ public:
     static void forgetStartupWindows()
     {
         for (const char *name : {"TForm_MTEmail", "TForm_MTRead", "TForm_MTEmailS", "TForm_ZUK2", "TForm_ExportToPDA",
-                                 "TForm_mtaddr", "TVelixDlg", "TForm_ExportMap"})
+                                 "TForm_mtaddr", "TVelixDlg", "TForm_ExportMap", "TCEIO", "TCEIO.EmptyPDATrash",
+                                 "TCEIO.UndockFromMainForm"})
             RegisterExchangeWindow(QLatin1String(name), {});
         PreferenceServicesRegistry().emailSettingsPage = {};
     }

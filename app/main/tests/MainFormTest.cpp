@@ -9,6 +9,7 @@
 #include "app/security/SecurityGuard.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "exchange/ExchangeWindows.h"
 #include "foundation/CommonData.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
@@ -114,6 +115,17 @@ TEST_F(MainFormTest, ClosingAsksUnlessToldNotToAndTearsDownOnce)
     ASSERT_TRUE(StartupOK);
     form->show();
     QApplication::processEvents();
+    // A connected handheld gives its panel back when the window closes, not before.
+    int undocked = 0;
+    RegisterExchangeWindow(QStringLiteral("TCEIO.UndockFromMainForm"), [&](QWidget *owner) {
+        EXPECT_EQ(owner, form.get());
+        ++undocked;
+        return TExchangeWindowResult{};
+    });
+    auto *dockSite = form->findChild<QWidget *>(QStringLiteral("PDADockSite"));
+    ASSERT_NE(dockSite, nullptr);
+    EXPECT_FALSE(dockSite->isVisible());
+    EXPECT_EQ(dockSite->parentWidget()->objectName(), QStringLiteral("MainBody"));
 
     answerExit(false, false);
     EXPECT_FALSE(form->close());
@@ -127,8 +139,11 @@ TEST_F(MainFormTest, ClosingAsksUnlessToldNotToAndTearsDownOnce)
     DbOperationBusy = false;
 
     MRUClaims[0] = TMRUClaim{QStringLiteral("Smith"), 12};
+    EXPECT_EQ(undocked, 0);
     answerExit(true, true);
     EXPECT_TRUE(form->close());
+    EXPECT_EQ(undocked, 1);
+    RegisterExchangeWindow(QStringLiteral("TCEIO.UndockFromMainForm"), {});
     EXPECT_EQ(prefs().readString(kUser, "UseExitWarning", ""), "TRUE");
     EXPECT_EQ(prefs().readString(kUser, "MRU1Key", ""), "12");
     EXPECT_TRUE(log().readString("Log", "1", "").startsWith(kUser + " logged OUT on "));

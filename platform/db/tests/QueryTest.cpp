@@ -79,6 +79,8 @@ TEST_F(QueryTest, LocalSqlFormsSelectTheRightRows)
         {"SELECT EXTRACT(YEAR FROM DLoss) AS Y, EXTRACT(MONTH FROM DLoss) AS M FROM People WHERE ID = 1", {"2001|3"}},
         {"SELECT First + ' ' + Last AS N FROM People WHERE ID = 1", {"Ann Adams"}},
         {"SELECT First + Last AS N FROM People WHERE ID = 3", {"CyCarter"}},
+        {"SELECT ((P.Last)+(', ')+(P.First)) AS N FROM People P WHERE ID = 1", {"Adams, Ann"}},
+        {"SELECT (ID + 1) + (2) AS N FROM People WHERE ID = 3", {"6"}},
         {"SELECT ID + 1 AS N FROM People WHERE ID = 3", {"4"}},
         {"SELECT First || '/' || Last AS N FROM People WHERE ID = 2", {"bob/Baker"}},
         {"SELECT UPPER(First) AS U FROM People WHERE ID = 2", {"BOB"}},
