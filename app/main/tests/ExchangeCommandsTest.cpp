@@ -89,7 +89,7 @@ public:
     {
         for (const char *name : {"TForm_MTEmail", "TForm_MTRead", "TForm_MTEmailS", "TForm_ZUK2", "TForm_ExportToPDA",
                                  "TForm_mtaddr", "TVelixDlg", "TForm_ExportMap", "TCEIO", "TCEIO.EmptyPDATrash",
-                                 "TCEIO.UndockFromMainForm"})
+                                 "TCEIO.UndockFromMainForm", "ThfContents"})
             RegisterExchangeWindow(QLatin1String(name), {});
         PreferenceServicesRegistry().emailSettingsPage = {};
     }
