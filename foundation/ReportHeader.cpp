@@ -215,7 +215,7 @@ std::vector<Row> pageHeaderRows(const ReportCanvas &report, const QString &dateT
     const QVariant claim = currentClaimKey();
     const QString dir = GetClaimDir();
     const bool same = memo.canvas == &report && memo.run == run && report.currentPage() > memo.page
-                      && memo.page > 0 && !claim.isNull() && memo.claim == claim && memo.claimDir == dir
+                      && memo.page > 0 && memo.claim == claim && memo.claimDir == dir
                       && memo.dateText == dateText;
     if (!same) {
         memo.rows = headerRows(dateText);
