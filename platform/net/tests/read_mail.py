@@ -7,13 +7,25 @@ import email.policy
 import json
 import mailbox
 import os
+import re
 import sys
+
+
+def delivery_order(key):
+    """Maildir names start "<seconds>.M<microseconds>P<pid>Q<count>": the microseconds are
+    not padded, so the names alone do not sort two messages of one second in the order they
+    came."""
+    m = re.match(r"(\d+)\.M(\d+)P(\d+)Q(\d+)", key)
+    if not m:
+        return (float("inf"), 0, 0, 0, key)
+    return (int(m.group(1)), int(m.group(2)), int(m.group(3)), int(m.group(4)), key)
+
 
 folder = sys.argv[1]
 out = sys.argv[2] if len(sys.argv) > 2 else None
 result = []
 box = mailbox.Maildir(folder, create=False)
-for n, key in enumerate(sorted(box.keys())):
+for n, key in enumerate(sorted(box.keys(), key=delivery_order)):
     msg = email.message_from_bytes(box.get_bytes(key), policy=email.policy.default)
     body = msg.get_body(preferencelist=("plain",))
     item = {
