@@ -345,8 +345,7 @@ void FixClaimOwners()
         }
         batch.commit();
     }
-    if (FolderTable->active())
-        FolderTable->refresh();
+    FolderTable->refresh();
 }
 
 void RefreshNewMessages()
