@@ -52,9 +52,13 @@ const QString kNoControlFile = QStringLiteral("Unable to Load Control File.");
 const QString kMustReinstall = QStringLiteral("You must Reinstall the Orvane software on your handheld device.");
 const QString kInstallErrors = QStringLiteral("Errors while installing the Orvane software on your handheld.");
 
-// The five claim tables, in the order they travel.
-const QStringList kClaimTables = {QStringLiteral("CB_Claims"), QStringLiteral("CB_Estimates"), QStringLiteral("CB_Areas"),
-                                  QStringLiteral("CB_Roofs"), QStringLiteral("CB_RepairTrx")};
+// The price tables and the user list a new installation or a system data upgrade sends, and
+// whether the desktop makes each anew in the local work folder (true) or takes it from
+// "PDA/PDASystem".
+const std::pair<const char *, bool> kSystemTables[] = {
+    {"CB_Cat", false},       {"CB_Control", true}, {"CB_DBNames", true}, {"CB_GMTItems", false},
+    {"CB_GMTs", true},       {"CB_LocF", false},   {"CB_Reps", false},   {"CB_Scopes", false},
+    {"CB_SubTrades", false}, {"CB_Trades", false}, {"CB_UOM", false}};
 
 QString dataRootFolder(const char *relative)
 {
@@ -84,12 +88,7 @@ bool ensureFolder(const QString &folder)
 QString workFolder()
 {
     try {
-        const QString folder = HandheldWorkFolder();
-        if (!QFileInfo(folder).isDir()) {
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        return QFileInfo(folder).isDir() ? folder : QString();
+        return EnsureHandheldWorkFolder() ? HandheldWorkFolder() : QString();
     } catch (const orv::Exception &) {
         return QString();
     }
@@ -159,11 +158,13 @@ QString HandheldDateTimeText(const QDateTime &moment)
 
 const QStringList &HandheldUserTableNames()
 {
-    static const QStringList names = {
-        QStringLiteral("CB_Claims"),      QStringLiteral("CB_Estimates"),  QStringLiteral("CB_Areas"),
-        QStringLiteral("CB_Roofs"),       QStringLiteral("CB_RepairTrx"),  QStringLiteral("CB_MyLists"),
-        QStringLiteral("CB_MyListsCat"),  QStringLiteral("CB_MyListItems"), QStringLiteral("CB_Rooms"),
-        QStringLiteral("CB_RoofNames"),   QStringLiteral("CB_ElevNames"),  QStringLiteral("CB_OpenNames")};
+    static const QStringList names = [] {
+        QStringList list;
+        for (const auto *tables : {&HandheldTables(), &HandheldListTables()})
+            for (const HandheldTableLayout *layout : *tables)
+                list << layout->name;
+        return list;
+    }();
     return names;
 }
 
@@ -218,6 +219,14 @@ bool TMainPDAHook::UnlockIfOurs()
         return true;
     Show(kCouldNotUnlock);
     return false;
+}
+
+void TMainPDAHook::ReleaseLock()
+{
+    if (!LockedByUs())
+        return;
+    UnlockIfOurs();
+    ShowHandheldStatus(QStringLiteral("Ready"));
 }
 
 void TMainPDAHook::MainCommand(const char *name, bool enabled, int visible)
@@ -659,14 +668,7 @@ bool TMainPDAHook::UpgradeHandheldSystemData()
     const QString work = workFolder();
     if (work.isEmpty())
         return false;
-    const QString data = CF().DataPath;
-    const QString system = systemFolder();
-    const std::pair<const char *, QString> tables[] = {
-        {"CB_Cat", system},    {"CB_Control", work}, {"CB_DBNames", work},   {"CB_GMTItems", system},
-        {"CB_GMTs", work},     {"CB_LocF", system},  {"CB_Reps", system},    {"CB_Scopes", system},
-        {"CB_SubTrades", system}, {"CB_Trades", system}, {"CB_UOM", system}};
-    for (const auto &[name, folder] : tables)
-        QueueTables(folder, data, 0, {QLatin1String(name)});
+    QueueSystemTables(work, CF().DataPath);
     if (!BuildDBNamesTable(work) || !BuildGMTsTable(work) || !BuildHandheldUserTable())
         return false;
     if (!CF().LoadPDAInfo())
@@ -755,6 +757,13 @@ void TMainPDAHook::QueueTables(const QString &sourceFolder, const QString &destF
             W().FileTransferList->AddFile(sourceFolder, destFolder, direction, table + QLatin1String(ext));
 }
 
+void TMainPDAHook::QueueSystemTables(const QString &work, const QString &destFolder)
+{
+    const QString system = systemFolder();
+    for (const auto &[name, madeHere] : kSystemTables)
+        QueueTables(madeHere ? work : system, destFolder, 0, {QLatin1String(name)});
+}
+
 bool TMainPDAHook::RunFileTransfer()
 {
     const FlowGuard flow(*this);
@@ -774,9 +783,8 @@ bool TMainPDAHook::RunFileTransfer()
         ~Finally()
         {
             window->pbFileTransfer->setEnabled(false);
-            if (!heldBefore && hook->Transfer && hook->CF().Locked && hook->CF().AppID == hook->T().AppID &&
-                !hook->CF().UnlockPDADatabase(false))
-                hook->Show(kCouldNotUnlock);
+            if (!heldBefore && hook->Transfer)
+                hook->UnlockIfOurs();
             if (result)
                 hook->ShowHandheldStatus(QStringLiteral("Ready"));
         }
@@ -861,19 +869,12 @@ bool TMainPDAHook::InstallHandheldSoftware()
     if (!t.TestTransfer(dataFolder))
         return fail(kNoDataFolder);
 
-    const QString empty = emptyUserFolder();
-    const QString system = systemFolder();
-    QueueTables(empty, dataFolder, 0,
+    QueueTables(emptyUserFolder(), dataFolder, 0,
                 {QStringLiteral("CB_Areas"), QStringLiteral("CB_Claims"), QStringLiteral("CB_ElevNames"),
                  QStringLiteral("CB_OpenNames"), QStringLiteral("CB_Estimates"), QStringLiteral("CB_MyListItems"),
                  QStringLiteral("CB_MyLists"), QStringLiteral("CB_MyListsCat"), QStringLiteral("CB_RepairTrx"),
                  QStringLiteral("CB_RoofNames"), QStringLiteral("CB_Roofs"), QStringLiteral("CB_Rooms")});
-    const std::pair<const char *, QString> tables[] = {
-        {"CB_Cat", system},    {"CB_Control", work}, {"CB_DBNames", work},   {"CB_GMTItems", system},
-        {"CB_GMTs", work},     {"CB_LocF", system},  {"CB_Reps", system},    {"CB_Scopes", system},
-        {"CB_SubTrades", system}, {"CB_Trades", system}, {"CB_UOM", system}};
-    for (const auto &[name, folder] : tables)
-        QueueTables(folder, dataFolder, 0, {QLatin1String(name)});
+    QueueSystemTables(work, dataFolder);
     for (const char *file : {"c4dll.dll", "OrvaneCEUtils.dll", "Orvane.exe"})
         w.FileTransferList->AddFile(binaries, program, 0, QLatin1String(file));
     w.FileTransferList->AddFile(work, program, 0, QLatin1String(kOrvaneCEIni));
@@ -1009,11 +1010,7 @@ void TMainPDAHook::BackupHandheldDatabase()
             }
         }
     }
-    if (LockedByUs()) {
-        if (!CF().UnlockPDADatabase(false))
-            Show(kCouldNotUnlock);
-        ShowHandheldStatus(QStringLiteral("Ready"));
-    }
+    ReleaseLock();
 }
 
 void TMainPDAHook::ListBackups()
@@ -1078,26 +1075,19 @@ void TMainPDAHook::RestoreHandheldDatabase()
     const TPDAPageIndex page = w.GetPDAPageIndex();
     w.lblFileTransfer->setText(QStringLiteral("Restoring your User Databases on your PDA."));
     w.ShowPage(piFileTransfer);
-    const auto unlock = [this] {
-        if (LockedByUs()) {
-            if (!CF().UnlockPDADatabase(false))
-                Show(kCouldNotUnlock);
-            ShowHandheldStatus(QStringLiteral("Ready"));
-        }
-    };
     if (!WaitForDevice()) {
         w.ShowPage(page);
-        unlock();
+        ReleaseLock();
         return;
     }
     if (!CF().LockPDADatabase(true)) {
         Show(kCouldNotLock);
         w.ShowPage(page);
-        unlock();
+        ReleaseLock();
         return;
     }
     w.ShowPage(w.FileTransferList->Execute() ? piCEInterface : page);
-    unlock();
+    ReleaseLock();
 }
 
 // ---------------------------------------------------------------- synchronisation
@@ -1111,8 +1101,8 @@ void TMainPDAHook::SyncFromHandheld()
     const QString work = workFolder();
     if (work.isEmpty())
         return;
-    for (const QString &table : kClaimTables)
-        w.FileTransferList->AddFile(CF().DataPath, work, 1, table + QStringLiteral(".dbf"));
+    for (const HandheldTableLayout *layout : HandheldTables())
+        w.FileTransferList->AddFile(CF().DataPath, work, 1, layout->name + QStringLiteral(".dbf"));
     const TPDAPageIndex page = w.GetPDAPageIndex();
     w.lblFileTransfer->setText(QStringLiteral("Syncronizing your Computer with your PDA."));
     w.ShowPage(piFileTransfer);
@@ -1153,7 +1143,7 @@ void TMainPDAHook::SyncToHandheld()
     const quint8 changed = w.ModifiedTables;
     for (int tag = 0; tag < 5; ++tag)
         if (changed & (1u << tag))
-            QueueTables(work, CF().DataPath, 0, {kClaimTables[tag]});
+            QueueTables(work, CF().DataPath, 0, {HandheldTables()[size_t(tag)]->name});
     if (BuildGMTsTable(work))
         QueueTables(work, CF().DataPath, 0, {QStringLiteral("CB_GMTs")});
     const TPDAPageIndex page = w.GetPDAPageIndex();

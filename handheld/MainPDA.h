@@ -100,11 +100,15 @@ private:
     bool WaitForDevice();
     // Unlocks when the lock is ours; false (after the message) when that fails.
     bool UnlockIfOurs();
+    // Unlocks when the lock is ours and then shows the device ready.
+    void ReleaseLock();
     void MainCommand(const char *name, bool enabled, int visible = -1);
     void FollowConnection(bool connected);
     void BindWindow(TCEIO *window);
     void QueueTables(const QString &sourceFolder, const QString &destFolder, quint8 direction,
                      const QStringList &tables);
+    // The price tables and the user list, to `destFolder` on the device.
+    void QueueSystemTables(const QString &work, const QString &destFolder);
 
     // Transfers whose connection was closed while a flow still ran; freed when the next
     // connection starts.

@@ -24,10 +24,7 @@ QString HandheldWorkFolder()
     return QDir(GetTempDir()).filePath(QStringLiteral("OrvaneCE")) + QLatin1Char('/');
 }
 
-namespace {
-
-// Makes the local work folder when missing; false when it cannot be made.
-bool EnsureWorkFolder()
+bool EnsureHandheldWorkFolder()
 {
     try {
         const QString folder = HandheldWorkFolder();
@@ -38,6 +35,8 @@ bool EnsureWorkFolder()
         return false;
     }
 }
+
+namespace {
 
 const char *const kSystemInfo = "SystemInfo";
 const char *const kKVAInfo = "KVAInfo";
@@ -109,7 +108,7 @@ bool TControlFileObj::FetchPDAPath()
     const BusyCursor busy;
     if (!DataPath.isEmpty())
         return true;
-    if (!EnsureWorkFolder())
+    if (!EnsureHandheldWorkFolder())
         return false;
     ShowStatus(QStringLiteral("Retrieving PDA Path"));
     if (Transfer->CopyFile(QLatin1String(kDeviceProgramFolder), HandheldWorkFolder(), 1, QLatin1String(kOrvaneCEIni))) {
@@ -128,7 +127,7 @@ bool TControlFileObj::FetchControlIni()
 {
     const BusyCursor busy;
     ShowStatus(QStringLiteral("Retrieving PDA Info"));
-    if (EnsureWorkFolder() && Transfer->CopyFile(DataPath, HandheldWorkFolder(), 1, QLatin1String(kControlIni))) {
+    if (EnsureHandheldWorkFolder() && Transfer->CopyFile(DataPath, HandheldWorkFolder(), 1, QLatin1String(kControlIni))) {
         ShowStatus(QStringLiteral("PDA Info Received"));
         return true;
     }
@@ -189,7 +188,7 @@ bool TControlFileObj::WriteControlIni()
     const BusyCursor busy;
     ShowStatus(QStringLiteral("Updating PDA Info"));
     try {
-        if (!EnsureWorkFolder())
+        if (!EnsureHandheldWorkFolder())
             return false;
         orv::IniFile ini(LocalControlIni());
         const QString s = QLatin1String(kSystemInfo);
@@ -397,7 +396,7 @@ bool TPDATransfer::TestTransfer(const QString &deviceFolder)
     }
     if (!QFileInfo(work).isDir()) {
         Status(QStringLiteral("Creating Temp Folder"));
-        if (!EnsureWorkFolder())
+        if (!EnsureHandheldWorkFolder())
             return false;
     }
     const QString testName = QStringLiteral("TestFile");
@@ -446,7 +445,7 @@ bool BuildHandheldUserTable()
         if (QFileInfo::exists(path) && !QFile::remove(path))
             return false;
     }
-    if (!EnsureWorkFolder()) {
+    if (!EnsureHandheldWorkFolder()) {
         orv::WarnUser(QStringLiteral("Codebase not initialized in Build Control"));
         return false;
     }

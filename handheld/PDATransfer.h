@@ -30,6 +30,8 @@ inline constexpr double kHandheldInstallVersion = 1.03;
 // alone), made when missing and kept between connections. Ends with "/". Throws what
 // GetTempDir throws.
 QString HandheldWorkFolder();
+// Makes the local work folder when missing; false when it cannot be made.
+bool EnsureHandheldWorkFolder();
 
 // The six displayed columns of the handheld's claim list.
 enum class TPDAGridFieldNames { PrimaryInsName, PolicyNumber, UsersClaimName, ClaimNumber, LStreet, DateOfLoss };
