@@ -2,6 +2,7 @@
 
 #include "appcore/DocumentForms.h"
 #include "appcore/NewDocumentRecords.h"
+#include "claims/ClaimPickLists.h"
 #include "controls/ModalRunner.h"
 #include "controls/XxDBDate.h"
 #include "controls/dsEdit.h"
@@ -36,11 +37,6 @@ namespace {
 
 constexpr int kMsgId = 999;
 const QString kEmptyPhone = QStringLiteral("(   )   -    ");
-
-const QStringList kStates = {"AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DC", "DE", "FL", "GA", "GU", "HI", "IA",
-                             "ID", "IL", "IN", "KS", "KY", "LA", "MA", "MD", "ME", "MI", "MN", "MO", "MS", "MT",
-                             "NC", "ND", "NE", "NH", "NJ", "NM", "NV", "NY", "OH", "OK", "OR", "PA", "PR", "RI",
-                             "SC", "SD", "TN", "TX", "UT", "VA", "VI", "VT", "WA", "WI", "WV", "WY"};
 
 // The handlers run from Qt's events: a failure shows as the application shows exceptions
 // (nothing for the silent abort) and the screen stays.

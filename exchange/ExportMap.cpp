@@ -322,7 +322,7 @@ void TForm_ExportMap::Button1Click()
         return;
     }
     const QFileInfo info(name);
-    if (QLatin1Char('.') + info.suffix().toUpper() != QLatin1String(".TXT") || info.suffix().isEmpty()) {
+    if (QLatin1Char('.') + info.suffix().toUpper() != QLatin1String(".TXT")) {
         const QString base = info.suffix().isEmpty() ? name : name.left(name.size() - info.suffix().size() - 1);
         name = base + QStringLiteral(".txt");
         FE_ExportFileEdit->setText(name);

@@ -93,11 +93,6 @@ bool takesInitial(const char *field)
     return qstrcmp(field, "Primary Ins Initial") == 0 || qstrcmp(field, "MI") == 0;
 }
 
-void failIf(bool failed)
-{
-    AbortIfFailed(failed);
-}
-
 } // namespace
 
 TVelixDlg::TVelixDlg(QWidget *owner) : QDialog(owner)
@@ -269,7 +264,7 @@ void TVelixDlg::runImport()
     int claimId = -1;
     bool posted = false;
     try {
-        failIf(SafeAppend(claims, kMsgId));
+        AbortIfFailed(SafeAppend(claims, kMsgId));
         claimId = GetGAutoInc(1);
         claims->fieldByName(QStringLiteral("ClaimID"))->setAsInteger(claimId);
         claims->fieldByName(QStringLiteral("BoxID"))->setAsInteger(-200);
@@ -285,7 +280,7 @@ void TVelixDlg::runImport()
                 marker.close();
         }
         ImportClaimFields();
-        failIf(SafePost(claims, kMsgId));
+        AbortIfFailed(SafePost(claims, kMsgId));
         posted = true;
         if (claims->fieldByName(QStringLiteral("ClaimID"))->asInteger() != claimId
             && !claims->locate(QStringLiteral("ClaimID"), {claimId}))
@@ -337,9 +332,9 @@ void TVelixDlg::ImportBuildingEstimate(const QString &claimDir)
 {
     EnsureEstimateTables(claimDir);
     Table estimate(claimDir, QStringLiteral("Estimate.db"));
-    failIf(SafeOpen(&estimate, kMsgId));
+    AbortIfFailed(SafeOpen(&estimate, kMsgId));
     const SafeCloseScope closer(&estimate);
-    failIf(SafeAppend(&estimate, kMsgId));
+    AbortIfFailed(SafeAppend(&estimate, kMsgId));
     InitEstimateRecord(&estimate, 2, false);
 
     QString gmt = GetDefaultGMTName(QLatin1String(kImportDatabase));
@@ -361,7 +356,7 @@ void TVelixDlg::ImportBuildingEstimate(const QString &claimDir)
         const QString gmtDir = DBRegistry->GetGMTDir();
         const bool fiveDigits = orv::db::tableExists(gmtDir, QStringLiteral("locfacs5.db"));
         Table factors(gmtDir, fiveDigits ? QStringLiteral("locfacs5.db") : QStringLiteral("locfacs.db"));
-        failIf(SafeOpen(&factors, kMsgId));
+        AbortIfFailed(SafeOpen(&factors, kMsgId));
         const SafeCloseScope factorsCloser(&factors);
         factors.first();
         orv::db::Field *zip = factors.fieldByName(QStringLiteral("Zip"));
@@ -386,13 +381,13 @@ void TVelixDlg::ImportBuildingEstimate(const QString &claimDir)
             }
         }
     }
-    failIf(SafePost(&estimate, kMsgId));
+    AbortIfFailed(SafePost(&estimate, kMsgId));
 }
 
 void TVelixDlg::ImportPhoneBook(const QString &claimDir)
 {
     Table book(claimDir, QStringLiteral("LocalPB.db"));
-    failIf(SafeOpen(&book, kMsgId));
+    AbortIfFailed(SafeOpen(&book, kMsgId));
     const SafeCloseScope closer(&book);
     struct Role {
         const char *status;
@@ -414,27 +409,27 @@ void TVelixDlg::ImportPhoneBook(const QString &claimDir)
             book.next();
         if (book.eof())
             continue;
-        failIf(SafeEdit(&book, kMsgId));
+        AbortIfFailed(SafeEdit(&book, kMsgId));
         for (int i = 0; i < role.count; ++i) {
             const QString text = GetXPathText(QLatin1String(role.paths[i].path));
             book.fieldByName(QLatin1String(role.paths[i].field))
                 ->setAsString(takesInitial(role.paths[i].field) ? text.left(1) : text);
         }
-        failIf(SafePost(&book, kMsgId));
+        AbortIfFailed(SafePost(&book, kMsgId));
     }
 }
 
 void TVelixDlg::ImportActivityLog(const QString &claimDir)
 {
     Table log(claimDir, QStringLiteral("Mtts.db"));
-    failIf(SafeOpen(&log, kMsgId));
+    AbortIfFailed(SafeOpen(&log, kMsgId));
     const SafeCloseScope closer(&log);
-    failIf(SafeAppend(&log, kMsgId));
+    AbortIfFailed(SafeAppend(&log, kMsgId));
     setStatus(QStringLiteral("Importing XML Data into Claim Activity Log/Diary...Wait..."));
     log.fieldByName(QStringLiteral("Description"))->setAsString(GetXPathText(QStringLiteral("/VELIXDATA/ESTIMATE/STATUS/TYPE")));
     log.fieldByName(QStringLiteral("Comments"))->setAsString(GetXPathText(QStringLiteral("/VELIXDATA/ESTIMATE/STATUS/DESCRIPTION")));
     log.fieldByName(QStringLiteral("Billable"))->setAsBoolean(false);
-    failIf(SafePost(&log, kMsgId));
+    AbortIfFailed(SafePost(&log, kMsgId));
 }
 
 // ---------------------------------------------------------------- registration

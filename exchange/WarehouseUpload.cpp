@@ -418,7 +418,6 @@ void TForm_ZUK2::StoreSelectedClick(QTreeWidget *tree)
         const QString question = QStringLiteral("Do you want to upload all claims in the drawer\r\n    '") + node->text(0)
                                  + QStringLiteral("'\r\nat this time?");
         if (orv::Messages().messageDlg(question, orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) == orv::mrYes) {
-            m_uploadIgnoreAll = false;
             QList<QTreeWidgetItem *> children;
             for (int i = 0; i < node->childCount(); ++i)
                 children << node->child(i);
