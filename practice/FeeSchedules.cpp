@@ -135,7 +135,6 @@ void DeleteScheduleRows(Table *rows, int index)
 {
     filterToSchedule(rows, index);
     const auto unfilter = qScopeGuard([rows] { rows->setFiltered(false); });
-    rows->first();
     while (!rows->isEmpty()) {
         rows->first();
         AbortIfFailed(SafeDelete(rows, kMsgId));
@@ -399,11 +398,15 @@ void TForm_MtSchDat::BB_DoneClick()
     AbortIfFailed(SafePost(list, kMsgId));
 }
 
+QString TForm_MtSchDat::scheduleName() const
+{
+    orv::db::DataSet *list = DS_List->dataSet();
+    return list && list->active() ? list->fieldByName(QStringLiteral("Schedule Name"))->asString() : EName->text();
+}
+
 void TForm_MtSchDat::BB_PrintClick()
 {
-    const QString name = DS_List->dataSet() && DS_List->dataSet()->active()
-                             ? DS_List->dataSet()->fieldByName(QStringLiteral("Schedule Name"))->asString()
-                             : EName->text();
+    const QString name = scheduleName();
     ReportSystem1->DefaultName = QStringLiteral("FeeSch - ") + name;
     RowsTable->disableControls();
     const auto enable = qScopeGuard([this] { RowsTable->enableControls(); });
@@ -450,9 +453,7 @@ void TForm_MtSchDat::ReportSystem1Print(ReportCanvas &r)
     r.setTab(ReportCanvas::kAfterPrevious, Justify::Left, width - 2.9);
     r.home();
     r.newLine();
-    const QString name = DS_List->dataSet() && DS_List->dataSet()->active()
-                             ? DS_List->dataSet()->fieldByName(QStringLiteral("Schedule Name"))->asString()
-                             : EName->text();
+    const QString name = scheduleName();
     r.printTab(QStringLiteral("Fee Schedule name"));
     r.printTab(QStringLiteral(": ") + name);
     r.newLine();
@@ -560,13 +561,18 @@ void TForm_MTSchIdx::BB_DeleteClick()
 {
     const QString name =
         ListTable->isEmpty() ? QString() : firstLine(ListTable->fieldByName(QStringLiteral("Schedule Name"))->asString());
+    // The rows table is opened once, at the first schedule deleted, for all of them.
+    std::unique_ptr<Table> rows;
     DeletePracticeRows(wwDBGrid1, name, QStringLiteral("Schedule List"), QStringLiteral("Delete selected Schedules from list?"),
-                       [this] {
-                           Table rows(QLatin1String(kDataRootAlias), m_rowsTable);
-                           AbortIfFailed(SafeOpen(&rows, kMsgId));
-                           DeleteScheduleRows(&rows, scheduleNumber(ListTable.get()));
-                           AbortIfFailed(SafeClose(&rows, kMsgId));
+                       [this, &rows] {
+                           if (!rows) {
+                               rows = std::make_unique<Table>(QLatin1String(kDataRootAlias), m_rowsTable);
+                               AbortIfFailed(SafeOpen(rows.get(), kMsgId));
+                           }
+                           DeleteScheduleRows(rows.get(), scheduleNumber(ListTable.get()));
                        });
+    if (rows)
+        AbortIfFailed(SafeClose(rows.get(), kMsgId));
 }
 
 // ---------------------------------------------------------------- Stored Fee Schedules

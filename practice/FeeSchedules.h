@@ -112,6 +112,8 @@ protected:
 private:
     TForm_MtSchDat(QWidget *owner, int scheduleIndex, const QString &rowsTable);
     void openEntry();
+    // The name printed: the list row's, or the box's without a list row.
+    QString scheduleName() const;
     void newPage(orv::report::ReportCanvas &report);
     void headerRow(orv::report::ReportCanvas &report);
     int m_schedule;

@@ -49,7 +49,12 @@ QDate BillingDueDate(const QDate &invoiced, const char *preference)
 {
     if (!invoiced.isValid())
         return {};
-    return invoiced.addDays(ReadUserPrefInt(QLatin1String(preference), 0));
+    return BillingDueDate(invoiced, ReadUserPrefInt(QLatin1String(preference), 0));
+}
+
+QDate BillingDueDate(const QDate &invoiced, int days)
+{
+    return invoiced.isValid() ? invoiced.addDays(days) : QDate();
 }
 
 void EnsureBillingLines(orv::db::DataSet *bill)

@@ -42,6 +42,8 @@ InvoiceBillingFigures ComputeInvoiceBillingFigures(const InvoiceInputs &in);
 // The due date of a billing line: the invoice date plus the days of the user's preference
 // ("R-Serv-Due", "R-Exp-Due", "R-Ret-Due"; 0 when not set). No date without an invoice date.
 QDate BillingDueDate(const QDate &invoiced, const char *preference);
+// The same for a number of days already read from the preference.
+QDate BillingDueDate(const QDate &invoiced, int days);
 
 // The billing lines are the first three rows of MTBILL.DB (services, expenses, retainage).
 // An older claim's table may hold fewer: the missing lines are added, never filled

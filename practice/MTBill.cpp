@@ -6,6 +6,7 @@
 #include "foundation/DataSetRoutines.h"
 #include "foundation/Formatting.h"
 #include "foundation/SafeOps.h"
+#include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
@@ -37,14 +38,16 @@ enum Column { cInvoiced, cInvoicedDate, cOwed, cOwedDate, cPaid, cPaidDate, cOut
 
 const char *const kDuePrefs[3] = {"R-Serv-Due", "R-Exp-Due", "R-Ret-Due"};
 
-// A read-only box of a data field, with its caption, on a grid layout.
-QLineEdit *shownField(QWidget *owner, QGridLayout *grid, int row, int column, const char *name, const char *caption,
-                      DataSource *source, const char *field)
+// A box of a data field with its caption on a grid layout, read-only or not.
+QLineEdit *fieldBox(QWidget *owner, QGridLayout *grid, int row, int column, const char *name, const QString &caption,
+                    DataSource *source, const QString &field, bool readOnly = false)
 {
     auto *box = new QLineEdit(owner);
     box->setObjectName(QLatin1String(name));
-    orv::dataui::linkLineEdit(box, source, QLatin1String(field))->setReadOnly(true);
-    grid->addWidget(new QLabel(QLatin1String(caption), owner), row, column);
+    orv::dataui::FieldLink *link = orv::dataui::linkLineEdit(box, source, field);
+    if (readOnly)
+        link->setReadOnly(true);
+    grid->addWidget(new QLabel(caption, owner), row, column);
     grid->addWidget(box, row, column + 1);
     return box;
 }
@@ -55,6 +58,12 @@ bool differs(double a, double b)
 }
 
 } // namespace
+
+QLineEdit *ShownFieldBox(QWidget *owner, QGridLayout *grid, int row, int column, const char *name, const char *caption,
+                         DataSource *source, const char *field)
+{
+    return fieldBox(owner, grid, row, column, name, QLatin1String(caption), source, QLatin1String(field), true);
+}
 
 // ---------------------------------------------------------------- Billing Screen
 
@@ -72,6 +81,9 @@ TForm_MTBill::TForm_MTBill(QWidget *owner) : QDialog(owner)
     };
     AbortIfFailed(SafeOpen(BillTable.get(), kMsgId));
     EnsureBillingLines(BillTable.get());
+    // Read once: the red cells compare the due dates at every paint.
+    for (int line = Services; line <= Retainage; ++line)
+        m_dueDays[line] = ReadUserPrefInt(QLatin1String(kDuePrefs[line]), 0);
     BillTable->afterEdit = [this](orv::db::DataSet &) { lineEdited(); };
     BillTable->afterPost = [this](orv::db::DataSet &) { linePosted(); };
     BillTable->afterCancel = [this](orv::db::DataSet &) {
@@ -93,15 +105,15 @@ TForm_MTBill::TForm_MTBill(QWidget *owner) : QDialog(owner)
     layout->addLayout(top);
 
     auto *claim = new QGridLayout;
-    shownField(this, claim, 0, 0, "EClaimNumber", "Our File Number", DS_Claim, "ClaimNumber");
-    shownField(this, claim, 0, 2, "EDateOfLoss", "Date of Loss", DS_Claim, "DateOfLoss");
-    shownField(this, claim, 1, 0, "ELastName", "Last Name / Business", DS_Claim, "Primary Ins Last Name");
-    shownField(this, claim, 1, 2, "EFirstName", "First Name", DS_Claim, "Primary Ins First Name");
-    shownField(this, claim, 2, 0, "EDInvoiced", "Invoice Date", DS_Claim, "DInvoiced");
-    shownField(this, claim, 2, 2, "EDClosed", "Date Closed", DS_Claim, "DClosed");
-    shownField(this, claim, 3, 0, "EAdjLastName", "Adjuster Last Name", DS_Claim, "ADJLastname");
-    shownField(this, claim, 3, 2, "EAdjFirstName", "Adj. First Name", DS_Claim, "ADJFirstName");
-    shownField(this, claim, 4, 0, "EDPaid", "Date Paid", DS_Claim, "DPaid");
+    ShownFieldBox(this, claim, 0, 0, "EClaimNumber", "Our File Number", DS_Claim, "ClaimNumber");
+    ShownFieldBox(this, claim, 0, 2, "EDateOfLoss", "Date of Loss", DS_Claim, "DateOfLoss");
+    ShownFieldBox(this, claim, 1, 0, "ELastName", "Last Name / Business", DS_Claim, "Primary Ins Last Name");
+    ShownFieldBox(this, claim, 1, 2, "EFirstName", "First Name", DS_Claim, "Primary Ins First Name");
+    ShownFieldBox(this, claim, 2, 0, "EDInvoiced", "Invoice Date", DS_Claim, "DInvoiced");
+    ShownFieldBox(this, claim, 2, 2, "EDClosed", "Date Closed", DS_Claim, "DClosed");
+    ShownFieldBox(this, claim, 3, 0, "EAdjLastName", "Adjuster Last Name", DS_Claim, "ADJLastname");
+    ShownFieldBox(this, claim, 3, 2, "EAdjFirstName", "Adj. First Name", DS_Claim, "ADJFirstName");
+    ShownFieldBox(this, claim, 4, 0, "EDPaid", "Date Paid", DS_Claim, "DPaid");
     layout->addLayout(claim);
 
     auto *lines = new QHBoxLayout;
@@ -243,6 +255,17 @@ void TForm_MTBill::showTotals()
     claim->fieldByName(QStringLiteral("Outstanding"))->setAsFloat(m_totals[3]);
 }
 
+// What the invoice implies for a line: its invoiced and its owed amount.
+double TForm_MTBill::invoicedFigure(int line) const
+{
+    return line == Services ? Figures.services : Figures.expenses;
+}
+
+double TForm_MTBill::owedFigure(int line) const
+{
+    return line == Services ? Figures.netServicesDue : line == Expenses ? Figures.expensesDue : Figures.retainage;
+}
+
 // Writes the invoice's figures into the current line; the retainage line has only an
 // owed amount.
 void TForm_MTBill::fillLine(Line line)
@@ -251,54 +274,47 @@ void TForm_MTBill::fillLine(Line line)
     AbortIfFailed(SafeEdit(BillTable.get(), kMsgId));
     auto set = [this](const char *field, double v) { BillTable->fieldByName(QLatin1String(field))->setAsFloat(v); };
     if (line != Retainage) {
-        set("Invoiced", line == Services ? Figures.services : Figures.expenses);
+        set("Invoiced", invoicedFigure(line));
         BillTable->fieldByName(QStringLiteral("Invoiced Date"))->setAsDate(invoiced);
     }
-    set("Owed", line == Services ? Figures.netServicesDue : line == Expenses ? Figures.expensesDue : Figures.retainage);
-    BillTable->fieldByName(QStringLiteral("Owed Date"))->setAsDate(BillingDueDate(invoiced, kDuePrefs[line]));
+    set("Owed", owedFigure(line));
+    BillTable->fieldByName(QStringLiteral("Owed Date"))->setAsDate(BillingDueDate(invoiced, m_dueDays[line]));
     SafePostOrAbort(BillTable.get(), kMsgId);
 }
 
 void TForm_MTBill::FormShow()
 {
-    m_bulk = true;
-    const auto bulkOff = qScopeGuard([this] { m_bulk = false; });
-    std::fill(std::begin(m_totals), std::end(m_totals), 0.0);
-    EnsureBillingLines(BillTable.get());
-    BillTable->first();
-    const bool servicesFilled = value("Invoiced") == kNeverBilled;
-    if (servicesFilled)
-        fillLine(Services);
-    addLine(true);
-    BillTable->next();
-    if (value("Invoiced") == kNeverBilled)
-        fillLine(Expenses);
-    addLine(true);
-    BillTable->next();
-    if (servicesFilled)
-        fillLine(Retainage);
-    addLine(false);
-    BillTable->first();
-    showTotals();
+    fillLines(true);
 }
 
 void TForm_MTBill::BB_ImportClick()
 {
     if (!Silent && !AnsweredYes(QStringLiteral("Update Information from current Invoice and current Rates?")))
         return;
+    fillLines(false);
+}
+
+// Fills the lines from the figures, all of them or only those never filled (the retainage
+// line goes with the services line), and counts the totals anew.
+void TForm_MTBill::fillLines(bool onlyNeverBilled)
+{
     m_bulk = true;
     const auto bulkOff = qScopeGuard([this] { m_bulk = false; });
     std::fill(std::begin(m_totals), std::end(m_totals), 0.0);
     AbortIfFailed(SafePost(BillTable.get(), kMsgId));
     EnsureBillingLines(BillTable.get());
     BillTable->first();
-    fillLine(Services);
+    const bool fillServices = !onlyNeverBilled || value("Invoiced") == kNeverBilled;
+    if (fillServices)
+        fillLine(Services);
     addLine(true);
     BillTable->next();
-    fillLine(Expenses);
+    if (!onlyNeverBilled || value("Invoiced") == kNeverBilled)
+        fillLine(Expenses);
     addLine(true);
     BillTable->next();
-    fillLine(Retainage);
+    if (fillServices)
+        fillLine(Retainage);
     addLine(false);
     BillTable->first();
     showTotals();
@@ -354,36 +370,19 @@ bool TForm_MTBill::CellDiffers(int row, int column)
     const QDate invoiced = invoiceDate();
     switch (column) {
     case cInvoiced:
-        return line != Retainage && differs(number("Invoiced"), line == Services ? Figures.services : Figures.expenses);
+        return line != Retainage && differs(number("Invoiced"), invoicedFigure(line));
     case cOwed:
-        return differs(number("Owed"), line == Services   ? Figures.netServicesDue
-                                       : line == Expenses ? Figures.expensesDue
-                                                          : Figures.retainage);
+        return differs(number("Owed"), owedFigure(line));
     case cInvoicedDate:
         return line != Retainage && date("Invoiced Date") != invoiced;
     case cOwedDate:
-        return date("Owed Date") != BillingDueDate(invoiced, kDuePrefs[line]);
+        return date("Owed Date") != BillingDueDate(invoiced, m_dueDays[line]);
     default:
         return false;
     }
 }
 
 // ---------------------------------------------------------------- the two entry dialogs
-
-namespace {
-
-QLineEdit *entryBox(QWidget *owner, QGridLayout *grid, int row, int column, const char *name, const QString &caption,
-                    DataSource *source, const QString &field)
-{
-    auto *box = new QLineEdit(owner);
-    box->setObjectName(QLatin1String(name));
-    orv::dataui::linkLineEdit(box, source, field);
-    grid->addWidget(new QLabel(caption, owner), row, column);
-    grid->addWidget(box, row, column + 1);
-    return box;
-}
-
-} // namespace
 
 TForm_MTInvRat::TForm_MTInvRat(QWidget *owner) : QDialog(owner)
 {
@@ -393,12 +392,12 @@ TForm_MTInvRat::TForm_MTInvRat(QWidget *owner) : QDialog(owner)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Adjuster Billing Info"), this));
     auto *grid = new QGridLayout;
-    ECommission = entryBox(this, grid, 0, 0, "ECommission", QStringLiteral("Commission %"), DS_Invoice, QStringLiteral("Commision"));
-    EExpense = entryBox(this, grid, 1, 0, "EExpense", QStringLiteral("Expense %"), DS_Invoice, QStringLiteral("Expense"));
-    ERetainage = entryBox(this, grid, 2, 0, "ERetainage", QStringLiteral("Retainage %"), DS_Invoice, QStringLiteral("Retainage"));
-    EPhoto = entryBox(this, grid, 0, 2, "EPhoto", QStringLiteral("Photo Rate"), DS_Invoice, QStringLiteral("Photo"));
-    EMileage = entryBox(this, grid, 1, 2, "EMileage", QStringLiteral("Mileage"), DS_Invoice, QStringLiteral("Mileage"));
-    EHourly = entryBox(this, grid, 2, 2, "EHourly", QStringLiteral("Hourly Rate"), DS_Invoice, QStringLiteral("Hourly"));
+    ECommission = fieldBox(this, grid, 0, 0, "ECommission", QStringLiteral("Commission %"), DS_Invoice, QStringLiteral("Commision"));
+    EExpense = fieldBox(this, grid, 1, 0, "EExpense", QStringLiteral("Expense %"), DS_Invoice, QStringLiteral("Expense"));
+    ERetainage = fieldBox(this, grid, 2, 0, "ERetainage", QStringLiteral("Retainage %"), DS_Invoice, QStringLiteral("Retainage"));
+    EPhoto = fieldBox(this, grid, 0, 2, "EPhoto", QStringLiteral("Photo Rate"), DS_Invoice, QStringLiteral("Photo"));
+    EMileage = fieldBox(this, grid, 1, 2, "EMileage", QStringLiteral("Mileage"), DS_Invoice, QStringLiteral("Mileage"));
+    EHourly = fieldBox(this, grid, 2, 2, "EHourly", QStringLiteral("Hourly Rate"), DS_Invoice, QStringLiteral("Hourly"));
     layout->addLayout(grid);
     BB_Done = AddScreenButton(this, nullptr, "BB_Done", QStringLiteral("Done"), QString());
     layout->addWidget(BB_Done, 0, Qt::AlignRight);

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +19,11 @@ namespace orv::dataui {
 class DataGrid;
 class DataSource;
 } // namespace orv::dataui
+
+// A read-only box of a data field with its caption, on a grid layout: the claim's fields
+// that the invoice screens show.
+QLineEdit *ShownFieldBox(QWidget *owner, QGridLayout *grid, int row, int column, const char *name, const char *caption,
+                         orv::dataui::DataSource *source, const char *field);
 
 class TForm_MTBill : public QDialog {
     Q_OBJECT
@@ -55,6 +61,9 @@ protected:
 private:
     enum Line { Services = 0, Expenses = 1, Retainage = 2 };
     void fillLine(Line line);
+    void fillLines(bool onlyNeverBilled);
+    double invoicedFigure(int line) const;
+    double owedFigure(int line) const;
     void addLine(bool withInvoiced, int sign = 1);
     void showTotals();
     void lineEdited();
@@ -65,6 +74,7 @@ private:
     QDate invoiceDate() const;
 
     double m_totals[4] = {0, 0, 0, 0};
+    int m_dueDays[3] = {0, 0, 0}; // of each line, from the user's preferences
     double m_paidBefore = 0;
     bool m_bulk = false;
     bool m_reposting = false;

@@ -128,12 +128,7 @@ TForm_MTInv::TForm_MTInv(QWidget *owner) : TOrvaneReportForm(owner)
 
     auto *claim = new QGridLayout;
     auto shown = [this, claim](const char *name, const char *caption, const char *field, int row, int column) {
-        auto *box = new QLineEdit(this);
-        box->setObjectName(QLatin1String(name));
-        orv::dataui::linkLineEdit(box, DS_Claim, QLatin1String(field))->setReadOnly(true);
-        claim->addWidget(new QLabel(QLatin1String(caption), this), row, column);
-        claim->addWidget(box, row, column + 1);
-        return box;
+        return ShownFieldBox(this, claim, row, column, name, caption, DS_Claim, field);
     };
     EClaimNumber = shown("EClaimNumber", "Our File Number", "ClaimNumber", 0, 0);
     EDateOfLoss = shown("EDateOfLoss", "Date of Loss", "DateOfLoss", 0, 2);

@@ -9,7 +9,6 @@
 
 #include <QDate>
 
-#include <array>
 #include <memory>
 
 class QCheckBox;
@@ -97,10 +96,6 @@ private:
     void takeSnapshot();
     void openBilling();
     void restartTimer();
-    std::array<QLineEdit *, 8> timeAndExpenseBoxes() const
-    {
-        return {EHours, EMiles, EPhotos, EPhone, ETolls, EParking, EReports, EOther};
-    }
 
     double m_activity[8] = {};
     double m_estimates = 0;
