@@ -81,7 +81,8 @@ const orv::db::Field *claimField(const char *name) { return FolderTable->fieldBy
 QString claim(const char *name) { return claimField(name)->asString(); }
 QString cut(const QString &text) { return text.left(kCut); }
 
-QString joinPresent(std::initializer_list<QString> parts, const QString &separator)
+// The non-empty parts, joined; no separator before the first one written.
+QString joinPresent(const QStringList &parts, const QString &separator)
 {
     QString out;
     for (const QString &part : parts) {
@@ -90,22 +91,6 @@ QString joinPresent(std::initializer_list<QString> parts, const QString &separat
         if (!out.isEmpty())
             out += separator;
         out += part;
-    }
-    return out;
-}
-
-// The non-empty lines, joined; no separator before the first one written.
-QString joinLines(const QStringList &lines, const QString &separator)
-{
-    QString out;
-    bool first = true;
-    for (const QString &line : lines) {
-        if (line.isEmpty())
-            continue;
-        if (!first)
-            out += separator;
-        out += line;
-        first = false;
     }
     return out;
 }
@@ -130,7 +115,7 @@ QString addressWithCSZ(const QStringList &street, const QString &csz, const QStr
 {
     QStringList pieces = street;
     pieces << csz;
-    return joinLines(pieces, separator);
+    return joinPresent(pieces, separator);
 }
 
 QString wholeStreet(const char *street, const QString &csz)
@@ -320,7 +305,7 @@ Names makeGeneralNames()
     add(n, {"INSURED MAIL CITY STATE ZIP ADDRESS"},
         text([](ClaimFormData &) { return claimCSZ("Primary Ins City", "Primary Ins State", "Primary Ins Zip"); }));
     add(n, {"INSURED MAIL STREET ADDRESS", "MAIL STREET", "MAIL  ADDRESS"},
-        multiLine([=](ClaimFormData &) { return joinLines(memoLines("Primary Ins Street"), comma); }));
+        multiLine([=](ClaimFormData &) { return joinPresent(memoLines("Primary Ins Street"), comma); }));
     add(n, {"MAILING ADDRESS 1 LINE"}, multiLine([=](ClaimFormData &) {
             return addressWithCSZ(memoLines("Primary Ins Street"),
                                   claimCSZ("Primary Ins City", "Primary Ins State", "Primary Ins Zip"), comma);
@@ -344,7 +329,7 @@ Names makeGeneralNames()
     add(n, {"LOSS CSZ"}, text([](ClaimFormData &) { return claimCSZ("LCity", "LState", "LZip"); }));
     add(n, {"LOSS STREET"}, multiLine([](ClaimFormData &) { return claim("LStreet"); }));
     add(n, {"LOSS STREET 1 LINE", "LOSS STREET ADDRESS"},
-        multiLine([=](ClaimFormData &) { return joinLines(memoLines("LStreet"), comma); }));
+        multiLine([=](ClaimFormData &) { return joinPresent(memoLines("LStreet"), comma); }));
     add(n, {"LOSS ADDRESS 1 LINE", "LOSS COMPLETE ADDRESS"}, multiLine([=](ClaimFormData &) {
             return addressWithCSZ(memoLines("LStreet"), claimCSZ("LCity", "LState", "LZip"), comma);
         }));
@@ -387,8 +372,8 @@ Names makeGeneralNames()
     add(n, {"ADJ CO OR CARRIER STATE"}, roleValue("AdjCompany", "State 2"));
     add(n, {"ADJ CO OR CARRIER ZIP"}, roleValue("AdjCompany", "Zip 2"));
     add(n, {"ADJ CO OR CARRIER STREET"},
-        multiLine([=](ClaimFormData &d) { return joinLines(roleStreet(d, company), kCrLf); }));
-    add(n, {"ADJ CO STREET"}, multiLine([=](ClaimFormData &d) { return joinLines(roleStreet(d, company), comma); }));
+        multiLine([=](ClaimFormData &d) { return joinPresent(roleStreet(d, company), kCrLf); }));
+    add(n, {"ADJ CO STREET"}, multiLine([=](ClaimFormData &d) { return joinPresent(roleStreet(d, company), comma); }));
     add(n, {"ADJ CO CSZ"}, text([=](ClaimFormData &d) { return roleCSZ(d, company); }));
     add(n, {"ADJ CO ADDRESS"}, roleAddressRule("AdjCompany", comma));
     add(n, {"ADJUSTING FIRM ADDRESS"}, roleAddressRule("AdjCompany", kCrLf));
@@ -404,7 +389,7 @@ Names makeGeneralNames()
     add(n, {"CARRIER FAX #"}, roleValue("Carrier", "Phone 3"));
     add(n, {"CARRIER ADDRESS 1 LINE", "CARRIER ADDRESS", "CARRIER STREET ADDRESS"}, roleAddressRule("Carrier", comma));
     add(n, {"CARRIER MAILING ADDRESS"}, multiLine([=](ClaimFormData &d) {
-            QString out = joinLines(roleStreet(d, carrier), comma);
+            QString out = joinPresent(roleStreet(d, carrier), comma);
             const QString csz = roleCSZ(d, carrier);
             if (!csz.isEmpty())
                 out += (out.isEmpty() ? QString() : kCrLf) + csz;
@@ -415,7 +400,7 @@ Names makeGeneralNames()
             return name.isEmpty() ? cut(claim("Agency")) : name;
         }));
     add(n, {"AGENCY LOCATION", "PRODUCERS STREET ADDRESS"},
-        multiLine([=](ClaimFormData &d) { return joinLines(roleStreet(d, agent), comma); }));
+        multiLine([=](ClaimFormData &d) { return joinPresent(roleStreet(d, agent), comma); }));
     add(n, {"PRODUCERS CSZ"}, text([=](ClaimFormData &d) { return roleCSZ(d, agent); }));
     add(n, {"PRODUCERS PHONE NO"}, roleValue("Agent", "Phone 1"));
     add(n, {"PRODUCERS PHONE EXT"}, roleValue("Agent", "Ext 1"));

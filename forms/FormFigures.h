@@ -46,8 +46,6 @@ public:
     // The entered limit of the type's main coverage (0 for a sub-coverage); 0 when not on forms.
     double EnteredCoverageLimit(int type);
 
-    orv::db::Table *Estimates() const { return m_estimates; }
-
 private:
     struct TypeState {
         bool looked = false;

@@ -69,10 +69,7 @@ QString openForm(TFillInFormForm &form, const QString &claimFolder, int formId)
     AbortIfFailed(SafeClose(forms, kMsgId));
 
     Table *items = form.FormItemTable.get();
-    AbortIfFailed(SafeClose(items, kMsgId));
-    items->setDatabaseName(claimFolder);
-    AbortIfFailed(SafeOpen(items, kMsgId));
-    items->setRange({formId}, {formId});
+    OpenFormRows(items, claimFolder, formId);
     items->first();
     return description;
 }
@@ -164,12 +161,6 @@ void writeFont(Table *items, const TFormFont &font)
         items->fieldByName(QLatin1String(kFontFields[k + 2]))->setValue(styles[k]);
 }
 
-bool sameFont(const TFormFont &a, const TFormFont &b)
-{
-    return a.Name == b.Name && a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic
-           && a.Underline == b.Underline && a.Strikeout == b.Strikeout;
-}
-
 } // namespace
 
 TFillInFormForm::TFillInFormForm()
@@ -187,6 +178,14 @@ TFillInFormForm::~TFillInFormForm()
 }
 
 TFillInFormForm *FillInFormForm() { return g_instance; }
+
+void OpenFormRows(Table *table, const QString &claimFolder, int formId)
+{
+    AbortIfFailed(SafeClose(table, kMsgId));
+    table->setDatabaseName(claimFolder);
+    AbortIfFailed(SafeOpen(table, kMsgId));
+    table->setRange({formId}, {formId});
+}
 
 void FillFormWithClaimData(const QString &claimFolder, int formId, bool keepOverrides,
                            const TFormFieldResolver &resolver)
@@ -247,7 +246,7 @@ void FillFormWithClaimData(const QString &claimFolder, int formId, bool keepOver
             // The new answers and the resolver's numbers go in whenever any answer of the
             // item was supplied, not only when its last one was.
             const bool writeAnswers = supplied && (newText != answers.text || !(item == stored));
-            const bool fontChanged = !sameFont(font, storedFont);
+            const bool fontChanged = font != storedFont;
             if (!writeAnswers && !fontChanged)
                 return;
             AbortIfFailed(SafeEdit(items, kMsgId));

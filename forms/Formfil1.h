@@ -29,6 +29,7 @@ struct TFormFont {
     QString Name;
     int Size = 0;
     bool Bold = false, Italic = false, Underline = false, Strikeout = false;
+    bool operator==(const TFormFont &) const = default;
 };
 
 // The resolver of FillFormWithClaimData, asked once per answer: the answer's name, the
@@ -53,6 +54,10 @@ using TFormFieldReader = std::function<void(const QString &name, const QString &
 // also passed as `currentBit`).
 using TFormFieldWriter =
     std::function<void(const QString &name, std::optional<QString> &result, bool &overridden, bool currentBit)>;
+
+// Opens `table` (FORM.DB or FORMITEM.DB) in `claimFolder` afresh, kept to the rows of
+// form `formId` by a range. A failing close or open has shown its message and aborts.
+void OpenFormRows(orv::db::Table *table, const QString &claimFolder, int formId);
 
 // Recomputes the answers of every dynamic text of form `formId` in `claimFolder`. With
 // `keepOverrides` the overridden answers stay as stored; without, every override bit of

@@ -4,6 +4,7 @@
 #include "estimate/ClaimFigures.h"
 #include "forms/Form02.h"
 #include "forms/FormTemplates.h"
+#include "forms/Formfil1.h"
 #include "forms/FormsPrint.h"
 #include "forms/Interp2.h"
 #include "forms/SelectFormDlg.h"
@@ -18,14 +19,6 @@
 namespace {
 
 constexpr int kMsgId = 999;
-
-void openRestricted(orv::db::Table *table, const QString &folder, int formId)
-{
-    AbortIfFailed(SafeClose(table, kMsgId));
-    table->setDatabaseName(folder);
-    AbortIfFailed(SafeOpen(table, kMsgId));
-    table->setRange({formId}, {formId});
-}
 
 } // namespace
 
@@ -49,8 +42,8 @@ TFormForm01 *TFormForm01::CreateForForm(QWidget *owner, QTreeWidget *claimTree, 
     Q_UNUSED(tableName);
     auto view = std::unique_ptr<TFormForm01>(new TFormForm01(owner, claimTree, formId, claimDatabase));
     view->Creating = true;
-    openRestricted(view->FieldItemTable.get(), claimDatabase, formId);
-    openRestricted(view->FormTable.get(), claimDatabase, formId);
+    orv::forms::OpenFormRows(view->FieldItemTable.get(), claimDatabase, formId);
+    orv::forms::OpenFormRows(view->FormTable.get(), claimDatabase, formId);
     ApplyClaimCoverages();
     view->m_engine = orv::forms::TFormProcessForm::CreateWithPreview(view.get(), view->ScrollBox1);
     view->m_engine->OpenFormTables(claimDatabase);

@@ -21,14 +21,6 @@ namespace {
 
 constexpr int kMsgId = 999;
 
-void openOnForm(orv::db::Table *table, const QString &folder, int formId)
-{
-    AbortIfFailed(SafeClose(table, kMsgId));
-    table->setDatabaseName(folder);
-    AbortIfFailed(SafeOpen(table, kMsgId));
-    table->setRange({formId}, {formId});
-}
-
 } // namespace
 
 TForm_FormsPrint::TForm_FormsPrint(QWidget *parent) : TForm_ORVPrint(parent)
@@ -58,8 +50,8 @@ void TForm_FormsPrint::BeginPrint()
     try {
         PrintFormVersion = 0;
         const QString folder = GetClaimDir();
-        openOnForm(FieldItemTable.get(), folder, RecordID);
-        openOnForm(FormTable.get(), folder, RecordID);
+        orv::forms::OpenFormRows(FieldItemTable.get(), folder, RecordID);
+        orv::forms::OpenFormRows(FormTable.get(), folder, RecordID);
         FormTable->first();
         ApplyClaimCoverages();
         m_engine = orv::forms::TFormProcessForm::CreateWithPreview(this, ScrollBox1);

@@ -58,7 +58,7 @@ QString WorksheetNoticeLine()
 class TTicPrintForm::Page {
 public:
     Page(orv::report::ReportCanvas &onReport, const WorksheetMetafile &picture, const QString &worksheetTitle)
-        : report(onReport), metafile(picture), title(worksheetTitle)
+        : report(onReport), metafile(picture), title(worksheetTitle), notice(WorksheetNoticeLine())
     {
         report.setMargins(0.75, 0.75, 0.75, 0.75);
         const QMarginsF unprintable = report.minimumMargins();
@@ -220,13 +220,15 @@ public:
         setFont(kArial, 6);
         const double h = textHeight();
         text(L, B - 2 * h, QStringLiteral("Page %1 of %2").arg(number).arg(title));
-        text(L, B - h, WorksheetNoticeLine());
+        text(L, B - h, notice);
         canvas->SetFont(saved);
     }
 
     orv::report::ReportCanvas &report;
     const WorksheetMetafile &metafile;
     QString title;
+    // Read once for the set's pages rather than from the settings file at every footer.
+    QString notice;
     double T = 0, B = 0, L = 0, R = 0, W = 0, C = 0;
     int number = 1;
     std::unique_ptr<orv::report::PictureRecorder> recorder;
