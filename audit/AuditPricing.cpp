@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 
 using orv::db::MemTable;
 using orv::db::Table;
@@ -23,19 +24,13 @@ using namespace fields;
 namespace {
 
 // One trade table of a cost database, opened for reading in key order.
-struct TradeTable {
-    TradeTable(const QString &folder, const char *name) : table(folder, QLatin1String(name))
-    {
-        table.setReadOnly(true);
-        table.open();
-    }
-    ~TradeTable()
-    {
-        if (table.active())
-            table.close();
-    }
-    Table table;
-};
+std::unique_ptr<Table> openTradeTable(const QString &folder, const char *name)
+{
+    auto table = std::make_unique<Table>(folder, QLatin1String(name));
+    table->setReadOnly(true);
+    table->open();
+    return table;
+}
 
 // Currency amounts of the detail tables keep four decimals.
 double currency(double value)
@@ -57,10 +52,10 @@ void CountTradesAndSubtrades(const QString &costDatabaseDir, int &tradeBound, in
 {
     int trades = 0;
     {
-        TradeTable t(costDatabaseDir, "Trades.db");
+        const auto t = openTradeTable(costDatabaseDir, "Trades.db");
         std::optional<int> last;
-        for (t.table.first(); !t.table.eof(); t.table.next()) {
-            const int trade = integer(t.table, "Trade");
+        for (t->first(); !t->eof(); t->next()) {
+            const int trade = integer(*t, "Trade");
             if (!last || trade > *last)
                 ++trades;
             last = trade;
@@ -68,11 +63,11 @@ void CountTradesAndSubtrades(const QString &costDatabaseDir, int &tradeBound, in
     }
     int subtrades = 0;
     {
-        TradeTable t(costDatabaseDir, "SubTrade.db");
+        const auto t = openTradeTable(costDatabaseDir, "SubTrade.db");
         std::optional<std::pair<int, int>> last;
-        for (t.table.first(); !t.table.eof(); t.table.next()) {
-            const int trade = integer(t.table, "Trade");
-            const int sub = integer(t.table, "SubTrade");
+        for (t->first(); !t->eof(); t->next()) {
+            const int trade = integer(*t, "Trade");
+            const int sub = integer(*t, "SubTrade");
             if (!last || trade > last->first || sub > last->second)
                 ++subtrades;
             last = std::make_pair(trade, sub);
@@ -82,17 +77,27 @@ void CountTradesAndSubtrades(const QString &costDatabaseDir, int &tradeBound, in
     subtradeBound = subtrades + 1;
 }
 
-QString GetTradeName(const QString &costDatabaseDir, int trade, int subTrade)
+TradeNameReader::TradeNameReader(const QString &costDatabaseDir) : m_dir(costDatabaseDir) {}
+TradeNameReader::~TradeNameReader() = default;
+
+QString TradeNameReader::name(int trade, int subTrade)
 {
     if (subTrade != 0) {
-        TradeTable t(costDatabaseDir, "SubTrade.db");
-        return t.table.findKey({trade, subTrade}) ? text(t.table, "name") : QString();
+        if (!m_subtrades)
+            m_subtrades = openTradeTable(m_dir, "SubTrade.db");
+        return m_subtrades->findKey({trade, subTrade}) ? text(*m_subtrades, "name") : QString();
     }
     if (trade != 0) {
-        TradeTable t(costDatabaseDir, "Trades.db");
-        return t.table.findKey({trade}) ? text(t.table, "Name") : QString();
+        if (!m_trades)
+            m_trades = openTradeTable(m_dir, "Trades.db");
+        return m_trades->findKey({trade}) ? text(*m_trades, "Name") : QString();
     }
     return QStringLiteral("Uncategorized");
+}
+
+QString GetTradeName(const QString &costDatabaseDir, int trade, int subTrade)
+{
+    return TradeNameReader(costDatabaseDir).name(trade, subTrade);
 }
 
 // ---------------------------------------------------------------- cost overrides
@@ -229,8 +234,9 @@ void TForm_DataMine::AuditMinimumCharges(int estimateType, int estimateId)
         ++pairs[{i->trade, i->subTrade}];
     if (MakeStatistics)
         DefineDetailTable(*SummaryTable, 5);
+    TradeNameReader tradeNames(CurrentCostDatabaseDir);
     for (const auto &[pair, count] : pairs) {
-        const QString trade = GetTradeName(CurrentCostDatabaseDir, pair.first, pair.second);
+        const QString trade = tradeNames.name(pair.first, pair.second);
         if (MakeStatistics)
             appendDetail(*SummaryTable, {{"Trade", trade}, {"TrSubTrNum", count}});
         if (count > 1 && MakeScores) {

@@ -82,6 +82,20 @@ void CountTradesAndSubtrades(const QString &costDatabaseDir, int &tradeBound, in
 // The subtrade's name (subtrade not 0), else the trade's name (trade not 0), else
 // "Uncategorized"; empty when the row is missing. Opens and closes one table per call.
 QString GetTradeName(const QString &costDatabaseDir, int trade, int subTrade);
+// The names of GetTradeName for many rows of one folder: each of the two tables is opened
+// once, on first need, and stays open while the reader lives.
+class TradeNameReader {
+public:
+    explicit TradeNameReader(const QString &costDatabaseDir);
+    ~TradeNameReader();
+    TradeNameReader(const TradeNameReader &) = delete;
+    TradeNameReader &operator=(const TradeNameReader &) = delete;
+    QString name(int trade, int subTrade);
+
+private:
+    QString m_dir;
+    std::unique_ptr<orv::db::Table> m_trades, m_subtrades;
+};
 // True when the fractional part of the length, or else of the width, is within 0.001 of
 // 0 or of 0.5 (whole or half feet).
 bool IsEvenDimension(double length, double width);

@@ -319,12 +319,13 @@ void TForm_DataMine::ScoreEstimateItems(int estimateType, int estimateId)
             AddScoreBand(row, WasteBand(int(std::trunc(w.WastePercent))));
         }
         BuildTradeWastePercents(estimateId);
+        TradeNameReader tradeNames(CurrentCostDatabaseDir);
         for (const WastePercentItem &w : WasteItems) {
             ScoreRow row{estimateType, 13, 1, waste, true, QStringLiteral("Average % of waste by trade and subtrade")};
             row.name = CurrentCostDatabaseDir.isEmpty()
                            ? QStringLiteral("Trade: ") + QString::number(w.Trade) + QStringLiteral("  SubTrade: ") +
                                  QString::number(w.SubTrade)
-                           : GetTradeName(CurrentCostDatabaseDir, w.Trade, w.SubTrade);
+                           : tradeNames.name(w.Trade, w.SubTrade);
             row.value = w.WastePercent;
             AddScored(row, perOccurrence, 0);
         }

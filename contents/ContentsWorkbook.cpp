@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <memory>
@@ -156,12 +157,16 @@ bool ThfContents::ReadWorkbook()
     kbmRooms.setIndexName(QStringLiteral("IndexDescription"));
     const bool anyItem = NamedInteger(QStringLiteral("NextUniqueId")) != 1 && lastItemRow >= firstItemRow;
     bool allListed = true;
+    // The item columns are named cells of the control sheet: each is read once, on first use.
+    QHash<QString, int> columns;
+    auto column = [&](const char *name) {
+        const QString key = QLatin1String(name);
+        auto it = columns.constFind(key);
+        if (it == columns.constEnd())
+            it = columns.insert(key, NamedInteger(key) - 1);
+        return *it;
+    };
     for (int row = firstItemRow; anyItem && row <= lastItemRow; ++row) {
-        int col = 0, ignoredRow = 0;
-        auto column = [&](const char *name) {
-            LocateName(QLatin1String(name), col, ignoredRow);
-            return NamedInteger(QLatin1String(name)) - 1;
-        };
         auto text = [&](const char *name) { return xlsContents.cellText(kItemSheet, column(name), row); };
 
         // The room: a formula pointing at a room cell of the control sheet (older

@@ -172,7 +172,6 @@ struct Workbook::Data {
     QByteArray streamName;
     StorageNode root;
     qsizetype globalsEnd = 0;
-    QList<qsizetype> boundSheetRecords;
     std::vector<SheetInfo> sheets;
     QStringList sst;
     std::vector<ExternSheet> externSheets;
@@ -926,11 +925,8 @@ QByteArray rebuildSheet(const Reader &rd, const SheetInfo &sh, const std::map<Ke
     }
     for (const int block : blocks) {
         const qsizetype firstRowPos = out.size();
-        int rowCount = 0;
-        for (auto it = rows.lower_bound(block * 32); it != rows.end() && it->first < (block + 1) * 32; ++it) {
+        for (auto it = rows.lower_bound(block * 32); it != rows.end() && it->first < (block + 1) * 32; ++it)
             out.append(it->second);
-            ++rowCount;
-        }
         QList<quint16> offsets;
         qsizetype previous = firstRowPos + 20;
         for (auto it = rows.lower_bound(block * 32); it != rows.end() && it->first < (block + 1) * 32; ++it) {
@@ -942,7 +938,6 @@ QByteArray rebuildSheet(const Reader &rd, const SheetInfo &sh, const std::map<Ke
             if (any)
                 previous = firstCellPos;
         }
-        Q_UNUSED(rowCount);
         QByteArray b;
         append32(b, quint32(out.size() - firstRowPos));
         for (const quint16 o : std::as_const(offsets))
