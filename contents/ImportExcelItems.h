@@ -1,19 +1,58 @@
 #pragma once
 // The second dialog of the contents workbook import: the workbook's items, each turned
-// into a line item of the scope sheet's current area. This unit holds the workbook half:
-// the items grid, "Custom" (a custom line item from the row, finished in the line-item
+// into a line item of the scope sheet's current area. The upper half is the workbook: the
+// items grid, "Custom" (a custom line item from the row, finished in the line-item
 // override), "Override Imported Item" and "Delete Imported Item", with the import note
-// written into every line item made.
+// written into every line item made. The lower half is the loaded cost database: a
+// category tree beside an item tree whose three scope cells import the current workbook
+// row as that database item and scope, the item's details, and a name search.
 
 #include "platform/db/Query.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QTreeWidgetItem>
 
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QTreeWidget;
+class TDBRepair;
 namespace orv::dataui {
 class DataGrid;
 class DataSource;
 } // namespace orv::dataui
+
+// The data of a category-tree node: its heading in the item tree.
+class TCategoryDataObj {
+public:
+    QTreeWidgetItem *HeadingNode = nullptr;
+    QString Name;
+};
+
+// The data of an item-tree node.
+class TDataObj {
+public:
+    QTreeWidgetItem *CategoryNode = nullptr; // the category-tree node it comes under
+    bool IsHeading = false;                  // a catalogue row without scopes
+    QString DisplayName;                     // Title, else Name
+    QString UnitText;                        // the two-letter unit name
+    TDBRepair *Repair = nullptr;             // the loaded item; null when not found
+    int TreeIndex = 0;
+};
+
+// A tree node that owns its data object, so the data goes with the node.
+template <typename T> class TDataNode : public QTreeWidgetItem {
+public:
+    explicit TDataNode(std::unique_ptr<T> data) : Data(std::move(data)) {}
+    std::unique_ptr<T> Data;
+};
+using TCategoryNode = TDataNode<TCategoryDataObj>;
+using TItemNode = TDataNode<TDataObj>;
 
 class TfrmImportExcelItems : public QDialog {
     Q_OBJECT
@@ -29,6 +68,18 @@ public:
     QPushButton *btnCustom;
     QPushButton *btnOverride;
     QPushButton *btnDelete;
+    QPushButton *btnLocate;
+    // The database half.
+    orv::db::Query *qryReps;
+    orv::db::Query *qryRepsLookup;
+    QTreeWidget *tvCategories;
+    QTreeWidget *tvItems; // columns: name, unit, scopes 1 to 3
+    QPlainTextEdit *memSpecInfo;
+    QLineEdit *edSearch;
+    QPushButton *btnSearch;
+    QPushButton *btnPrev;
+    QPushButton *btnNext;
+    QLabel *lblSearchResult;
 
     void UpdateButtons();
     void btnCustomClick();
@@ -41,9 +92,42 @@ public:
     // The notes of a line item made from the current workbook row.
     QString ImportNote() const;
 
+    // The item-tree node of a catalogue row (1 = the first row of qryReps).
+    TItemNode *NodeOfRow(int recNo) const;
+    static TDataObj *DataOf(QTreeWidgetItem *node);
+    // The details of the selected item shown in "Spec Info".
+    QString SpecInfoText(const TDataObj *data) const;
+    void RefreshSpecInfo();
+    void btnSearchClick();
+    void btnPrevClick();
+    void btnNextClick();
+    void btnLocateClick();
+    // A click on the scope cell `scope` (1 to 3) of an item node.
+    void ScopeCellClick(QTreeWidgetItem *node, int scope);
+    // What a scope cell of a node shows: "-" or the scope number, and its background
+    // (invalid when none: red for a scope used once in the area, yellow for split items).
+    static QString ScopeCellText(const TDataObj &data, int scope);
+    static QColor ScopeCellColor(const TDataObj &data, int scope);
+    // True when the node's name is drawn bold: replacement items are available for it.
+    bool ShowsReplacementItems(const TDataObj &data) const;
+
 private:
     int currentArea() const;
     bool anyRowImportedAs(int unique);
+    void buildTrees();
+    void buildLevel(int depth, QTreeWidgetItem *parent, QTreeWidgetItem *&category);
+    void categoryChanged(QTreeWidgetItem *node);
+    void itemChanged(QTreeWidgetItem *node);
+    // Selects a node of the item tree as a search or locate does, without the effects of
+    // a user's selection.
+    void selectRow(int recNo);
+    void showMatch();
+    void redrawNode(TDBRepair *item);
+
+    std::vector<TItemNode *> m_rowNodes; // by catalogue row
+    int m_matchPos = 0, m_matchCount = 0;
+    bool m_selecting = false;
+    bool m_replaceDb = false;
 };
 
 // Registers the item dialog with the import.

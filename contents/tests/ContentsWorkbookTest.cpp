@@ -513,3 +513,312 @@ TEST_F(ItemDialogTest, DeleteAnsweredNoKeepsTheLine)
 
 } // namespace
 } // namespace contents_test
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace contents_test {
+namespace {
+
+// Catalogue of the item half: headings with items at their own level, an item with a
+// part below it, an item that no replacement scope fits, and items below a heading.
+constexpr int kSofa = 101, kCushion = 102, kTableLamp = 201, kDeskLamp = 202, kFloorLamp = 203, kPatioChair = 301;
+
+class ItemTreeTest : public ItemDialogTest {
+protected:
+    std::unique_ptr<TScopeSheet> sheet;
+
+    void SetUp() override
+    {
+        ItemDialogTest::SetUp();
+        makeCostDatabase(root.path(), "db.2", "Test Contents",
+                         {{1, 1, 1, 0, "LIVING ROOM", 7, 0},
+                          {2, kSofa, 1, 0, "Sofa", 3, 0b1110},
+                          {3, kCushion, 2, kSofa, "Sofa cushion", 7, 0b100},
+                          {4, 2, 1, 0, "LIGHTING", 7, 0},
+                          {5, kTableLamp, 1, 0, "Table lamp", 3, 0b1110, 0, "Table lamp, brass"},
+                          {6, kDeskLamp, 1, 0, "Desk lamp", 3, 0b110},
+                          {7, kFloorLamp, 1, 0, "Floor lamp", 3, 0b10000},
+                          {8, 3, 1, 0, "OUTDOOR", 7, 0},
+                          {9, 300, 2, 3, "Seating", 7, 0},
+                          {10, kPatioChair, 3, 300, "Patio chair", 3, 0b100}},
+                         {{kSofa, 1, 0, 0, 0.1, "LAB1"},
+                          {kSofa, 2, 500, 0, 0, "LAB1", false, false, false, 4, 1, 1, 0, "Radio Shack 1996"},
+                          {kSofa, 3, 500, 0, 0.1, "LAB1"},
+                          {kCushion, 2, 20, 0, 0, "LAB1"},
+                          {kTableLamp, 1, 0, 0, 0.1, "LAB1"},
+                          {kTableLamp, 2, 30, 0, 0, "LAB1"},
+                          {kTableLamp, 3, 30, 0, 0.1, "LAB1"},
+                          {kDeskLamp, 1, 0, 0, 0.1, "LAB1"},
+                          {kDeskLamp, 2, 25, 0, 0, "LAB1"},
+                          {kFloorLamp, 4, 0, 0, 0.2, "LAB1"},
+                          {kPatioChair, 2, 45, 0, 0, "LAB1"}},
+                         {{"LAB1", 40, 30}}, "Prices");
+        selectDatabase("Test Contents");
+        openKitchen();
+        sheet = std::make_unique<TScopeSheet>(nullptr);
+    }
+    void TearDown() override
+    {
+        sheet.reset();
+        ItemDialogTest::TearDown();
+    }
+    void selectDatabase(const char *name)
+    {
+        registry->Rescan();
+        ASSERT_TRUE(registry->Select(QLatin1String(name), QStringLiteral("Prices")));
+        LoadDatabase(true);
+    }
+    // The item-tree node of a catalogue name.
+    static QTreeWidgetItem *node(TfrmImportExcelItems &dialog, const char *name)
+    {
+        const auto found = dialog.tvItems->findItems(QLatin1String(name), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    static QString current(TfrmImportExcelItems &dialog)
+    {
+        return dialog.tvItems->currentItem() ? dialog.tvItems->currentItem()->text(0) : QString();
+    }
+    // Clicks a scope cell as the user does.
+    static void clickScope(TfrmImportExcelItems &dialog, const char *name, int scope)
+    {
+        QTreeWidgetItem *n = node(dialog, name);
+        ASSERT_TRUE(n) << name;
+        dialog.tvItems->scrollToItem(n);
+        const QRect row = dialog.tvItems->visualItemRect(n);
+        const int column = scope + 1;
+        const QPoint at(dialog.tvItems->header()->sectionViewportPosition(column) + dialog.tvItems->columnWidth(column) / 2,
+                        row.center().y());
+        QTest::mouseClick(dialog.tvItems->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(dialog.tvItems->viewport()->rect().contains(at)) << name;
+    }
+    int linesOf(int unique, int scope)
+    {
+        auto t = openClaimTable("Repairs.db");
+        int n = 0;
+        for (t->first(); !t->eof(); t->next())
+            n += t->fieldByName(QStringLiteral("Unique"))->asInteger() == unique &&
+                 t->fieldByName(QStringLiteral("Scope"))->asInteger() == scope;
+        return n;
+    }
+    static TDBRepair *repair(int unique)
+    {
+        int index = 0;
+        return FindDBRepair(unique, 0, index);
+    }
+};
+
+TEST_F(ItemTreeTest, TreesFollowTheCatalogueWithHeadingsAndTheirItems)
+{
+    TfrmImportExcelItems dialog;
+    QStringList categories;
+    for (int i = 0; i < dialog.tvCategories->topLevelItemCount(); ++i)
+        categories << dialog.tvCategories->topLevelItem(i)->text(0);
+    EXPECT_EQ(categories, (QStringList{"LIVING ROOM", "LIGHTING", "OUTDOOR"}));
+    EXPECT_EQ(dialog.tvCategories->topLevelItem(1)->background(0).color(), QColor(255, 255, 157));
+    EXPECT_EQ(dialog.tvItems->topLevelItemCount(), 7);
+    EXPECT_EQ(node(dialog, "Sofa cushion")->parent(), node(dialog, "Sofa"));
+    EXPECT_EQ(node(dialog, "Patio chair")->parent(), node(dialog, "Seating"));
+    EXPECT_EQ(node(dialog, "Seating")->parent(), node(dialog, "OUTDOOR"));
+    for (const char *heading : {"LIGHTING", "Seating"})
+        EXPECT_EQ(node(dialog, heading)->background(0).color(), QColor(255, 255, 157)) << heading;
+
+    const TDataObj *lamp = TfrmImportExcelItems::DataOf(node(dialog, "Table lamp"));
+    ASSERT_TRUE(lamp && lamp->Repair);
+    EXPECT_EQ(lamp->DisplayName, QStringLiteral("Table lamp, brass"));
+    EXPECT_EQ(lamp->UnitText, UOMNames[3]);
+    EXPECT_EQ(lamp->CategoryNode, dialog.tvCategories->topLevelItem(1));
+    const TDataObj *desk = TfrmImportExcelItems::DataOf(node(dialog, "Desk lamp"));
+    EXPECT_EQ((QStringList{TfrmImportExcelItems::ScopeCellText(*desk, 1), TfrmImportExcelItems::ScopeCellText(*desk, 2),
+                           TfrmImportExcelItems::ScopeCellText(*desk, 3)}),
+              (QStringList{"1", "2", "-"}));
+    EXPECT_FALSE(TfrmImportExcelItems::ScopeCellColor(*desk, 1).isValid());
+
+    // The first category is chosen; another one moves to its first item.
+    EXPECT_EQ(current(dialog), QStringLiteral("Sofa"));
+    dialog.tvCategories->setCurrentItem(dialog.tvCategories->topLevelItem(1));
+    EXPECT_EQ(current(dialog), QStringLiteral("Table lamp"));
+    EXPECT_TRUE(dialog.memSpecInfo->toPlainText().startsWith(QStringLiteral("1. Remove")));
+    // Choosing an item of another category follows in the category tree.
+    dialog.tvItems->setCurrentItem(node(dialog, "Patio chair"));
+    EXPECT_EQ(dialog.tvCategories->currentItem()->text(0), QStringLiteral("OUTDOOR"));
+}
+
+TEST_F(ItemTreeTest, ACatalogueStartingBelowTheTopLevelIsRefused)
+{
+    makeCostDatabase(root.path(), "db.3", "Broken", {{1, 5, 2, 0, "Orphan", 7, 0b110}}, {{5, 2, 1, 0, 0, "LAB1"}},
+                     {{"LAB1", 40, 30}}, "Prices");
+    selectDatabase("Broken");
+    try {
+        TfrmImportExcelItems dialog;
+        FAIL() << "made";
+    } catch (const orv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Error Loading Item"));
+    }
+}
+
+TEST_F(ItemTreeTest, SpecInfoShowsTheScopesOrWhyNone)
+{
+    TfrmImportExcelItems dialog;
+    dialog.tvItems->setCurrentItem(node(dialog, "Sofa"));
+    TDBRepair *sofa = repair(kSofa);
+    auto cost = [&](int s) { return QString::number(sofa->GetUnitCost(s), 'f', 2); };
+    EXPECT_EQ(dialog.memSpecInfo->toPlainText(),
+              QStringLiteral("1. Remove - $%1\n\n2. Replace - $%2\n(Radio Shack)\n\n3. R/R - $%3\n")
+                  .arg(cost(1), cost(2), cost(3)));
+    dialog.tvItems->setCurrentItem(node(dialog, "Floor lamp"));
+    EXPECT_EQ(dialog.memSpecInfo->toPlainText(),
+              QStringLiteral("The item you selected does not\nsupport replacement.\n \nPlease select another item."));
+    dialog.tvItems->setCurrentItem(node(dialog, "LIGHTING"));
+    EXPECT_EQ(dialog.memSpecInfo->toPlainText(), QString());
+}
+
+TEST_F(ItemTreeTest, SearchCountsAndStepsThroughMatches)
+{
+    TfrmImportExcelItems dialog;
+    EXPECT_FALSE(dialog.btnSearch->isEnabled());
+    dialog.edSearch->setText(QStringLiteral("   "));
+    EXPECT_FALSE(dialog.btnSearch->isEnabled());
+
+    struct Step {
+        const char *action; // text to search for, or "next" / "prev"
+        const char *label;
+        const char *selected;
+        bool prev, next;
+    };
+    const Step steps[] = {
+        {"zebra", "0 Matches found.", "Sofa", false, false},
+        {"cushion", "1 Match found.", "Sofa cushion", false, false},
+        {"LAMP", "1 of 3 Matches found.", nullptr, false, true},
+        {"next", "2 of 3 Matches found.", nullptr, true, true},
+        {"next", "3 of 3 Matches found.", nullptr, true, false},
+        {"prev", "2 of 3 Matches found.", nullptr, true, true},
+        {"prev", "1 of 3 Matches found.", nullptr, false, true},
+    };
+    QStringList lamps;
+    for (const Step &step : steps) {
+        const QString action = QLatin1String(step.action);
+        if (action == QLatin1String("next"))
+            dialog.btnNext->click();
+        else if (action == QLatin1String("prev"))
+            dialog.btnPrev->click();
+        else {
+            dialog.edSearch->setText(action);
+            EXPECT_TRUE(dialog.btnSearch->isEnabled());
+            dialog.btnSearch->click();
+        }
+        EXPECT_EQ(dialog.lblSearchResult->text(), QLatin1String(step.label)) << step.action;
+        if (step.selected)
+            EXPECT_EQ(current(dialog), QLatin1String(step.selected)) << step.action;
+        else
+            lamps << current(dialog);
+        EXPECT_EQ(dialog.btnPrev->isEnabled(), step.prev) << step.label;
+        EXPECT_EQ(dialog.btnNext->isEnabled(), step.next) << step.label;
+    }
+    // Each of the three lamps in turn, then back.
+    EXPECT_EQ(QSet<QString>(lamps.begin(), lamps.begin() + 3).size(), 3);
+    for (const QString &lamp : lamps)
+        EXPECT_TRUE(lamp.endsWith(QStringLiteral("lamp"))) << lamp.toStdString();
+    EXPECT_EQ(lamps[3], lamps[1]);
+    EXPECT_EQ(lamps[4], lamps[0]);
+    EXPECT_FALSE(dialog.memSpecInfo->toPlainText().isEmpty());
+
+    // The user's own choice ends the search.
+    dialog.tvItems->setCurrentItem(node(dialog, "Sofa"));
+    EXPECT_EQ(dialog.edSearch->text(), QString());
+    EXPECT_EQ(dialog.lblSearchResult->text(), QString());
+    EXPECT_FALSE(dialog.btnNext->isEnabled());
+}
+
+TEST_F(ItemTreeTest, ScopeCellImportsTheRowIntoTheShownAreaAndAUsedCellDeletesItAgain)
+{
+    TfrmImportExcelItems dialog;
+    dialog.show();
+    select(dialog, "Floor lamp"); // of the room Den, while the sheet shows the kitchen
+    EXPECT_FALSE(dialog.btnLocate->isEnabled());
+    clickScope(dialog, "Sofa", 2);
+    ASSERT_EQ(linesOf(kSofa, 2), 1);
+    auto lines = openClaimTable("Repairs.db");
+    ASSERT_TRUE(lines->locate(QStringLiteral("Unique;Scope"), {kSofa, 2}));
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("Area"))->asInteger(), kKitchen);
+    EXPECT_DOUBLE_EQ(lines->fieldByName(QStringLiteral("Quantity"))->asFloat(), 1.0);
+    EXPECT_DOUBLE_EQ(lines->fieldByName(QStringLiteral("RawUnits"))->asFloat(), 1.0);
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("UOM"))->asString(), QStringLiteral("EA"));
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("Age"))->asInteger(), 4);
+    EXPECT_DOUBLE_EQ(lines->fieldByName(QStringLiteral("UCMaterial"))->asFloat(), 500.0);
+    EXPECT_TRUE(lines->fieldByName(QStringLiteral("Notes"))->asString().contains(QStringLiteral("\r\nRoom: Den\r\n")));
+    EXPECT_TRUE(dialog.xqryImportExcel->fieldByName(QStringLiteral("Imported"))->asBoolean());
+    EXPECT_EQ(dialog.xqryImportExcel->fieldByName(QStringLiteral("ImportedUnique"))->asInteger(), kSofa);
+    EXPECT_EQ(dialog.xqryImportExcel->fieldByName(QStringLiteral("ImportedScope"))->asInteger(), 2);
+    EXPECT_TRUE(dialog.btnLocate->isEnabled());
+    EXPECT_FALSE(dialog.btnCustom->isEnabled());
+    const TDataObj *sofa = TfrmImportExcelItems::DataOf(node(dialog, "Sofa"));
+    EXPECT_EQ(TfrmImportExcelItems::ScopeCellColor(*sofa, 2), QColor(Qt::red));
+    EXPECT_FALSE(TfrmImportExcelItems::ScopeCellColor(*sofa, 1).isValid());
+
+    // The imported row takes no second item.
+    messages->clear();
+    clickScope(dialog, "Desk lamp", 2);
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Item from spreadsheet has already been imported.")});
+    EXPECT_EQ(linesOf(kDeskLamp, 2), 0);
+
+    // "Locate Item in Database" finds the item again.
+    dialog.tvItems->setCurrentItem(node(dialog, "Desk lamp"));
+    dialog.btnLocate->click();
+    EXPECT_EQ(current(dialog), QStringLiteral("Sofa"));
+
+    // The used cell deletes the line after the question, answered No and then Yes.
+    messages->clear();
+    messages->pushAnswer(orv::mrNo);
+    clickScope(dialog, "Sofa", 2);
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Delete Excel Imported [") +
+                                             lines->fieldByName(QStringLiteral("Name"))->asString() + QStringLiteral("]")});
+    EXPECT_EQ(linesOf(kSofa, 2), 1);
+    messages->pushAnswer(orv::mrYes);
+    clickScope(dialog, "Sofa", 2);
+    EXPECT_EQ(linesOf(kSofa, 2), 0);
+    EXPECT_EQ(repair(kSofa)->Usage[2], 0);
+    EXPECT_FALSE(TfrmImportExcelItems::ScopeCellColor(*sofa, 2).isValid());
+    EXPECT_FALSE(dialog.xqryImportExcel->fieldByName(QStringLiteral("Imported"))->asBoolean());
+    EXPECT_TRUE(dialog.btnCustom->isEnabled());
+    EXPECT_FALSE(dialog.btnLocate->isEnabled());
+}
+
+TEST_F(ItemTreeTest, ScopeCellRefusals)
+{
+    TfrmImportExcelItems dialog;
+    dialog.show();
+    select(dialog, "Toaster");
+
+    // A scope the item lacks adds nothing.
+    clickScope(dialog, "Desk lamp", 3);
+    EXPECT_EQ(linesOf(kDeskLamp, 3), 0);
+    EXPECT_FALSE(dialog.xqryImportExcel->fieldByName(QStringLiteral("Imported"))->asBoolean());
+
+    // Split items are not taken apart here.
+    TDBRepair *lamp = repair(kTableLamp);
+    MarkDbItemScope(lamp, 2);
+    MarkDbItemScope(lamp, 2);
+    messages->clear();
+    clickScope(dialog, "Table lamp", 2);
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("You are unable to remove split items while importing.")});
+    EXPECT_EQ(TfrmImportExcelItems::ScopeCellColor(*TfrmImportExcelItems::DataOf(node(dialog, "Table lamp")), 2),
+              QColor(Qt::yellow));
+    UnmarkDbItemScope(lamp, 2);
+    UnmarkDbItemScope(lamp, 2);
+
+    // A custom item's row is not in the catalogue.
+    dialog.btnCustom->click();
+    ASSERT_TRUE(dialog.xqryImportExcel->fieldByName(QStringLiteral("Imported"))->asBoolean());
+    EXPECT_FALSE(dialog.btnLocate->isEnabled());
+    messages->clear();
+    dialog.btnLocateClick();
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Could not locate Item is Database.")});
+}
+
+} // namespace
+} // namespace contents_test
