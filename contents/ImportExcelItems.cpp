@@ -249,8 +249,11 @@ TfrmImportExcelItems::TfrmImportExcelItems(QWidget *parent) : QDialog(parent)
     qryRepsLookup->setSql(QStringLiteral("SELECT * FROM Reps WHERE UPPER(NAME) LIKE UPPER(:Search)"));
     qryReps->setDatabaseName(dbDir);
     qryReps->setSql(QStringLiteral("SELECT * FROM Reps"));
-    qryReps->open();
-    buildTrees();
+    // Without a selected database the lower half stays empty.
+    if (!dbDir.isEmpty()) {
+        qryReps->open();
+        buildTrees();
+    }
     if (tvCategories->topLevelItemCount() > 0)
         tvCategories->setCurrentItem(tvCategories->topLevelItem(0));
 
@@ -530,6 +533,8 @@ void TfrmImportExcelItems::showMatch()
 
 void TfrmImportExcelItems::btnSearchClick()
 {
+    if (!qryReps->active())
+        return;
     qryRepsLookup->close();
     qryRepsLookup->setParam(QStringLiteral("Search"), QStringLiteral("%") + edSearch->text() + QStringLiteral("%"));
     qryRepsLookup->open();
@@ -578,7 +583,7 @@ void TfrmImportExcelItems::btnLocateClick()
     if (xqryImportExcel->isEmpty())
         return;
     const int unique = xqryImportExcel->fieldByName(QStringLiteral("ImportedUnique"))->asInteger();
-    if (qryReps->locate(QStringLiteral("Unique"), {unique}))
+    if (qryReps->active() && qryReps->locate(QStringLiteral("Unique"), {unique}))
         selectRow(qryReps->recNo());
     else
         say(QStringLiteral("Could not locate Item is Database."));
