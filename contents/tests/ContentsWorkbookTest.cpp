@@ -4,6 +4,7 @@
 
 #include "contents/tests/ContentsFixture.h"
 #include "foundation/DataRoot.h"
+#include "foundation/MakeDataRoot.h"
 #include "platform/testsupport/InstalledTools.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/db/Query.h"
@@ -658,6 +659,31 @@ TEST_F(ItemTreeTest, ACatalogueStartingBelowTheTopLevelIsRefused)
         FAIL() << "made";
     } catch (const orv::Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Error Loading Item"));
+    }
+}
+
+TEST_F(ItemTreeTest, DemonstrationDatabasesGiveEveryCatalogueRowANode)
+{
+    // Their headings carry items and groups below them.
+    struct Case {
+        QString (*make)(const QString &root);
+        const char *name, *gmt;
+    };
+    for (const Case &c : {Case{MakeDemoCostDatabase, kDemoCostDbName, kDemoGmtName},
+                          Case{MakeDemoContentsDatabase, kDemoContentsDbName, kDemoContentsGmtName}}) {
+        const QString dir = c.make(root.path());
+        registry->Rescan();
+        ASSERT_TRUE(registry->Select(QLatin1String(c.name), QLatin1String(c.gmt))) << c.name;
+        LoadDatabase(true);
+        TfrmImportExcelItems dialog;
+        orv::db::Table reps(dir, QStringLiteral("REPS.DB"));
+        reps.open();
+        const int rows = reps.recordCount();
+        EXPECT_GT(dialog.tvCategories->topLevelItemCount(), 1) << c.name;
+        EXPECT_TRUE(dialog.NodeOfRow(rows)) << c.name;
+        EXPECT_FALSE(dialog.NodeOfRow(rows + 1)) << c.name;
+        EXPECT_TRUE(TfrmImportExcelItems::DataOf(dialog.NodeOfRow(rows))->Repair) << c.name;
+        EXPECT_EQ(TfrmImportExcelItems::DataOf(dialog.NodeOfRow(1))->CategoryNode, dialog.tvCategories->topLevelItem(0));
     }
 }
 
