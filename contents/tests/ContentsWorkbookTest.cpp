@@ -701,6 +701,16 @@ TEST_F(ItemTreeTest, SpecInfoShowsTheScopesOrWhyNone)
               QStringLiteral("The item you selected does not\nsupport replacement.\n \nPlease select another item."));
     dialog.tvItems->setCurrentItem(node(dialog, "LIGHTING"));
     EXPECT_EQ(dialog.memSpecInfo->toPlainText(), QString());
+    EXPECT_FALSE(dialog.ShowsReplacementItems(*TfrmImportExcelItems::DataOf(node(dialog, "Sofa"))));
+
+    // With replacement items the details point there, and the name is drawn bold.
+    sheet->ReplaceDbAvailable = true;
+    sofa->FloodID = 7;
+    TfrmImportExcelItems replacing;
+    replacing.tvItems->setCurrentItem(node(replacing, "Sofa"));
+    EXPECT_EQ(replacing.memSpecInfo->toPlainText(), QStringLiteral("See Replacement Items For Scopes 1, 2, and 3 Details\n"));
+    EXPECT_TRUE(replacing.ShowsReplacementItems(*TfrmImportExcelItems::DataOf(node(replacing, "Sofa"))));
+    EXPECT_FALSE(replacing.ShowsReplacementItems(*TfrmImportExcelItems::DataOf(node(replacing, "Desk lamp"))));
 }
 
 TEST_F(ItemTreeTest, SearchCountsAndStepsThroughMatches)
