@@ -13,6 +13,7 @@
 #include "foundation/Counters.h"
 #include "foundation/Formatting.h"
 #include "foundation/HigherServices.h"
+#include "foundation/Kvwdata.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
@@ -20,7 +21,6 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "foundation/Kvwdata.h"
 #include "scope/Fpvss.h"
 
 #include <QApplication>
@@ -589,9 +589,9 @@ void TfrmImportExcelItems::btnLocateClick()
         say(QStringLiteral("Could not locate Item is Database."));
 }
 
-void TfrmImportExcelItems::redrawNode(TDBRepair *item)
+void TfrmImportExcelItems::redrawScopeCells()
 {
-    Q_UNUSED(item);
+    // The cells are drawn from the items' use counters as they stand.
     tvItems->viewport()->update();
 }
 
@@ -625,7 +625,7 @@ void TfrmImportExcelItems::ScopeCellClick(QTreeWidgetItem *node, int scope)
                                   "verify\n\rthe repair items."));
     if (!ScopeSheet || !ScopeSheet->PickDBItemScope(scope, item, data->TreeIndex))
         return;
-    redrawNode(item);
+    redrawScopeCells();
     q->edit();
     q->fieldByName(QStringLiteral("Imported"))->setAsBoolean(true);
     q->fieldByName(QStringLiteral("ImportedUnique"))->setAsInteger(item->Unique);
@@ -785,7 +785,7 @@ void TfrmImportExcelItems::DeleteImportedItem(int unique, int scope)
     int treeIndex = 0;
     if (TDBRepair *node = scope != 0 ? FindDBRepair(unique, 0, treeIndex) : nullptr) {
         UnmarkDbItemScope(node, scope);
-        redrawNode(node);
+        redrawScopeCells();
     }
     if (CurrentEstimate) {
         CurrentEstimate->Retotal();

@@ -122,7 +122,7 @@ private:
     // a user's selection.
     void selectRow(int recNo);
     void showMatch();
-    void redrawNode(TDBRepair *item);
+    void redrawScopeCells();
 
     std::vector<TItemNode *> m_rowNodes; // by catalogue row
     int m_matchPos = 0, m_matchCount = 0;

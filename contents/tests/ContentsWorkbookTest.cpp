@@ -795,6 +795,7 @@ TEST_F(ItemTreeTest, ScopeCellImportsTheRowIntoTheShownAreaAndAUsedCellDeletesIt
     const TDataObj *sofa = TfrmImportExcelItems::DataOf(node(dialog, "Sofa"));
     EXPECT_EQ(TfrmImportExcelItems::ScopeCellColor(*sofa, 2), QColor(Qt::red));
     EXPECT_FALSE(TfrmImportExcelItems::ScopeCellColor(*sofa, 1).isValid());
+    EXPECT_FALSE(dialog.tvItems->grab().isNull()); // drawn with the used cell
 
     // The imported row takes no second item.
     messages->clear();
