@@ -140,8 +140,10 @@ Field *DataSet::field(int i) const
 
 Field *DataSet::findField(const QString &name) const
 {
+    // Names that differ in length never match (case folding keeps the length): most of a
+    // wide table's fields are passed over without comparing their names.
     for (Field *f : m_fields)
-        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (f->fieldName().size() == name.size() && f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f;
     return nullptr;
 }
