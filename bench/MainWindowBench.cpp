@@ -1,6 +1,7 @@
 // The main window over a large data root: 100,000 claims in 50 drawers of one user.
-// Measures the start-up up to the shown window (the login is answered by the benchmark's
-// own dialog runner, which the program does not offer) and a switch of the drawer tab.
+// Measures the first start, the start-up up to the shown window (the login is answered by
+// the benchmark's own dialog runner, which the program does not offer) with the resident
+// memory after it, and a switch of the drawer tab.
 
 #include "BenchDataRoot.h"
 #include "QtBenchMain.h"
@@ -111,6 +112,15 @@ LargeRoot &largeRoot()
     return root;
 }
 
+// The program folder that a second run of this program is handed (see main); empty in
+// the run that measures.
+QString g_childProgramDir;
+
+QString programDir()
+{
+    return g_childProgramDir.isEmpty() ? largeRoot().dir.path() : g_childProgramDir;
+}
+
 void answerLogin()
 {
     answerSplashAndLogin(kUser, kPassword);
@@ -136,8 +146,7 @@ void closeWindow(std::unique_ptr<TMainForm> &form)
 
 void prepare()
 {
-    LargeRoot &r = largeRoot();
-    SetProgramDir(r.dir.path());
+    SetProgramDir(programDir());
     SetupAliases(QLatin1String(kAdjusterAliasKey));
     RegisterEstimatingServices();
     RegisterProgramHooks();
@@ -146,16 +155,19 @@ void prepare()
     static orv::ScopedMessageRecorder messages;
 }
 
-// The resident memory of the process now, in MiB (the making of the data root has come
-// and gone before, so its peak says nothing of the window's).
-double residentMiB()
+// A resident-memory line of the process now ("VmRSS", "RssAnon", "RssFile"), in MiB (the
+// making of the data root has come and gone before, so its peak says nothing of the
+// window's). RssFile is the part of the table files' pages that the engine reads through
+// a memory map: the system takes them back under pressure without writing anything.
+double residentMiB(const char *line = "VmRSS")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    const QByteArray key = QByteArray(line) + ':';
+    for (const QByteArray &l : status.readAll().split('\n'))
+        if (l.startsWith(key))
+            return l.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
 
@@ -209,9 +221,15 @@ void BM_StartupToShownWindow(benchmark::State &state)
 {
     prepare();
     if (!ownersRepaired()) {
-        // The starts measured here are the ones after the first.
-        auto first = startWindow();
-        closeWindow(first);
+        // The starts measured here are the ones after the first. The first reads every
+        // claim (to repair the owners) and runs in a second run of this program, so that
+        // the pages it read do not count as the memory of the starts after it.
+        const int started = QProcess::execute(QCoreApplication::applicationFilePath(),
+                                              {QStringLiteral("--first-start"), largeRoot().dir.path()});
+        if (started != 0 || !ownersRepaired()) {
+            state.SkipWithError("the first start failed");
+            return;
+        }
     }
     for (auto _ : state) {
         auto form = startWindow();
@@ -219,6 +237,8 @@ void BM_StartupToShownWindow(benchmark::State &state)
             state.SkipWithError("the start failed");
         state.PauseTiming();
         state.counters["resident_MiB"] = residentMiB();
+        state.counters["anon_MiB"] = residentMiB("RssAnon");
+        state.counters["file_MiB"] = residentMiB("RssFile");
         closeWindow(form);
         state.ResumeTiming();
     }
@@ -248,6 +268,17 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         makeLargeRoot(QString::fromLocal8Bit(argv[2]));
         return 0;
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--first-start") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+        TOrvaneApplication app(argc, argv);
+        g_childProgramDir = QString::fromLocal8Bit(argv[2]);
+        prepare();
+        auto form = startWindow();
+        const bool started = StartupOK;
+        closeWindow(form);
+        return started ? 0 : 1;
     }
     return runQtBenchmarks<TOrvaneApplication>(argc, argv);
 }

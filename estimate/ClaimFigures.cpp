@@ -1,5 +1,6 @@
 #include "estimate/ClaimFigures.h"
 
+#include "estimate/EstimateFolderTable.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/EstimatingUtilities.h"
 #include "foundation/ClaimRecords.h"
@@ -8,6 +9,7 @@
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 
 #include <QSet>
 
@@ -219,12 +221,16 @@ public:
     }
 
     // Posts the computed columns of the rows whose values changed; other rows are not
-    // touched, so a recalculation that changes nothing writes nothing.
+    // touched, so a recalculation that changes nothing writes nothing. The changed rows
+    // are written together, as one durable change of the file instead of one each.
     void writeChanged(orv::db::Table &table) const
     {
+        std::optional<orv::db::BulkWrite> batch;
         for (const CoverageRow &r : rows) {
             if (!r.changed())
                 continue;
+            if (!batch)
+                batch.emplace(table);
             table.gotoBookmark(r.at);
             AbortIfFailed(SafeEdit(&table, kMsgGeneral));
             for (int c = 0; c < kComputedColumns; ++c)
@@ -242,11 +248,10 @@ private:
 // cannot be opened.
 Coverages readCoverageTable(const QString &folder)
 {
-    orv::db::Table table(folder, coverageTableName());
-    AbortIfFailed(SafeOpen(&table, kMsgGeneral));
-    SafeCloseScope closer(&table);
+    EstimateFolderTable table(folder, coverageTableName());
+    AbortIfFailed(table.open(kMsgGeneral));
     Coverages coverages;
-    coverages.read(table);
+    coverages.read(*table);
     return coverages;
 }
 
@@ -367,27 +372,25 @@ void computeLimits(Coverages &coverages, const std::unordered_map<int, CoverageC
 // has no coverage table.
 std::optional<Coverages> applyCoverageLimits(const QString &folder)
 {
-    orv::db::Table coverageTable(folder, coverageTableName());
+    EstimateFolderTable coverageTable(folder, coverageTableName());
     if (!coverageTable.exists())
         return std::nullopt;
-    orv::db::Table estimates(folder, estimateTableName());
+    EstimateFolderTable estimates(folder, estimateTableName());
     const bool haveEstimates = estimates.exists();
 
-    AbortIfFailed(SafeOpen(&coverageTable, kMsgGeneral));
-    SafeCloseScope closeCoverage(&coverageTable);
+    AbortIfFailed(coverageTable.open(kMsgGeneral));
     Coverages coverages;
-    coverages.read(coverageTable);
+    coverages.read(*coverageTable);
     if (haveEstimates) {
-        AbortIfFailed(SafeOpen(&estimates, kMsgGeneral));
-        SafeCloseScope closeEstimates(&estimates);
-        computeLimits(coverages, readCoverageClaims(estimates));
+        AbortIfFailed(estimates.open(kMsgGeneral));
+        computeLimits(coverages, readCoverageClaims(*estimates));
     } else {
         // Nothing is claimed without estimates.
         for (CoverageRow &r : coverages.rows)
             for (int c = 0; c < kComputedColumns; ++c)
                 r.set(ComputedColumn(c), 0);
     }
-    coverages.writeChanged(coverageTable);
+    coverages.writeChanged(*coverageTable);
     return coverages;
 }
 

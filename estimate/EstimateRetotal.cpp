@@ -1,6 +1,7 @@
 #include "estimate/EstimateRetotal.h"
 
 #include "estimate/ClaimFigures.h"
+#include "estimate/EstimateFolderTable.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/EstimatingUtilities.h"
@@ -116,15 +117,11 @@ private:
 
 // The add-ons of the open estimate in the row's folder, ordinary or removal and
 // protection ones. A blank RemProt is an ordinary add-on.
-void openAddons(orv::db::Table &addons, const orv::db::Table *row, bool removalProtection)
+void openAddons(EstimateFolderTable &addons, bool removalProtection)
 {
-    addons.setDatabaseName(row->databaseName());
-    addons.setTableName(QStringLiteral("Addons.db"));
-    addons.setFilter(QStringLiteral("(EstimateID =") + QString::number(openEstimateId())
-                     + (removalProtection ? QStringLiteral(") and (remprot = True)")
-                                          : QStringLiteral(") and (remprot <> True)")));
-    addons.setFiltered(true);
-    AbortIfFailed(SafeOpen(&addons, kAddonsMsgId));
+    AbortIfFailed(addons.open(kAddonsMsgId, QStringLiteral("(EstimateID =") + QString::number(openEstimateId())
+                                                 + (removalProtection ? QStringLiteral(") and (remprot = True)")
+                                                                      : QStringLiteral(") and (remprot <> True)"))));
 }
 
 } // namespace
@@ -194,9 +191,8 @@ void postRetotalled(orv::db::Table *rowTable, int msgId)
 
 void RetotalOP(orv::db::Table *rowTable, const TKVWTotals *totals)
 {
-    orv::db::Table trades(rowTable->databaseName(), QStringLiteral("Trades.db"));
-    AbortIfFailed(SafeOpen(&trades, kOPMsgId));
-    SafeCloseScope closing(&trades);
+    EstimateFolderTable trades(rowTable->databaseName(), QStringLiteral("Trades.db"));
+    AbortIfFailed(trades.open(kOPMsgId));
     AbortIfFailed(SafeEdit(rowTable, kOPMsgId));
     const Row row(rowTable);
     const Row settings(EstimateTable);
@@ -209,8 +205,8 @@ void RetotalOP(orv::db::Table *rowTable, const TKVWTotals *totals)
         row.set("P_ACV", row.num("P_RCV") - row.num("P_REC"));
     } else {
         Money4 all, excluded;
-        SumTradeTotals(all.rcv, all.rec, all.non, all.acv, false, &trades, -1, totals);
-        SumTradeTotals(excluded.rcv, excluded.rec, excluded.non, excluded.acv, true, &trades, -1, totals);
+        SumTradeTotals(all.rcv, all.rec, all.non, all.acv, false, trades.get(), -1, totals);
+        SumTradeTotals(excluded.rcv, excluded.rec, excluded.non, excluded.acv, true, trades.get(), -1, totals);
         Money4 basis{all.rcv - excluded.rcv, all.rec - excluded.rec, all.non - excluded.non, all.acv - excluded.acv};
 
         const int opBasis = settings.integer("OPBasis");
@@ -226,9 +222,9 @@ void RetotalOP(orv::db::Table *rowTable, const TKVWTotals *totals)
 void RetotalAddons(orv::db::Table *rowTable, int moldMode)
 {
     // The add-ons open first: a table that cannot be opened leaves the row as it was.
-    orv::db::Table addons;
-    openAddons(addons, EstimateTable, false);
-    SafeCloseScope closing(&addons);
+    EstimateFolderTable addonTable(EstimateTable->databaseName(), QStringLiteral("Addons.db"));
+    openAddons(addonTable, false);
+    orv::db::Table &addons = *addonTable;
     AbortIfFailed(SafeEdit(rowTable, kAddonsMsgId));
 
     const Row row(rowTable);
@@ -278,9 +274,9 @@ void RetotalAddons(orv::db::Table *rowTable, int moldMode)
 
 void RetotalRemovalProtection()
 {
-    orv::db::Table addons;
-    openAddons(addons, EstimateTable, true);
-    SafeCloseScope closing(&addons);
+    EstimateFolderTable addonTable(EstimateTable->databaseName(), QStringLiteral("Addons.db"));
+    openAddons(addonTable, true);
+    orv::db::Table &addons = *addonTable;
     AbortIfFailed(SafeEdit(EstimateTable, kAddonsMsgId));
     double sum = 0;
     orv::db::Field *rcv = addons.fieldByName(QStringLiteral("RCV"));
@@ -338,19 +334,24 @@ void RetotalSalesTax(orv::db::Table *rowTable, int moldMode)
 namespace {
 
 // Writes an RCV and a claim into the current claim's row under the names the estimate's
-// type gives them; nothing for other types. The row is posted only when this put it into
-// edit.
+// type gives them; nothing for other types. A row that already holds those values is left
+// alone: each write of the claim list is a durable commit of its own, and most retotals do
+// not change the estimate's figures. The row is posted only when this put it into edit.
 void storeBreakout(int estimateType, double rcv, double claim, const char *prefix)
 {
+    const char *name = estimateType == 2 ? "Building" : estimateType == 8 ? "APS" : estimateType == 9 ? "Contents" : nullptr;
+    if (!name)
+        return;
+    const QString base = QLatin1String(prefix) + QLatin1String(name);
+    orv::db::Field *rcvField = FolderTable->fieldByName(base + QStringLiteral("_RCV"));
+    orv::db::Field *claimField = FolderTable->fieldByName(base + QStringLiteral("_Claim"));
+    const auto holds = [](const orv::db::Field *f, double v) { return !f->isNull() && f->asFloat() == v; };
+    if (holds(rcvField, rcv) && holds(claimField, claim))
+        return;
     const bool wasEditing = IsInEditMode(FolderTable);
     AbortIfFailed(!wasEditing && SafeEdit(FolderTable, kMsgId));
-    const char *name = estimateType == 2 ? "Building" : estimateType == 8 ? "APS" : estimateType == 9 ? "Contents" : nullptr;
-    if (name) {
-        const QString base = QLatin1String(prefix) + QLatin1String(name);
-        const Row claimRow(FolderTable);
-        claimRow.set(base + QStringLiteral("_RCV"), rcv);
-        claimRow.set(base + QStringLiteral("_Claim"), claim);
-    }
+    rcvField->setAsFloat(rcv);
+    claimField->setAsFloat(claim);
     AbortIfFailed(!wasEditing && SafePost(FolderTable, kMsgId));
 }
 

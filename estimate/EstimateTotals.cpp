@@ -1,5 +1,6 @@
 #include "estimate/EstimateTotals.h"
 
+#include "estimate/EstimateFolderTable.h"
 #include "estimate/EstimatingUtilities.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/DataSetRoutines.h"
@@ -216,13 +217,6 @@ double TKVWBaseTotals::GetACV(int kind) const
 
 // ------------------------------------------------------------------ TKVWTotals
 
-// The fields LineItemFields reads.
-const char *const kTotalsFields[] = {"Mat_RCV", "Lab_RCV", "Equip_RCV", "Mat_DEP", "Lab_DEP", "Equip_DEP", "STAmount",
-                                     "STRDep", "STNRDep", "STACV", "MMat_RCV", "MLab_RCV", "MEquip_RCV", "MMat_DEP",
-                                     "MLab_DEP", "MEquip_DEP", "MSTAmount", "MSTRDep", "MSTNRDep", "MSTACV",
-                                     "Recoverable", "Payment", "Salvage", "Hours", "isDTI", "Quantity", "MSRP",
-                                     "UCMaterial", "Trade", "Subtrade", "name"};
-
 TKVWTotals::LineItemFields::LineItemFields(orv::db::DataSet *lineItems)
 {
     auto f = [lineItems](const char *name) { return lineItems->findField(QLatin1String(name)); };
@@ -243,11 +237,31 @@ TKVWTotals::LineItemFields::LineItemFields(orv::db::DataSet *lineItems)
     name = f("name");
 }
 
+namespace {
+
+// Cells freed by a clear, kept for the next cells made on this thread: a retotal clears
+// and fills the group totals again each time, and making every cell anew cost more than
+// the sums themselves. Bounded, so that a large estimate closed leaves little behind.
+constexpr size_t kSpareCells = 4096;
+
+std::vector<std::unique_ptr<TKVWBaseTotals>> &spareCells()
+{
+    thread_local std::vector<std::unique_ptr<TKVWBaseTotals>> spare;
+    return spare;
+}
+
+} // namespace
+
 void TKVWTotals::Clear()
 {
+    std::vector<std::unique_ptr<TKVWBaseTotals>> &spare = spareCells();
     for (int t = 0; t <= m_highTrade && t < kTrades; ++t)
-        for (int s = 0; s <= m_highSubtrade && s < kTrades; ++s)
-            m_cells[size_t(t)][size_t(s)].reset();
+        for (int s = 0; s <= m_highSubtrade && s < kTrades; ++s) {
+            std::unique_ptr<TKVWBaseTotals> &c = m_cells[size_t(t)][size_t(s)];
+            if (c && spare.size() < kSpareCells)
+                spare.push_back(std::move(c));
+            c.reset();
+        }
     TKVWBaseTotals::Clear();
 }
 
@@ -262,7 +276,14 @@ TKVWBaseTotals *TKVWTotals::makeCell(int trade, int subtrade)
 {
     std::unique_ptr<TKVWBaseTotals> &c = m_cells[size_t(trade)][size_t(subtrade)];
     if (!c) {
-        c = std::make_unique<TKVWBaseTotals>();
+        std::vector<std::unique_ptr<TKVWBaseTotals>> &spare = spareCells();
+        if (spare.empty()) {
+            c = std::make_unique<TKVWBaseTotals>();
+        } else {
+            c = std::move(spare.back());
+            spare.pop_back();
+            c->Clear();
+        }
         m_highTrade = std::max(m_highTrade, trade);
         m_highSubtrade = std::max(m_highSubtrade, subtrade);
     }
@@ -441,28 +462,16 @@ double TKVWNonMoldTotals::GetACV(int kind) const
 bool TKVWAreaTotals::Load(const QString &claimFolder)
 {
     try {
-        if (!orv::db::tableExists(claimFolder, QStringLiteral("repairs.db")))
+        // The line-item table of the open estimate's folder stays open between reloads
+        // (an area is reloaded after each line-item edit); the area's rows are its range
+        // in user order.
+        EstimateFolderTable repairs(claimFolder, QStringLiteral("repairs.db"));
+        if (!repairs.exists())
             return true;
-        // Only the fields the totals read, of the area's rows in user order: a small part
-        // of each line item, read in one go.
-        const orv::db::TableDef layout = orv::db::tableDefinition(claimFolder, QStringLiteral("repairs.db"));
-        QStringList columns;
-        for (const char *name : kTotalsFields)
-            if (const int at = layout.fieldIndex(QLatin1String(name)); at >= 0)
-                columns << layout.fields.at(at).name;
-        orv::db::Query rows(claimFolder, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                                             QStringLiteral(" FROM \"repairs.db\" WHERE Area = :area"
-                                                            " ORDER BY Area, OrderPicked, Scope, \"Unique\""));
-        rows.setParam(QStringLiteral("area"), AreaID);
-        if (SafeOpen(&rows, kMsgId))
+        if (repairs.open(kMsgId))
             return false;
-        SafeCloseScope closing(&rows);
-        const LineItemFields fields(&rows);
-        Clear();
-        if (MoldMode != mmAll && MoldMode != mmMold)
-            return true;
-        for (rows.first(); !rows.eof(); rows.next())
-            addLineItem(fields, MoldMode == mmMold);
+        repairs->setIndexName(QStringLiteral("UserOrder"));
+        loadFromRepairs(repairs.get(), LineItemFields(repairs.get()));
         return true;
     } catch (...) {
         return false;

@@ -636,8 +636,16 @@ void TMainForm::ClaimGridTitleButtonClick(int column, const QString &fieldName)
     if (SelectedClaimCount() >= 2 || !FolderTable || !FolderTable->active())
         return;
     const ControlsSuspended suspended(FolderTable);
-    if (ClaimGrid->gridModel()->sortByField(fieldName))
-        WriteUserPrefString(QStringLiteral("Main-Index"), fieldName);
+    if (!ClaimGrid->gridModel()->sortByField(fieldName))
+        return;
+    WriteUserPrefString(QStringLiteral("Main-Index"), fieldName);
+    // A drawer's claims in this order then come from one index, without reading and
+    // sorting the drawer's rows (on a large data root, most of a drawer change). Made once
+    // per order; a data root that cannot be written works on, only slower.
+    orv::IgnoringFailures([] {
+        orv::db::ensureSearchIndex(FolderTable->databaseName(), FolderTable->tableName(), {QStringLiteral("BoxID")},
+                                   FolderTable->indexName());
+    });
 }
 
 void TMainForm::ApplySortPreference(const QString &fieldName)

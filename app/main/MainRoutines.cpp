@@ -17,6 +17,7 @@
 #include "platform/dataui/DataGrid.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -39,17 +40,27 @@ void paint(QWidget *widget, const QColor &colour)
     widget->setPalette(pal);
 }
 
-// One count of the data root's claims table; -1 when it cannot be read.
-int countClaims(const QString &countName, const QString &where)
+// The counts of the data root's claims (`where` chooses them; empty for all), all and
+// closed ones, read in one pass over the table: on a large data root each pass is a
+// noticeable part of the start.
+void countClaims(const QString &where, int &total, int &closed)
 {
+    // Both counts are read from one index (made once) instead of every claim's row. A data
+    // root that cannot be written counts on, only slower.
+    orv::IgnoringFailures([] {
+        orv::db::ensureSearchIndex(QLatin1String(kDataRootAlias), QStringLiteral("Claims.db"),
+                                   {QStringLiteral("UserID"), QStringLiteral("ClaimIsClosed"), QStringLiteral("ClaimId")});
+    });
     orv::db::Query query(QLatin1String(kDataRootAlias),
-                         QStringLiteral("Select Count(CA.ClaimID) as ") + countName + QStringLiteral(" from Claims CA") +
-                             (where.isEmpty() ? QString() : QStringLiteral("\n") + where));
+                         QStringLiteral("Select Count(CA.ClaimID) as ClaimCount,\n"
+                                        "  Count(Case When CA.ClaimIsClosed = 'T' Then CA.ClaimID End) as ClosedCount\n"
+                                        "from Claims CA")
+                             + (where.isEmpty() ? QString() : QStringLiteral("\nWHERE ") + where));
     if (SafeOpen(&query, kMsgId))
         orv::SilentAbort();
-    const int count = query.fieldByName(countName)->asInteger();
+    total = query.fieldByName(QStringLiteral("ClaimCount"))->asInteger();
+    closed = query.fieldByName(QStringLiteral("ClosedCount"))->asInteger();
     SafeClose(&query, kMsgId);
-    return count;
 }
 
 // The `result` field of the first row of a data-root table whose `key` field holds `id`;
@@ -175,14 +186,9 @@ void TMainForm::GetUserClaimCounts(int &total, int &closed)
     total = -1;
     closed = -1;
     // Level 10 sees every drawer, so its counts are over every claim.
-    const QString user = CurrentAccessLevel == 10
-                             ? QString()
-                             : QStringLiteral("(CA.UserID = ") + QString::number(CurrentUserID) + QLatin1Char(')');
-    total = countClaims(QStringLiteral("ClaimCount"), user.isEmpty() ? QString() : QStringLiteral("WHERE ") + user);
-    const QString isClosed = QStringLiteral("(CA.ClaimIsClosed  = 'T')");
-    closed = countClaims(QStringLiteral("ClosedCount"),
-                         QStringLiteral("WHERE ") +
-                             (user.isEmpty() ? isClosed : user + QStringLiteral(" and ") + QStringLiteral("      ") + isClosed));
+    countClaims(CurrentAccessLevel == 10 ? QString()
+                                         : QStringLiteral("(CA.UserID = ") + QString::number(CurrentUserID) + QLatin1Char(')'),
+                total, closed);
 }
 
 void TMainForm::WarnExcessiveClaims()

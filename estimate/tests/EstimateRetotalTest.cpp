@@ -5,8 +5,10 @@
 #include "foundation/TemplateTables.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/SqliteDb.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +311,88 @@ TEST_F(EstimateRetotalTest, RetotalEstimateWritesTheRowAndTheClaimList)
     // No claim list open: nothing to store.
     FolderTable = nullptr;
     StoreClaimBreakoutTotals();
+}
+
+// The retotal keeps the claim folder's tables it reads open while the estimate is open,
+// and closes them with it; every retotal still reads the rows as they are stored now,
+// also a table deleted or made anew in between.
+TEST_F(EstimateRetotalTest, TheTablesStayOpenWithTheEstimateAndReadTheRowsAsStored)
+{
+    addStandardItems();
+    editRow(estimate, {{"OPBasis", 0}, {"ApplyCoverage", true}, {"Coverage", 1}});
+    orv::db::Table coverage(dir.path(), QStringLiteral("Coverage.db"));
+    coverage.open();
+    appendRow(coverage, {{"Parent", 0}, {"LimitType", 1}, {"LimitAmount", 500.0}, {"DeductibleType", 1},
+                         {"DeductibleAmount", 0.0}});
+    coverage.close();
+    makeCurrentEstimate();
+    RetotalEstimate();
+    const QString coverageFile = QDir(dir.path()).filePath(QStringLiteral("Coverage.db"));
+    EXPECT_TRUE(orv::db::hasConnection(coverageFile));
+    EXPECT_DOUBLE_EQ(field(claims, "Building_Claim"), 500); // the limit
+
+    // Rows changed through other tables between two retotals.
+    addAddon({{"RCV", 100.0}, {"RemProt", false}});
+    addAddon({{"RCV", 30.0}, {"RemProt", true}});
+    trades.append();
+    setFields(trades, {{"EstimateID", 1}, {"Trade", 1}, {"Subtrade", 0}, {"IsExcluded", true}});
+    trades.post();
+    coverage.open();
+    editRow(coverage, {{"LimitAmount", 5000.0}});
+    coverage.close();
+    RetotalEstimate();
+    EXPECT_DOUBLE_EQ(field("ADD_RCV"), 100);
+    EXPECT_DOUBLE_EQ(field("RemovalProtection"), 30);
+    EXPECT_DOUBLE_EQ(field("O_RCV"), 50); // trade 1 left out of the basis
+    EXPECT_DOUBLE_EQ(field(claims, "Building_RCV"), 1200);
+    // Claim 800 + 50 + 50 + 100 + 30, below the new limit.
+    EXPECT_DOUBLE_EQ(field(claims, "Building_Claim"), 1030);
+
+    // The engine deletes no table that is held open. One removed all the same (by another
+    // program): the estimate's coverage cannot be read; made anew with another limit: that
+    // one.
+    EXPECT_FALSE(orv::db::deleteFilesByMask(dir.path(), QStringLiteral("Coverage.*")));
+    ASSERT_TRUE(QFile::remove(coverageFile));
+    {
+        orv::ScopedMessageRecorder rec;
+        EXPECT_THROW(RetotalEstimate(), orv::Exception);
+        EXPECT_EQ(rec->texts().size(), 1);
+    }
+    makeClaimTable(dir.path(), "Coverage.db");
+    coverage.open();
+    appendRow(coverage, {{"Parent", 0}, {"LimitType", 1}, {"LimitAmount", 700.0}, {"DeductibleType", 1},
+                         {"DeductibleAmount", 0.0}});
+    coverage.close();
+    RetotalEstimate();
+    EXPECT_DOUBLE_EQ(field(claims, "Building_Claim"), 700);
+
+    estimate.close();
+    EXPECT_FALSE(orv::db::hasConnection(coverageFile));
+}
+
+// A retotal that leaves the claim's figures as they were does not write the claim list's
+// row: another workstation holding that row does not stop it. Changed figures are written.
+TEST_F(EstimateRetotalTest, UnchangedClaimFiguresAreNotWritten)
+{
+    addStandardItems();
+    editRow(estimate, {{"OPBasis", 0}});
+    makeCurrentEstimate();
+    RetotalEstimate();
+    ASSERT_DOUBLE_EQ(field(claims, "Building_RCV"), 1200);
+    orv::db::Table other(rootDir.path(), QStringLiteral("Claims.db"));
+    other.open();
+    other.edit();
+    {
+        orv::ScopedMessageRecorder rec;
+        RetotalEstimate();
+        EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join("|").toStdString();
+    }
+    other.cancel();
+    editRow(estimate, {{"O_Percent", 20.0}});
+    RetotalEstimate();
+    EXPECT_DOUBLE_EQ(field(claims, "Building_RCV"), 1300);
+    other.refresh();
+    EXPECT_DOUBLE_EQ(field(other, "Building_RCV"), 1300);
 }
 
 TEST_F(EstimateRetotalTest, RetotalWithoutACurrentEstimateBuildsTheTotals)

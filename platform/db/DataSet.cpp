@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace orv::db {
 
 namespace {
@@ -138,8 +140,10 @@ Field *DataSet::field(int i) const
 
 Field *DataSet::findField(const QString &name) const
 {
+    // Names that differ in length never match (case folding keeps the length): most of a
+    // wide table's fields are passed over without comparing their names.
     for (Field *f : m_fields)
-        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (f->fieldName().size() == name.size() && f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f;
     return nullptr;
 }
@@ -330,7 +334,7 @@ void DataSet::close()
         doEndEdit(m_currentRow);
     m_state = DataSetState::Inactive;
     m_order.clear();
-    m_positions.clear();
+    forgetPositions();
     m_cache.clear();
     m_current.clear();
     m_pending.reset();
@@ -349,7 +353,7 @@ void DataSet::close()
 void DataSet::resetCursor()
 {
     m_order = selectRows();
-    m_positions.clear();
+    forgetPositions();
     m_orderDirty = false;
     m_cache.clear();
     setPosition(m_order.empty() ? -1 : 0);
@@ -407,7 +411,7 @@ void DataSet::ensureOrder()
     const RowId keep = m_currentRow;
     const int oldPos = m_pos;
     m_order = selectRows();
-    m_positions.clear();
+    forgetPositions();
     m_orderDirty = false;
     int pos = keep >= 0 ? positionOf(keep) : -1;
     if (pos < 0 && !m_order.empty())
@@ -439,6 +443,12 @@ std::vector<RowId> DataSet::selectRows()
     return kept;
 }
 
+void DataSet::forgetPositions()
+{
+    m_densePositions = {};
+    m_sparsePositions = {};
+}
+
 int DataSet::positionOf(RowId row)
 {
     // Small orders are searched; large ones get a row-to-position index built once per order.
@@ -446,14 +456,27 @@ int DataSet::positionOf(RowId row)
         const auto it = std::find(m_order.begin(), m_order.end(), row);
         return it == m_order.end() ? -1 : int(it - m_order.begin());
     }
-    if (m_positions.size() != m_order.size()) {
-        m_positions.clear();
-        m_positions.reserve(m_order.size());
-        for (size_t i = 0; i < m_order.size(); ++i)
-            m_positions.emplace(m_order[i], int(i));
+    if (m_densePositions.empty() && m_sparsePositions.empty()) {
+        const auto [lo, hi] = std::minmax_element(m_order.begin(), m_order.end());
+        const quint64 span = quint64(*hi - *lo) + 1;
+        if (span <= 4 * quint64(m_order.size())) {
+            m_positionBase = *lo;
+            m_densePositions.assign(size_t(span), -1);
+            for (size_t i = 0; i < m_order.size(); ++i)
+                m_densePositions[size_t(m_order[i] - m_positionBase)] = qint32(i);
+        } else {
+            m_sparsePositions.reserve(m_order.size());
+            for (size_t i = 0; i < m_order.size(); ++i)
+                m_sparsePositions.emplace_back(m_order[i], qint32(i));
+            std::sort(m_sparsePositions.begin(), m_sparsePositions.end());
+        }
     }
-    const auto it = m_positions.find(row);
-    return it == m_positions.end() ? -1 : it->second;
+    if (!m_densePositions.empty()) {
+        const RowId at = row - m_positionBase;
+        return at >= 0 && at < RowId(m_densePositions.size()) ? m_densePositions[size_t(at)] : -1;
+    }
+    const auto it = std::lower_bound(m_sparsePositions.begin(), m_sparsePositions.end(), std::pair<RowId, qint32>(row, -1));
+    return it != m_sparsePositions.end() && it->first == row ? it->second : -1;
 }
 
 void DataSet::fetchAround(int pos)
@@ -756,7 +779,7 @@ void DataSet::refresh()
     const RowId keep = m_currentRow;
     const int oldPos = m_pos;
     m_order = selectRows();
-    m_positions.clear();
+    forgetPositions();
     m_orderDirty = false;
     m_cache.clear();
     int pos = keep >= 0 ? positionOf(keep) : -1;
@@ -974,7 +997,7 @@ void DataSet::deleteRecord()
     doDelete(row);
     m_cache.erase(row);
     m_order.erase(m_order.begin() + m_pos);
-    m_positions.clear();
+    forgetPositions();
     setPosition(std::min(m_pos, int(m_order.size()) - 1));
     m_eof = m_order.empty();
     m_bof = m_order.empty();
@@ -1079,13 +1102,11 @@ void DataSet::setIndexName(const QString &name)
     m_indexFieldNames.clear();
     if (!active())
         return;
-    // Changing the order keeps the current row.
-    const RowId keep = m_currentRow;
-    m_order = selectRows();
-    m_positions.clear();
-    m_orderDirty = false;
-    const int pos = keep >= 0 ? positionOf(keep) : -1;
-    setPosition(pos >= 0 ? pos : (m_order.empty() ? -1 : 0));
+    // The rows are selected in the new order when they are next read, keeping the current
+    // row: an order set just before a filter or a range (as a grid's saved sort is, before
+    // its first filter) then costs no selection of its own, which over a large table is
+    // most of the work. The rows are the same, so the current record stands meanwhile.
+    m_orderDirty = true;
     m_bof = m_eof = m_order.empty();
     notify(&DataSet::dataSetChanged);
 }
@@ -1097,7 +1118,7 @@ void DataSet::setIndexFieldNames(const QString &names)
         resolveFieldList(names); // fails on an unknown field
         const RowId keep = m_currentRow;
         m_order = selectRows();
-    m_positions.clear();
+    forgetPositions();
         m_orderDirty = false;
         const int pos = keep >= 0 ? positionOf(keep) : -1;
         setPosition(pos >= 0 ? pos : (m_order.empty() ? -1 : 0));

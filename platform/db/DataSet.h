@@ -326,7 +326,15 @@ private:
 
     std::vector<RowId> m_order;
     bool m_orderDirty = false;
-    std::unordered_map<RowId, int> m_positions; // row -> position, for large orders
+    // Row -> position for a large order, built when first needed and dropped with the
+    // order. Row ids lie close together as a table gives them: then the position of row
+    // `m_positionBase + i` is at [i] of a plain table (-1: not in the order); ids spread
+    // wider get (row, position) pairs sorted by row instead. Either takes a fraction of a
+    // hash map's memory over a million rows.
+    std::vector<qint32> m_densePositions;
+    std::vector<std::pair<RowId, qint32>> m_sparsePositions;
+    RowId m_positionBase = 0;
+    void forgetPositions();
     int m_lastFetch = -1;
     int m_pos = -1;          // index into m_order; -1 when there is no current row
     RowId m_currentRow = -1; // survives order reloads

@@ -120,28 +120,75 @@ void deleteTable(const QString &databaseName, const QString &tableName)
     removeFiles(path);
 }
 
+namespace {
+
+// Makes the index `name` on the columns `columns` (column expressions) unless it exists.
+void makeSearchIndex(SqliteConnection &conn, const TableFileInfo &info, const QString &name, const QStringList &columns)
+{
+    {
+        Statement st = conn.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        st.bind(1, name);
+        if (st.step())
+            return;
+    }
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                  .arg(quoteIdent(name), quoteIdent(info.innerName), columns.join(QStringLiteral(", "))));
+}
+
+// The column names of `fields` as the table spells them; fails on an unknown one.
+QStringList searchColumns(const TableDef &def, const QStringList &fields)
+{
+    QStringList cols;
+    for (const QString &f : fields) {
+        const int fi = def.fieldIndex(f);
+        if (fi < 0)
+            throw EDBEngineError(QStringLiteral("Index field not found: %1").arg(f), ErrGeneral);
+        cols << quoteIdent(def.fields[fi].name);
+    }
+    return cols;
+}
+
+} // namespace
+
 void ensureSearchIndex(const QString &databaseName, const QString &tableName, const QStringList &fields)
 {
     const QString path = existingPath(databaseName, tableName);
     auto conn = SqliteConnection::open(path);
     const TableFileInfo info = readTableFile(*conn);
-    QStringList cols;
-    for (const QString &f : fields) {
+    const QStringList cols = searchColumns(info.def, fields);
+    // Not named like the definition's indexes, so that making those anew leaves it alone.
+    makeSearchIndex(*conn, info, QStringLiteral("__search_%1_%2").arg(info.innerName, fields.join(QLatin1Char('_'))),
+                    cols);
+}
+
+void ensureSearchIndex(const QString &databaseName, const QString &tableName, const QStringList &fields,
+                       const QString &indexName)
+{
+    const QString path = existingPath(databaseName, tableName);
+    auto conn = SqliteConnection::open(path);
+    const TableFileInfo info = readTableFile(*conn);
+    QStringList cols = searchColumns(info.def, fields);
+    const IndexDef *order = info.def.index(indexName);
+    if (!order)
+        throw EDBEngineError(QStringLiteral("Index not found: %1").arg(indexName), ErrGeneral);
+    // The key as a table in that order sorts its rows (Table's ORDER BY): the same
+    // collation and direction, so that the index serves the order as it is.
+    for (const QString &f : order->fields) {
         const int fi = info.def.fieldIndex(f);
         if (fi < 0)
-            throw EDBEngineError(QStringLiteral("Index field not found: %1").arg(f), ErrGeneral);
-        cols << quoteIdent(info.def.fields[fi].name);
+            continue;
+        QString col = quoteIdent(info.def.fields[fi].name);
+        if (order->caseInsensitive && isTextType(info.def.fields[fi].type))
+            col += QStringLiteral(" COLLATE NOCASE");
+        if (order->descending)
+            col += QStringLiteral(" DESC");
+        cols << col;
     }
-    // Not named like the definition's indexes, so that making those anew leaves it alone.
-    const QString name = QStringLiteral("__search_%1_%2").arg(info.innerName, fields.join(QLatin1Char('_')));
-    {
-        Statement st = conn->prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
-        st.bind(1, name);
-        if (st.step())
-            return;
-    }
-    conn->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                   .arg(quoteIdent(name), quoteIdent(info.innerName), cols.join(QStringLiteral(", "))));
+    makeSearchIndex(*conn, info,
+                    QStringLiteral("__search_%1_%2__by_%3")
+                        .arg(info.innerName, fields.join(QLatin1Char('_')),
+                             order->primary || indexName.isEmpty() ? QStringLiteral("key") : order->name),
+                    cols);
 }
 
 void renameTable(const QString &databaseName, const QString &tableName, const QString &newName)

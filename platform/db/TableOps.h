@@ -105,6 +105,12 @@ private:
 // the table's index list, key and order stay as they are. Costs nothing when already
 // there; a restructure or rebuild drops it, and the next call makes it again.
 void ensureSearchIndex(const QString &databaseName, const QString &tableName, const QStringList &fields);
+// The same for a filter on `fields` (each equal to a value) whose rows come in the order of
+// the table's index `indexName` (empty: the primary index): `fields` followed by that
+// index's key, so that such a selection reads one index in order, without sorting and
+// without reading the rows. Fails on an unknown field or index.
+void ensureSearchIndex(const QString &databaseName, const QString &tableName, const QStringList &fields,
+                       const QString &indexName);
 
 // Gives the table the indexes and validity checks of `layout` (fields matched by name
 // without regard to case; fields `layout` lacks lose their checks), keeping its fields and

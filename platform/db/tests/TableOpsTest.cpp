@@ -634,6 +634,80 @@ TEST_F(TableOpsTest, ASearchIndexSpeedsFiltersWithoutChangingTheTable)
     EXPECT_THROW(ensureSearchIndex(dir.path(), "Missing.db", {"Name"}), orv::EDatabaseError);
 }
 
+// A filter on one field with the rows in the order of one of the table's indexes reads a
+// search index made for both, in order: no sorting, no row read. The rows and their order
+// are as without it.
+TEST_F(TableOpsTest, ASearchIndexServesAFilterInAnIndexOrder)
+{
+    TableDef d;
+    d.fields << fd("ID", FieldType::Long) << fd("Grp", FieldType::Long) << fd("Name", FieldType::Alpha, 10)
+             << fd("Cost", FieldType::Money);
+    d.indexes << IndexDef{QString(), {"ID"}, true, true, false, false};
+    d.indexes << IndexDef{"ByName", {"Name"}, false, false, true, false};
+    d.indexes << IndexDef{"ByCost", {"Cost", "Name"}, false, false, false, true};
+    createTable(dir.path(), "Grouped.db", d);
+    {
+        Table t(dir.path(), "Grouped.db");
+        t.open();
+        const char *names[] = {"delta", "Alpha", "charlie", "Bravo", "echo", "alpha"};
+        for (int i = 0; i < 24; ++i) {
+            t.append();
+            t.fieldByName("ID")->setAsInteger(i);
+            t.fieldByName("Grp")->setAsInteger(i % 3);
+            t.fieldByName("Name")->setAsString(QLatin1String(names[i % 6]));
+            t.fieldByName("Cost")->setAsFloat((i * 7) % 5);
+            t.post();
+        }
+    }
+    auto selected = [this](const QString &index) {
+        Table t(dir.path(), "Grouped.db");
+        t.setIndexName(index);
+        t.setFilter("Grp = 1");
+        t.setFiltered(true);
+        t.open();
+        QList<int> ids;
+        for (t.first(); !t.eof(); t.next())
+            ids << t.fieldByName("ID")->asInteger();
+        return ids;
+    };
+    auto plan = [this](const char *sql) {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(dir.file("Grouped.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr),
+                  SQLITE_OK);
+        QString out;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3))) + u'|';
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    };
+    struct Case {
+        const char *index;
+        const char *order; // as the table orders its rows by that index
+    } cases[] = {
+        {"", R"("ID")"},
+        {"ByName", R"("Name" COLLATE NOCASE)"},
+        {"ByCost", R"("Cost" DESC, "Name" DESC)"},
+    };
+    for (const Case &c : cases) {
+        const QList<int> before = selected(QLatin1String(c.index));
+        ASSERT_EQ(before.size(), 8) << c.index;
+        ensureSearchIndex(dir.path(), "Grouped.db", {"Grp"}, QLatin1String(c.index));
+        ensureSearchIndex(dir.path(), "Grouped.db", {"Grp"}, QLatin1String(c.index)); // found there
+        EXPECT_EQ(selected(QLatin1String(c.index)), before) << c.index;
+        const QString used = plan(QByteArray(R"(SELECT rowid FROM Grouped WHERE (("Grp" IS NOT NULL AND "Grp" = 1)) ORDER BY )")
+                                  + c.order + ", rowid");
+        EXPECT_TRUE(used.contains("COVERING INDEX __search_")) << c.index << ": " << used.toStdString();
+        EXPECT_FALSE(used.contains("TEMP B-TREE")) << c.index << ": " << used.toStdString();
+    }
+    EXPECT_EQ(tableDefinition(dir.path(), "Grouped.db").indexes.size(), 3);
+    EXPECT_THROW(ensureSearchIndex(dir.path(), "Grouped.db", {"Grp"}, "NoSuchIndex"), orv::EDatabaseError);
+    EXPECT_THROW(ensureSearchIndex(dir.path(), "Grouped.db", {"Nope"}, "ByName"), orv::EDatabaseError);
+}
+
 TEST_F(TableOpsTest, ATableFileWhoseMakingWasCutShortCountsAsAbsent)
 {
     // What a crash between making the file and filling it left: an empty file, and one

@@ -767,27 +767,120 @@ TEST_F(TableTest, StoredDatesAndTimesReadBackAsTheirValues)
 }
 
 // Opening a table whose filter was set while it was closed reads its order once.
+// A table that counts the selections of its rows.
+class CountingTable : public Table {
+public:
+    using Table::Table;
+    int selects = 0;
+
+protected:
+    std::vector<RowId> doSelect(const RowSelection &sel) override
+    {
+        ++selects;
+        return Table::doSelect(sel);
+    }
+};
+
 TEST_F(TableTest, AFilteredOpenReadsTheOrderOnce)
 {
     makeClaims(sample)->close();
-    class CountingTable : public Table {
-    public:
-        using Table::Table;
-        int selects = 0;
-
-    protected:
-        std::vector<RowId> doSelect(const RowSelection &sel) override
-        {
-            ++selects;
-            return Table::doSelect(sel);
-        }
-    } t(dir.path(), "CLAIMS.DB");
+    CountingTable t(dir.path(), "CLAIMS.DB");
     t.setIndexName("ByName");
     t.setFilter("BoxID = 1");
     t.setFiltered(true);
     t.open();
     EXPECT_EQ(t.selects, 1);
     EXPECT_EQ(names(t), (QStringList{"baker", "carter"}));
+}
+
+
+// A new order is read when the rows are next used, in one selection with a filter set
+// right after it; the current row and its place in the new order are kept.
+TEST_F(TableTest, ANewOrderIsReadWhenTheRowsAreNextUsed)
+{
+    makeClaims(sample)->close();
+    CountingTable t(dir.path(), "CLAIMS.DB");
+    t.open();
+    ASSERT_TRUE(t.findKey({2})); // baker
+    t.selects = 0;
+    t.setIndexName("ByName");
+    EXPECT_EQ(t.selects, 0);
+    EXPECT_FALSE(t.eof());
+    EXPECT_FALSE(t.bof());
+    EXPECT_EQ(t.fieldByName("Name")->asString(), "baker");
+    EXPECT_EQ(t.recNo(), 2); // Adams, baker, ...
+    EXPECT_EQ(t.selects, 1);
+
+    t.setIndexName("BoxID");
+    t.setFilter("BoxID = 2");
+    t.setFiltered(true);
+    EXPECT_EQ(t.selects, 2);
+    EXPECT_EQ(names(t), (QStringList{"Adams", "Davis"}));
+    t.first();
+    t.setIndexName("ByName");
+    t.next();
+    EXPECT_EQ(t.fieldByName("Name")->asString(), "Davis");
+    t.setIndexName("");
+    EXPECT_EQ(t.recNo(), 2); // Davis is still current, after Adams by ID
+    t.setFiltered(false);
+    EXPECT_EQ(names(t), (QStringList{"Adams", "baker", "carter", "Davis", "Evans"}));
+
+    // An empty table stays at its end.
+    t.setFilter("BoxID = 99");
+    t.setFiltered(true);
+    t.setIndexName("ByName");
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recordCount(), 0);
+}
+
+// A large order finds the place of a row (by key, bookmark or locate) whether its row ids
+// lie close together or far apart (most rows deleted).
+TEST_F(TableTest, LargeOrdersFindTheirRows)
+{
+    constexpr int kRows = 600;
+    for (const int keepEvery : {1, 9}) {
+        Table t(dir.path(), QStringLiteral("Big%1.db").arg(keepEvery));
+        t.createTable(claimsDef());
+        t.open();
+        t.beginBatch();
+        for (int i = 0; i < kRows * keepEvery; ++i) {
+            t.append();
+            t.fieldByName("ID")->setAsInteger(i);
+            // Names in another order than the ids.
+            t.fieldByName("Name")->setAsString(QStringLiteral("n%1").arg((i * 7919) % 100003, 6, 10, QLatin1Char('0')));
+            t.post();
+        }
+        t.commitBatch();
+        if (keepEvery > 1) {
+            t.beginBatch();
+            for (t.first(); !t.eof();) {
+                if (t.fieldByName("ID")->asInteger() % keepEvery != 0)
+                    t.deleteRecord();
+                else
+                    t.next();
+            }
+            t.commitBatch();
+        }
+        t.setIndexName("ByName");
+        ASSERT_EQ(t.recordCount(), kRows) << keepEvery;
+        std::vector<std::pair<QString, Bookmark>> walk;
+        for (t.first(); !t.eof(); t.next())
+            walk.emplace_back(t.fieldByName("Name")->asString(), t.bookmark());
+        for (int p = 0; p < kRows; p += 37) {
+            const auto &[name, mark] = walk[size_t(p)];
+            t.first();
+            ASSERT_TRUE(t.findKey({name})) << keepEvery << " " << p;
+            EXPECT_EQ(t.recNo(), p + 1) << keepEvery;
+            t.last();
+            t.gotoBookmark(mark);
+            EXPECT_EQ(t.recNo(), p + 1) << keepEvery;
+            t.first();
+            ASSERT_TRUE(t.locate("Name", {name}));
+            EXPECT_EQ(t.recNo(), p + 1) << keepEvery;
+        }
+        EXPECT_FALSE(t.bookmarkValid(Bookmark{walk.back().second.row + 1000000}));
+        EXPECT_FALSE(t.bookmarkValid(Bookmark{-5}));
+    }
 }
 
 } // namespace
