@@ -8,9 +8,12 @@
 #include "appcore/Edition.h"
 #include "exchange/ExportMap.h"
 #include "exchange/VelixDlg.h"
+#include "foundation/CommonData.h"
 #include "foundation/CurrentUser.h"
+#include "foundation/Kvwdata.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/XmlPackageFiles.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
 
 #include <QApplication>
@@ -34,6 +37,14 @@ using namespace bench;
 constexpr int kPhotos = 100;
 constexpr int kClaims = 10000;
 constexpr int kDrawers = 20;
+
+// Points the data-root alias at `root` and forgets the folder that DataRoot() kept, as
+// each benchmark works in a data root of its own.
+void pointDataRootAt(const QString &root)
+{
+    orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), root);
+    GetAliasDir(QStringLiteral("none"));
+}
 
 QByteArray photoBytes(int i)
 {
@@ -90,6 +101,8 @@ LargeEstimate &exportData()
 void BM_ExportEstimatePackage(benchmark::State &state)
 {
     LargeEstimate &e = exportData();
+    pointDataRootAt(e.dir.path());
+    FolderTable = &e.claims;
     orv::ScopedMessageRecorder messages;
     int n = 0;
     for (auto _ : state) {
@@ -129,30 +142,49 @@ QString makeRoot(const QTemporaryDir &dir)
     return root;
 }
 
+// The import's surroundings as the main window gives them: the claims list and the
+// drawers open, and the estimating environment holding the building database the import
+// prices with (the demonstration database under that name, its price list the default of
+// GMTNames.ini), so that the location factors are looked up.
 struct ImportData {
     QTemporaryDir dir;
     QString root, file;
-    orv::db::Table claims;
-    QObject environment;
+    orv::db::Table claims, drawers;
+    std::unique_ptr<TKVWDBRegistry> registry;
 
     ImportData()
     {
         root = makeRoot(dir);
-        orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), root);
         file = QDir(dir.path()).filePath(QStringLiteral("assignment.xml"));
         QFile f(file);
         f.open(QIODevice::WriteOnly);
         f.write(kAssignment);
+        {
+            orv::db::Table id(QDir(root).filePath(QStringLiteral("DB.DEMO")), QStringLiteral("ID.DB"));
+            id.open();
+            id.edit();
+            set(id, "Name", QStringLiteral("Orvane Commercial/Residential"));
+            id.post();
+        }
+        orv::IniFile(QDir(root).filePath(QStringLiteral("GMTNames.ini")))
+            .writeString(QStringLiteral("Orvane Commercial/Residential"), QStringLiteral("GMT"), QLatin1String(kDemoGmtName));
+        registry = std::make_unique<TKVWDBRegistry>(root, QString(), QString(), QString(), QString());
         claims.setDatabaseName(root);
         claims.setTableName(QStringLiteral("Claims.db"));
         claims.open();
+        drawers.setDatabaseName(root);
+        drawers.setTableName(QStringLiteral("Boxes.db"));
+        drawers.open();
     }
 };
 
 void BM_ImportAssignment(benchmark::State &state)
 {
     static ImportData d;
+    pointDataRootAt(d.root);
     FolderTable = &d.claims;
+    CabinetTable = &d.drawers;
+    DBRegistry = d.registry.get();
     orv::ScopedMessageRecorder messages;
     for (auto _ : state) {
         TVelixDlg dialog(nullptr);
@@ -160,9 +192,14 @@ void BM_ImportAssignment(benchmark::State &state)
         dialog.show();
         dialog.Edit1->setText(d.file);
         dialog.OKBtn->click();
-        if (dialog.result() != QDialog::Accepted)
-            state.SkipWithError(dialog.Label2->text().toUtf8().constData());
+        if (dialog.result() != QDialog::Accepted) {
+            const QString why = dialog.Label2->text() + QLatin1Char(' ') + messages->texts().join(QLatin1Char('|'));
+            state.SkipWithError(why.toUtf8().constData());
+        }
     }
+    DBRegistry = nullptr;
+    CabinetTable = nullptr;
+    FolderTable = nullptr;
 }
 BENCHMARK(BM_ImportAssignment)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -195,7 +232,8 @@ struct MappingData {
 void BM_MappingTree(benchmark::State &state)
 {
     static MappingData d;
-    orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), d.root);
+    pointDataRootAt(d.root);
+    orv::ScopedMessageRecorder messages;
     CurrentUserID = 1;
     CurrentAccessLevel = 5;
     for (auto _ : state) {

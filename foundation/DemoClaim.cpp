@@ -541,7 +541,12 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
                     {"LCity", QStringLiteral("Springfield")},
                     {"LState", QStringLiteral("IL")},
                     {"LZip", QStringLiteral("62701")},
-                    {"DReceived", QDate(2026, 3, 14)}});
+                    {"DReceived", QDate(2026, 3, 14)},
+                    // With the fields above, what the warehouse upload asks of every claim,
+                    // so that the sample is stored without the verification window.
+                    {"DAssigned", QDate(2026, 3, 14)},
+                    {"TypeOfPolicy", QStringLiteral("Homeowners")},
+                    {"ClaimType", 9}}); // "Demo/Testing"
     }
     {
         // The user's own line items ("My DB"): one category of their own and the default one.

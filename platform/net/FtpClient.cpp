@@ -25,6 +25,8 @@ void initCurlOnce()
 
 bool finalOk(int status) { return status == 226 || status == 250; }
 
+constexpr long kUploadBufferSize = 1L << 20;
+
 // The refusals of both passive forms, after which the session goes active.
 bool passiveRefused(CURLcode code)
 {
@@ -39,7 +41,9 @@ struct FtpClient::Request {
     QStringList quote;
     bool nobody = false;
     bool upload = false;
+    // What an upload sends: bytes in memory, or a file read as it goes.
     const QByteArray *source = nullptr;
+    QIODevice *sourceDevice = nullptr;
     qint64 sourcePos = 0;
     QIODevice *sink = nullptr;
     QByteArray *buffer = nullptr;
@@ -78,6 +82,10 @@ struct FtpCallbacks {
         auto *pair = static_cast<std::pair<FtpClient *, FtpClient::Request *> *>(user);
         FtpClient::Request *r = pair->second;
         dataConnection(pair->first, r);
+        if (r->sourceDevice) {
+            const qint64 got = r->sourceDevice->read(ptr, qint64(size * n));
+            return got < 0 ? size_t(CURL_READFUNC_ABORT) : size_t(got);
+        }
         const qint64 left = r->source->size() - r->sourcePos;
         const qint64 take = std::min<qint64>(left, qint64(size * n));
         if (take > 0) {
@@ -151,6 +159,11 @@ bool FtpClient::runOnce(Request &r)
     r.replies.clear();
     r.pendingHeader.clear();
     r.sourcePos = 0;
+    if (r.sourceDevice && !r.sourceDevice->seek(0)) {
+        m_status = 0;
+        m_errorText = QStringLiteral("Cannot read the file to send");
+        return false;
+    }
     r.dataSeen = false;
     r.errorBuffer[0] = 0;
     if (r.buffer)
@@ -196,7 +209,11 @@ bool FtpClient::runOnce(Request &r)
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpCallbacks::read);
         curl_easy_setopt(easy, CURLOPT_READDATA, &pair);
-        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(r.source->size()));
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE,
+                         curl_off_t(r.sourceDevice ? r.sourceDevice->size() : r.source->size()));
+        // Each turn of the loop below sends one buffer: a large one keeps the turns (and
+        // the event processing between them) few for a transfer file of hundreds of MB.
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
     } else if (!r.nobody) {
         // Straight to RETR: a virtual file has no size to ask for, and a server may
         // refuse SIZE for it.
@@ -391,15 +408,23 @@ bool FtpClient::storeFromFile(const QString &localPath, const QString &remoteNam
         m_errorText = QStringLiteral("Cannot read %1").arg(localPath);
         return false;
     }
-    return storeFromBuffer(file.readAll(), remoteName);
+    // Read as it is sent: a transfer file of hundreds of MB is never held in memory.
+    Request r;
+    r.sourceDevice = &file;
+    return store(r, remoteName);
 }
 
 bool FtpClient::storeFromBuffer(const QByteArray &data, const QString &remoteName)
 {
     Request r;
+    r.source = &data;
+    return store(r, remoteName);
+}
+
+bool FtpClient::store(Request &r, const QString &remoteName)
+{
     r.url = urlFor(remoteName);
     r.upload = true;
-    r.source = &data;
     r.command = QStringLiteral("STOR ") + remoteName;
     return perform(r) && finalOk(m_status);
 }

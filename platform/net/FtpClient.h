@@ -90,6 +90,7 @@ private:
     struct Request;
     bool perform(Request &request);
     bool runOnce(Request &request);
+    bool store(Request &request, const QString &remoteName);
     bool runCommand(const QString &command, QStringList *replies = nullptr);
     void resetHandle();
     QString urlFor(const QString &remoteName) const;

@@ -13,6 +13,7 @@
 #include "exchange/WarehouseClaims.h"
 #include "exchange/zuk2.h"
 #include "foundation/DataRoot.h"
+#include "foundation/DemoClaim.h"
 #include "foundation/PasswordScrambler.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
@@ -38,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <iostream>
@@ -110,6 +112,16 @@ public:
         ASSERT_TRUE(StartupOK);
         MainWindowShown = true;
         chooseDrawer(QStringLiteral("Mine"));
+    }
+    // The warehouse preferences of the user: the test warehouse's login service, the
+    // user name `name` of the company `company`.
+    static void pointPreferencesAt(const orv::test::TestWarehouse &warehouse, const QString &name, const QString &company)
+    {
+        WriteUserPrefString(QStringLiteral("WServer"), QStringLiteral("127.0.0.1"));
+        WriteUserPrefString(QStringLiteral("WPort"), QString::number(warehouse.loginPort));
+        WriteUserPrefString(QStringLiteral("WName"), name);
+        WriteUserPrefString(QStringLiteral("WCompany"), company);
+        WriteUserPrefString(QStringLiteral("WPassWord"), ScramblePassword(QStringLiteral("pw")));
     }
     void fire(const char *name)
     {
@@ -575,11 +587,7 @@ TEST_F(ExchangeCommandsTest, TheWarehouseToolsCommandLogsInAndListsTheClaimsInSt
                               .arg(QLatin1String(orv::test::TestWarehouse::kFtpUser),
                                    QLatin1String(orv::test::TestWarehouse::kFtpPassword))
                               .arg(warehouse.ftpPort)});
-    WriteUserPrefString(QStringLiteral("WServer"), QStringLiteral("127.0.0.1"));
-    WriteUserPrefString(QStringLiteral("WPort"), QString::number(warehouse.loginPort));
-    WriteUserPrefString(QStringLiteral("WName"), QStringLiteral("adjuster"));
-    WriteUserPrefString(QStringLiteral("WCompany"), QStringLiteral("ACME"));
-    WriteUserPrefString(QStringLiteral("WPassWord"), ScramblePassword(QStringLiteral("pw")));
+    pointPreferencesAt(warehouse, QStringLiteral("adjuster"), QStringLiteral("ACME"));
     RegisterWarehouseToolbox();
     QStringList inSync;
     scripts[QStringLiteral("Form_ZUK2")] = [&](QDialog &d) {
@@ -600,6 +608,70 @@ TEST_F(ExchangeCommandsTest, TheWarehouseToolsCommandLogsInAndListsTheClaimsInSt
     RegisterExchangeWindow(QStringLiteral("TForm_ZUK2"), {});
     EXPECT_EQ(inSync, QStringList{QStringLiteral("Mine/W-1")}) << rec->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(dialogsRun.contains(QStringLiteral("Form_ZUK2")));
+}
+
+// The demonstration claim waits on the upload page beside an older version on the
+// warehouse (as scripts/test-warehouse.sh lists it) and "Store Updated Claim" stores it.
+TEST_F(ExchangeCommandsTest, UploadClaimsStoresTheDemonstrationClaim)
+{
+    {
+        // The demonstration claim takes the first claim id: the fixture's claim gives way.
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        ASSERT_TRUE(claims.locate(QStringLiteral("ClaimId"), {1}));
+        claims.deleteRecord();
+    }
+    MakeDemoClaimInDataRoot(root, kUser);
+    start();
+    orv::test::TestWarehouse warehouse;
+    orv::test::writeFile(warehouse.virtualFile(QStringLiteral("CLL"), QStringLiteral("claims.dat")),
+                         ServerClaimRecordBytes({QStringLiteral("SAMPLE-0001"), 5001, 0}));
+    const QString reply = QStringLiteral("OK LOGINPOPT %1~%2~127.0.0.1~%3~1~1~1~1~1~99999~1~0")
+                              .arg(QLatin1String(orv::test::TestWarehouse::kFtpUser),
+                                   QLatin1String(orv::test::TestWarehouse::kFtpPassword))
+                              .arg(warehouse.ftpPort);
+    warehouse.setReplies({reply, reply, reply, reply});
+    pointPreferencesAt(warehouse, QStringLiteral("demo"), QStringLiteral("DEMO"));
+    RegisterWarehouseToolbox();
+    QStringList olderBefore, olderAfter;
+    auto claimsOf = [](QTreeWidget *tree) {
+        QStringList names;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                names << tree->topLevelItem(i)->text(0) + QLatin1Char('/') + tree->topLevelItem(i)->child(j)->text(0);
+        return names;
+    };
+    scripts[QStringLiteral("Form_ZUK2")] = [&](QDialog &d) {
+        auto &f = static_cast<TForm_ZUK2 &>(d);
+        f.RetryWaitMs = 10;
+        f.BatchWaitMs = 10;
+        f.show();
+        QElapsedTimer t;
+        t.start();
+        while (!f.ConnectionReady && f.isVisible() && t.elapsed() < orv::test::kPatientWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        f.pc1->setCurrentWidget(f.PUpload);
+        olderBefore = claimsOf(f.tvOlderOnServer);
+        if (f.tvOlderOnServer->topLevelItemCount() > 0 && f.tvOlderOnServer->topLevelItem(0)->childCount() > 0) {
+            f.tvOlderOnServer->setCurrentItem(f.tvOlderOnServer->topLevelItem(0)->child(0));
+            f.btnStoreUpdated->click();
+        }
+        olderAfter = claimsOf(f.tvOlderOnServer);
+        f.pc1->setCurrentWidget(f.PClose);
+    };
+    rec->clear();
+    fire("ORVANEWarehouseTools1");
+    RegisterExchangeWindow(QStringLiteral("TForm_ZUK2"), {});
+    const QString shown = rec->texts().join(QLatin1Char('|')) + QStringLiteral(" dialogs: ") + dialogsRun.join(QLatin1Char(','));
+    EXPECT_EQ(olderBefore, QStringList{QStringLiteral("Sample Claims/SAMPLE-0001")}) << shown.toStdString();
+    EXPECT_TRUE(olderAfter.isEmpty()) << shown.toStdString();
+    const QStringList stored = QDir(warehouse.work(QStringLiteral("zkz_stored"))).entryList(QDir::Files);
+    ASSERT_EQ(stored.size(), 1) << shown.toStdString();
+    // The stored transfer file carries the claim's number and its server id.
+    const QByteArray file = orv::test::readFile(QDir(warehouse.work(QStringLiteral("zkz_stored"))).filePath(stored.at(0)));
+    ASSERT_GT(file.size(), 8 + 1116);
+    EXPECT_EQ(file.mid(8 + 233, 11), QByteArray("SAMPLE-0001"));
+    EXPECT_EQ(qFromLittleEndian<qint32>(file.constData() + 8 + 20), 5001);
 }
 
 TEST_F(ExchangeCommandsTest, TheHiddenToolsEntryOpensThePriceDatabaseExport)

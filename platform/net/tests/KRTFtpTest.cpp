@@ -122,6 +122,13 @@ TEST_F(KRTFtpTest, PlainFilesTravelToAndFromFoldersAsTheServerWritesThem)
     client.HostFileName = QStringLiteral("warehous.zkz");
     EXPECT_TRUE(client.PutFile()) << client.errorText().toStdString();
     EXPECT_EQ(orv::test::readFile(warehouse.home(QStringLiteral("warehous.zkz"))), body);
+    // A file of several send buffers arrives whole, read from the disk as it goes.
+    QByteArray large(3 * 1024 * 1024 + 17, '\0');
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char((i * 7919) >> 3);
+    orv::test::writeFile(client.LocalFileName, large);
+    EXPECT_TRUE(client.PutFile()) << client.errorText().toStdString();
+    EXPECT_EQ(orv::test::readFile(warehouse.home(QStringLiteral("warehous.zkz"))), large);
 
     // A missing file ends with a reply other than 226 or 250: a failure.
     client.HostFileName = QStringLiteral("missing.dat");
