@@ -1,6 +1,5 @@
-// One of each control on a small form. Under an X server (xvfb-run with
-// QT_QPA_PLATFORM=xcb) the form is saved as controls-gallery.png in the test binary's
-// folder; elsewhere the test is skipped.
+// One of each control on a small form, saved as controls-gallery.png in the test binary's
+// folder (drawn by X under xvfb-run with QT_QPA_PLATFORM=xcb, off screen otherwise).
 
 #include "ControlTestSupport.h"
 #include "controls/VZMGDate.h"
@@ -9,7 +8,6 @@
 #include "controls/XxDBNum.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 
@@ -20,10 +18,8 @@ using namespace orv::controls::test;
 
 namespace {
 
-TEST(Gallery, ScreenshotUnderX)
+TEST(Gallery, Screenshot)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "no X server";
     BoundRecord record;
     record.table.edit();
     record.table.fieldByName(QStringLiteral("Taken"))->setAsDate(QDate(2025, 3, 4));

@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -809,11 +808,9 @@ TEST_F(MainDrawersTest, TooManyClaimsAreWarnedAboutUntilTheUserSaysNoMore)
 }
 
 // The home screen as a user sees it: three drawers, claims in the grid, the menus and the
-// status bar. Runs only with an X server (xvfb-run); the picture is saved beside the tests.
-TEST_F(MainDrawersTest, ScreenshotUnderX)
+// status bar. The picture is saved beside the tests (under xvfb-run it is drawn by X).
+TEST_F(MainDrawersTest, Screenshot)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "no X server";
     addDrawer(QStringLiteral("Open Claims"), 11, adjusterId);
     addDrawer(QStringLiteral("Storm 2026"), 12, adjusterId);
     addDrawer(QStringLiteral("Closed"), 13, adjusterId);

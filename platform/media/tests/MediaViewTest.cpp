@@ -83,8 +83,7 @@ struct WaitingView {
 // single frames.
 TEST(MediaBar, PlaysAWaitingClip)
 {
-    if (!orv::MediaView::backEndDecodes())
-        GTEST_SKIP() << "the installed media back end has no decoders";
+    ASSERT_TRUE(orv::MediaView::backEndDecodes()) << "the installed media back end has no decoders";
     WaitingView waiting;
     orv::MediaView &view = waiting.view;
     const orv::MediaBar &bar = waiting.bar;
