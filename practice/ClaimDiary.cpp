@@ -295,6 +295,8 @@ void TForm_Diary::DueDate()
 {
     if (!editing())
         return;
+    // What the boxes hold counts, as when the focus left them.
+    CommitFieldLinks(this);
     const QString day = startDay();
     DBStartDate->setEnabled(false);
     DBStartDate->SetEditBoxColor(Qt::gray);
@@ -325,6 +327,7 @@ void TForm_Diary::DueDate1()
 {
     if (!editing())
         return;
+    CommitFieldLinks(this);
     DataSet *diary = DS_Diary->dataSet();
     orv::db::Field *start = diary->fieldByName(QStringLiteral("Start Date"));
     if (startDay() != kManual)

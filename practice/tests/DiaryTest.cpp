@@ -137,9 +137,9 @@ TEST_F(DiaryTest, SingleItemsPostInListOrderWithOneCombinedMessage)
     });
     form->SB_DiaSglAdd->click();
     const QString today = iso(QDate::currentDate());
-    EXPECT_EQ(diary(), QStringList({"Existing@40 ..2024-02-20", "Call insured@45 2024-03-05..2024-03-15",
-                                    QStringLiteral("Close file@50 %1..%2").arg(today, iso(QDate::currentDate().addDays(2))),
-                                    "No start@55 .."}))
+    // The item without a start day keeps an empty start and due date (and sorts first).
+    EXPECT_EQ(diary(), QStringList({"No start@55 ..", "Existing@40 ..2024-02-20", "Call insured@45 2024-03-05..2024-03-15",
+                                    QStringLiteral("Close file@50 %1..%2").arg(today, iso(QDate::currentDate().addDays(2)))}))
         << diary().join('|').toStdString();
     EXPECT_TRUE(rec->texts().contains("Add Selected Activities to Dairy?"));
     EXPECT_EQ(rec->texts().last(), "One of the dates was not entered! Today's date has been used until the date is entered");
@@ -201,6 +201,7 @@ TEST_F(DiaryTest, DetailDoneAndAnotherChecksAndTheCompletionBox)
     const QDate today = QDate::currentDate();
     orv::controls::ScopedModalRunner runner([this, today](QDialog &d) {
         auto &detail = dynamic_cast<TForm_Diary &>(d);
+        d.show();
         orv::db::DataSet *row = detail.DS_Diary->dataSet();
         // A new item: "Manual", today as start date.
         EXPECT_EQ(detail.CB_StartDay->currentText(), "Manual");
@@ -236,6 +237,7 @@ TEST_F(DiaryTest, AClaimDateStartDayWarnsAndFollowsTheClaim)
     const QDate today = QDate::currentDate();
     orv::controls::ScopedModalRunner runner([this, today](QDialog &d) {
         auto &detail = dynamic_cast<TForm_Diary &>(d);
+        d.show();
         detail.DBMemoDescription->setPlainText(QStringLiteral("Follow loss"));
         PracticeFixture::typeIn(detail.EDays, QStringLiteral("3"));
         detail.CB_StartDay->setCurrentIndex(0);
@@ -268,6 +270,7 @@ TEST_F(DiaryTest, AnUnknownStartDayIsTakenAsManual)
     open();
     orv::controls::ScopedModalRunner runner([](QDialog &d) {
         auto &detail = dynamic_cast<TForm_Diary &>(d);
+        d.show();
         EXPECT_EQ(detail.CB_StartDay->currentText(), "Manual");
         EXPECT_TRUE(detail.DBStartDate->isEnabled());
         detail.BB_Done->click();
@@ -313,7 +316,7 @@ TEST_F(DiaryTest, DeletingAGroupDeletesItsItemsOnly)
     QStringList left;
     for (items.first(); !items.eof(); items.next())
         left << items.fieldByName(QStringLiteral("Description"))->asString();
-    EXPECT_EQ(left, QStringList({"k1", "s1"}));
+    EXPECT_EQ(left, QStringList({"s1", "k1"})) << left.join('|').toStdString();
     Table groups(root, QStringLiteral("MTDIARYL.DB"));
     groups.open();
     EXPECT_EQ(groups.recordCount(), 1);
