@@ -557,9 +557,14 @@ void ShowStoredActivities(QWidget *owner)
 {
     std::unique_ptr<TForm_action> list(TForm_action::CreateWithMode(owner, 2));
     list->SB_AAPost->hide();
-    PlaceScaled(list->SB_AANew, 6, 4, 50, 25);
-    PlaceScaled(list->SB_AAEdit, 60, 4, 50, 25);
-    PlaceScaled(list->SB_AADelete, 114, 4, 50, 25);
+    // New, Edit and Delete take the first places of the button row.
+    if (auto *row = qobject_cast<QBoxLayout *>(list->layout()->itemAt(0)->layout())) {
+        int at = 0;
+        for (QPushButton *b : {list->SB_AANew, list->SB_AAEdit, list->SB_AADelete}) {
+            row->removeWidget(b);
+            row->insertWidget(at++, b);
+        }
+    }
     orv::controls::ShowModal(*list);
 }
 

@@ -332,7 +332,8 @@ void TForm_ToDO::closeDocument()
     if (m_closed)
         return;
     m_closed = true;
-    StoreClaimActivityTotals();
+    if (FolderTable && FolderTable->active())
+        StoreClaimActivityTotals();
     WriteUserPrefString(QStringLiteral("ActLog-RowHeight"), QString::number(SE_ActRows->value()));
     WriteUserPrefString(QStringLiteral("ClaimDiary-RowHeight"), QString::number(SE_DiaryRows->value()));
     Table *tables[] = {Table_TS.get(), Table_Action.get(), Table_Diary.get(), Table_DiaryS.get(), Table_DiaryL.get()};

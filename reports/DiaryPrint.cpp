@@ -114,6 +114,20 @@ void PrintClaimDiaryDateHeading(ReportCanvas &r, const DiaryPrintRun &run, const
     printColumnTitles(r, run);
 }
 
+void PrintDiaryReportDateHeading(ReportCanvas &r, const DiaryPrintRun &run, const QDate &due)
+{
+    r.newLine();
+    r.newLine();
+    r.newLine();
+    r.setFontSize(12);
+    r.setBold(true);
+    r.setCurrentTab(0);
+    r.printTab(QStringLiteral("Date:"));
+    r.printTab(QLocale().dayName(due.dayOfWeek(), QLocale::LongFormat));
+    r.printTab(shortDate(due));
+    printColumnTitles(r, run);
+}
+
 void PrintDiaryItem(ReportCanvas &r, const DiaryPrintRun &run, const QStringList &leading, const QString &description,
                     bool completed, const QString &completedDate)
 {

@@ -42,6 +42,9 @@ void PrintDiaryPageHeader(orv::report::ReportCanvas &r, DiaryPrintRun &run);
 // The claim diary's heading: one cell "Date : <weekday> <date>"; then the column titles and
 // the double rule.
 void PrintClaimDiaryDateHeading(orv::report::ReportCanvas &r, const DiaryPrintRun &run, const QDate &due);
+// The diary report's heading: "Date:", the weekday and the date in the first three cells;
+// then the column titles and the double rule.
+void PrintDiaryReportDateHeading(orv::report::ReportCanvas &r, const DiaryPrintRun &run, const QDate &due);
 // One item: the cells before the description (`leading`), the done mark and date, and the
 // first line of the description in its column.
 void PrintDiaryItem(orv::report::ReportCanvas &r, const DiaryPrintRun &run, const QStringList &leading,

@@ -9,7 +9,9 @@
 #include "practice/tests/PracticeFixture.h"
 #include "printing/tests/PreviewText.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -281,6 +283,29 @@ TEST_F(DiaryTest, AnUnknownStartDayIsTakenAsManual)
     EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
 }
 
+TEST_F(DiaryTest, TheCompletionStampOnMouseRelease)
+{
+    addDiary(kLoss, 5, "Roof");
+    open();
+    auto release = [this] {
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(form->DBGrid_Diary->viewport(), &up);
+    };
+    orv::db::Table *d = form->Table_Diary.get();
+    // In browse state nothing happens.
+    release();
+    EXPECT_TRUE(d->fieldByName(QStringLiteral("Completed Date"))->isNull());
+    d->edit();
+    d->fieldByName(QStringLiteral("Completed"))->setAsBoolean(true);
+    release();
+    EXPECT_EQ(d->fieldByName(QStringLiteral("Completed Date"))->asDate(), QDate::currentDate());
+    EXPECT_EQ(d->state(), orv::db::DataSetState::Edit);
+    d->fieldByName(QStringLiteral("Completed"))->setAsBoolean(false);
+    release();
+    EXPECT_TRUE(d->fieldByName(QStringLiteral("Completed Date"))->isNull());
+}
+
 TEST_F(DiaryTest, DeleteAsksFirst)
 {
     addDiary(kLoss, 5, "Inspect roof\nwith ladder");
@@ -383,6 +408,8 @@ TEST_F(DiaryTest, ClaimDiaryPrintout)
     const QString empty = PreviewText(*form->ReportSystem1, [this] { form->SB_DiaPrint->click(); });
     EXPECT_TRUE(empty.contains("Diary Items for")) << empty.toStdString();
     EXPECT_TRUE(empty.contains(": F-1"));
+    EXPECT_TRUE(empty.contains(": ADJ"));
+    EXPECT_TRUE(empty.contains("File Number"));
     EXPECT_FALSE(empty.contains("Date : "));
     EXPECT_EQ(form->ReportSystem1->DefaultName, "F-1 - Claim Diary");
     form.reset();
