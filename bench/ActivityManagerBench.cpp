@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -41,16 +42,7 @@ struct ActivityRoot {
     {
         orv::bench::makeDataRoot(dir.path());
         CurrentUserName = QStringLiteral("BENCH");
-        const QString claimDir = dir.filePath(QStringLiteral("KVWUSER/D1.KVD/C1.KVW"));
-        QDir().mkpath(claimDir);
-        orv::bench::fill(dir.path(), "Claims.db", 1, [](orv::db::Table &t, int) {
-            orv::bench::set(t, "ClaimId", 1);
-            orv::bench::set(t, "ClaimNumber", QStringLiteral("B-1"));
-            orv::bench::set(t, "Claimdir", QStringLiteral("KVWUSER/D1.KVD"));
-            orv::bench::set(t, "ClaimSubdir", QStringLiteral("C1.KVW"));
-        });
-        for (const char *mask : {"mtinv.*", "mtts.*", "mtdiary.*", "claims.*"})
-            CopyEmptyClaimComponent(claimDir, QLatin1String(mask));
+        const QString claimDir = orv::bench::makeClaim(dir.path(), {"mtinv.*", "mtts.*", "mtdiary.*", "claims.*", "localpb.*"});
         const QDate first(2025, 1, 1);
         // Five activities a day, some with comments and some not billable.
         orv::bench::fill(claimDir, "MTTS.DB", kActivities, [first](orv::db::Table &t, int i) {
@@ -141,6 +133,8 @@ void BM_TimeSheetToPdf(benchmark::State &state)
     };
     for (auto _ : state)
         form.SB_ActPrint->click();
+    if (QFileInfo(pdf).size() == 0)
+        state.SkipWithError(("no PDF: " + (*r.messages)->texts().join(QLatin1Char('|'))).toStdString().c_str());
 }
 BENCHMARK(BM_TimeSheetToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -7,7 +7,7 @@
 #include "practice/ActivityLog.h"
 #include "practice/ActivityRows.h"
 #include "practice/MTBill.h"
-#include "practice/tests/PracticeFixture.h"
+#include "practice/tests/ActivityFixture.h"
 #include "printing/tests/PreviewText.h"
 #include "platform/db/TableOps.h"
 #include "reports/ActLogPrint.h"
@@ -83,22 +83,10 @@ TEST(ActivityRules, RowPercentOfTheSpinners)
 
 // ---- on a claim ----
 
-class ActivityTest : public PracticeFixture {
+class ActivityTest : public ActivityFixture {
 public:
-    std::unique_ptr<TForm_ToDO> form;
     inline static const QDate kDay{2026, 2, 10};
 
-    void SetUp() override
-    {
-        PracticeFixture::SetUp();
-        for (const char *mask : {"mtts.*", "mtdiary.*"})
-            CopyEmptyClaimComponent(claimDir, QLatin1String(mask));
-    }
-    void TearDown() override
-    {
-        form.reset();
-        PracticeFixture::TearDown();
-    }
     void addActivity(const QDate &date, double secIndex, FieldValues more = {})
     {
         Table t(claimDir, QStringLiteral("MTTS.DB"));
@@ -143,11 +131,7 @@ public:
         t.fieldByName(QStringLiteral("Photo"))->setAsString(QLatin1String(photo));
         t.post();
     }
-    void open()
-    {
-        form = std::make_unique<TForm_ToDO>(nullptr);
-        form->show();
-    }
+    void open() { openDocument(0); }
     QString label(const char *name) { return form->findChild<QLabel *>(QLatin1String(name))->text(); }
     void click(const char *name) { form->findChild<QPushButton *>(QLatin1String(name))->click(); }
 };

@@ -6,7 +6,7 @@
 #include "practice/ActivityRows.h"
 #include "practice/ClaimDiary.h"
 #include "practice/DiaryLibrary.h"
-#include "practice/tests/PracticeFixture.h"
+#include "practice/tests/ActivityFixture.h"
 #include "printing/tests/PreviewText.h"
 
 #include <QApplication>
@@ -20,22 +20,10 @@
 
 using orv::db::Table;
 
-class DiaryTest : public PracticeFixture {
+class DiaryTest : public ActivityFixture {
 public:
-    std::unique_ptr<TForm_ToDO> form;
     inline static const QDate kLoss{2024, 2, 20};
 
-    void SetUp() override
-    {
-        PracticeFixture::SetUp();
-        for (const char *mask : {"mtts.*", "mtdiary.*"})
-            CopyEmptyClaimComponent(claimDir, QLatin1String(mask));
-    }
-    void TearDown() override
-    {
-        form.reset();
-        PracticeFixture::TearDown();
-    }
     // A stored item of the list `subIndex`.
     void addStored(int subIndex, const char *startDay, double days, const char *description)
     {
@@ -85,12 +73,7 @@ public:
                        .arg(t.fieldByName(QStringLiteral("Due Date"))->asDate().toString(Qt::ISODate));
         return out;
     }
-    void open()
-    {
-        form = std::make_unique<TForm_ToDO>(nullptr);
-        form->show();
-        form->PageControl1->setCurrentIndex(1);
-    }
+    void open() { openDocument(1); }
     static QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
 };
 
