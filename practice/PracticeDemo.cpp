@@ -53,20 +53,8 @@ void AddDemoActivityData(const QString &dataRoot, const QString &claimFolder)
         add(items, {{"Sub Index", group}, {"Start Day", QStringLiteral("Date Contacted")}, {"Number of Days", 30.0},
                     {"Description", QStringLiteral("Status report to the carrier")}});
     }
-    for (const char *mask : {"mtts.*", "mtdiary.*"})
-        CopyEmptyClaimComponent(claimFolder, QLatin1String(mask));
+    CopyEmptyClaimComponent(claimFolder, QStringLiteral("mtdiary.*"));
     const QDate today = QDate::currentDate();
-    {
-        Table log(claimFolder, QStringLiteral("MTTS.DB"));
-        log.open();
-        add(log, {{"Date", today.addDays(-3)}, {"SecIndex", 5.0},
-                  {"Description", QStringLiteral("Telephone contact with the insured; inspection set")}, {"Hours", 0.25}});
-        add(log, {{"Date", today.addDays(-1)}, {"SecIndex", 10.0},
-                  {"Description", QStringLiteral("Inspection of the loss site")}, {"Hours", 2.5}, {"Miles", 36.0},
-                  {"Photos", 24.0}, {"Tolls", 4.5}, {"Comments", QStringLiteral("Roof and kitchen photographed.")}});
-        add(log, {{"Date", today.addDays(-1)}, {"SecIndex", 15.0},
-                  {"Description", QStringLiteral("Travel time (not billed)")}, {"Hours", 1.0}, {"Billable", false}});
-    }
     {
         Table diary(claimFolder, QStringLiteral("MTDIARY.DB"));
         diary.open();

@@ -1,6 +1,7 @@
 #pragma once
 // The demonstration rows of the activity manager: stored activities, a single item list and
-// a diary group in the data root, and an activity log and a claim diary in the sample claim.
+// a diary group in the data root, and a claim diary in the sample claim (whose activity log
+// the sample claim brings).
 
 #include <QString>
 

@@ -358,6 +358,23 @@ TEST_F(ActivityTest, RecallAndStore)
     EXPECT_DOUBLE_EQ(stored.fieldByName(QStringLiteral("Hours"))->asFloat(), 3);
 }
 
+TEST_F(ActivityTest, RatesAreReadAgainAfterTheRatesDialog)
+{
+    addActivity(kDay, 5, {{"Hours", 2.0}});
+    open();
+    EXPECT_EQ(label("LHoursCost"), "  0.00");
+    orv::controls::ScopedModalRunner runner([](QDialog &d) {
+        auto &rates = dynamic_cast<TForm_MTInvRat &>(d);
+        rates.DS_Invoice->dataSet()->fieldByName(QStringLiteral("Hourly"))->setAsString(QStringLiteral("55.50"));
+        return 1;
+    });
+    click("SB_ActRates");
+    EXPECT_DOUBLE_EQ(form->Rates().hourly, 55.5);
+    EXPECT_EQ(label("LHoursCost"), "111.00");
+    // The invoice row stays in edit while the document is open.
+    EXPECT_EQ(form->Table_Inv->state(), orv::db::DataSetState::Edit);
+}
+
 TEST_F(ActivityTest, ClosingWritesTheBillableTotalsToTheClaim)
 {
     addActivity(kDay, 5, {{"Hours", 1.234}, {"Tolls", 2.5}, {"Billable", true}});

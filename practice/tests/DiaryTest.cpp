@@ -1,6 +1,7 @@
 #include "practice/ActivityManager.h"
 
 #include "controls/ModalRunner.h"
+#include "claims/ClaimDialogs.h"
 #include "controls/XxDBDate.h"
 #include "platform/dataui/DataGrid.h"
 #include "practice/ActivityRows.h"
@@ -233,11 +234,44 @@ TEST_F(DiaryTest, AClaimDateStartDayWarnsAndFollowsTheClaim)
         return d.result();
     });
     form->SB_DiaNew->click();
-    // Once the claim has its date of loss, the item moves with it.
-    FolderTable->fieldByName(QStringLiteral("DateOfLoss"))->setAsDate(kLoss);
-    FolderTable->post();
-    RecalcDiaryDueDates();
+    // Once the claim's dates give it a date of loss, the item moves with it.
+    orv::controls::ScopedModalRunner dates([](QDialog &d) {
+        auto &info = dynamic_cast<TPropertyInfo &>(d);
+        info.LocalClaimSource->dataSet()->fieldByName(QStringLiteral("DateOfLoss"))->setAsDate(kLoss);
+        info.DoneClick();
+        return d.result();
+    });
+    form->SB_DiaDates->click();
     EXPECT_EQ(diary(), QStringList({"Follow loss@5 2024-02-20..2024-02-23"})) << diary().join('|').toStdString();
+}
+
+TEST_F(DiaryTest, SglSaveStoresTheItemInTheSingleItemList)
+{
+    open();
+    orv::controls::ScopedModalRunner runner([this](QDialog &d) {
+        auto &detail = dynamic_cast<TForm_Diary &>(d);
+        d.show();
+        detail.BB_SglSave->click();
+        EXPECT_EQ(rec->texts().last(), "Diary Items have a Description.");
+        detail.DBMemoDescription->setPlainText(QStringLiteral("Reusable"));
+        PracticeFixture::typeIn(detail.EDays, QStringLiteral("4"));
+        detail.CB_StartDay->setCurrentIndex(detail.CB_StartDay->findText("Date Closed"));
+        rec->pushAnswer(orv::mrYes);
+        detail.BB_SglSave->click();
+        EXPECT_TRUE(rec->texts().contains("Add to Single Item Diary List?"));
+        detail.BB_Cancel->click();
+        return d.result();
+    });
+    form->SB_DiaNew->click();
+    // The claim item itself is not saved by the command.
+    EXPECT_TRUE(diary().isEmpty());
+    Table single(root, QStringLiteral("MTDIARYS.DB"));
+    single.open();
+    ASSERT_EQ(single.recordCount(), 1);
+    EXPECT_EQ(single.fieldByName(QStringLiteral("Description"))->asString(), "Reusable");
+    EXPECT_EQ(single.fieldByName(QStringLiteral("Start Day"))->asString(), "Date Closed");
+    EXPECT_DOUBLE_EQ(single.fieldByName(QStringLiteral("Number of Days"))->asFloat(), 4);
+    EXPECT_EQ(single.fieldByName(QStringLiteral("Sub Index"))->asInteger(), 0);
 }
 
 TEST_F(DiaryTest, AnUnknownStartDayIsTakenAsManual)

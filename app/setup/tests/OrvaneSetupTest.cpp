@@ -97,7 +97,7 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     estimates.close();
     // The sample claim's activity log and diary, the stored activities and the diary library.
     const std::pair<QString, std::pair<const char *, int>> activityRows[] = {
-        {claimDir, {"MTTS.DB", 3}},  {claimDir, {"MTDIARY.DB", 2}}, {root, {"MTACTION.DB", 3}},
+        {claimDir, {"MTTS.DB", 2}}, {claimDir, {"MTDIARY.DB", 2}}, {root, {"MTACTION.DB", 3}},
         {root, {"MTDIARYS.DB", 5}}, {root, {"MTDIARYL.DB", 1}}};
     for (const auto &[folder, table] : activityRows) {
         orv::db::Table rows(folder, QLatin1String(table.first));
