@@ -2,6 +2,7 @@
 // Tables and data roots for the benchmarks: a new data root that the data-root alias
 // names, and tables filled row by row in bulk.
 
+#include "foundation/ClaimFiles.h"
 #include "foundation/DataRoot.h"
 #include "foundation/MakeDataRoot.h"
 #include "platform/db/Field.h"
@@ -9,7 +10,10 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
+#include <QDir>
 #include <QVariant>
+
+#include <initializer_list>
 
 namespace orv::bench {
 
@@ -46,6 +50,25 @@ template <typename Row> void fill(const QString &folder, const char *name, int r
     }
     bulk.commit();
     t.close();
+}
+
+// One claim "B-1" of the data root `root` (KVWUSER/D1.KVD/C1.KVW) with the empty claim
+// tables of `masks`; `more` fills further fields of its row. Returns the claim folder.
+template <typename More = void (*)(orv::db::Table &)>
+QString makeClaim(const QString &root, std::initializer_list<const char *> masks, More more = [](orv::db::Table &) {})
+{
+    const QString claimDir = root + QStringLiteral("/KVWUSER/D1.KVD/C1.KVW");
+    QDir().mkpath(claimDir);
+    fill(root, "Claims.db", 1, [more](orv::db::Table &t, int) {
+        set(t, "ClaimId", 1);
+        set(t, "ClaimNumber", QStringLiteral("B-1"));
+        set(t, "Claimdir", QStringLiteral("KVWUSER/D1.KVD"));
+        set(t, "ClaimSubdir", QStringLiteral("C1.KVW"));
+        more(t);
+    });
+    for (const char *mask : masks)
+        CopyEmptyClaimComponent(claimDir, QLatin1String(mask));
+    return claimDir;
 }
 
 } // namespace orv::bench

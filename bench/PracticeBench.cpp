@@ -174,17 +174,9 @@ struct InvoiceRoot {
             orv::bench::set(t, "Fee", 250.0 * (i % 5 + 1));
             orv::bench::set(t, "Percent", 5.0);
         });
-        const QString claimDir = dir.filePath(QStringLiteral("KVWUSER/D1.KVD/C1.KVW"));
-        QDir().mkpath(claimDir);
-        orv::bench::fill(dir.path(), "Claims.db", 1, [](orv::db::Table &t, int) {
-            orv::bench::set(t, "ClaimId", 1);
-            orv::bench::set(t, "ClaimNumber", QStringLiteral("B-1"));
-            orv::bench::set(t, "Claimdir", QStringLiteral("KVWUSER/D1.KVD"));
-            orv::bench::set(t, "ClaimSubdir", QStringLiteral("C1.KVW"));
-            orv::bench::set(t, "Total Hours", 12.5);
-        });
-        for (const char *mask : {"estimate.*", "coverage.*", "mtinv.*", "mtbill.*", "localpb.*", "claims.*"})
-            CopyEmptyClaimComponent(claimDir, QLatin1String(mask));
+        const QString claimDir =
+            orv::bench::makeClaim(dir.path(), {"estimate.*", "coverage.*", "mtinv.*", "mtbill.*", "localpb.*", "claims.*"},
+                                  [](orv::db::Table &t) { orv::bench::set(t, "Total Hours", 12.5); });
         orv::bench::fill(claimDir, "Estimate.db", 20, [](orv::db::Table &t, int i) {
             orv::bench::set(t, "UniqueTransaction", i + 1);
             orv::bench::set(t, "EstimateType", i % 4 == 3 ? 9 : 2);

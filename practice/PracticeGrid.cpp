@@ -1,12 +1,17 @@
 #include "practice/PracticeGrid.h"
 
+#include "areas/MTCom1.h"
 #include "claims/ClaimScreenSupport.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
+#include "platform/dataui/FieldLink.h"
 #include "platform/db/DataSet.h"
 
 #include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 
@@ -99,4 +104,46 @@ void DeletePracticeRows(orv::dataui::DataGrid *grid, const QString &current, con
         AbortIfFailed(SafeDelete(rows, kMsgId));
     }
     model->clearSelection();
+}
+
+void OnClickGuarded(QPushButton *button, QObject *context, std::function<void()> handler)
+{
+    QObject::connect(button, &QPushButton::clicked, context, [handler] { RunGuarded(handler); });
+}
+
+int SetScreenHelp(QWidget *owner, QPushButton *help, const QString &screen)
+{
+    const int topic = ScreenHelpTopic(screen);
+    owner->setProperty("HelpContext", topic);
+    if (help)
+        QObject::connect(help, &QPushButton::clicked, owner, [topic] { ShowHelpTopic(topic); });
+    return topic;
+}
+
+QPlainTextEdit *AddSpelledMemo(QWidget *owner, QGridLayout *grid, int row, const char *caption, const char *memoName,
+                               const char *spellName, orv::dataui::DataSource *source, const char *field,
+                               QPushButton *&spell)
+{
+    auto *memo = new QPlainTextEdit(owner);
+    memo->setObjectName(QLatin1String(memoName));
+    orv::dataui::linkMemo(memo, source, QLatin1String(field));
+    spell = AddScreenButton(owner, nullptr, spellName, QStringLiteral("Spell"), QStringLiteral("Spell Check"));
+    QObject::connect(spell, &QPushButton::clicked, owner,
+                     [owner, memo] { RunGuarded([owner, memo] { SpellCheckMemo(owner, memo); }); });
+    grid->addWidget(new QLabel(QLatin1String(caption), owner), row, 0);
+    grid->addWidget(memo, row, 1, 1, 3);
+    grid->addWidget(spell, row, 4);
+    return memo;
+}
+
+void CommitFieldLinks(QWidget *form)
+{
+    for (auto *link : form->findChildren<orv::dataui::FieldLink *>()) {
+        if (!link->modified())
+            continue;
+        try {
+            link->updateRecord();
+        } catch (const orv::Exception &) {
+        }
+    }
 }

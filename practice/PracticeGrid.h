@@ -37,3 +37,20 @@ bool AnsweredYes(const QString &question);
 // rows; `beforeEach` runs on each row before it is deleted (its dependent rows go first).
 void DeletePracticeRows(orv::dataui::DataGrid *grid, const QString &current, const QString &book,
                         const QString &selectedQuestion = QString(), const std::function<void()> &beforeEach = {});
+
+class QGridLayout;
+class QPlainTextEdit;
+namespace orv::dataui {
+class DataSource;
+}
+
+// Runs `handler` guarded when the button is clicked.
+void OnClickGuarded(QPushButton *button, QObject *context, std::function<void()> handler);
+// The screen's help topic: set on `owner` and opened by `help`.
+int SetScreenHelp(QWidget *owner, QPushButton *help, const QString &screen);
+// A memo bound to `field` with its caption and spell-check button in `row` of `grid`.
+QPlainTextEdit *AddSpelledMemo(QWidget *owner, QGridLayout *grid, int row, const char *caption, const char *memoName,
+                               const char *spellName, orv::dataui::DataSource *source, const char *field,
+                               QPushButton *&spell);
+// What the controls of `form` hold that is not yet in their fields goes there.
+void CommitFieldLinks(QWidget *form);

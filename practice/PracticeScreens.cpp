@@ -1,6 +1,7 @@
 #include "practice/PracticeScreens.h"
 
 #include "controls/ModalRunner.h"
+#include "practice/ActivityManager.h"
 #include "practice/ClaimParties.h"
 #include "practice/MTAddr.h"
 #include "practice/MTApptBk.h"
@@ -22,4 +23,5 @@ void RegisterPracticeServices()
 {
     RegisterClaimPartyServices();
     RegisterInvoiceDocument();
+    RegisterActivityManagerDocument();
 }

@@ -35,6 +35,8 @@
 #include "pricing/CrewScreen.h"
 #include "pricing/DbEditor.h"
 #include "pricing/DbListing.h"
+#include "practice/ActivityLog.h"
+#include "practice/DiaryLibrary.h"
 #include "practice/PracticeScreens.h"
 #include "pricing/TradeEditor.h"
 #include "reports/ReportTemplates.h"
@@ -1099,16 +1101,16 @@ void TMainForm::MenuItem4Click()
         RefreshShadowBoxes();
     ShowDrawerTabsSelecting(CabinetTable->fieldByName(QStringLiteral("BoxName"))->asString());
 }
-void TMainForm::GlobalActions1Click() { ReportUnbuiltCommand("GlobalActions1"); }
+void TMainForm::GlobalActions1Click() { ShowGlobalActivities(this); }
 void TMainForm::MTAdHoc1Click() { ReportUnbuiltCommand("AdhocReports1"); }
 void TMainForm::DiaryReport1Click() { ReportUnbuiltCommand("DiaryReport1"); }
 void TMainForm::CostQuery1Click() { ShowCostQuery(this); }
 void TMainForm::AddressBook1Click() { ShowContactManager(this); }
 void TMainForm::AppointmentBook1Click() { ShowAppointmentBook(this); }
-void TMainForm::AutoAct1Click() { ReportUnbuiltCommand("AutoAct1"); }
+void TMainForm::AutoAct1Click() { ShowStoredActivities(this); }
 void TMainForm::CustomRepairs1Click() { MaintainCustomItemsScreen(this); }
 void TMainForm::MaintainDiagramLibrary1Click() { ShowDiagramLibrary(this); }
-void TMainForm::DiaryGroups1Click() { ReportUnbuiltCommand("DiaryGroups1"); }
+void TMainForm::DiaryGroups1Click() { ShowDiaryGroups(this); }
 void TMainForm::FeeSchedules1Click() { ShowFeeSchedules(this); }
 void TMainForm::Reports1Click() { ShowTemplateEditor(this); }
 void TMainForm::TemplateGroups1Click() { ShowTemplateGroups(this); }

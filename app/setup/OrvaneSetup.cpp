@@ -30,6 +30,7 @@
 #include "foundation/QuerySounds.h"
 #include "exchange/MailDemo.h"
 #include "foundation/DemoClaim.h"
+#include "practice/PracticeDemo.h"
 #include "handheld/HandheldStandIns.h"
 #include "forms/FormLibrary.h"
 #include "contents/ContentsWorkbook.h"
@@ -304,6 +305,7 @@ int main(int argc, char *argv[])
             const QString claimFolder = MakeDemoClaimInDataRoot(folder, user);
             AddDemoValuation(folder, claimFolder, kDemoBuildingEstimateId);
             MakeDemoMailInDataRoot(folder, user);
+            AddDemoActivityData(folder, claimFolder);
             demoClaim = true;
         } catch (const orv::Exception &e) {
             err() << "OrvaneSetup: the demonstration claim was not made: " << e.message() << Qt::endl;

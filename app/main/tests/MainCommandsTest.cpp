@@ -555,7 +555,7 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
 {
     start();
     const UnbuiltCase cases[] = {
-        {"GlobalActions1", "Global Activities is not available in this version."},
+        {"DiaryReport1", "Diary Report is not available in this version."},
         {"Thumbnails1", "Thumbnails is not available in this version."},
     };
     for (const UnbuiltCase &c : cases) {
@@ -570,7 +570,12 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
                                                               {"AppointmentBook1", "Form_MTApptBk"},
                                                               {"SBAppointments", "Form_MTApptBk"},
                                                               {"FeeSchedules1", "Form_MTSchIdx"},
-                                                              {"SBFees", "Form_MTSchIdx"}};
+                                                              {"SBFees", "Form_MTSchIdx"},
+                                                              {"AutoAct1", "Form_action"},
+                                                              {"SBAutoact", "Form_action"},
+                                                              {"GlobalActions1", "Form_action"},
+                                                              {"DiaryGroups1", "Form_MTDiaryM"},
+                                                              {"SBDiaryG", "Form_MTDiaryM"}};
     for (const auto &[command, window] : practice) {
         rec->clear();
         dialogsRun.clear();

@@ -95,6 +95,15 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     estimates.open();
     EXPECT_EQ(estimates.recordCount(), 4); // building, contents, other structures, A.L.E.
     estimates.close();
+    // The sample claim's activity log and diary, the stored activities and the diary library.
+    const std::pair<QString, std::pair<const char *, int>> activityRows[] = {
+        {claimDir, {"MTTS.DB", 2}}, {claimDir, {"MTDIARY.DB", 2}}, {root, {"MTACTION.DB", 3}},
+        {root, {"MTDIARYS.DB", 5}}, {root, {"MTDIARYL.DB", 1}}};
+    for (const auto &[folder, table] : activityRows) {
+        orv::db::Table rows(folder, QLatin1String(table.first));
+        rows.open();
+        EXPECT_EQ(rows.recordCount(), table.second) << table.first;
+    }
     orv::db::Table drawers(root, "BOXES.DB");
     drawers.open();
     EXPECT_EQ(drawers.fieldByName("BoxName")->asString(), "Sample Claims");

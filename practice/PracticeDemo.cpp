@@ -1,0 +1,68 @@
+#include "practice/PracticeDemo.h"
+
+#include "foundation/ClaimFiles.h"
+#include "platform/db/Table.h"
+
+#include <QDate>
+
+#include <initializer_list>
+#include <utility>
+
+using orv::db::Table;
+
+namespace {
+
+using Values = std::initializer_list<std::pair<const char *, QVariant>>;
+
+void add(Table &t, Values values)
+{
+    t.append();
+    for (const auto &[field, value] : values)
+        t.fieldByName(QLatin1String(field))->setValue(value);
+    t.post();
+}
+
+} // namespace
+
+void AddDemoActivityData(const QString &dataRoot, const QString &claimFolder)
+{
+    {
+        Table actions(dataRoot, QStringLiteral("MTACTION.DB"));
+        actions.open();
+        add(actions, {{"Description", QStringLiteral("Telephone contact with the insured")}, {"Hours", 0.25}});
+        add(actions, {{"Description", QStringLiteral("Inspection of the loss site")}, {"Hours", 2.0}, {"Miles", 36.0},
+                      {"Photos", 24.0}});
+        add(actions, {{"Description", QStringLiteral("Report to the carrier")}, {"Hours", 1.0},
+                      {"Official Reports", 15.0}});
+    }
+    {
+        Table groups(dataRoot, QStringLiteral("MTDIARYL.DB"));
+        groups.open();
+        add(groups, {{"Description", QStringLiteral("New property claim")}});
+        const int group = groups.fieldByName(QStringLiteral("Sub Index"))->asInteger();
+        Table items(dataRoot, QStringLiteral("MTDIARYS.DB"));
+        items.open();
+        add(items, {{"Sub Index", 0}, {"Start Day", QStringLiteral("Manual")}, {"Number of Days", 7.0},
+                    {"Description", QStringLiteral("Follow up on the contractor's bid")}});
+        add(items, {{"Sub Index", 0}, {"Start Day", QStringLiteral("Date Inspected")}, {"Number of Days", 14.0},
+                    {"Description", QStringLiteral("Send the estimate to the carrier")}});
+        add(items, {{"Sub Index", group}, {"Start Day", QStringLiteral("Date Recieved")}, {"Number of Days", 1.0},
+                    {"Description", QStringLiteral("Contact the insured")}});
+        add(items, {{"Sub Index", group}, {"Start Day", QStringLiteral("Date Recieved")}, {"Number of Days", 3.0},
+                    {"Description", QStringLiteral("Inspect the loss")}});
+        add(items, {{"Sub Index", group}, {"Start Day", QStringLiteral("Date Contacted")}, {"Number of Days", 30.0},
+                    {"Description", QStringLiteral("Status report to the carrier")}});
+    }
+    CopyEmptyClaimComponent(claimFolder, QStringLiteral("mtdiary.*"));
+    const QDate today = QDate::currentDate();
+    {
+        Table diary(claimFolder, QStringLiteral("MTDIARY.DB"));
+        diary.open();
+        add(diary, {{"Start Day", QStringLiteral("Manual")}, {"Start Date", today.addDays(-3)}, {"Number of Days", 3.0},
+                    {"Due Date", today}, {"SecIndex", 5.0}, {"Description", QStringLiteral("Inspect the loss")},
+                    {"Completed", true}, {"Completed Date", today.addDays(-1)}});
+        add(diary, {{"Start Day", QStringLiteral("Manual")}, {"Start Date", today}, {"Number of Days", 7.0},
+                    {"Due Date", today.addDays(7)}, {"SecIndex", 10.0},
+                    {"Description", QStringLiteral("Follow up on the contractor's bid")}});
+    }
+}
