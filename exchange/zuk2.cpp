@@ -109,9 +109,8 @@ TForm_ZUK2::TForm_ZUK2(QWidget *parent) : QDialog(parent)
         l->addWidget(new QLabel(text, w), 0, Qt::AlignCenter);
     };
     textPage(PAssignments, QStringLiteral("Feature to be Added."));
-    // The pages that later work fills.
-    for (QWidget *w : {PDownload, PAuxFiles})
-        textPage(w, QStringLiteral("%1 is not available in this version.").arg(pc1->tabText(pc1->indexOf(w))));
+    // The page that later work fills.
+    textPage(PDownload, QStringLiteral("%1 is not available in this version.").arg(pc1->tabText(pc1->indexOf(PDownload))));
 
     auto *connect = new QVBoxLayout(PConnect);
     m_stepGrid = new QGridLayout;
@@ -151,6 +150,7 @@ TForm_ZUK2::TForm_ZUK2(QWidget *parent) : QDialog(parent)
     tvNotActive = tree("tvNotActive", "Claims Not Active On Server");
 
     buildUploadPage();
+    buildAuxFilesPage();
 
     auto *bottom = new QHBoxLayout;
     PB = new QProgressBar(this);
@@ -659,6 +659,8 @@ void TForm_ZUK2::pageChanged(int index)
     m_lastPage = index;
     if (pc1->widget(index) == PUpload)
         UploadPageShow();
+    if (pc1->widget(index) == PAuxFiles)
+        RefreshAuxFileDates();
     if (pc1->widget(index) == PClose)
         close();
 }

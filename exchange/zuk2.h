@@ -3,10 +3,12 @@
 // protocol, opens the FTP session that the service hands out, and shows which of the
 // user's claims are in step with the warehouse and which are no longer active there.
 // Its upload page stores new and changed claims on the warehouse, each checked for its
-// required fields first. The download and shared-file pages are filled by later work;
-// until then each says that it is not available.
+// required fields first. Its shared-files page keeps an office's practice tables in step
+// between workstations. The download page is filled by later work; until then it says
+// that it is not available.
 
 #include "exchange/AnsMachine.h"
+#include "exchange/WarehouseAuxFiles.h"
 #include "exchange/WarehouseClaims.h"
 
 #include <QDialog>
@@ -23,6 +25,7 @@ class QTreeWidget;
 class QGridLayout;
 class QTreeWidgetItem;
 class TMTCom1;
+struct TAuxFileKind;
 
 namespace orv::db {
 class Table;
@@ -97,6 +100,16 @@ public:
     void StoreAllClick(QTreeWidget *tree);
     void SynchronizeClick();
     void ZeroPayableReview();
+
+    // The shared-files page: one row per kind, in kind order.
+    QLabel *lblAuxDate[8];
+    QPushButton *BtnGetAux[8], *BtnPutAux[8];
+    // The date list last retrieved; empty before the first retrieval.
+    QList<TAuxFileDate> AuxFileList;
+    void GetAuxFileList();
+    void RefreshAuxFileDates();
+    void BtnGetPHBClick(int kind);
+    void BtnPutPHBClick(int kind);
     // The claims of the current batch that went through verification.
     QList<int> VerifiedClaims;
     // Waits between the attempts and between the claims of a batch (tests shorten them).
@@ -160,6 +173,12 @@ private:
     QString m_ftpPassword;
     QGridLayout *m_stepGrid = nullptr;
     void buildUploadPage();
+    void buildAuxFilesPage();
+    // The kind `kind` when its Get or Put is to go ahead: not on the server's list, or
+    // confirmed by the user.
+    const TAuxFileKind *confirmAuxTransfer(int kind, const QString &action);
+    // The same, then the status `status` with the kind's name.
+    const TAuxFileKind *beginAuxTransfer(int kind, const QString &action, const QString &status);
     TClaimStateRecord *claimRecord(int claimId);
     int m_verifySwitch = -1; // not decided yet
     bool m_uploadIgnoreAll = false;

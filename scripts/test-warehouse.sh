@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 WORK="${1:-$(mktemp -d -t orvane-warehouse.XXXXXX)}"
-mkdir -p "$WORK/home" "$WORK/virtual/CLL"
+mkdir -p "$WORK/home" "$WORK/virtual/CLL" "$WORK/virtual/AUX"
 chmod 700 "$WORK"
 
 # The FTP account that the login service hands out; its password lives in this folder only.
@@ -26,6 +26,10 @@ with open(sys.argv[1], "wb") as f:
     for number, server_id, version in records:
         f.write(b"\0" * 8 + number.encode("latin-1").ljust(25, b"\0") + struct.pack("<ii", server_id, version) + b"\0" * 8)
 PY
+
+# No shared practice files yet: the first "Put" of the toolbox's "Auxilliary Files" page
+# stores one.
+: > "$WORK/virtual/AUX/AUXFILES.DAT"
 
 coproc WAREHOUSE { exec /usr/bin/python3 platform/net/tests/TestWarehouse.py "$WORK" 2>"$WORK/warehouse.log"; }
 read -r LOGIN_PORT FTP_PORT <&"${WAREHOUSE[0]}"

@@ -17,6 +17,7 @@
 #include "platform/db/Table.h"
 #include "platform/net/KRTFtp.h"
 #include "platform/net/tests/TestWarehouse.h"
+#include "platform/testsupport/OwnTempFolder.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QCoreApplication>
@@ -42,8 +43,7 @@ const QString kPassword = QStringLiteral("Sesame-pw1");
 class WarehouseToolboxTest : public ::testing::Test {
 protected:
     orv::test::TempDir root;
-    orv::test::TempDir temp;
-    QByteArray oldTmp;
+    std::unique_ptr<orv::test::OwnTempFolder> temp;
     std::unique_ptr<TestWarehouse> warehouse;
     orv::ScopedMessageRecorder rec;
     std::unique_ptr<orv::controls::ScopedModalRunner> runner;
@@ -56,8 +56,7 @@ protected:
     {
         // The warehouse's own files lie outside the folder whose files are checked.
         warehouse = std::make_unique<TestWarehouse>();
-        oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
+        temp = std::make_unique<orv::test::OwnTempFolder>();
         orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), root.path());
         GetAliasDir(QStringLiteral("none"));
         CurrentUserName = QStringLiteral("ADJ");
@@ -102,10 +101,7 @@ protected:
         GetAliasDir(QStringLiteral("none"));
         CurrentUserName.clear();
         CurrentUserID = -1;
-        if (oldTmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", oldTmp);
+        temp.reset();
     }
 
     // The reply of a successful login with `extra` arguments after the eleven.
@@ -253,8 +249,8 @@ TEST_F(WarehouseToolboxTest, TheWholeLoginListsTheClaimsInStepAndThoseNoLongerAc
     f.pc1->setCurrentWidget(f.PClose);
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(filesHolding(root.path(), kPassword).isEmpty());
-    EXPECT_TRUE(filesHolding(temp.path(), kPassword).isEmpty());
-    EXPECT_EQ(filesHolding(temp.path(), QLatin1String(TestWarehouse::kFtpPassword)), QStringList());
+    EXPECT_TRUE(filesHolding(temp->path(), kPassword).isEmpty());
+    EXPECT_EQ(filesHolding(temp->path(), QLatin1String(TestWarehouse::kFtpPassword)), QStringList());
     EXPECT_TRUE(filesHolding(root.path(), QLatin1String(TestWarehouse::kFtpPassword)).isEmpty());
 }
 
@@ -345,7 +341,7 @@ TEST_F(WarehouseToolboxTest, AnExpiredPasswordIsChangedUnderThePolicyAndTheNewOn
     EXPECT_TRUE(rec->texts().contains(QStringLiteral("Your password has expired")));
     EXPECT_EQ(ReadUserPrefString(QStringLiteral("WPassWord"), QString()), ScramblePassword(changed));
     EXPECT_TRUE(filesHolding(root.path(), changed).isEmpty());
-    EXPECT_TRUE(filesHolding(temp.path(), changed).isEmpty());
+    EXPECT_TRUE(filesHolding(temp->path(), changed).isEmpty());
 }
 
 TEST_F(WarehouseToolboxTest, CancellingThePolicyDialogEndsTheAttemptWithoutAFailureBox)
@@ -504,7 +500,7 @@ TEST_F(WarehouseToolboxTest, SettingsHaveTheirDefaultsAndGiveTheTransferTimeOuts
         for (const Case &c : cases)
             EXPECT_EQ(f.TransferTimeout(QLatin1String(c.op), c.size), c.seconds) << c.op << " " << c.size;
         EXPECT_TRUE(QFileInfo(f.WorkFolder).isDir());
-        EXPECT_TRUE(f.WorkFolder.startsWith(temp.path()));
+        EXPECT_TRUE(f.WorkFolder.startsWith(temp->path()));
         EXPECT_EQ(QFileInfo(f.WorkFolder).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
     }
     orv::test::writeFile(root.file(QStringLiteral("AnsInfo.ini")),

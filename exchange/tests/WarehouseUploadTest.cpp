@@ -5,8 +5,8 @@
 #include "exchange/zuk2.h"
 
 #include "areas/MTCom1.h"
-#include "claims/tests/ClaimFolderFixture.h"
 #include "controls/ModalRunner.h"
+#include "exchange/tests/WarehouseFixture.h"
 #include "exchange/ClaimTransfer.h"
 #include "exchange/ClaimVerify.h"
 #include "foundation/CurrentUser.h"
@@ -28,11 +28,8 @@ namespace {
 
 using orv::test::TestWarehouse;
 
-class WarehouseUploadTest : public ClaimFolderFixture {
+class WarehouseUploadTest : public WarehouseFixture {
 protected:
-    orv::test::TempDir temp;
-    QByteArray oldTmp;
-    std::unique_ptr<TestWarehouse> warehouse;
     std::unique_ptr<orv::controls::ScopedModalRunner> runner;
     QStringList windowsShown;
     QString warningsText;
@@ -40,19 +37,7 @@ protected:
 
     void SetUp() override
     {
-        ClaimFolderFixture::SetUp();
-        warehouse = std::make_unique<TestWarehouse>();
-        oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
-        CurrentUserName = QStringLiteral("ADJ");
-        CurrentUserID = 1;
-        WriteUserPrefString(QStringLiteral("WServer"), QStringLiteral("127.0.0.1"));
-        WriteUserPrefString(QStringLiteral("WPort"), QString::number(warehouse->loginPort));
-        WriteUserPrefString(QStringLiteral("WName"), QStringLiteral("adjuster"));
-        WriteUserPrefString(QStringLiteral("WCompany"), QStringLiteral("ACME"));
-        WriteUserPrefString(QStringLiteral("WPassWord"), ScramblePassword(QStringLiteral("pw")));
-        orv::test::writeFile(warehouse->virtualFile(QStringLiteral("CLL"), QStringLiteral("claims.dat")), QByteArray());
-        setLogin(1);
+        WarehouseFixture::SetUp();
         // The claim from the template, every required field filled.
         for (const QString &name : QDir(ResolvePath(root, QStringLiteral("Empty"))).entryList(QDir::Files))
             if (!QFileInfo::exists(QDir(claimDir).filePath(name)))
@@ -77,25 +62,9 @@ protected:
     void TearDown() override
     {
         runner.reset();
-        warehouse.reset();
-        CurrentUserName.clear();
-        CurrentUserID = -1;
-        if (oldTmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", oldTmp);
-        ClaimFolderFixture::TearDown();
+        WarehouseFixture::TearDown();
     }
 
-    void setLogin(int fullData, int verifyOptions = 0)
-    {
-        const QStringList args{QLatin1String(TestWarehouse::kFtpUser), QLatin1String(TestWarehouse::kFtpPassword),
-                               QStringLiteral("127.0.0.1"), QString::number(warehouse->ftpPort), QStringLiteral("11"),
-                               QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("15"),
-                               QStringLiteral("99999"), QString::number(256 + fullData), QString::number(verifyOptions)};
-        const QString reply = QStringLiteral("OK LOGINPOPT ") + args.join(QLatin1Char('~'));
-        warehouse->setReplies({reply, reply, reply, reply});
-    }
     QVariant claimValue(int id, const char *field) const
     {
         orv::db::Table t(root, QStringLiteral("Claims.db"));
@@ -116,19 +85,7 @@ protected:
         const QByteArray bytes = orv::test::readFile(QDir(warehouse->work(QStringLiteral("zkz_stored"))).filePath(stored().at(index)));
         return qFromLittleEndian<qint32>(bytes.constData() + 8 + headerOffset);
     }
-    void connect(TForm_ZUK2 &f)
-    {
-        ASSERT_TRUE(f.created());
-        f.RetryWaitMs = 10;
-        f.BatchWaitMs = 10;
-        f.show();
-        QElapsedTimer t;
-        t.start();
-        while (!f.ConnectionReady && t.elapsed() < orv::test::kPatientWaitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(f.ConnectionReady) << rec->texts().join(QLatin1Char('|')).toStdString();
-        f.pc1->setCurrentWidget(f.PUpload);
-    }
+    void connect(TForm_ZUK2 &f) { connectTo(f, f.PUpload); }
     static QTreeWidgetItem *firstClaim(QTreeWidget *tree)
     {
         return tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() > 0 ? tree->topLevelItem(0)->child(0) : nullptr;

@@ -5,6 +5,7 @@
 
 #include "handheld/HandheldTables.h"
 #include "handheld/PDATransfer.h"
+#include "platform/testsupport/OwnTempFolder.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
@@ -18,24 +19,7 @@
 
 namespace orv::handheldtest {
 
-// Points TMPDIR at a folder of the test's own while it lives.
-class OwnTempFolder {
-public:
-    OwnTempFolder() : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_dir.path().toLocal8Bit()); }
-    ~OwnTempFolder()
-    {
-        if (m_old.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_old);
-    }
-    OwnTempFolder(const OwnTempFolder &) = delete;
-    OwnTempFolder &operator=(const OwnTempFolder &) = delete;
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-};
+using orv::test::OwnTempFolder;
 
 // Runs the independent reader (Debian's XBase for Perl); its answer as JSON.
 inline QJsonObject xbase(const QStringList &args)

@@ -28,8 +28,12 @@ change while it runs:
   zkz_stored/        each stored "warehous.zkz", numbered; its claim is listed in
                      virtual/CLL/claims.dat (server id and version from its header)
   refuse_store       while present, stores of "warehous.zkz" are refused with 550
+  virtual/AUX/       the shared practice files: a stored "CODE.AUX" (CODE one of the eight
+                     kinds) is kept as "CODE.CODE" there and listed with today's date in
+                     its "AUXFILES.DAT" (29-byte records)
 """
 
+import datetime
 import os
 import signal
 import shutil
@@ -147,6 +151,9 @@ class WarehouseHandler(FTPHandler):
     def on_file_received(self, file):
         if os.path.basename(file).lower() == "warehous.zkz":
             list_stored_claim(file)
+        name = os.path.basename(file).upper()
+        if name.endswith(".AUX") and name[:-4] in AUX_KINDS:
+            list_shared_files(file, name[:-4])
 
     abstracted_fs = WarehouseFS
     authorizer = Accounts()
@@ -214,6 +221,24 @@ def hand_out_claim_id():
     with open(path, "wb") as f:
         f.write(struct.pack("<i", number))
     return path
+
+
+AUX_KINDS = ("PHB", "ACT", "TPL", "ART", "APT", "DIA", "FEE", "CDI")
+
+
+def list_shared_files(path, code):
+    """Keeps a stored shared-files archive for retrieval and dates it in AUXFILES.DAT."""
+    folder = os.path.join(work("virtual"), "AUX")
+    os.makedirs(folder, exist_ok=True)
+    shutil.copyfile(path, os.path.join(folder, code + "." + code))
+    day = float((datetime.date.today() - datetime.date(1899, 12, 30)).days)
+    record = b"\0" * 8 + code.encode("ascii").ljust(9, b"\0") + b"\0" * 4 + struct.pack("<d", day)
+    listing = os.path.join(folder, "AUXFILES.DAT")
+    data = open(listing, "rb").read() if os.path.exists(listing) else b""
+    records = [data[i:i + 29] for i in range(0, len(data) - len(data) % 29, 29)]
+    records = [r for r in records if r[8:17].rstrip(b"\0").strip().upper() != code.encode("ascii")] + [record]
+    with open(listing, "wb") as f:
+        f.write(b"".join(records))
 
 
 def list_stored_claim(path):
