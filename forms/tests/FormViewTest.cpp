@@ -129,7 +129,8 @@ TEST_F(FormViewTest, ShowingFillsTheFormAndListsItsFieldsByState)
     EXPECT_TRUE(view->RefreshBtn->isEnabled());
     EXPECT_FALSE(view->ZoomOutBtn->isEnabled());
     EXPECT_GT(view->FitZoom(), 0);
-    EXPECT_TRUE(view->Engine()->Pages());
+    ASSERT_TRUE(view->Engine()->Pages());
+    EXPECT_TRUE(orv::report::textDump(*view->Engine()->Pages()).contains(QLatin1String("\"F-1\"")));
 }
 
 TEST_F(FormViewTest, FiltersHideRowsByColour)
