@@ -1,5 +1,6 @@
 #include "forms/Formedt1.h"
 
+#include "controls/ModalRunner.h"
 #include "forms/Form02.h"
 #include "forms/Interp2.h"
 #include "foundation/Formatting.h"
@@ -235,7 +236,7 @@ bool TFormFieldEditDlg::EditAnswers(const QString &claimFolder, int formId, int 
 
     m_changed = false;
     bool result = false;
-    if (exec() == QDialog::Accepted) {
+    if (orv::controls::ShowModal(*this) == QDialog::Accepted) {
         QString text = stored;
         qint32 overrides = items->fieldByName(QStringLiteral("Integer3"))->asInteger();
         if (single && kind == kMoneyKind) {

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -289,9 +290,19 @@ void TFormForm01::RebuildFieldList()
     m_fieldList->hide();
     qDeleteAll(m_rows);
     m_rows.clear();
+    // One font and one measure for all the rows of a kind: a list of hundreds of rows is
+    // rebuilt at every filter click.
+    QFont fonts[2] = {QFont(QStringLiteral("Arial")), QFont(QStringLiteral("Arial"))};
+    fonts[0].setPointSize(7);
+    fonts[1].setPointSize(7);
+    fonts[1].setBold(true);
+    const QFontMetrics metrics[2] = {QFontMetrics(fonts[0]), QFontMetrics(fonts[1])};
+    const QRect rowPlace = ScaledRect(0, 0, kRowWidth, kRowHeight);
+    const QRect circlePlace = ScaledRect(4, 0, 10, 14);
+    const QRect labelPlace = ScaledRect(17, 0, 133, kRowHeight);
     orv::forms::LoadFormFieldsToWizard(
         m_claimDatabase, m_formId,
-        [this](const QString &name, const QString &, const QString &, int itemIndex, int answer, bool required,
+        [&, this](const QString &name, const QString &, const QString &, int itemIndex, int answer, bool required,
                bool fromClaim, bool empty, bool overridden, bool &logical2) {
             if (logical2)
                 return;
@@ -303,21 +314,18 @@ void TFormForm01::RebuildFieldList()
             row->setProperty("Tag", itemIndex);
             row->setProperty("StateColour", colour);
             row->setToolTip(kRowHint);
-            row->setGeometry(ScaledRect(0, 0, kRowWidth, kRowHeight));
+            row->setGeometry(rowPlace);
             auto *circle = new Circle(colour, row);
             circle->setObjectName(QStringLiteral("Circle"));
             circle->setToolTip(kRowHint);
-            circle->setGeometry(ScaledRect(4, 0, 10, 14));
+            circle->setGeometry(circlePlace);
             auto *label = new QLabel(name, row);
             label->setObjectName(QStringLiteral("Label"));
             label->setProperty("Tag", answer);
             label->setToolTip(kRowHint);
-            QFont font(QStringLiteral("Arial"));
-            font.setPointSize(7);
-            font.setBold(required);
-            label->setFont(font);
-            const QRect place = ScaledRect(17, 0, 133, kRowHeight);
-            label->setGeometry(place.x(), 0, qMax(place.width(), label->sizeHint().width()), row->height());
+            label->setFont(fonts[required]);
+            const int textWidth = metrics[required].horizontalAdvance(name) + 2 * label->margin() + 4;
+            label->setGeometry(labelPlace.x(), 0, qMax(labelPlace.width(), textWidth), row->height());
             row->resize(qMax(row->width(), label->geometry().right() + 2), row->height());
             for (QWidget *w : {static_cast<QWidget *>(row), static_cast<QWidget *>(circle), static_cast<QWidget *>(label)})
                 w->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "wizards/FormWizards.h"
 
+#include "controls/ModalRunner.h"
 #include "forms/Formfrm1.h"
 #include "wizards/Formwizc.h"
 #include "wizards/MobileWiz.h"
@@ -31,7 +32,7 @@ void RegisterFormWizards()
 
     SetFormWizardRunner([](QWidget *owner, const QString &description) {
         std::unique_ptr<TFormWizard> wizard(TFormWizard::CreateForFormName(owner, description));
-        wizard->exec();
+        orv::controls::ShowModal(*wizard);
         return wizard->Finished;
     });
 }

@@ -32,6 +32,7 @@
 #include "foundation/DemoClaim.h"
 #include "handheld/HandheldStandIns.h"
 #include "forms/FormLibrary.h"
+#include "forms/SelectFormDlg.h"
 #include "contents/ContentsWorkbook.h"
 #include "contents/VendorDemo.h"
 #include "reports/ReportTemplates.h"
@@ -303,6 +304,7 @@ int main(int argc, char *argv[])
         try {
             const QString claimFolder = MakeDemoClaimInDataRoot(folder, user);
             AddDemoValuation(folder, claimFolder, kDemoBuildingEstimateId);
+            AddLibraryFormToClaim(folder, claimFolder, QStringLiteral("P.I.L.R."));
             MakeDemoMailInDataRoot(folder, user);
             demoClaim = true;
         } catch (const orv::Exception &e) {
