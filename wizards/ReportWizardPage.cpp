@@ -15,8 +15,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,22 +41,9 @@ TReportPageSpec MakePageSpec(const char *className, const char *title, const cha
 QIcon WizardPageGlyph(int pageNumber)
 {
     QIcon icon;
-    for (const bool down : {false, true}) {
-        QPixmap pixmap(20, 20);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::black);
-        p.setBrush(down ? QColor(255, 255, 160) : QColor(Qt::white));
-        p.drawPolygon(QPolygon({{3, 1}, {13, 1}, {17, 5}, {17, 19}, {3, 19}}));
-        QFont font = p.font();
-        font.setPixelSize(10);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(QRect(3, 5, 14, 13), Qt::AlignCenter, QString::number(pageNumber));
-        p.end();
-        icon.addPixmap(pixmap, QIcon::Normal, down ? QIcon::On : QIcon::Off);
-    }
+    icon.addFile(QStringLiteral(":/WizardGlyphs/WIZPAGE%1.png").arg(pageNumber), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/WizardGlyphs/WIZPAGE%1_DOWN.png").arg(pageNumber), QSize(), QIcon::Normal,
+                 QIcon::On);
     return icon;
 }
 

@@ -108,5 +108,5 @@ private:
     bool m_focused = false;
 };
 
-// The glyph of a page's button: the page number on a page.
+// The glyph of a page's button (1 to 9): the page number on a sheet, drawn at build time.
 QIcon WizardPageGlyph(int pageNumber);

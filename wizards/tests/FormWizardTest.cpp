@@ -141,6 +141,7 @@ TEST_F(FormWizardTest, PageButtonsBackAndNext)
         EXPECT_EQ(b->x(), 30 * i);
         EXPECT_EQ(b->toolTip(), QStringLiteral("button %1").arg(i + 1));
         EXPECT_EQ(b->isChecked(), i == 0);
+        EXPECT_FALSE(b->icon().pixmap(20, 20, QIcon::Normal, QIcon::On).isNull());
     }
     EXPECT_EQ(wizard->ButtonPanel->height(), wizard->PageButtons[0]->height() + 4);
     EXPECT_EQ(wizard->NextBtn->text(), QStringLiteral("Next"));
