@@ -2,6 +2,7 @@
 
 #include "appcore/DocumentForms.h"
 #include "controls/ModalRunner.h"
+#include "foundation/Counters.h"
 #include "foundation/DataRoot.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/IniData.h"
@@ -279,22 +280,47 @@ int TSelectFormDlg::CreateFormByName(DataSet *newForm, int newFormId, const QStr
 {
     IniDataWriteInteger(claimFolderOf(newForm), QStringLiteral("FormS"), QStringLiteral("Trap-%1").arg(newFormId), 1);
     const AssemblingWait wait;
-    m_forms->setIndexName(QString());
+    return CopyLibraryFormByName(newForm, newFormId, formName, m_forms.get());
+}
+
+int CopyLibraryFormByName(DataSet *newForm, int newFormId, const QString &formName, DataSet *libraryForms)
+{
+    libraryForms->setIndexName(QString());
     const QString wanted = formName.toUpper();
     bool found = false;
-    for (m_forms->first(); !m_forms->eof(); m_forms->next())
-        if (m_forms->fieldByName(QStringLiteral("Name"))->asString().toUpper() == wanted) {
+    for (libraryForms->first(); !libraryForms->eof(); libraryForms->next())
+        if (libraryForms->fieldByName(QStringLiteral("Name"))->asString().toUpper() == wanted) {
             found = true;
             break;
         }
     if (!found)
         return 2;
-    const int libraryId = m_forms->fieldByName(QStringLiteral("Index"))->asInteger();
-    newForm->fieldByName(QStringLiteral("Description"))->setValue(m_forms->fieldByName(QStringLiteral("Name"))->value());
+    const int libraryId = libraryForms->fieldByName(QStringLiteral("Index"))->asInteger();
+    newForm->fieldByName(QStringLiteral("Description"))->setValue(libraryForms->fieldByName(QStringLiteral("Name"))->value());
     newForm->fieldByName(QStringLiteral("TemplateId"))->setValue(libraryId);
-    newForm->fieldByName(QStringLiteral("HasWizard"))->setValue(m_forms->fieldByName(QStringLiteral("HasWizard"))->value());
+    newForm->fieldByName(QStringLiteral("HasWizard"))->setValue(libraryForms->fieldByName(QStringLiteral("HasWizard"))->value());
     CopyLibraryFormItems(claimFolderOf(newForm), newFormId, libraryId, true);
     return 1;
+}
+
+int AddLibraryFormToClaim(const QString &dataRoot, const QString &claimFolder, const QString &formName)
+{
+    const ScopedDataRootAlias alias(dataRoot);
+    Table library(dataRoot, QStringLiteral("ZFORMS.DB"));
+    library.setReadOnly(true);
+    library.open();
+    Table forms(claimFolder, QStringLiteral("FORM.DB"));
+    forms.open();
+    const int id = GetClaimFolderAutoInc(claimFolder, 9);
+    forms.append();
+    forms.fieldByName(QStringLiteral("UniqueTransaction"))->setValue(id);
+    if (CopyLibraryFormByName(&forms, id, formName, &library) != 1) {
+        forms.cancel();
+        throw orv::Exception(QStringLiteral("The form library has no form %1.").arg(formName));
+    }
+    forms.post();
+    IniDataWriteInteger(claimFolder, QStringLiteral("FormS"), QStringLiteral("Trap-%1").arg(id), 1);
+    return id;
 }
 
 void RegisterFormLibraryServices()

@@ -69,5 +69,17 @@ private:
 // one empty answer ("\"), or with no text when `emptyText`.
 void CopyLibraryFormItems(const QString &claimFolder, int newFormId, int libraryId, bool emptyText);
 
+// Fills the new FORM.DB row from the library form named `formName` (without regard to
+// case) of the open library table `libraryForms` and copies its items; 1 when done, 2
+// when the library has no such form.
+int CopyLibraryFormByName(orv::db::DataSet *newForm, int newFormId, const QString &formName,
+                          orv::db::DataSet *libraryForms);
+
+// Adds the library form `formName` of the data root `dataRoot` to the claim in
+// `claimFolder` as a new form document made from the library, numbered by the claim's
+// counter as the new-document command numbers it; returns its id. Throws when the library
+// has no such form. For the demonstration data of the set-up program.
+int AddLibraryFormToClaim(const QString &dataRoot, const QString &claimFolder, const QString &formName);
+
 // Registers the library selection and the by-name copy as the claim view's services.
 void RegisterFormLibraryServices();

@@ -150,9 +150,11 @@ void ReturnGAutoInc(int slot, int reservedLast, int lastUsed)
         moveCounter(DataRoot(), slot, kGlobalCounterMsg, [=](int v) { return v == reservedLast ? lastUsed : v; });
 }
 
-int GetClaimAutoInc(int slot)
+int GetClaimAutoInc(int slot) { return GetClaimFolderAutoInc(GetClaimDir(), slot); }
+
+int GetClaimFolderAutoInc(const QString &claimFolder, int slot)
 {
-    return moveCounter(GetClaimDir(), slot, SGeneralDatabaseException, [](int v) { return v + 1; });
+    return moveCounter(claimFolder, slot, SGeneralDatabaseException, [](int v) { return v + 1; });
 }
 
 double GetNextHighest()

@@ -32,6 +32,8 @@ int ReserveGAutoInc(int slot, int count);
 void ReturnGAutoInc(int slot, int reservedLast, int lastUsed);
 // The next number of a counter slot (0..19) of the current claim (GetClaimDir()).
 int GetClaimAutoInc(int slot);
+// The same for the claim in `claimFolder`.
+int GetClaimFolderAutoInc(const QString &claimFolder, int slot);
 
 // The next line-item order number (HighestPicked + 5), custom item number
 // (HighestCustom + 1, at least 100001) and split item number (HighestSplit + 1, at least

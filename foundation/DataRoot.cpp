@@ -131,6 +131,22 @@ QString DataRoot()
     return GetAliasDir(QLatin1String(kDataRootAlias));
 }
 
+ScopedDataRootAlias::ScopedDataRootAlias(const QString &dataRoot)
+    : m_previous(orv::db::Session::instance().aliasPath(QLatin1String(kDataRootAlias)))
+{
+    orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), dataRoot);
+    GetAliasDir(QStringLiteral("none")); // forget the cached alias folder
+}
+
+ScopedDataRootAlias::~ScopedDataRootAlias()
+{
+    if (m_previous.isEmpty())
+        orv::db::Session::instance().removeAlias(QLatin1String(kDataRootAlias));
+    else
+        orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), m_previous);
+    GetAliasDir(QStringLiteral("none"));
+}
+
 QString GetDrawerDir()
 {
     if (!CabinetTable || !CabinetTable->active())

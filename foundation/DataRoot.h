@@ -33,6 +33,18 @@ void SetupAliases(const QString &key);
 QString GetAliasDir(const QString &alias);
 // The data root (the folder of the data-root alias).
 QString DataRoot();
+// Points the data-root alias at `dataRoot` for its lifetime and puts back what it was
+// (the set-up program fills a data root that no alias names yet).
+class ScopedDataRootAlias {
+public:
+    explicit ScopedDataRootAlias(const QString &dataRoot);
+    ~ScopedDataRootAlias();
+    ScopedDataRootAlias(const ScopedDataRootAlias &) = delete;
+    ScopedDataRootAlias &operator=(const ScopedDataRootAlias &) = delete;
+
+private:
+    QString m_previous;
+};
 
 // The global drawer and claim tables, whose current rows are the current drawer and the
 // current claim; null until the shared start-up state opens them.

@@ -251,27 +251,6 @@ void writeYear(const QString &y)
 }
 
 // Points the data-root alias at `dataRoot` while the engine works, as the program has it.
-class DataRootAlias {
-public:
-    explicit DataRootAlias(const QString &dataRoot)
-        : m_previous(orv::db::Session::instance().aliasPath(QLatin1String(kDataRootAlias)))
-    {
-        orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), dataRoot);
-        GetAliasDir(QStringLiteral("none")); // forget the cached alias folder
-    }
-    ~DataRootAlias()
-    {
-        if (m_previous.isEmpty())
-            orv::db::Session::instance().removeAlias(QLatin1String(kDataRootAlias));
-        else
-            orv::db::Session::instance().setAlias(QLatin1String(kDataRootAlias), m_previous);
-        GetAliasDir(QStringLiteral("none"));
-    }
-
-private:
-    QString m_previous;
-};
-
 // Draws the claim's next valuation number (the claim counter of valuations).
 int nextValuationKey(const QString &claimFolder)
 {
@@ -302,7 +281,7 @@ void WriteDemoValuationYear(const QString &dataRoot)
 
 int AddDemoValuation(const QString &dataRoot, const QString &claimFolder, int estimateId)
 {
-    const DataRootAlias alias(dataRoot);
+    const ScopedDataRootAlias alias(dataRoot);
     const int key = nextValuationKey(claimFolder);
     orv::db::Table values(claimFolder, QStringLiteral("Value.db"));
     values.open();

@@ -52,6 +52,7 @@
 #include "totals/Tpage.h"
 #include "totals/TotalPageServices.h"
 #include "valuation/TSSelect.h"
+#include "wizards/FormWizards.h"
 
 #include <QPixmap>
 
@@ -115,6 +116,7 @@ void RegisterProgramScreens()
     RegisterWarehouseToolbox();
     RegisterHandheldScreens();
     RegisterFillInFormServices();
+    RegisterFormWizards();
     RegisterContentsScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.

@@ -33,6 +33,7 @@
 #include "practice/PracticeDemo.h"
 #include "handheld/HandheldStandIns.h"
 #include "forms/FormLibrary.h"
+#include "forms/SelectFormDlg.h"
 #include "contents/ContentsWorkbook.h"
 #include "contents/VendorDemo.h"
 #include "reports/ReportTemplates.h"
@@ -304,6 +305,7 @@ int main(int argc, char *argv[])
         try {
             const QString claimFolder = MakeDemoClaimInDataRoot(folder, user);
             AddDemoValuation(folder, claimFolder, kDemoBuildingEstimateId);
+            AddLibraryFormToClaim(folder, claimFolder, QStringLiteral("P.I.L.R."));
             MakeDemoMailInDataRoot(folder, user);
             AddDemoActivityData(folder, claimFolder);
             demoClaim = true;

@@ -21,10 +21,15 @@
 using namespace orv::forms;
 using orv::db::Table;
 
+namespace {
+// The forms of the shipped sample library.
+constexpr int kSampleForms = 7;
+} // namespace
+
 TEST(FormLibrary, SampleTextGoesToTablesAndBackUnchanged)
 {
     orv::test::TempDir dir;
-    EXPECT_EQ(FillFormLibrary(dir.path()), 5);
+    EXPECT_EQ(FillFormLibrary(dir.path()), kSampleForms);
     for (const QString &name : FormLibraryTables())
         EXPECT_EQ(QString::fromUtf8(LibraryTableText(dir.path(), name)), QString::fromUtf8(SampleLibraryText(name)))
             << name.toStdString();
@@ -32,7 +37,7 @@ TEST(FormLibrary, SampleTextGoesToTablesAndBackUnchanged)
     EXPECT_EQ(FillFormLibrary(dir.path()), 0);
     Table forms(dir.path(), QStringLiteral("ZFORMS.DB"));
     forms.open();
-    EXPECT_EQ(forms.recordCount(), 5);
+    EXPECT_EQ(forms.recordCount(), kSampleForms);
 }
 
 TEST(FormLibrary, SamplesUseEveryKindOfItem)
@@ -101,12 +106,12 @@ TEST(FormLibrary, ImportsTheParadoxLibraryOfAnotherInstallation)
     for (const QString &name : FormLibraryTables())
         orv::paradox::exportParadoxTable(source, name, paradox + QLatin1Char('/') + name);
 
-    EXPECT_EQ(ImportFormLibrary(paradox, target), 5);
+    EXPECT_EQ(ImportFormLibrary(paradox, target), kSampleForms);
     for (const QString &name : FormLibraryTables())
         EXPECT_EQ(QString::fromUtf8(LibraryTableText(target, name)), QString::fromUtf8(LibraryTableText(source, name)))
             << name.toStdString();
     // Again: the same groups, the forms once more under new numbers with their own items.
-    EXPECT_EQ(ImportFormLibrary(paradox, target), 5);
+    EXPECT_EQ(ImportFormLibrary(paradox, target), kSampleForms);
     Table groups(target, QStringLiteral("ZFORMGRP.DB"));
     groups.open();
     EXPECT_EQ(groups.recordCount(), 3);
@@ -114,8 +119,8 @@ TEST(FormLibrary, ImportsTheParadoxLibraryOfAnotherInstallation)
     items.open();
     std::unique_ptr<TDrawPage> first, copy;
     BuildDrawTree(first, &items, 1);
-    // The second import numbers its copies after the five forms of the first.
-    BuildDrawTree(copy, &items, 6);
+    // The second import numbers its copies after the forms of the first.
+    BuildDrawTree(copy, &items, kSampleForms + 1);
     ASSERT_TRUE(copy->FindItemByName(QStringLiteral("NET CLAIM")));
     EXPECT_EQ(copy->FindItemByName(QStringLiteral("NET CLAIM"))->GetAbsoluteOrigin(),
               first->FindItemByName(QStringLiteral("NET CLAIM"))->GetAbsoluteOrigin());

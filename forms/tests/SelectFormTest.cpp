@@ -66,7 +66,8 @@ TEST_F(SelectFormTest, ListsTheShownGroupsAndTheirForms)
         EXPECT_EQ(column(groups), (QStringList{QStringLiteral("Standard Insurance Forms"), QStringLiteral("Flood Forms")}));
         EXPECT_EQ(groups->currentRow(), 0);
         EXPECT_EQ(column(list), (QStringList{QStringLiteral("CLAIM SUMMARY"), QStringLiteral("PROOF OF LOSS"),
-                                             QStringLiteral("CONTENTS RC PROOF OF LOSS"),
+                                             QStringLiteral("CONTENTS RC PROOF OF LOSS"), QStringLiteral("P.I.L.R."),
+                                             QStringLiteral("MOBILE HOME WORK SHEET"),
                                              QStringLiteral("ANY GROUP NOTICE")}));
         groups->setCurrentCell(1, 0);
         EXPECT_EQ(column(list), (QStringList{QStringLiteral("NFIP PRELIMINARY REPORT"),

@@ -399,7 +399,7 @@ TEST_F(ClaimView, TheTreeListsEachSectionsDocumentsAndTheEarlierVersionsOfAnEsti
 
 TEST_F(ClaimView, EachEstimatePageWorksOnItsOwnTotalsAndAFormLetsTheCostDatabaseGo)
 {
-    for (const char *table : {"ESTIMATE.DB", "AREAS.DB", "REPAIRS.DB", "FORM.DB"})
+    for (const char *table : {"ESTIMATE.DB", "AREAS.DB", "REPAIRS.DB", "FORM.DB", "FORMITEM.DB"})
         orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
     appendRow(claimDir, QStringLiteral("Areas.db"), {{"UniqueTransaction", 1}, {"OrderID", 1}, {"EstimateID", 1002}});
     appendRow(claimDir, QStringLiteral("Repairs.db"), {{"Unique", 7}, {"Area", 1}, {"Scope", 1}, {"Mat_RCV", 125.0}});

@@ -11,6 +11,8 @@
 #include "app/prefs/Form_MTPref.h"
 #include "appcore/DocumentForms.h"
 #include "appcore/NewDocumentRecords.h"
+#include "forms/FormLibrary.h"
+#include "forms/SelectFormDlg.h"
 #include "foundation/DemoClaim.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
@@ -105,6 +107,9 @@ public:
         RegisterProgramScreens();
         loginAs(kUser, kPassword);
         claimDir = MakeDemoClaimInDataRoot(root, kUser);
+        // A fill-in form with its wizard, as the set-up program's sample claim holds.
+        FillFormLibrary(root);
+        AddLibraryFormToClaim(root, claimDir, QStringLiteral("P.I.L.R."));
         orv::controls::SetModalRunner([this](QDialog &d) {
             dialogsRun << d.objectName();
             if (auto *preferences = qobject_cast<TForm_MTPref *>(&d))
@@ -352,7 +357,8 @@ TEST_P(ScreenLayout, TheClaimDocumentsAndWhatTheirButtonsOpen)
         }
     }
     // Every registered document form the sample claim holds was shown.
-    for (const char *expected : {"TForm_LossInf", "TECoverForm", "TPFScope", "TPFTotalPage", "TForm_History"})
+    for (const char *expected :
+         {"TForm_LossInf", "TECoverForm", "TPFScope", "TPFTotalPage", "TForm_History", "TFormForm01"})
         EXPECT_TRUE(formsShown.contains(QLatin1String(expected))) << expected;
     QStringList notShown;
     for (const QString &registered : RegisteredDocumentForms())

@@ -2,6 +2,7 @@
 // root it leaves.
 
 #include "foundation/DataRoot.h"
+#include "foundation/IniData.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/UserPasswords.h"
 #include "platform/core/IniFile.h"
@@ -104,6 +105,14 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
         rows.open();
         EXPECT_EQ(rows.recordCount(), table.second) << table.first;
     }
+    // A loss register made from the library, its wizard not yet finished.
+    orv::db::Table forms(claimDir, "FORM.DB");
+    forms.open();
+    ASSERT_EQ(forms.recordCount(), 1);
+    EXPECT_EQ(forms.fieldByName("Description")->asString(), "P.I.L.R.");
+    EXPECT_TRUE(forms.fieldByName("HasWizard")->asBoolean());
+    EXPECT_EQ(IniDataReadInteger(claimDir, "FormS", "Trap-" + forms.fieldByName("UniqueTransaction")->asString(), 0), 1);
+    forms.close();
     orv::db::Table drawers(root, "BOXES.DB");
     drawers.open();
     EXPECT_EQ(drawers.fieldByName("BoxName")->asString(), "Sample Claims");
@@ -336,8 +345,9 @@ TEST_F(OrvaneSetupTest, TheDataRootCarriesTheReportFieldCatalogue)
 // tables and leaves a library with forms as it is.
 TEST_F(OrvaneSetupTest, TheDataRootCarriesTheSampleFormLibrary)
 {
+    constexpr int kSampleForms = 7;
     ASSERT_EQ(runSetup({root, "--user", "A", "--password", "b", "--program-dir", program, "--no-demo"}).exitCode, 0);
-    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 5);
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), kSampleForms);
     EXPECT_GT(rowCount(root, "ZFORMITM.DB"), 0);
     for (const char *name : {"ZFORMGRP.DB", "ZFORMS.DB", "ZFORMITM.DB"}) {
         orv::db::Table t(root, QLatin1String(name));
@@ -348,7 +358,7 @@ TEST_F(OrvaneSetupTest, TheDataRootCarriesTheSampleFormLibrary)
     const SetupRun r = runSetup({"--use-existing", root, "--program-dir", program});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("sample forms")) << r.out.toStdString();
-    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 5);
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), kSampleForms);
     const SetupRun again = runSetup({"--use-existing", root, "--program-dir", program});
     ASSERT_EQ(again.exitCode, 0);
     EXPECT_FALSE(again.out.contains("sample forms"));
@@ -364,11 +374,11 @@ TEST_F(OrvaneSetupTest, TheDataRootCarriesTheSampleFormLibrary)
     const QString paradoxArg = paradox;
     const SetupRun taken = runSetup({"--use-existing", root, "--program-dir", program, "--import-forms", paradoxArg});
     ASSERT_EQ(taken.exitCode, 0) << taken.err.toStdString();
-    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 10);
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 2 * kSampleForms);
     QFile::resize(paradox + QStringLiteral("/ZFORMS.DB"), 100);
     const SetupRun damaged = runSetup({"--use-existing", root, "--program-dir", program, "--import-forms", paradoxArg});
     EXPECT_EQ(damaged.exitCode, 1);
-    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 10);
+    EXPECT_EQ(rowCount(root, "ZFORMS.DB"), 2 * kSampleForms);
     EXPECT_EQ(runSetup({root, "--user", "A", "--password", "b", "--import-forms", paradoxArg}).exitCode, 2);
 }
 

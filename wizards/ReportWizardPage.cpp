@@ -1,0 +1,286 @@
+#include "wizards/ReportWizardPage.h"
+
+#include "appcore/ClaimCommandServices.h"
+#include "forms/Formfil1.h"
+#include "foundation/DataRoot.h"
+#include "foundation/Formatting.h"
+#include "foundation/HelpTopics.h"
+#include "foundation/VCommon.h"
+#include "foundation/WindowRoutines.h"
+#include "platform/core/MessageService.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kMarker = "Tag";
+const QString kCleared = QStringLiteral("  ");
+
+} // namespace
+
+TReportPageSpec MakePageSpec(const char *className, const char *title, const char *helpName, const char *focusControl,
+                             int pageNumber)
+{
+    TReportPageSpec spec;
+    spec.className = QLatin1String(className);
+    spec.title = QString::fromUtf8(title);
+    spec.helpName = QString::fromUtf8(helpName);
+    spec.focusControl = QLatin1String(focusControl);
+    spec.pageNumber = pageNumber;
+    return spec;
+}
+
+QIcon WizardPageGlyph(int pageNumber)
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/WizardGlyphs/WIZPAGE%1.png").arg(pageNumber), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/WizardGlyphs/WIZPAGE%1_DOWN.png").arg(pageNumber), QSize(), QIcon::Normal,
+                 QIcon::On);
+    return icon;
+}
+
+void TCheckPairRule::Attach(TReportWizardPage &page) const
+{
+    auto *first = qobject_cast<QCheckBox *>(page.Control(m_first));
+    auto *second = qobject_cast<QCheckBox *>(page.Control(m_second));
+    if (!first || !second)
+        return;
+    const bool exclusive = m_exclusive;
+    const auto link = [&page, exclusive](QCheckBox *clicked, QCheckBox *other) {
+        QObject::connect(clicked, &QCheckBox::clicked, &page, [&page, exclusive, other](bool ticked) {
+            if (page.Loading)
+                return;
+            if (!exclusive)
+                other->setChecked(!ticked);
+            else if (ticked)
+                other->setChecked(false);
+        });
+    };
+    link(first, second);
+    link(second, first);
+}
+
+TReportWizardPage::TReportWizardPage(QWidget *owner, const TReportPageSpec &spec, bool live)
+    : TAbsWizAppForm(owner), Live(live), m_spec(spec)
+{
+    setObjectName(spec.className);
+    setWindowTitle(QStringLiteral("Wizard Application"));
+    Build();
+    for (const auto &rule : m_spec.rules)
+        rule->Attach(*this);
+    if (Live) {
+        orv::forms::LoadFormFieldsToWizard(GetClaimDir(), FormWizardTransaction,
+                                           [this](const QString &name, const QString &stored, const QString &, int,
+                                                  int, bool, bool, bool, bool, bool &) { ReadAnswer(name, stored); });
+    }
+    // Loading has fired the change events.
+    for (QWidget *control : m_controls)
+        control->setProperty(kMarker, 0);
+    SetHelpContext(GetHelpTopic(m_spec.helpName));
+}
+
+TReportWizardPage::~TReportWizardPage()
+{
+    if (!Live)
+        return;
+    try {
+        orv::forms::SaveWizardFieldsToForm(GetClaimDir(), FormWizardTransaction,
+                                           [this](const QString &name, std::optional<QString> &result,
+                                                  bool &overridden, bool) { WriteAnswer(name, result, overridden); });
+    } catch (...) {
+        // The exchange has shown its message; a destructor lets nothing out.
+    }
+}
+
+void TReportWizardPage::Build()
+{
+    WizardsSpeedButton = new QToolButton(this);
+    WizardsSpeedButton->setObjectName(QStringLiteral("WizardsSpeedButton"));
+    WizardsSpeedButton->setFixedSize(ScaledSize(25, 25));
+    WizardsSpeedButton->setIcon(WizardPageGlyph(m_spec.pageNumber));
+    WizardsSpeedButton->setCheckable(true);
+    WizardsSpeedButton->hide();
+
+    TitleBar = new QLabel(m_spec.title, this);
+    TitleBar->setObjectName(QStringLiteral("TitleBar"));
+    TitleBar->setFrameShape(QFrame::Panel);
+    TitleBar->setFrameShadow(QFrame::Sunken);
+    TitleBar->setAutoFillBackground(true);
+    QPalette pal = TitleBar->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    TitleBar->setPalette(pal);
+    QFont bold = TitleBar->font();
+    bold.setBold(true);
+    TitleBar->setFont(bold);
+    TitleBar->setMinimumHeight(qMax(ScaleY(18), TitleBar->sizeHint().height()));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(TitleBar);
+    if (!m_spec.note.isEmpty()) {
+        auto *note = new QLabel(m_spec.note, this);
+        note->setObjectName(QStringLiteral("NoteLabel"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
+
+    // The panels in the order of their first control.
+    QList<QString> groups;
+    QList<QGridLayout *> grids;
+    QList<int> used;
+    const int columns = qMax(1, m_spec.columns);
+    for (const TAnswerControl &c : m_spec.controls) {
+        qsizetype g = groups.indexOf(c.group);
+        if (g < 0) {
+            auto *box = new QGroupBox(c.group, this);
+            box->setObjectName(QStringLiteral("Panel%1").arg(groups.size() + 1));
+            auto *grid = new QGridLayout(box);
+            grid->setContentsMargins(6, 4, 6, 4);
+            grid->setVerticalSpacing(3);
+            for (int k = 0; k < columns; ++k)
+                grid->setColumnStretch(2 * k + 1, 1);
+            layout->addWidget(box);
+            groups << c.group;
+            grids << grid;
+            used << 0;
+            g = groups.size() - 1;
+        }
+        QGridLayout *grid = grids[g];
+        const int cell = used[g]++;
+        const int row = cell / columns;
+        const int column = (cell % columns) * 2;
+        QWidget *control = nullptr;
+        switch (c.kind) {
+        case TAnswerKind::Check: {
+            auto *box = new QCheckBox(c.label);
+            control = box;
+            grid->addWidget(box, row, column, 1, 2);
+            break;
+        }
+        case TAnswerKind::Memo: {
+            auto *memo = new QPlainTextEdit;
+            memo->setFixedHeight(ScaleY(48));
+            connect(memo, &QPlainTextEdit::textChanged, memo, [memo] { memo->setProperty(kMarker, 1); });
+            control = memo;
+            break;
+        }
+        default: {
+            auto *edit = new QLineEdit;
+            connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setProperty(kMarker, 1); });
+            if (c.kind == TAnswerKind::Money || c.kind == TAnswerKind::StrictMoney) {
+                const TAnswerControl *spec = &c;
+                connect(edit, &QLineEdit::editingFinished, this, [this, spec] { LeaveMoneyField(*spec); });
+            }
+            control = edit;
+            break;
+        }
+        }
+        control->setObjectName(c.objectName);
+        if (c.kind != TAnswerKind::Check) {
+            auto *label = new QLabel(c.label);
+            label->setObjectName(c.objectName + QStringLiteral("Label"));
+            label->setBuddy(control);
+            grid->addWidget(label, row, column);
+            grid->addWidget(control, row, column + 1);
+        }
+        m_controls.push_back(control);
+    }
+    layout->addStretch();
+}
+
+QWidget *TReportWizardPage::Control(const QString &objectName) const
+{
+    for (QWidget *control : m_controls)
+        if (control->objectName() == objectName)
+            return control;
+    return nullptr;
+}
+
+void TReportWizardPage::showEvent(QShowEvent *event)
+{
+    TAbsWizAppForm::showEvent(event);
+    if (!m_focused) {
+        m_focused = true;
+        if (QWidget *first = Control(m_spec.focusControl))
+            SafeFocus(false, first);
+    }
+}
+
+void TReportWizardPage::ReadAnswer(const QString &name, const QString &stored)
+{
+    const QString key = name.toUpper();
+    Loading = true;
+    for (size_t i = 0; i < m_spec.controls.size(); ++i) {
+        const TAnswerControl &c = m_spec.controls[i];
+        if (!c.names.contains(key))
+            continue;
+        QWidget *control = m_controls[i];
+        if (auto *box = qobject_cast<QCheckBox *>(control))
+            box->setChecked(stored == QLatin1String("X") || stored == QLatin1String("x"));
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+            memo->setPlainText(stored);
+        else if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->setText(stored);
+    }
+    Loading = false;
+}
+
+QString TReportWizardPage::AnswerText(const TAnswerControl &c) const
+{
+    const auto it = std::find_if(m_spec.controls.begin(), m_spec.controls.end(),
+                                 [&c](const TAnswerControl &x) { return x.objectName == c.objectName; });
+    QWidget *control = m_controls[size_t(it - m_spec.controls.begin())];
+    if (auto *box = qobject_cast<QCheckBox *>(control))
+        return box->isChecked() ? QStringLiteral("X") : kCleared;
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+        return memo->toPlainText();
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit->text();
+    return QString();
+}
+
+void TReportWizardPage::WriteAnswer(const QString &name, std::optional<QString> &result, bool &overridden) const
+{
+    const QString key = name.toUpper();
+    for (size_t i = 0; i < m_spec.controls.size(); ++i) {
+        const TAnswerControl &c = m_spec.controls[i];
+        if (!c.names.contains(key))
+            continue;
+        result = AnswerText(c);
+        // An override, once made, stays until a refresh from claim data drops it.
+        if (c.claimFilled && m_controls[i]->property(kMarker).toInt() == 1)
+            overridden = true;
+        return;
+    }
+}
+
+void TReportWizardPage::LeaveMoneyField(const TAnswerControl &c)
+{
+    auto *edit = qobject_cast<QLineEdit *>(Control(c.objectName));
+    if (!edit)
+        return;
+    double value = 0;
+    const bool parsed = TryParseMoneyText(edit->text(), value);
+    QString text = edit->text();
+    if (c.kind == TAnswerKind::StrictMoney) {
+        if (!parsed) {
+            orv::Messages().messageDlg(QStringLiteral("Entry Must Be a Dollar Value"), orv::MsgDlgType::Error,
+                                       orv::mbOK);
+            value = 0;
+        }
+        text = FormatMoneyText(value);
+    } else if (parsed && !edit->text().isEmpty()) {
+        text = FormatMoneyText(value);
+    }
+    if (text != edit->text())
+        edit->setText(text);
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The pattern every report wizard page follows: made live, it loads the answers of the
+// form being edited (FormWizardTransaction) into its controls; freed, it writes them back
+// with their override bits. A page is described by a table of its controls (object name,
+// kind, answer names, label, group) from which it is built; what a wizard adds beyond
+// the pattern comes as small rule objects.
+
+#include "wizards/AbsWizrd.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QToolButton;
+class TReportWizardPage;
+
+enum class TAnswerKind {
+    Edit,        // single-line text
+    Memo,        // several lines
+    Check,       // "X" ticked, two blanks clear
+    Money,       // reformatted as money on leaving when it reads as money
+    StrictMoney, // always money on leaving: the formatted zero when it does not read
+};
+
+struct TAnswerControl {
+    QString objectName;
+    TAnswerKind kind = TAnswerKind::Edit;
+    QStringList names; // upper case, compared exactly
+    QString label;     // the caption beside the control (a check box's own caption)
+    QString group;     // the panel the control sits in
+    bool claimFilled = false;
+};
+
+// A rule of a page beyond the pattern; attached once the controls exist.
+class TPageRule {
+public:
+    virtual ~TPageRule() = default;
+    virtual void Attach(TReportWizardPage &page) const = 0;
+};
+
+// Two check boxes of a Yes/No question. Paired: a click on one gives the other the
+// opposite state. Exclusive: ticking one clears the other; clearing leaves the other.
+// Neither runs while the page loads.
+class TCheckPairRule : public TPageRule {
+public:
+    TCheckPairRule(QString first, QString second, bool exclusive)
+        : m_first(std::move(first)), m_second(std::move(second)), m_exclusive(exclusive)
+    {
+    }
+    void Attach(TReportWizardPage &page) const override;
+
+private:
+    QString m_first, m_second;
+    bool m_exclusive;
+};
+
+struct TReportPageSpec {
+    QString className;
+    QString title;
+    QString helpName;
+    QString focusControl;
+    QString note; // a line of text under the title, when the page has one
+    std::vector<TAnswerControl> controls;
+    std::vector<std::shared_ptr<const TPageRule>> rules;
+    int pageNumber = 1; // drawn on the page's button
+    // Label and control pairs per line of a panel.
+    int columns = 2;
+};
+
+// A page's description without its controls yet.
+TReportPageSpec MakePageSpec(const char *className, const char *title, const char *helpName, const char *focusControl,
+                             int pageNumber);
+
+class TReportWizardPage : public TAbsWizAppForm {
+    Q_OBJECT
+public:
+    TReportWizardPage(QWidget *owner, const TReportPageSpec &spec, bool live);
+    ~TReportWizardPage() override;
+
+    QToolButton *GetWizardButton() override { return WizardsSpeedButton; }
+    QWidget *Control(const QString &objectName) const;
+    const TReportPageSpec &Spec() const { return m_spec; }
+
+    // The answer exchange, one answer at a time.
+    void ReadAnswer(const QString &name, const QString &stored);
+    void WriteAnswer(const QString &name, std::optional<QString> &result, bool &overridden) const;
+    // A control's answer text as it would be saved.
+    QString AnswerText(const TAnswerControl &control) const;
+
+    QLabel *TitleBar = nullptr;
+    QToolButton *WizardsSpeedButton = nullptr;
+    bool Live = false;
+    // True while the answers are being read into the controls.
+    bool Loading = false;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Build();
+    void LeaveMoneyField(const TAnswerControl &control);
+
+    TReportPageSpec m_spec;
+    std::vector<QWidget *> m_controls;
+    bool m_focused = false;
+};
+
+// The glyph of a page's button (1 to 9): the page number on a sheet, drawn at build time.
+QIcon WizardPageGlyph(int pageNumber);

@@ -1,0 +1,44 @@
+#pragma once
+// A claim with a fill-in form whose answer items carry the names a wizard test needs, one
+// answer per item, and the form chosen as the one the wizard edits.
+
+#include "appcore/ClaimCommandServices.h"
+#include "forms/tests/FormViewFixture.h"
+
+class WizardFormFixture : public FormViewFixture {
+public:
+    static constexpr int kForm = 60;
+
+    void TearDown() override
+    {
+        FormWizardTransaction = 0;
+        FormViewFixture::TearDown();
+    }
+
+    // The form `description` with one item per answer: name and stored answer.
+    void makeForm(const QString &description, const QList<std::pair<QString, QString>> &answers)
+    {
+        addForm(kForm, description, true);
+        int index = 10;
+        for (const auto &[name, stored] : answers) {
+            addAnswer(kForm, index, QStringLiteral("GET('%1')").arg(name), stored + QStringLiteral("\\\r\n"));
+            m_items.insert(name, index++);
+        }
+        FormWizardTransaction = kForm;
+    }
+
+    // The stored answer of `name` without its separator, and its override bit.
+    QString answer(const QString &name) const
+    {
+        QString text = item(kForm, m_items.value(name), "Text").toString();
+        if (text.endsWith(QStringLiteral("\\\r\n")))
+            text.chop(3);
+        else if (text.endsWith(QLatin1Char('\\')))
+            text.chop(1);
+        return text;
+    }
+    bool overridden(const QString &name) const { return item(kForm, m_items.value(name), "Integer3").toInt() & 1; }
+
+private:
+    QHash<QString, int> m_items;
+};
