@@ -14,14 +14,14 @@ std::shared_ptr<const TPageRule> pair(const char *first, const char *second, boo
     return std::make_shared<TCheckPairRule>(QLatin1String(first), QLatin1String(second), exclusive);
 }
 
-TReportPageSpec page1()
+TReportPageTable page1()
 {
-    TReportPageSpec spec =
-        MakePageSpec("TMobile_Wiz1", "Mobile Home Work Sheet - 1 of 2", "Mobile Home Wizard 1", "Edit1", 1);
+    TReportPageTable pageTable =
+        MakePageTable("TMobile_Wiz1", "Mobile Home Work Sheet - 1 of 2", "Mobile Home Wizard 1", "Edit1", 1);
     const char *unit = "Unit";
     const char *repair = "Repair or Salvage";
     const char *other = "Other Insurance";
-    spec.controls = {
+    pageTable.controls = {
         control("Edit1", K::Edit, {"MANUFACTURER"}, "Manufacturer", unit),
         control("Edit2", K::Edit, {"MODEL #"}, "Model", unit),
         control("Edit3", K::Edit, {"YEAR BUILT"}, "Year", unit),
@@ -52,19 +52,19 @@ TReportPageSpec page1()
         control("CheckBox10", K::Check, {"COVERS FLOOD NO X"}, "No", other),
         control("Edit19", K::Edit, {"TYPE OF POLICY"}, "Type of Policy", other),
     };
-    spec.rules = {pair("CheckBox1", "CheckBox2"), pair("CheckBox3", "CheckBox4"), pair("CheckBox5", "CheckBox6"),
+    pageTable.rules = {pair("CheckBox1", "CheckBox2"), pair("CheckBox3", "CheckBox4"), pair("CheckBox5", "CheckBox6"),
                   pair("CheckBox7", "CheckBox8"), pair("CheckBox9", "CheckBox10", true)};
-    return spec;
+    return pageTable;
 }
 
-TReportPageSpec page2()
+TReportPageTable page2()
 {
-    TReportPageSpec spec =
-        MakePageSpec("TMobile_Wiz2", "Mobile Home Worksheet - 2 of 2", "Mobile Home Wizard 2", "Edit1", 2);
+    TReportPageTable pageTable =
+        MakePageTable("TMobile_Wiz2", "Mobile Home Worksheet - 2 of 2", "Mobile Home Wizard 2", "Edit1", 2);
     const char *book = "Book Value";
     const char *first = "Dealer Appraisal - first dealer";
     const char *second = "Dealer Appraisal - second dealer";
-    spec.controls = {
+    pageTable.controls = {
         control("Edit1", K::Money, {"BOOK VALUE"}, "Book Value", book),
         control("Edit2", K::Edit, {"BOOK USED"}, "Book Used", book),
         control("Edit3", K::Money, {"ADDITIONS AMOUNT"}, "Additions Option", book),
@@ -85,20 +85,20 @@ TReportPageSpec page2()
         control("Edit8", K::Edit, {"REPLACEMENT 2"}, "Make of Replacement if Different", second),
         control("Edit9", K::Edit, {"EXAMINER NAME"}, "Examiner:", "Examiner"),
     };
-    spec.rules = {pair("CheckBox1", "CheckBox2"), pair("CheckBox3", "CheckBox4"), pair("CheckBox5", "CheckBox6")};
-    return spec;
+    pageTable.rules = {pair("CheckBox1", "CheckBox2"), pair("CheckBox3", "CheckBox4"), pair("CheckBox5", "CheckBox6")};
+    return pageTable;
 }
 
 } // namespace
 
-const TReportPageSpec &MobilePage1Spec()
+const TReportPageTable &MobilePage1Table()
 {
-    static const TReportPageSpec spec = page1();
-    return spec;
+    static const TReportPageTable pageTable = page1();
+    return pageTable;
 }
 
-const TReportPageSpec &MobilePage2Spec()
+const TReportPageTable &MobilePage2Table()
 {
-    static const TReportPageSpec spec = page2();
-    return spec;
+    static const TReportPageTable pageTable = page2();
+    return pageTable;
 }

@@ -6,17 +6,17 @@
 
 #include "wizards/ReportWizardPage.h"
 
-const TReportPageSpec &MobilePage1Spec();
-const TReportPageSpec &MobilePage2Spec();
+const TReportPageTable &MobilePage1Table();
+const TReportPageTable &MobilePage2Table();
 
 class TMobile_Wiz1 : public TReportWizardPage {
     Q_OBJECT
 public:
-    TMobile_Wiz1(QWidget *owner, bool live) : TReportWizardPage(owner, MobilePage1Spec(), live) {}
+    TMobile_Wiz1(QWidget *owner, bool live) : TReportWizardPage(owner, MobilePage1Table(), live) {}
 };
 
 class TMobile_Wiz2 : public TReportWizardPage {
     Q_OBJECT
 public:
-    TMobile_Wiz2(QWidget *owner, bool live) : TReportWizardPage(owner, MobilePage2Spec(), live) {}
+    TMobile_Wiz2(QWidget *owner, bool live) : TReportWizardPage(owner, MobilePage2Table(), live) {}
 };

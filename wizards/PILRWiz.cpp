@@ -22,12 +22,12 @@ TAnswerControl check(const char *name, const char *answer, const char *label, co
             QString::fromUtf8(group), false};
 }
 
-TReportPageSpec page1()
+TReportPageTable page1()
 {
-    TReportPageSpec spec =
-        MakePageSpec("TPILR_Wiz1", "Property Insurance Loss Register - 1 of 3", "PILR Wizard Page 1", "Edit11", 1);
+    TReportPageTable pageTable =
+        MakePageTable("TPILR_Wiz1", "Property Insurance Loss Register - 1 of 3", "PILR Wizard Page 1", "Edit11", 1);
     const char *ins = "Insureds";
-    spec.controls = {
+    pageTable.controls = {
         text("Edit11", {"INSURED NAME LFM"}, "1st Ins. (last, first, middle initial)", ins, true),
         text("Edit12", {"MAIDEN NAME"}, "maiden / also know as", ins),
         text("Edit13", {"INSURED AGE"}, "age", ins),
@@ -53,7 +53,7 @@ TReportPageSpec page1()
     const char *columns[] = {"street (apt. #)", "city", "state", "zip"};
     for (const auto &a : addresses)
         for (int k = 0; k < 4; ++k)
-            spec.controls.push_back({QLatin1String(a.controls[k]), K::Edit, {QLatin1String(a.names[k])},
+            pageTable.controls.push_back({QLatin1String(a.controls[k]), K::Edit, {QLatin1String(a.names[k])},
                                      QStringLiteral("%1 %2").arg(QLatin1String(a.row), QLatin1String(columns[k])),
                                      QLatin1String(addr), a.claimFilled});
     const char *rows[] = {"amount of policy", "total insurance", "repl. cost value", "actual cash value",
@@ -73,20 +73,20 @@ TReportPageSpec page1()
                                          "Edit44", "Edit45", "Edit46", "Edit47"};
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 5; ++c)
-            spec.controls.push_back(money(names[r * 5 + c].constData(), amounts[r][c],
+            pageTable.controls.push_back(money(names[r * 5 + c].constData(), amounts[r][c],
                                           QStringLiteral("%1 %2").arg(QLatin1String(rows[r]),
                                                                       QLatin1String(amountColumns[c])),
                                           c < 2));
-    return spec;
+    return pageTable;
 }
 
-TReportPageSpec page2()
+TReportPageTable page2()
 {
-    TReportPageSpec spec =
-        MakePageSpec("TPILR_Wiz2", "Property Insurance Loss Register - 2 of 3", "PILR Wizard Page 2", "Edit1", 2);
-    spec.columns = 3;
+    TReportPageTable pageTable =
+        MakePageTable("TPILR_Wiz2", "Property Insurance Loss Register - 2 of 3", "PILR Wizard Page 2", "Edit1", 2);
+    pageTable.columns = 3;
     const char *fire = "Fire Only";
-    spec.controls = {
+    pageTable.controls = {
         text("Edit1", {"TYPE OF FIRE LOSS"}, "Known cause of loss:", fire),
         text("Edit2", {"FIRE DEPT REVIEW"}, "Was fire dept. report reviewed", fire),
         text("Edit3", {"OTHER PROPERTY"}, "other:", fire),
@@ -110,9 +110,9 @@ TReportPageSpec page2()
         {"CheckBox21", "COMMERCIAL2 X", "Commercial"},  {"CheckBox22", "OFF PREM X", "Off premises"},
     };
     for (const auto &t : theft)
-        spec.controls.push_back(check(t[0], t[1], t[2], "Theft Only"));
+        pageTable.controls.push_back(check(t[0], t[1], t[2], "Theft Only"));
     const char *perils = "All Other Perils";
-    spec.controls.push_back(text("Edit6", {"DESCRIPTION OF LOSS"}, "Description of Loss", perils));
+    pageTable.controls.push_back(text("Edit6", {"DESCRIPTION OF LOSS"}, "Description of Loss", perils));
     const char *other[][3] = {
         {"CheckBox23", "WIND X", "Wind"},       {"CheckBox24", "HAIL X", "Hail"},
         {"CheckBox25", "WATER X", "Water"},     {"CheckBox26", "SMOKE X", "Smoke"},
@@ -120,15 +120,15 @@ TReportPageSpec page2()
         {"CheckBox29", "LIGHTNING X", "Lightning"}, {"CheckBox30", "EXPLOSION X", "Explosion"},
     };
     for (const auto &o : other)
-        spec.controls.push_back(check(o[0], o[1], o[2], perils));
-    return spec;
+        pageTable.controls.push_back(check(o[0], o[1], o[2], perils));
+    return pageTable;
 }
 
-TReportPageSpec page3()
+TReportPageTable page3()
 {
-    TReportPageSpec spec =
-        MakePageSpec("TPILR_Wiz3", "Property Insurance Loss Register - 3 of 3", "PILR Wizard Page 3", "Edit1", 3);
-    spec.note = QStringLiteral("Enter Appl. code 1 - Partner  2 - Agent  3 - Attorney  4 - Corporate Officer  "
+    TReportPageTable pageTable =
+        MakePageTable("TPILR_Wiz3", "Property Insurance Loss Register - 3 of 3", "PILR Wizard Page 3", "Edit1", 3);
+    pageTable.note = QStringLiteral("Enter Appl. code 1 - Partner  2 - Agent  3 - Attorney  4 - Corporate Officer  "
                                "5 - Second Mortgagee  6 - Public Adjuster  7 - Contractor  8 - Tenant  9 - Occupant  "
                                "10 - First Mortgagee  11 - Other");
     const char *group = "OTHER PARTIES TO THE LOSS (Fire and other perils only)";
@@ -142,29 +142,29 @@ TReportPageSpec page3()
                                {"Edit12", "ATTORNEY ZIP"}};
     // The two parties side by side, field by field.
     for (int k = 0; k < 7; ++k) {
-        spec.controls.push_back(text(first[k][0], {QLatin1String(first[k][1])}, fields[k], group));
-        spec.controls.push_back(text(second[k][0], {QLatin1String(second[k][1])}, fields[k], group));
+        pageTable.controls.push_back(text(first[k][0], {QLatin1String(first[k][1])}, fields[k], group));
+        pageTable.controls.push_back(text(second[k][0], {QLatin1String(second[k][1])}, fields[k], group));
     }
-    spec.controls.push_back(check("CheckBox1", "SUPPLEMENT X", "Check Here if this is a Supplement", "Supplement"));
-    return spec;
+    pageTable.controls.push_back(check("CheckBox1", "SUPPLEMENT X", "Check Here if this is a Supplement", "Supplement"));
+    return pageTable;
 }
 
 } // namespace
 
-const TReportPageSpec &PILRPage1Spec()
+const TReportPageTable &PILRPage1Table()
 {
-    static const TReportPageSpec spec = page1();
-    return spec;
+    static const TReportPageTable pageTable = page1();
+    return pageTable;
 }
 
-const TReportPageSpec &PILRPage2Spec()
+const TReportPageTable &PILRPage2Table()
 {
-    static const TReportPageSpec spec = page2();
-    return spec;
+    static const TReportPageTable pageTable = page2();
+    return pageTable;
 }
 
-const TReportPageSpec &PILRPage3Spec()
+const TReportPageTable &PILRPage3Table()
 {
-    static const TReportPageSpec spec = page3();
-    return spec;
+    static const TReportPageTable pageTable = page3();
+    return pageTable;
 }

@@ -5,24 +5,24 @@
 
 #include "wizards/ReportWizardPage.h"
 
-const TReportPageSpec &PILRPage1Spec();
-const TReportPageSpec &PILRPage2Spec();
-const TReportPageSpec &PILRPage3Spec();
+const TReportPageTable &PILRPage1Table();
+const TReportPageTable &PILRPage2Table();
+const TReportPageTable &PILRPage3Table();
 
 class TPILR_Wiz1 : public TReportWizardPage {
     Q_OBJECT
 public:
-    TPILR_Wiz1(QWidget *owner, bool live) : TReportWizardPage(owner, PILRPage1Spec(), live) {}
+    TPILR_Wiz1(QWidget *owner, bool live) : TReportWizardPage(owner, PILRPage1Table(), live) {}
 };
 
 class TPILR_Wiz2 : public TReportWizardPage {
     Q_OBJECT
 public:
-    TPILR_Wiz2(QWidget *owner, bool live) : TReportWizardPage(owner, PILRPage2Spec(), live) {}
+    TPILR_Wiz2(QWidget *owner, bool live) : TReportWizardPage(owner, PILRPage2Table(), live) {}
 };
 
 class TPILR_Wiz3 : public TReportWizardPage {
     Q_OBJECT
 public:
-    TPILR_Wiz3(QWidget *owner, bool live) : TReportWizardPage(owner, PILRPage3Spec(), live) {}
+    TPILR_Wiz3(QWidget *owner, bool live) : TReportWizardPage(owner, PILRPage3Table(), live) {}
 };

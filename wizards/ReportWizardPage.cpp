@@ -26,16 +26,16 @@ const QString kCleared = QStringLiteral("  ");
 
 } // namespace
 
-TReportPageSpec MakePageSpec(const char *className, const char *title, const char *helpName, const char *focusControl,
+TReportPageTable MakePageTable(const char *className, const char *title, const char *helpName, const char *focusControl,
                              int pageNumber)
 {
-    TReportPageSpec spec;
-    spec.className = QLatin1String(className);
-    spec.title = QString::fromUtf8(title);
-    spec.helpName = QString::fromUtf8(helpName);
-    spec.focusControl = QLatin1String(focusControl);
-    spec.pageNumber = pageNumber;
-    return spec;
+    TReportPageTable pageTable;
+    pageTable.className = QLatin1String(className);
+    pageTable.title = QString::fromUtf8(title);
+    pageTable.helpName = QString::fromUtf8(helpName);
+    pageTable.focusControl = QLatin1String(focusControl);
+    pageTable.pageNumber = pageNumber;
+    return pageTable;
 }
 
 QIcon WizardPageGlyph(int pageNumber)
@@ -68,13 +68,13 @@ void TCheckPairRule::Attach(TReportWizardPage &page) const
     link(second, first);
 }
 
-TReportWizardPage::TReportWizardPage(QWidget *owner, const TReportPageSpec &spec, bool live)
-    : TAbsWizAppForm(owner), Live(live), m_spec(spec)
+TReportWizardPage::TReportWizardPage(QWidget *owner, const TReportPageTable &pageTable, bool live)
+    : TAbsWizAppForm(owner), Live(live), m_pageTable(pageTable)
 {
-    setObjectName(spec.className);
+    setObjectName(pageTable.className);
     setWindowTitle(QStringLiteral("Wizard Application"));
     Build();
-    for (const auto &rule : m_spec.rules)
+    for (const auto &rule : m_pageTable.rules)
         rule->Attach(*this);
     if (Live) {
         orv::forms::LoadFormFieldsToWizard(GetClaimDir(), FormWizardTransaction,
@@ -84,7 +84,7 @@ TReportWizardPage::TReportWizardPage(QWidget *owner, const TReportPageSpec &spec
     // Loading has fired the change events.
     for (QWidget *control : m_controls)
         control->setProperty(kMarker, 0);
-    SetHelpContext(GetHelpTopic(m_spec.helpName));
+    SetHelpContext(GetHelpTopic(m_pageTable.helpName));
 }
 
 TReportWizardPage::~TReportWizardPage()
@@ -105,11 +105,11 @@ void TReportWizardPage::Build()
     WizardsSpeedButton = new QToolButton(this);
     WizardsSpeedButton->setObjectName(QStringLiteral("WizardsSpeedButton"));
     WizardsSpeedButton->setFixedSize(ScaledSize(25, 25));
-    WizardsSpeedButton->setIcon(WizardPageGlyph(m_spec.pageNumber));
+    WizardsSpeedButton->setIcon(WizardPageGlyph(m_pageTable.pageNumber));
     WizardsSpeedButton->setCheckable(true);
     WizardsSpeedButton->hide();
 
-    TitleBar = new QLabel(m_spec.title, this);
+    TitleBar = new QLabel(m_pageTable.title, this);
     TitleBar->setObjectName(QStringLiteral("TitleBar"));
     TitleBar->setFrameShape(QFrame::Panel);
     TitleBar->setFrameShadow(QFrame::Sunken);
@@ -126,8 +126,8 @@ void TReportWizardPage::Build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TitleBar);
-    if (!m_spec.note.isEmpty()) {
-        auto *note = new QLabel(m_spec.note, this);
+    if (!m_pageTable.note.isEmpty()) {
+        auto *note = new QLabel(m_pageTable.note, this);
         note->setObjectName(QStringLiteral("NoteLabel"));
         note->setWordWrap(true);
         layout->addWidget(note);
@@ -137,8 +137,8 @@ void TReportWizardPage::Build()
     QList<QString> groups;
     QList<QGridLayout *> grids;
     QList<int> used;
-    const int columns = qMax(1, m_spec.columns);
-    for (const TAnswerControl &c : m_spec.controls) {
+    const int columns = qMax(1, m_pageTable.columns);
+    for (const TAnswerControl &c : m_pageTable.controls) {
         qsizetype g = groups.indexOf(c.group);
         if (g < 0) {
             auto *box = new QGroupBox(c.group, this);
@@ -177,8 +177,8 @@ void TReportWizardPage::Build()
             auto *edit = new QLineEdit;
             connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setProperty(kMarker, 1); });
             if (c.kind == TAnswerKind::Money || c.kind == TAnswerKind::StrictMoney) {
-                const TAnswerControl *spec = &c;
-                connect(edit, &QLineEdit::editingFinished, this, [this, spec] { LeaveMoneyField(*spec); });
+                const TAnswerControl *pageTable = &c;
+                connect(edit, &QLineEdit::editingFinished, this, [this, pageTable] { LeaveMoneyField(*pageTable); });
             }
             control = edit;
             break;
@@ -210,7 +210,7 @@ void TReportWizardPage::showEvent(QShowEvent *event)
     TAbsWizAppForm::showEvent(event);
     if (!m_focused) {
         m_focused = true;
-        if (QWidget *first = Control(m_spec.focusControl))
+        if (QWidget *first = Control(m_pageTable.focusControl))
             SafeFocus(false, first);
     }
 }
@@ -219,8 +219,8 @@ void TReportWizardPage::ReadAnswer(const QString &name, const QString &stored)
 {
     const QString key = name.toUpper();
     Loading = true;
-    for (size_t i = 0; i < m_spec.controls.size(); ++i) {
-        const TAnswerControl &c = m_spec.controls[i];
+    for (size_t i = 0; i < m_pageTable.controls.size(); ++i) {
+        const TAnswerControl &c = m_pageTable.controls[i];
         if (!c.names.contains(key))
             continue;
         QWidget *control = m_controls[i];
@@ -236,9 +236,9 @@ void TReportWizardPage::ReadAnswer(const QString &name, const QString &stored)
 
 QString TReportWizardPage::AnswerText(const TAnswerControl &c) const
 {
-    const auto it = std::find_if(m_spec.controls.begin(), m_spec.controls.end(),
+    const auto it = std::find_if(m_pageTable.controls.begin(), m_pageTable.controls.end(),
                                  [&c](const TAnswerControl &x) { return x.objectName == c.objectName; });
-    QWidget *control = m_controls[size_t(it - m_spec.controls.begin())];
+    QWidget *control = m_controls[size_t(it - m_pageTable.controls.begin())];
     if (auto *box = qobject_cast<QCheckBox *>(control))
         return box->isChecked() ? QStringLiteral("X") : kCleared;
     if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
@@ -251,8 +251,8 @@ QString TReportWizardPage::AnswerText(const TAnswerControl &c) const
 void TReportWizardPage::WriteAnswer(const QString &name, std::optional<QString> &result, bool &overridden) const
 {
     const QString key = name.toUpper();
-    for (size_t i = 0; i < m_spec.controls.size(); ++i) {
-        const TAnswerControl &c = m_spec.controls[i];
+    for (size_t i = 0; i < m_pageTable.controls.size(); ++i) {
+        const TAnswerControl &c = m_pageTable.controls[i];
         if (!c.names.contains(key))
             continue;
         result = AnswerText(c);

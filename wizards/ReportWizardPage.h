@@ -57,7 +57,7 @@ private:
     bool m_exclusive;
 };
 
-struct TReportPageSpec {
+struct TReportPageTable {
     QString className;
     QString title;
     QString helpName;
@@ -71,18 +71,18 @@ struct TReportPageSpec {
 };
 
 // A page's description without its controls yet.
-TReportPageSpec MakePageSpec(const char *className, const char *title, const char *helpName, const char *focusControl,
+TReportPageTable MakePageTable(const char *className, const char *title, const char *helpName, const char *focusControl,
                              int pageNumber);
 
 class TReportWizardPage : public TAbsWizAppForm {
     Q_OBJECT
 public:
-    TReportWizardPage(QWidget *owner, const TReportPageSpec &spec, bool live);
+    TReportWizardPage(QWidget *owner, const TReportPageTable &pageTable, bool live);
     ~TReportWizardPage() override;
 
     QToolButton *GetWizardButton() override { return WizardsSpeedButton; }
     QWidget *Control(const QString &objectName) const;
-    const TReportPageSpec &Spec() const { return m_spec; }
+    const TReportPageTable &PageTable() const { return m_pageTable; }
 
     // The answer exchange, one answer at a time.
     void ReadAnswer(const QString &name, const QString &stored);
@@ -103,7 +103,7 @@ private:
     void Build();
     void LeaveMoneyField(const TAnswerControl &control);
 
-    TReportPageSpec m_spec;
+    TReportPageTable m_pageTable;
     std::vector<QWidget *> m_controls;
     bool m_focused = false;
 };

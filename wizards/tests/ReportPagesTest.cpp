@@ -32,15 +32,15 @@ const QString kCheckAnswers[] = {QStringLiteral("X"), QStringLiteral("x"), QStri
 class ReportPagesTest : public WizardFormFixture, public ::testing::WithParamInterface<int> {
 public:
     const PageCase &pageCase() const { return kPages[GetParam()]; }
-    TReportPageSpec spec() const
+    TReportPageTable pageTable() const
     {
         std::unique_ptr<TReportWizardPage> page(pageCase().make(false));
-        return page->Spec();
+        return page->PageTable();
     }
 
     // Every answer name of the page, each with its own stored answer, and two near-miss
     // names of the first text answer.
-    QHash<QString, QString> makePageForm(const TReportPageSpec &s)
+    QHash<QString, QString> makePageForm(const TReportPageTable &s)
     {
         QList<std::pair<QString, QString>> answers;
         QHash<QString, QString> stored;
@@ -57,15 +57,15 @@ public:
         makeForm(QLatin1String(pageCase().form), answers);
         return stored;
     }
-    static QString firstTextName(const TReportPageSpec &s)
+    static QString firstTextName(const TReportPageTable &s)
     {
         for (const TAnswerControl &c : s.controls)
             if (c.kind == TAnswerKind::Edit)
                 return c.names.first();
         return QString();
     }
-    static QString nearMissBlank(const TReportPageSpec &s) { return firstTextName(s) + QLatin1Char(' '); }
-    static QString nearMissSpelling(const TReportPageSpec &s) { return firstTextName(s).replace(0, 1, QLatin1Char('Q')); }
+    static QString nearMissBlank(const TReportPageTable &s) { return firstTextName(s) + QLatin1Char(' '); }
+    static QString nearMissSpelling(const TReportPageTable &s) { return firstTextName(s).replace(0, 1, QLatin1Char('Q')); }
 
     static QString shown(QWidget *w)
     {
@@ -79,7 +79,7 @@ public:
 
 TEST_P(ReportPagesTest, EachControlShowsItsAnswerAndAnUntouchedPageKeepsThem)
 {
-    const TReportPageSpec s = spec();
+    const TReportPageTable s = pageTable();
     const QHash<QString, QString> stored = makePageForm(s);
     {
         std::unique_ptr<TReportWizardPage> page(pageCase().make(true));
@@ -117,7 +117,7 @@ TEST_P(ReportPagesTest, EachControlShowsItsAnswerAndAnUntouchedPageKeepsThem)
 
 TEST_P(ReportPagesTest, SettingEachControlStoresItsTextAndOverrideBit)
 {
-    const TReportPageSpec s = spec();
+    const TReportPageTable s = pageTable();
     const QHash<QString, QString> stored = makePageForm(s);
     QHash<QString, QString> expected;
     {
@@ -155,7 +155,7 @@ TEST_P(ReportPagesTest, SettingEachControlStoresItsTextAndOverrideBit)
 
 TEST_P(ReportPagesTest, APageMadeForItsButtonReadsAndWritesNothing)
 {
-    const TReportPageSpec s = spec();
+    const TReportPageTable s = pageTable();
     const QHash<QString, QString> stored = makePageForm(s);
     {
         std::unique_ptr<TReportWizardPage> page(pageCase().make(false));

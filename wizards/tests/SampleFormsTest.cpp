@@ -34,10 +34,10 @@ TEST_F(SampleFormsTest, TheSamplesCarryEveryAnswerNameOfTheirPages)
 {
     const struct {
         const char *form;
-        std::vector<const TReportPageSpec *> pages;
+        std::vector<const TReportPageTable *> pages;
     } samples[] = {
-        {"P.I.L.R.", {&PILRPage1Spec(), &PILRPage2Spec(), &PILRPage3Spec()}},
-        {"MOBILE HOME WORK SHEET", {&MobilePage1Spec(), &MobilePage2Spec()}},
+        {"P.I.L.R.", {&PILRPage1Table(), &PILRPage2Table(), &PILRPage3Table()}},
+        {"MOBILE HOME WORK SHEET", {&MobilePage1Table(), &MobilePage2Table()}},
     };
     int id = kForm;
     for (const auto &sample : samples) {
@@ -58,7 +58,7 @@ TEST_F(SampleFormsTest, TheSamplesCarryEveryAnswerNameOfTheirPages)
             for (const QString &name : n)
                 names.insert(name);
         }
-        for (const TReportPageSpec *page : sample.pages)
+        for (const TReportPageTable *page : sample.pages)
             for (const TAnswerControl &c : page->controls)
                 for (const QString &name : c.names)
                     EXPECT_TRUE(names.contains(name)) << name.toStdString();
