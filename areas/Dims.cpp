@@ -964,6 +964,10 @@ void TAreaDimsScreen::FormShow()
         }
         for (QCheckBox *c : {EVault, CBBasement, CBElevated})
             c->setEnabled(false);
+        // The note's wrapped lines come on top of what the screen was sized for: it asks
+        // for the lines it takes at the narrowest its column gets (the recap's width), so
+        // that the screen grows by them instead of pressing the entries lower than their text.
+        ReadOnlyNote->setMinimumHeight(ReadOnlyNote->heightForWidth(RecapPanel->minimumSizeHint().width()));
         ReadOnlyNote->show();
     }
     UpdateOutline(areaId());

@@ -11,6 +11,7 @@
 #include "foundation/HigherServices.h"
 #include "foundation/MessageRoutines.h"
 #include "foundation/SafeOps.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
@@ -33,6 +34,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -425,11 +427,15 @@ TForm_MTCalc::TForm_MTCalc(QWidget *owner, int code)
         DataPanel->layout()->addWidget(Construction);
         BB_All->setEnabled(false);
         BB_Clear->setEnabled(false);
-        rightPanel->setFixedHeight(86);
+        rightPanel->setFixedHeight(std::max(ScaleY(86), rightPanel->minimumSizeHint().height()));
         break;
     case PocketMode:
         PocketCalc = new TMCB(CalcPanel, TMCB::Accepting);
-        PocketCalc->move(2, 2);
+        PocketCalc->move(ScaleX(2), ScaleY(2));
+        // The keypad lies in the panel by position: the panel asks for its room, so that
+        // the window takes what the keys need at a larger font.
+        CalcPanel->setMinimumSize(PocketCalc->geometry().bottomRight().x() + 1 + ScaleX(2),
+                                  PocketCalc->geometry().bottomRight().y() + 1 + ScaleY(2));
         connect(PocketCalc, &TMCB::Accepted, this, [this](double value) {
             ResultValue = value;
             done(orv::mrOk);
@@ -438,7 +444,7 @@ TForm_MTCalc::TForm_MTCalc(QWidget *owner, int code)
         for (QWidget *w : std::initializer_list<QWidget *>{RList, Grid, L_AreaComponents, L_UOMSummary, DataPanel,
                                                             rightPanel})
             w->hide();
-        setFixedSize(248, 330);
+        FixSizeScaled(this, 248, 330);
         break;
     case AreaMode: {
         CalcPanel->hide();

@@ -134,6 +134,9 @@ void TMCB::arrange()
         largestBottom = std::max(largestBottom, b->y() + b->height());
     }
     const int displayTop = ScaleY(20);
+    // As high as a line of figures, whatever the display shows now (an empty right part
+    // would make it too low for the left one); the next display update puts the text back.
+    DisplayRight->setText(QStringLiteral("0"));
     const int displayHeight = DisplayRight->sizeHint().height();
     DisplayLeft->setGeometry(smallestLeft, displayTop, largestRight - smallestLeft, displayHeight);
     DisplayRight->setGeometry(largestRight, displayTop, 0, displayHeight);

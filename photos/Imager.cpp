@@ -179,7 +179,7 @@ QString PickStockComment(QWidget *owner)
 
 TImageArea::TImageArea(QWidget *parent) : QWidget(parent)
 {
-    setMinimumSize(200, 150);
+    setMinimumSize(ScaledSize(200, 150));
     setAutoFillBackground(true);
 }
 

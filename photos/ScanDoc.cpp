@@ -41,6 +41,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using orv::report::Justify;
 using orv::report::ReportCanvas;
 
@@ -255,7 +257,7 @@ TPageCountDialog::TPageCountDialog(QWidget *owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Enter # of pages to scan"));
     m_edit = new QLineEdit(QStringLiteral("1"), this);
     m_edit->setObjectName(QStringLiteral("PageCountEdit"));
-    m_edit->setFixedWidth(50);
+    m_edit->setFixedWidth(ScaleX(50));
     m_edit->installEventFilter(this);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKBtn"));
@@ -268,7 +270,7 @@ TPageCountDialog::TPageCountDialog(QWidget *owner) : QDialog(owner)
     layout->addWidget(m_edit);
     layout->addWidget(ok);
     layout->addWidget(cancel);
-    setFixedHeight(100);
+    setFixedHeight(std::max(ScaleY(100), minimumSizeHint().height()));
     adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

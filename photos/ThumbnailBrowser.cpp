@@ -385,7 +385,7 @@ TPreview_ThumbForm::TPreview_ThumbForm(QWidget *owner, const QString &caption, c
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_status->setObjectName(QStringLiteral("StatusLabel"));
-    m_status->setFixedWidth(350);
+    m_status->setFixedWidth(ScaleX(350));
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setTextVisible(false);
 

@@ -117,6 +117,11 @@ void TScopeSheet::buildOutlineParts()
     Outline1->setContextMenuPolicy(Qt::CustomContextMenu);
     m_outlineModel = new TCostDbTreeModel(this);
     Outline1->setModel(m_outlineModel);
+    // Item names are shown whole: the column is as wide as its longest name and the
+    // narrow panel scrolls sideways instead of cutting them.
+    Outline1->setTextElideMode(Qt::ElideNone);
+    Outline1->header()->setStretchLastSection(false);
+    Outline1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Outline1->hide();
     page->addWidget(Outline1);
     Outline1->installEventFilter(this);

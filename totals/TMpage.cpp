@@ -51,7 +51,7 @@ TBreakoutTotalPage::TBreakoutTotalPage(TPFTotalPage *owner, int type)
     buttons->addWidget(BB_Done);
     layout->addWidget(buttonPanel);
     connect(BB_Done, &QPushButton::clicked, this, [this] { done(orv::mrOk); });
-    resize(4 * 86 + 180, 15 * kTotalRowHeight + 60);
+    resize(ScaleX(4 * 86 + 180), 15 * TotalRowHeight(*TPage) + ScaleY(60));
 
     m_font = font();
     m_frame = TTotalGridFrame(TPage);

@@ -2,10 +2,14 @@
 
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/Formatting.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <cmath>
 
 using orv::controls::TMagicStringGrid;
@@ -151,17 +155,26 @@ void TTotalGridFrame::Lay(const QStringList &headings, const QStringList &captio
 
 void TTotalGridFrame::FitColumns(int otherColumns, int col1, int col2, int col3)
 {
+    // The widths are design pixels, placed in the desktop font's measure as the forms are.
     const int lineWidth = 1;
-    m_grid->SetColWidths(0, std::max(0, m_grid->width() - 5 * lineWidth - otherColumns));
-    m_grid->SetColWidths(1, col1);
-    m_grid->SetColWidths(2, col2);
-    m_grid->SetColWidths(3, col3);
+    m_grid->SetColWidths(0, std::max(0, m_grid->width() - 5 * lineWidth - ScaleX(otherColumns)));
+    m_grid->SetColWidths(1, ScaleX(col1));
+    m_grid->SetColWidths(2, ScaleX(col2));
+    m_grid->SetColWidths(3, ScaleX(col3));
+}
+
+int TotalRowHeight(const QWidget &grid)
+{
+    QFont bold = grid.font();
+    bold.setBold(true);
+    return std::max(ScaleY(kTotalRowHeight), QFontMetrics(bold).height() + 2);
 }
 
 void TTotalGridFrame::SetRowHeights()
 {
+    const int height = TotalRowHeight(*m_grid);
     for (int row = 0; row < m_grid->RowCount(); ++row)
-        m_grid->SetRowHeights(row, kTotalRowHeight);
+        m_grid->SetRowHeights(row, height);
 }
 
 void TTotalGridFrame::FreeFormats()

@@ -75,3 +75,6 @@ private:
 };
 
 inline constexpr int kTotalRowHeight = 17;
+// The rows' height on the screen: kTotalRowHeight in the desktop font's measure, never
+// lower than a line of the grid's bold text.
+int TotalRowHeight(const QWidget &grid);

@@ -22,6 +22,7 @@
 #include "foundation/OutlineRoutines.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
 #include "lineitems/PriceChk.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
@@ -508,7 +509,8 @@ void TMainForm::BuildCommands()
         button->setIconSize(QSize(16, 16));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setAutoRaise(true);
-        button->setGeometry(row.left, kToolTop + row.row * kToolHeight, kToolWidth, kToolHeight);
+        // Placed in the desktop font's measure, as the forms are, so that the bar follows it.
+        button->setGeometry(ScaledRect(row.left, kToolTop + row.row * kToolHeight, kToolWidth, kToolHeight));
         button->setEnabled(row.enabled);
         button->setProperty("Tag", 0);
         connectHandler(button, "clicked(bool)", row.handler);
@@ -733,11 +735,11 @@ void TMainForm::FitWindowToEdition()
 
     // The remaining buttons in two rows from the "New Contents Estimate" button.
     if (auto *contents = findChild<QToolButton *>(QStringLiteral("SBUPP"))) {
-        contents->move(53, 1);
+        contents->move(ScaleX(53), ScaleY(1));
         const QRect origin = contents->geometry();
         for (const ContractorPlace &place : kContractorPlaces)
             if (auto *button = findChild<QToolButton *>(QLatin1String(place.button)))
-                button->move(origin.left() + place.widths * origin.width() + place.gap,
+                button->move(origin.left() + place.widths * origin.width() + ScaleX(place.gap),
                              origin.top() + place.heights * origin.height());
     }
 

@@ -3,6 +3,7 @@
 #include "appcore/Edition.h"
 #include "estimate/EstimatingUtilities.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
 #include "foundation/gImages.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
@@ -80,7 +81,7 @@ void TMainForm::BuildLayout()
     auto *clientLayout = bareLayout<QVBoxLayout>(client);
 
     // The tool bar panel: the tool buttons go in by the commands; the logo sits at its right.
-    SBPanel = panel(client, "SBPanel", 47);
+    SBPanel = panel(client, "SBPanel", ScaleY(47));
     auto *toolLayout = bareLayout<QHBoxLayout>(SBPanel);
     toolLayout->addStretch(1);
     plogo = panel(SBPanel, "plogo", 0, 120);

@@ -7,6 +7,7 @@
 #include "controls/ModalRunner.h"
 #include "controls/XXDBLinM.h"
 #include "controls/XxDBNum.h"
+#include "foundation/WindowRoutines.h"
 #include "estimate/EstimatingUtilities.h"
 #include "platform/core/MessageService.h"
 
@@ -211,7 +212,11 @@ TEST_F(ConstructionScreenTest, TheHostsModesAndCaptions)
     EXPECT_EQ(defaulted.Code(), 7);
     EXPECT_EQ(defaulted.windowTitle(), QStringLiteral("Defaulted to Each"));
     EXPECT_NE(defaulted.PocketCalc, nullptr);
-    EXPECT_EQ(defaulted.size(), QSize(248, 330));
+    // The designed size in the desktop font's measure, or more where the keys need it.
+    EXPECT_GE(defaulted.width(), ScaleX(248));
+    EXPECT_GE(defaulted.height(), ScaleY(330));
+    const QRect keys = defaulted.PocketCalc->geometry().translated(defaulted.PocketCalc->parentWidget()->mapTo(&defaulted, QPoint()));
+    EXPECT_TRUE(defaulted.rect().contains(keys)) << keys.width() << "x" << keys.height();
 }
 
 TEST_F(ConstructionScreenTest, EveryCalculatorHasItsPicture)

@@ -12,6 +12,7 @@
 #include "foundation/SafeOps.h"
 #include "foundation/StringTable.h"
 #include "foundation/UserPrefs.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataSource.h"
@@ -124,7 +125,7 @@ TForm_Diag32::TForm_Diag32(QWidget *owner, QTreeWidget *claimOutline, int record
     Label2->setObjectName(QStringLiteral("Label2"));
     DBText1 = new QLabel(this);
     DBText1->setObjectName(QStringLiteral("DBText1"));
-    DBText1->setMinimumWidth(60);
+    DBText1->setMinimumWidth(ScaleX(60));
     Image1 = new QLabel(QStringLiteral("N\n\u25B2"), this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);

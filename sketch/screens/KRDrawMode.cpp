@@ -1,6 +1,7 @@
 #include "sketch/screens/KRDrawMode.h"
 
 #include "controls/ModalRunner.h"
+#include "foundation/WindowRoutines.h"
 #include "sketch/KRDraw.h"
 #include "sketch/screens/KRFillStyle.h"
 #include "sketch/screens/KRTextSpec.h"
@@ -23,7 +24,8 @@ QToolButton *paletteButton(QWidget *parent, const char *name, const char *captio
     button->setObjectName(QLatin1String(name));
     button->setText(QLatin1String(caption));
     button->setToolTip(QLatin1String(hint));
-    button->setFixedSize(26, 22);
+    // Sized in the desktop font's measure, never smaller than its caption needs.
+    button->setFixedSize(ScaledSize(26, 22).expandedTo(button->sizeHint()));
     button->setAutoRaise(true);
     return button;
 }
@@ -35,8 +37,6 @@ TForm_KRDrawMode::TForm_KRDrawMode(TKRDraw *draw, QWidget *statusIndicator, QWid
 {
     setObjectName(QStringLiteral("Form_KRDrawMode"));
     setWindowTitle(QStringLiteral("Tools"));
-    // Docked on its document; floating it would be a tool window that stays on top.
-    setFixedSize(58, 309);
 
     auto *drawArea = new QWidget(this);
     drawArea->setObjectName(QStringLiteral("GB_Draw"));
@@ -135,6 +135,8 @@ TForm_KRDrawMode::TForm_KRDrawMode(TKRDraw *draw, QWidget *statusIndicator, QWid
     layout->addWidget(drawArea);
     layout->addWidget(m_editArea);
     layout->addStretch();
+    // Docked on its document; floating it would be a tool window that stays on top.
+    FixSizeScaled(this, 58, 309);
     RefreshEditTools();
 }
 

@@ -1,5 +1,7 @@
 #include "sketch/screens/KRFillStyle.h"
 
+#include "foundation/WindowRoutines.h"
+
 #include "sketch/KRCommon.h"
 
 #include <QCheckBox>
@@ -25,7 +27,7 @@ public:
     StyleSample(std::function<void(QPainter &, const QRect &)> paint, QWidget *parent)
         : QWidget(parent), m_paint(std::move(paint))
     {
-        setFixedSize(60, 40);
+        setFixedSize(ScaledSize(60, 40));
     }
 
 protected:

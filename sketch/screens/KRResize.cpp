@@ -1,6 +1,7 @@
 #include "sketch/screens/KRResize.h"
 
 #include "sketch/KRDraw.h"
+#include "foundation/WindowRoutines.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ QToolButton *arrow(QWidget *parent, const QString &name, Qt::ArrowType type)
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setArrowType(type);
-    button->setFixedSize(14, 14);
+    button->setFixedSize(ScaledSize(14, 14));
     button->setAutoRaise(true);
     return button;
 }

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -246,9 +247,12 @@ TEST_F(TotalPageFixture, KeepsTheEstimateInEditAndFreesItsFormatsOnClose)
     EXPECT_NE(page->TPage->Objects(0, 20), nullptr);
     EXPECT_EQ(page->TPage->Objects(1, 1), nullptr);
     page->show();
-    EXPECT_EQ(page->TPage->RowHeights(5), 17);
-    EXPECT_EQ(page->TPage->ColWidths(1), 86);
-    EXPECT_EQ(page->TPage->ColWidths(0), page->TPage->width() - 5 - 258);
+    // The designed sizes in the desktop font's measure; a row never lower than its text.
+    EXPECT_EQ(page->TPage->RowHeights(5), TotalRowHeight(*page->TPage));
+    EXPECT_GE(page->TPage->RowHeights(5), ScaleY(17));
+    EXPECT_GE(page->TPage->RowHeights(5), QFontMetrics(page->TPage->font()).height());
+    EXPECT_EQ(page->TPage->ColWidths(1), ScaleX(86));
+    EXPECT_EQ(page->TPage->ColWidths(0), page->TPage->width() - 5 - ScaleX(258));
     page->FormClose();
     EXPECT_EQ(page->GridFrame().FormatCount(), 0);
     EXPECT_EQ(page->TPage->Objects(0, 0), nullptr);
@@ -830,9 +834,9 @@ TEST_F(ContractorPageTest, LayoutShowsJobCostAndOnlyTheEstimateTotalsColumn)
     EXPECT_EQ(button("SBMold")->toolTip(), QStringLiteral("Water Subtotals"));
     EXPECT_EQ(page->TPage->RowCount(), 20);
     EXPECT_EQ(row(0), QStringList({"Description", "Estimate Totals", "Depreciation", "ACV"}));
-    EXPECT_EQ(page->TPage->ColWidths(1), 200);
+    EXPECT_EQ(page->TPage->ColWidths(1), ScaleX(200));
     EXPECT_EQ(page->TPage->ColWidths(2), 0);
-    EXPECT_EQ(page->TPage->ColWidths(0), page->TPage->width() - 5 - 200);
+    EXPECT_EQ(page->TPage->ColWidths(0), page->TPage->width() - 5 - ScaleX(200));
     EXPECT_EQ(row(3), QStringList({"Less Non-OHP Trades", "($ 200.00)", "$ 0.00", "($ 200.00)"}));
     EXPECT_EQ(row(7), QStringList({"Plus Non-OHP Trades ", "$ 200.00", "$ 0.00", "$ 200.00"}));
     EXPECT_EQ(cell(1, 4), QStringLiteral("$ 0.00"));

@@ -3,6 +3,7 @@
 #include "app/main/ToolPictures.h"
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
+#include "foundation/WindowRoutines.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CommonData.h"
@@ -408,11 +409,12 @@ TEST_F(MainCommandsTest, TheContractorEditionSpeaksOfFilesAndHidesTheAdjustersCo
 
     // The remaining buttons in two rows from the contents button.
     const QRect origin = button("SBUPP")->geometry();
-    EXPECT_EQ(origin.topLeft(), QPoint(53, 1));
-    EXPECT_EQ(button("SBReport")->pos(), QPoint(53, 1 + origin.height()));
-    EXPECT_EQ(button("SBARC")->pos(), QPoint(53 + 4 * origin.width() + 10, 1));
-    EXPECT_EQ(button("SBMin")->pos(), QPoint(53 + 7 * origin.width() + 25, 1 + origin.height()));
-    EXPECT_EQ(button("SBAttach")->pos(), QPoint(53 + 2 * origin.width(), 1));
+    const int left = ScaleX(53), top = ScaleY(1);
+    EXPECT_EQ(origin.topLeft(), QPoint(left, top));
+    EXPECT_EQ(button("SBReport")->pos(), QPoint(left, top + origin.height()));
+    EXPECT_EQ(button("SBARC")->pos(), QPoint(left + 4 * origin.width() + ScaleX(10), top));
+    EXPECT_EQ(button("SBMin")->pos(), QPoint(left + 7 * origin.width() + ScaleX(25), top + origin.height()));
+    EXPECT_EQ(button("SBAttach")->pos(), QPoint(left + 2 * origin.width(), top));
     // No shown button of the tool bar lies over another.
     const QList<QToolButton *> tools =
         button("SBUPP")->parentWidget()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);

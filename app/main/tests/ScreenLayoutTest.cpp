@@ -4,7 +4,8 @@
 // registries, so that a screen added later is checked without touching this test: the
 // main window's commands (every dialog and window they open), the claim view's document
 // forms (every document of the sample claim, and what their buttons open: the estimate
-// settings, the scope sheet, the print manager, ...), and every page of each of them.
+// settings, the scope sheet, the print manager, ...), and every page of each of them; the
+// buttons of the screens opened are clicked in turn, a few clicks deep. Both editions.
 #include "app/main/MainForm.h"
 #include "app/main/ProgramEntry.h"
 #include "app/main/tests/MainWindowFixture.h"
@@ -13,6 +14,7 @@
 #include "appcore/NewDocumentRecords.h"
 #include "forms/FormLibrary.h"
 #include "forms/SelectFormDlg.h"
+#include "appcore/tests/TestEdition.h"
 #include "foundation/DemoClaim.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
@@ -23,13 +25,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryFile>
@@ -78,31 +83,102 @@ const QSet<QString> kCommandsNotRun = {
     "ORVANEPreviewer1", "SBUp", "Grid1",
 };
 
-// Buttons of document forms that close, delete, lock or leave the document.
-bool mayClick(const QAbstractButton *b)
+// Buttons that close, delete, lock or leave the document, or end the program.
+const QStringList kWordsNotClicked = {"Delete", "Done",  "Close", "Exit",   "Lock",  "Unlock", "Help",  "Remove", "Cancel",
+                                      "Clear",  "Reset", "Restore", "Pack", "Send",  "Scan",   "Import", "Paste", "Quit",
+                                      "Log Off", "Logout", "Purge", "Erase", "Empty"};
+// Besides, on the screens a command or a button opened: the buttons that print, accept
+// the screen (and with it write what it holds), or reach out of the program.
+const QStringList kWordsNotClickedDeeper = {"Print", "Preview", "OK", "Save", "Finish", "Apply", "Yes", "Accept",
+                                            "Export", "Archive", "Mail", "Upload", "Download", "Connect", "Web",
+                                            "Internet", "Tutorial", "Update", "Rebuild", "Repair", "Abort", "Stop"};
+
+bool containsWord(const QAbstractButton *b, const QStringList &words)
 {
-    static const QStringList words = {"Delete", "Done", "Close", "Exit", "Lock", "Unlock", "Help", "Remove", "Cancel",
-                                      "Clear", "Reset", "Restore", "Pack", "Send", "Scan", "Import", "Paste"};
     const QString text = b->text().remove(QLatin1Char('&'));
-    for (const QString &word : words)
-        if (text.contains(word, Qt::CaseInsensitive) || b->toolTip().contains(word, Qt::CaseInsensitive))
-            return false;
-    return true;
+    for (const QString &word : words) {
+        // Short words count as whole words only ("OK" is not in "Book"), longer ones
+        // wherever they stand ("Delete" in "Delete Area").
+        if (word.size() <= 3) {
+            const QRegularExpression whole(QStringLiteral("\\b%1\\b").arg(word), QRegularExpression::CaseInsensitiveOption);
+            if (text.contains(whole) || b->toolTip().contains(whole))
+                return true;
+        } else if (text.contains(word, Qt::CaseInsensitive) || b->toolTip().contains(word, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
 }
 
-class ScreenLayout : public MainWindowFixture, public ::testing::WithParamInterface<int> {
+bool mayClick(const QAbstractButton *b, bool deeper)
+{
+    return !containsWord(b, kWordsNotClicked) && !(deeper && containsWord(b, kWordsNotClickedDeeper));
+}
+
+// The buttons of a screen that may be clicked to reach the screens behind them.
+QList<QPointer<QAbstractButton>> clickableButtons(QWidget &screen, bool deeper)
+{
+    QList<QPointer<QAbstractButton>> buttons;
+    for (QAbstractButton *b : screen.findChildren<QAbstractButton *>())
+        if (!qobject_cast<QCheckBox *>(b) && !qobject_cast<QRadioButton *>(b) && b->isVisibleTo(&screen)
+            && b->isEnabled() && mayClick(b, deeper))
+            buttons << b;
+    return buttons;
+}
+
+// A menu popped up by a button, or a modal window that runs its own loop instead of the
+// program's modal runner (a file chooser, say), would wait for a user forever: each is
+// closed as soon as it shows, and named.
+class StrayLoopCloser : public QObject {
 public:
+    QStringList closed;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && w && w->isWindow()
+            && (qobject_cast<QMenu *>(w) || (qobject_cast<QDialog *>(w) && w->isModal() && !w->property(kRunByRunner).toBool()))) {
+            closed << screenName(*w);
+            QTimer::singleShot(0, w, [w] {
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+                w->close();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    static constexpr const char *kRunByRunner = "orvLayoutRunByRunner";
+};
+
+struct Case {
+    Edition edition;
+    int fontSteps;
+};
+
+class ScreenLayout : public MainWindowFixture, public ::testing::WithParamInterface<Case> {
+public:
+    // The most clicks from a command or a document to a screen the walk checks: the
+    // screens behind the buttons of the screens behind those are still reached, and the
+    // walk stays within a few minutes.
+    static constexpr int kMostClicks = 3;
+
+    std::unique_ptr<ScopedTestEdition> edition;
     std::unique_ptr<ScopedAppFont> font;
     QStringList faults;
     QStringList screensChecked;
     QString claimDir;
-    int depth = 0;
+    // The clicks made to reach the screen shown now, and the way there for the report.
+    int clicks = 0;
+    QString way;
+    // The screens whose buttons were clicked already: each kind once per test.
+    QSet<QString> walked;
+    StrayLoopCloser strayLoops;
 
     ScreenLayout() { demoCostDatabase = true; }
 
     void SetUp() override
     {
-        font = std::make_unique<ScopedAppFont>(fontLarger(GetParam()));
+        edition = std::make_unique<ScopedTestEdition>(GetParam().edition);
+        font = std::make_unique<ScopedAppFont>(fontLarger(GetParam().fontSteps));
         MainWindowFixture::SetUp();
         RegisterProgramScreens();
         loginAs(kUser, kPassword);
@@ -110,12 +186,14 @@ public:
         // A fill-in form with its wizard, as the set-up program's sample claim holds.
         FillFormLibrary(root);
         AddLibraryFormToClaim(root, claimDir, QStringLiteral("P.I.L.R."));
+        QApplication::instance()->installEventFilter(&strayLoops);
         orv::controls::SetModalRunner([this](QDialog &d) {
             dialogsRun << d.objectName();
+            d.setProperty(StrayLoopCloser::kRunByRunner, true);
             if (auto *preferences = qobject_cast<TForm_MTPref *>(&d))
                 checkPreferencePages(*preferences);
             else if (d.objectName() != QLatin1String("Form_Splash") && d.objectName() != QLatin1String("LoginDialog"))
-                check(d, screenName(d));
+                walk(d, way.isEmpty() ? screenName(d) : way + QStringLiteral(" -> ") + screenName(d));
             const auto it = scripts.find(d.objectName());
             if (it == scripts.end())
                 d.reject();
@@ -128,9 +206,14 @@ public:
     }
     void TearDown() override
     {
+        QApplication::instance()->removeEventFilter(&strayLoops);
+        if (!strayLoops.closed.isEmpty())
+            std::cout << "Closed, as they ran a loop of their own: "
+                      << strayLoops.closed.join(QStringLiteral(", ")).toStdString() << std::endl;
         TearDownScreens();
         MainWindowFixture::TearDown();
         font.reset();
+        edition.reset();
     }
 
     void addFaults(const QStringList &found)
@@ -148,6 +231,20 @@ public:
             QApplication::processEvents();
     }
 
+    // With ORV_LAYOUT_PICTURES naming a folder, each screen checked is kept there as a
+    // picture too, for looking at the screens as the user sees them.
+    static void keepPicture(QWidget &screen, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("ORV_LAYOUT_PICTURES");
+        if (folder.isEmpty())
+            return;
+        QString file = name.left(120);
+        file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        const QString prefix = QLatin1String(CurrentEdition() == Edition::Contractor ? "C" : "A")
+                               + QString::number(QApplication::font().pointSize()) + QLatin1Char('_');
+        screen.grab().save(QDir(folder).filePath(prefix + file + QStringLiteral(".png")));
+    }
+
     // Checks the shown screen and each page of its page stacks.
     void check(QWidget &screen, const QString &name)
     {
@@ -156,6 +253,7 @@ public:
             screen.show();
         settle();
         addFaults(orv::test::layoutFaults(&screen, name));
+        keepPicture(screen, name);
         for (QStackedWidget *stack : screen.findChildren<QStackedWidget *>()) {
             if (!stack->isVisibleTo(&screen))
                 continue;
@@ -198,9 +296,46 @@ public:
         QTest::qWait(20);
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible() && !before.contains(w) && w != form.get() && !qobject_cast<QMenu *>(w)) {
-                check(*w, opener + QStringLiteral(" -> ") + screenName(*w));
+                walk(*w, opener + QStringLiteral(" -> ") + screenName(*w));
                 w->close();
             }
+    }
+
+    // Clicks the button as the user does, the way to the screens it opens noted.
+    void click(const std::function<void()> &press, const QString &opener)
+    {
+        const QString wayBefore = way;
+        way = opener;
+        ++clicks;
+        const QList<QWidget *> before = QApplication::topLevelWidgets();
+        try {
+            press();
+        } catch (...) {
+            // A command that gave up (a silent abort) has shown what it had to show.
+        }
+        QApplication::processEvents();
+        checkNewWindows(before, opener);
+        --clicks;
+        way = wayBefore;
+    }
+
+    // Checks the screen and, the first time a screen of its kind is met and while the
+    // clicks allow, the screens its buttons open, as long as the screen stays.
+    void walk(QWidget &screen, const QString &name)
+    {
+        check(screen, name);
+        const QString kind = QLatin1String(screen.metaObject()->className()) + QLatin1Char('/') + screen.objectName();
+        if (clicks >= kMostClicks || walked.contains(kind))
+            return;
+        walked << kind;
+        const QPointer<QWidget> alive(&screen);
+        for (const QPointer<QAbstractButton> &b : clickableButtons(screen, true)) {
+            if (!alive || !screen.isVisible())
+                break;
+            if (!b || !b->isVisible() || !b->isEnabled())
+                continue;
+            click([&] { b->click(); }, name + QStringLiteral(" button ") + orv::test::describeControl(b));
+        }
     }
 
     void start()
@@ -273,15 +408,7 @@ TEST_P(ScreenLayout, TheMainWindowsCommandsAndTheirScreens)
         form->UpdateCommands();
         if (kCommandsNotRun.contains(a->objectName()) || !a->isEnabled() || !a->isVisible())
             continue;
-        const QList<QWidget *> before = QApplication::topLevelWidgets();
-        const QString name = QStringLiteral("command ") + a->objectName();
-        try {
-            a->trigger();
-        } catch (...) {
-            // A command that gave up (a silent abort) has shown what it had to show.
-        }
-        QApplication::processEvents();
-        checkNewWindows(before, name);
+        click([a] { a->trigger(); }, QStringLiteral("command ") + a->objectName());
         ++run;
     }
     EXPECT_GT(run, 30);
@@ -326,40 +453,25 @@ TEST_P(ScreenLayout, TheClaimDocumentsAndWhatTheirButtonsOpen)
         const QString name = document->objectName() + QStringLiteral(" (") + node + QLatin1Char(')');
         check(*form, name);
         // What the document's buttons open, while the document stays.
-        QList<QPointer<QAbstractButton>> buttons;
-        for (QAbstractButton *b : document->findChildren<QAbstractButton *>())
-            if (!qobject_cast<QCheckBox *>(b) && b->isVisibleTo(document) && b->isEnabled() && mayClick(b))
-                buttons << b;
-        for (const QPointer<QAbstractButton> &b : buttons) {
+        for (const QPointer<QAbstractButton> &b : clickableButtons(*document, false)) {
             if (!b || form->ShownDocument() != document || !b->isVisibleTo(document) || !b->isEnabled())
                 continue;
-            const QList<QWidget *> before = QApplication::topLevelWidgets();
-            const QString opener = name + QStringLiteral(" button ") + orv::test::describeControl(b);
-            try {
-                b->click();
-            } catch (...) {
-            }
-            QApplication::processEvents();
-            checkNewWindows(before, opener);
+            click([&] { b->click(); }, name + QStringLiteral(" button ") + orv::test::describeControl(b));
         }
         // The main window's "Print" of the shown document (the print manager of an
         // estimate, the print set-up of the others).
         form->UpdateCommands();
         QAction *print = form->findChild<QAction *>(QStringLiteral("Print1"));
-        if (print && print->isEnabled() && form->ShownDocument() == document) {
-            const QList<QWidget *> before = QApplication::topLevelWidgets();
-            try {
-                print->trigger();
-            } catch (...) {
-            }
-            QApplication::processEvents();
-            checkNewWindows(before, name + QStringLiteral(" Print"));
-        }
+        if (print && print->isEnabled() && form->ShownDocument() == document)
+            click([print] { print->trigger(); }, name + QStringLiteral(" Print"));
     }
     // Every registered document form the sample claim holds was shown.
-    for (const char *expected :
-         {"TForm_LossInf", "TECoverForm", "TPFScope", "TPFTotalPage", "TForm_History", "TFormForm01"})
-        EXPECT_TRUE(formsShown.contains(QLatin1String(expected))) << expected;
+    const QStringList expectedForms =
+        GetParam().edition == Edition::Contractor
+            ? QStringList{"TLegalWizForm", "TECoverForm", "TPFScope", "TPFTotalPage", "TFormForm01"}
+            : QStringList{"TForm_LossInf", "TECoverForm", "TPFScope", "TPFTotalPage", "TForm_History", "TFormForm01"};
+    for (const QString &expected : expectedForms)
+        EXPECT_TRUE(formsShown.contains(expected)) << expected.toStdString();
     QStringList notShown;
     for (const QString &registered : RegisteredDocumentForms())
         if (!formsShown.contains(registered))
@@ -369,9 +481,12 @@ TEST_P(ScreenLayout, TheClaimDocumentsAndWhatTheirButtonsOpen)
     EXPECT_TRUE(faults.isEmpty()) << report().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, ScreenLayout, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return info.param == 0 ? std::string("DefaultFont") : std::string("OneSizeLarger");
+INSTANTIATE_TEST_SUITE_P(EditionsAndFonts, ScreenLayout,
+                         ::testing::Values(Case{Edition::Adjuster, 0}, Case{Edition::Adjuster, 1},
+                                           Case{Edition::Contractor, 0}, Case{Edition::Contractor, 1}),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return std::string(info.param.edition == Edition::Contractor ? "Contractor" : "Adjuster")
+                                    + (info.param.fontSteps == 0 ? "DefaultFont" : "OneSizeLarger");
                          });
 
 // The check itself: a caption made too long for its button is found and named, and so

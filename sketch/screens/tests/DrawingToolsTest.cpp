@@ -3,6 +3,7 @@
 #include "sketch/screens/KRResize.h"
 
 #include "controls/ModalRunner.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
 #include "sketch/KRDraw.h"
 #include "sketch/screens/KRCanvasOptions.h"
@@ -48,8 +49,12 @@ public:
 
 TEST_F(DrawingToolsTest, PaletteIsANarrowToolBox)
 {
-    EXPECT_EQ(palette->minimumSize(), QSize(58, 309));
-    EXPECT_EQ(palette->maximumSize(), QSize(58, 309));
+    // A fixed size: the designed one in the desktop font's measure, or what its two
+    // columns of buttons need where that is more.
+    EXPECT_EQ(palette->minimumSize(), palette->maximumSize());
+    EXPECT_EQ(palette->minimumSize(), ScaledSize(58, 309).expandedTo(palette->minimumSizeHint()));
+    for (const QToolButton *b : palette->findChildren<QToolButton *>())
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
     EXPECT_TRUE(palette->SB_Pointer->isChecked());
     EXPECT_EQ(palette->SB_QuikSketch->toolTip(), "QuikSketch");
     EXPECT_EQ(palette->SB_DimLine->toolTip(), "Auto-dimension Line Tool");
