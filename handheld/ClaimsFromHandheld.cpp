@@ -80,7 +80,9 @@ SavedRow saveRow(orv::db::DataSet &t)
 void restoreRow(orv::db::DataSet &t, const SavedRow &row)
 {
     for (const auto &[name, value] : row)
-        if (orv::db::Field *f = t.findField(name); f && !f->isCalculated() && !f->readOnly())
+        // A row put back takes a new automatic number.
+        if (orv::db::Field *f = t.findField(name);
+            f && !f->isCalculated() && !f->readOnly() && f->dataType() != orv::db::FieldType::Autoinc)
             f->setValue(value);
 }
 
@@ -630,8 +632,12 @@ bool TMainPDAHook::CopyLineItemsFromHandheld(const QString &dir, int desktopEsti
                     continue;
                 }
                 item->ResetUsage();
-                if (!sheet->AddDBItemToArea(item, scope, treeIndex, numOf(lines, "WALLS"), numOf(lines, "HEIGHT"), 0,
-                                            numOf(lines, "QUANTITY"), true))
+                // The add routine answers false both for an item its notices refused and
+                // for a custom-scope line it added without asking: the row count tells.
+                const int before = RepairsTable->recordCount();
+                sheet->AddDBItemToArea(item, scope, treeIndex, numOf(lines, "WALLS"), numOf(lines, "HEIGHT"), 0,
+                                       numOf(lines, "QUANTITY"), true);
+                if (RepairsTable->recordCount() == before)
                     continue;
                 AbortIfFailed(SafeEdit(RepairsTable, kMsgId));
                 set(RepairsTable, "Name", textOf(lines, "NAME"));
@@ -705,11 +711,12 @@ bool TMainPDAHook::CopyLineItemsFromHandheld(const QString &dir, int desktopEsti
             AbortIfFailed(SafePost(RepairsTable, kMsgId));
             if (unique < 100000 && scope == 10) {
                 // The line is in; a window that cannot open does not undo it.
-                orv::IgnoringFailures([sheet] {
+                try {
                     std::unique_ptr<TOverrideForm> form(TOverrideForm::CreateMode(sheet, EditLineItem));
                     form->SetFocusEdit(form->EUnits, true);
                     orv::controls::ShowModal(*form);
-                });
+                } catch (const orv::Exception &) {
+                }
             }
         }
         lines.setFiltered(false);
