@@ -5,6 +5,8 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 
+#include <array>
+
 using namespace orv::handheldtest;
 
 namespace {
@@ -262,4 +264,76 @@ TEST(SyncDialog, OKIsOfferedWhileABoxIsTicked)
     cancel->click();
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_FALSE(d.ContentsEstimate);
+}
+
+namespace {
+
+// Replaces the platform's drag loop for one test.
+class ScopedDragRunner {
+public:
+    explicit ScopedDragRunner(std::function<void(TCEIODragDropHook &)> runner) : m_old(TCEIODragDropHook::DragRunner())
+    {
+        TCEIODragDropHook::DragRunner() = std::move(runner);
+    }
+    ~ScopedDragRunner() { TCEIODragDropHook::DragRunner() = m_old; }
+
+private:
+    std::function<void(TCEIODragDropHook &)> m_old;
+};
+
+} // namespace
+
+TEST_F(ClaimsToHandheldTest, WhereADesktopClaimMayBeDroppedOnTheHandheld)
+{
+    startClaimManagement({claimRow(1, -600, QStringLiteral("Open")), claimRow(2, -200, QStringLiteral("Inbox")),
+                          claimRow(3, -300, QStringLiteral("Outbox")), claimRow(4, -400, QStringLiteral("Trash"))});
+    // Which handheld row each desktop claim has (by KVACLAIM).
+    const std::pair<int, int> copies[] = {{1, 11}, {2, 12}, {3, 13}, {4, 14}};
+    for (const auto &[handheld, desktop] : copies) {
+        CEIO->tblCBClaims->locate(QStringLiteral("CLAIMID"), {handheld});
+        CEIO->tblCBClaims->edit();
+        CEIO->tblCBClaims->fieldByName(QStringLiteral("KVACLAIM"))->setAsInteger(desktop);
+        CEIO->tblCBClaims->post();
+    }
+    struct Case {
+        int claim, box;
+        std::array<bool, 4> tabs; // Open, Inbox, Outbox, Trash
+        bool grid;
+    } cases[] = {
+        {11, 1, {true, false, false, false}, true},   {12, 1, {false, true, false, false}, true},
+        {13, 1, {false, false, false, false}, false}, {14, 1, {false, false, false, false}, false},
+        {15, 1, {false, true, false, false}, true},   // new to the handheld
+        {16, -200, {false, false, false, false}, false}, {17, -400, {false, false, false, false}, false},
+    };
+    for (const Case &c : cases)
+        addDesktopClaim(c.claim, c.box, {{"DateOfLoss", QDate(2024, 1, 2)}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.claim);
+        goToClaim(c.claim);
+        bool ran = false;
+        const ScopedDragRunner drag([&](TCEIODragDropHook &hook) {
+            ran = true;
+            for (int tab = 0; tab < 4; ++tab)
+                EXPECT_EQ(CEIO->tsPDADragOver(CEIO->tsPDA, CEIO->tsPDA->tabRect(tab).center(), &hook), c.tabs[size_t(tab)]) << tab;
+            EXPECT_EQ(CEIO->tsPDADragOver(CEIO->dbgPDAClaimGrid, {5, 5}, &hook), c.grid);
+            EXPECT_EQ(CEIO->tsPDADragOver(CEIO->imgTrash, {1, 1}, &hook), false);
+            hook.FinishDrag(nullptr, 0, 0);
+        });
+        CEIO->Hooks->DragDropHook->BeginGridDrag(claimGrid, false);
+        EXPECT_TRUE(ran);
+    }
+
+    // A drop on the handheld's Inbox tab sends the claim.
+    goToClaim(15);
+    onDialog = syncAnswer({});
+    const ScopedDragRunner drop([&](TCEIODragDropHook &hook) {
+        const QPoint at = CEIO->tsPDA->tabRect(1).center();
+        ASSERT_TRUE(CEIO->tsPDADragOver(CEIO->tsPDA, at, &hook));
+        CEIO->tsPDADragDrop(CEIO->tsPDA, at, &hook);
+        hook.FinishDrag(CEIO->tsPDA, at.x(), at.y());
+    });
+    CEIO->Hooks->DragDropHook->BeginGridDrag(claimGrid, false);
+    EXPECT_EQ(dialogsShown, QStringList{QStringLiteral("syncDialog")}) << joined().toStdString();
+    EXPECT_TRUE(CEIO->tblCBClaims->locate(QStringLiteral("KVACLAIM"), {15}));
+    EXPECT_EQ(CEIO->tblCBClaims->fieldByName(QStringLiteral("BOXID"))->asInteger(), -200);
 }
