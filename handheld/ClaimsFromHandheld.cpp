@@ -483,17 +483,13 @@ bool TMainPDAHook::PrepareDesktopEstimate(int kind)
                 areas.next();
             }
         }
-        for (const char *table : {"Roofs.db", "Repairs.db"}) {
-            if (!orv::db::tableExists(dir, QLatin1String(table)))
+        for (const char *table : {"Roofs", "Repairs"}) {
+            if (!orv::db::tableExists(dir, QLatin1String(table) + QStringLiteral(".db")))
                 continue;
-            orv::db::Table t(dir, QLatin1String(table));
-            AbortIfFailed(SafeOpen(&t, kMsgId));
-            t.first();
-            while (!t.eof()) {
-                if (removed.count(intOf(t, "Area")))
-                    AbortIfFailed(SafeDelete(&t, kMsgId));
-                else
-                    t.next();
+            orv::db::Query remove(dir, QStringLiteral("DELETE FROM %1 WHERE Area = :Area").arg(QLatin1String(table)));
+            for (const int area : removed) {
+                remove.setParam(QStringLiteral("Area"), area);
+                remove.execSql();
             }
         }
         return true;
@@ -615,6 +611,10 @@ bool TMainPDAHook::CopyLineItemsFromHandheld(const QString &dir, int desktopEsti
     }
     const double defaultST = numOf(*EstimateTable, "DefaultST");
     orv::dbase::DbfDataSet &lines = *w.tblCBRepairTrx;
+    // Every line item posts its row and its area's counters: written in short
+    // transactions, not one disk flush each. A copy that fails is put back as a whole.
+    orv::db::BulkWrite repairsWrite(*RepairsTable);
+    orv::db::BulkWrite areasWrite(*AreaTable);
     for (const auto &[hhArea, desktopArea] : areaMap) {
         if (!AreaTable->locate(QStringLiteral("UniqueTransaction"), {desktopArea}))
             continue;
@@ -633,11 +633,12 @@ bool TMainPDAHook::CopyLineItemsFromHandheld(const QString &dir, int desktopEsti
                 }
                 item->ResetUsage();
                 // The add routine answers false both for an item its notices refused and
-                // for a custom-scope line it added without asking: the row count tells.
-                const int before = RepairsTable->recordCount();
+                // for a custom-scope line it added without asking: the line it leaves
+                // current tells (an area holds an item's scope once).
                 sheet->AddDBItemToArea(item, scope, treeIndex, numOf(lines, "WALLS"), numOf(lines, "HEIGHT"), 0,
                                        numOf(lines, "QUANTITY"), true);
-                if (RepairsTable->recordCount() == before)
+                if (RepairsTable->isEmpty() || intOf(*RepairsTable, "Unique") != item->Unique ||
+                    intOf(*RepairsTable, "Scope") != scope || intOf(*RepairsTable, "Area") != desktopArea)
                     continue;
                 AbortIfFailed(SafeEdit(RepairsTable, kMsgId));
                 set(RepairsTable, "Name", textOf(lines, "NAME"));
@@ -709,6 +710,8 @@ bool TMainPDAHook::CopyLineItemsFromHandheld(const QString &dir, int desktopEsti
                 TOverrideForm::ReconcileLineItem(1 | 2 | 4, false);
             TotalLineItem(RepairsTable, true);
             AbortIfFailed(SafePost(RepairsTable, kMsgId));
+            repairsWrite.rowDone();
+            areasWrite.rowDone();
             if (unique < 100000 && scope == 10) {
                 // The line is in; a window that cannot open does not undo it.
                 try {
@@ -722,5 +725,7 @@ bool TMainPDAHook::CopyLineItemsFromHandheld(const QString &dir, int desktopEsti
         lines.setFiltered(false);
         lines.setFilter(QString());
     }
+    repairsWrite.commit();
+    areasWrite.commit();
     return true;
 }
