@@ -340,10 +340,10 @@ void TMainPDAHook::ConnectHandheld(TCEIO *window)
         window->xqryCBClaims->setParam(QStringLiteral("SecurityLevel"), CurrentAccessLevel);
         window->xqryCBClaims->setParam(QStringLiteral("UserID"), CurrentUserID);
 
-        // The drags between the desktop and the handheld and the drops of desktop claims
-        // are bound when the claims travel between them; until then no desktop claim
-        // drops here.
+        // Claims dragged between the desktop and the handheld.
+        window->Hooks->OnStartDrag = [this](TCEIODragDropHook *hook, QObject **) { StartDrag(hook); };
         window->Hooks->OnEndDrag = [](TCEIODragDropHook *, QObject *, int, int) {};
+        window->Hooks->OnDropDesktopClaims = [this](QObject *, TCEIODragDropHook *, int, int) { SendClaimsToHandheld(); };
         window->Hooks->OnRefresh = [this](TCEIO *w) { HandheldClaimsRefreshed(w); };
         QObject::disconnect(window->btnFileTransferCancel, &QPushButton::clicked, nullptr, nullptr);
         QObject::connect(window->btnFileTransferCancel, &QPushButton::clicked, window, [this] { CancelFileTransfer(); });

@@ -17,8 +17,14 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
+#include <functional>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QTabBar;
+struct THandheldEstimateBackup;
 class TKVWDBRegistry;
 
 // The desktop's price-database set id: the CRC-32 of the registry's databases, each as
@@ -84,10 +90,52 @@ public:
     void PageChanged(TPDAPageIndex page);
     void ApplyHandheldGridLayout();
 
+    // ---- claims to the handheld (the current desktop claim dropped on the handheld)
+    void SendClaimsToHandheld();
+    bool CopyClaimRowToHandheld(int handheldClaimId);
+    void DeleteHandheldEstimate(int handheldClaimId, int kind);
+    // Replaces the handheld's estimate of `kind` by the desktop's; nothing changes unless
+    // the desktop claim holds exactly one estimate of the kind.
+    bool CopyEstimatesToHandheld(int handheldClaimId, int kind);
+    int NextHandheldClaimID();
+    int NextHandheldEstimateID();
+    int NextHandheldAreaID();
+    int NextHandheldRoofID();
+    int NextHandheldRepairID();
+    // The database's id in the local CB_DBNames (written first when the work folder lacks
+    // it); 0 when not listed.
+    int GetHandheldDBID(const QString &databaseName);
+    static qint64 EncodeHandheldTrade(int dbId, int trade);
+    static qint64 EncodeHandheldSubTrade(int dbId, int trade, int subtrade);
+
+    // ---- drags between the desktop and the handheld
+    void StartDrag(TCEIODragDropHook *hook);
+    void LocateHandheldClaimOnDesktop();
+
+    // ---- claims from the handheld (a handheld claim dropped on the main window)
+    bool CanDropHandheldClaim(QObject *target, int x, int y);
+    void ReceiveHandheldClaim(QObject *target);
+    bool PrepareDesktopEstimate(int kind);
+    void CreateSupplementOfKind(int kind);
+    // False when the copy failed and the desktop estimate was put back as it was.
+    bool CopyEstimatesFromHandheld();
+
     // The user's backup folder ("PDA/UserBackups/<user>/" under the data root).
     static QString UserBackupFolder();
 
 private:
+    // The drawer the main window shows (BoxID; -1 for all claims) and its claim list
+    // filtered to a drawer, or to the user's claims outside the Trash with -1.
+    int ShownDrawerBox() const;
+    void FilterDesktopClaims(int boxId);
+    // The line items of the handheld estimate's areas (handheld area, desktop area) into
+    // the desktop estimate, priced from its cost database; false when its database could
+    // not be selected.
+    bool CopyLineItemsFromHandheld(const QString &claimDir, int desktopEstimate,
+                                   const std::vector<std::pair<int, int>> &areaMap);
+    // What the desktop estimate being replaced held, until its copy has finished.
+    std::shared_ptr<THandheldEstimateBackup> m_backup;
+
     // The transfer and the window of the connection; a flow whose connection was closed
     // under it (the loading page's Cancel) stops silently.
     TPDATransfer &T();
@@ -118,6 +166,26 @@ private:
 };
 
 extern TMainPDAHook *MainPDAHook;
+
+// What the claim transfers need of the main window, which lies above this folder: it
+// fills this when it is made and empties it when it goes.
+struct THandheldDesktop {
+    QWidget *ClaimGrid = nullptr;
+    QTabBar *TabSet1 = nullptr; // the user drawers
+    QTabBar *TabSet2 = nullptr; // All Files (0), Trash (1), Inbox (2)
+    // The BoxID of the user drawer tab `tab` (counted from 0).
+    std::function<int(int tab)> DrawerOfTab;
+    // Shows one drawer (`boxId` not -1), or the claims outside the Trash of `userId` (or of
+    // everyone with -1); the grid follows.
+    std::function<void(int boxId, int userId)> FilterClaimGrid;
+    std::function<bool()> IsUserDrawerTab;
+    std::function<bool()> IsTrashTab;
+    std::function<bool()> IsInboxTab;
+    std::function<void()> UpdateStatusBar;
+    // The claim whose tree the main window shows, so that it is not built again.
+    std::function<void(int claimId)> SetShownClaimID;
+};
+THandheldDesktop &HandheldDesktop();
 
 // Packs the five claim tables of `folder` (the local work folder) and writes their indexes
 // anew, in the order they travel. False after a warning naming the table whose index could

@@ -901,6 +901,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (!ClaimGrid || !Trash)
         return QMainWindow::eventFilter(watched, event); // still being built
+    if ((watched == ClaimGrid->viewport() || watched == TabSet1 || watched == TabSet2) && HandheldDragEvent(watched, event))
+        return true;
     if (watched == ClaimGrid->viewport()) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
@@ -909,7 +911,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         } else if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) && m_dragArmed && FolderTable &&
                    FolderTable->active() && !FolderTable->isEmpty() &&
                    (mouse->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
-            StartClaimDrag();
+            if (!StartHandheldDrag())
+                StartClaimDrag();
             return true;
         } else if (type == QEvent::MouseButtonRelease) {
             m_dragArmed = false;

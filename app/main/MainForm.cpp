@@ -109,6 +109,7 @@ TMainForm::TMainForm(SingleInstanceGuard *guard, QWidget *parent) : QMainWindow(
 
     BuildCommands();
     SetupClaimView();
+    LinkHandheld(true);
     SetHistoryProgramVersion(GetMajorVersion(), GetMinorVersion(), GetServicePack());
 
     PreferenceServicesRegistry().toolsMenuChanged = [this] { UpdateToolMenu(); };
@@ -122,6 +123,7 @@ TMainForm::~TMainForm()
 {
     if (MainForm == this)
         MainForm = nullptr;
+    LinkHandheld(false);
     PreferenceServicesRegistry().toolsMenuChanged = nullptr;
 }
 

@@ -203,6 +203,13 @@ private:
     qint64 m_lastTabScroll = 0;
 
 public:
+    // Claims dragged to and from a connected handheld (HandheldLink.cpp): the link made
+    // (or undone), a grid drag through the handheld's drag hook (false when the handheld's
+    // claim page does not show), and a drag event of a handheld claim over the grid or a
+    // tab set (true when it was one).
+    void LinkHandheld(bool linked);
+    bool StartHandheldDrag();
+    bool HandheldDragEvent(QObject *watched, QEvent *event);
 
     // ---- main-window routines (MainRoutines.cpp) ----
     // (the routines' declarations go here)

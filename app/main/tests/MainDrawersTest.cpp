@@ -1,5 +1,6 @@
 #include "appcore/tests/TestEdition.h"
 #include "app/main/MainForm.h"
+#include "handheld/MainPDA.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
@@ -830,3 +831,31 @@ TEST_F(MainDrawersTest, Screenshot)
 }
 
 } // namespace
+
+TEST_F(ViewsTest, TheHandheldTransfersSeeTheWindowsDrawersAndViews)
+{
+    start(kAdjuster);
+    const THandheldDesktop &desk = HandheldDesktop();
+    EXPECT_EQ(desk.ClaimGrid, form->ClaimGrid);
+    EXPECT_EQ(desk.TabSet1, form->TabSet1);
+    EXPECT_EQ(desk.TabSet2, form->TabSet2);
+    EXPECT_TRUE(form->ClaimGrid->viewport()->acceptDrops());
+    EXPECT_EQ(desk.DrawerOfTab(tabOf("Adjuster's")), 11);
+    EXPECT_EQ(desk.DrawerOfTab(tabOf("Bob's")), 12);
+    desk.FilterClaimGrid(-1, -1);
+    EXPECT_EQ(FolderTable->filter(), "(BoxID <> -400)");
+    desk.FilterClaimGrid(12, -1);
+    EXPECT_EQ(viewIds(), QList<int>{2});
+    ASSERT_TRUE(form->SetTabIndex(form->TabSet1, tabOf("Bob's")));
+    EXPECT_TRUE(desk.IsUserDrawerTab());
+    form->TabSet2MouseDown(QPoint(1, 1));
+    ASSERT_TRUE(form->SetTabIndex(form->TabSet2, 2));
+    EXPECT_TRUE(desk.IsInboxTab());
+    EXPECT_FALSE(desk.IsTrashTab() || desk.IsUserDrawerTab());
+    desk.SetShownClaimID(5);
+    EXPECT_EQ(form->OpenClaimId, 5);
+    // Without a handheld's claim page the grid drags as it always did.
+    EXPECT_FALSE(form->StartHandheldDrag());
+    form.reset();
+    EXPECT_EQ(HandheldDesktop().ClaimGrid, nullptr);
+}
