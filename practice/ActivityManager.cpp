@@ -14,6 +14,7 @@
 #include "foundation/UserPrefs.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
+#include "platform/dataui/IndicatorFocus.h"
 #include "platform/db/Table.h"
 #include "practice/ActivityLog.h"
 #include "practice/ClaimDiary.h"
@@ -29,6 +30,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +72,15 @@ QSpinBox *rowSpinner(QWidget *owner, const char *name)
     for (auto *edit : s->findChildren<QLineEdit *>())
         edit->setReadOnly(true);
     return s;
+}
+
+// The row size of the log is the least height of a row: a description of more lines makes
+// its row taller, so that the whole text shows.
+void setActivityRowSize(DataGrid *grid, int size)
+{
+    grid->setRowHeightPercent(ActivityRowPercent(size));
+    QHeaderView *rows = grid->verticalHeader();
+    rows->setMinimumSectionSize(rows->defaultSectionSize());
 }
 
 } // namespace
@@ -144,6 +155,8 @@ TForm_ToDO::TForm_ToDO(QWidget *owner) : TOrvaneReportForm(owner)
     DBGrid_Act->setRowSelect(true);
     DBGrid_Act->setMultiSelect(true);
     DBGrid_Act->setTitleClickSorts(false);
+    DBGrid_Act->setWordWrap(true);
+    DBGrid_Act->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     middle->addWidget(DBGrid_Act, 1);
     auto *totals = new QGroupBox(QStringLiteral("Current Totals"), act);
     totals->setObjectName(QStringLiteral("GB_Totals"));
@@ -286,10 +299,11 @@ TForm_ToDO::TForm_ToDO(QWidget *owner) : TOrvaneReportForm(owner)
     connect(SB_DiaDown, &QPushButton::clicked, this, [this] {
         RunGuarded([this] { MoveRowDown(Table_Diary.get(), QStringLiteral("Due Date"), NextDiarySecIndex); });
     });
-    for (auto [spin, grid] : {std::pair{SE_ActRows, DBGrid_Act}, std::pair{SE_DiaryRows, DBGrid_Diary}}) {
-        DataGrid *g = grid;
-        connect(spin, &QSpinBox::valueChanged, this, [g](int v) { g->setRowHeightPercent(ActivityRowPercent(v)); });
-    }
+    connect(SE_ActRows, &QSpinBox::valueChanged, this, [this](int v) { setActivityRowSize(DBGrid_Act, v); });
+    connect(SE_DiaryRows, &QSpinBox::valueChanged, this,
+            [this](int v) { DBGrid_Diary->setRowHeightPercent(ActivityRowPercent(v)); });
+    for (DataGrid *grid : {DBGrid_Act, DBGrid_Diary})
+        orv::dataui::IndicatorFollowsFocus(grid);
     for (QPushButton *help : {SB_ActHelp, SB_DiaHelp})
         connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(m_helpTopic); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
@@ -316,7 +330,7 @@ TForm_ToDO::TForm_ToDO(QWidget *owner) : TOrvaneReportForm(owner)
     setProperty("HelpContext", m_helpTopic);
     SE_ActRows->setValue(ReadUserPrefInt(QStringLiteral("ActLog-RowHeight"), 1));
     SE_DiaryRows->setValue(ReadUserPrefInt(QStringLiteral("ClaimDiary-RowHeight"), 1));
-    DBGrid_Act->setRowHeightPercent(ActivityRowPercent(SE_ActRows->value()));
+    setActivityRowSize(DBGrid_Act, SE_ActRows->value());
     DBGrid_Diary->setRowHeightPercent(ActivityRowPercent(SE_DiaryRows->value()));
     readRates();
     RecalcTotals();

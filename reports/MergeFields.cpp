@@ -8,9 +8,9 @@
 #include "foundation/WindowRoutines.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
+#include "platform/dataui/IndicatorFocus.h"
 #include "platform/db/Table.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -134,7 +134,7 @@ TForm_MergeField::TForm_MergeField(Table *groups, Table *fields, QWidget *parent
         grid->setRowSelect(true);
         grid->setTitleClickSorts(false);
         grid->setShowIndicator(true);
-        grid->installEventFilter(this);
+        orv::dataui::IndicatorFollowsFocus(grid);
         grid->horizontalHeader()->setSortIndicatorShown(false);
         grid->horizontalHeader()->setStretchLastSection(false);
         grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -226,21 +226,6 @@ void TForm_MergeField::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     DisableSystemClose(this);
-}
-
-// The focused grid's row indicator is yellow, the other's black.
-bool TForm_MergeField::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        if (auto *grid = qobject_cast<orv::dataui::DataGrid *>(watched)) {
-            QPalette p = grid->verticalHeader()->palette();
-            const QColor colour = event->type() == QEvent::FocusIn ? QColor(Qt::yellow) : QColor(Qt::black);
-            p.setColor(QPalette::ButtonText, colour);
-            p.setColor(QPalette::WindowText, colour);
-            grid->verticalHeader()->setPalette(p);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool SelectMergeField(TPickedMergeField &picked, QWidget *parent)

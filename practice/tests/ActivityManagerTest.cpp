@@ -12,14 +12,19 @@
 #include "platform/db/TableOps.h"
 #include "reports/ActLogPrint.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+
+#include <array>
 
 using orv::db::Table;
 
@@ -393,6 +398,52 @@ TEST_F(ActivityTest, ClosingWritesTheBillableTotalsToTheClaim)
     open();
     form.reset();
     EXPECT_DOUBLE_EQ(FolderTable->fieldByName(QStringLiteral("Total Hours"))->asFloat(), 1.23);
+}
+
+TEST_F(ActivityTest, DescriptionsShowWholeWithTheRowSizeAsTheLeastHeight)
+{
+    const QString words = QStringLiteral("Walked the roof with the contractor and measured the damaged slopes ").repeated(8);
+    addActivity(kDay, 5, {{"Description", QStringLiteral("Short")}});
+    addActivity(kDay, 10, {{"Description", QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix")}});
+    addActivity(kDay, 15, {{"Description", words}});
+    open();
+    form->resize(900, 600);
+    auto *grid = form->DBGrid_Act;
+    const auto heights = [grid] {
+        QApplication::processEvents();
+        return std::array<int, 3>{grid->rowHeight(0), grid->rowHeight(1), grid->rowHeight(2)};
+    };
+    const int line = grid->fontMetrics().lineSpacing();
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    // Row size 1: each row as tall as its text; the long line is wrapped, not cut.
+    auto h = heights();
+    EXPECT_LT(h[0], 2 * line);
+    EXPECT_GE(h[1], 6 * line);
+    EXPECT_GE(h[2], 2 * line);
+    // A larger row size raises the short rows only; no row is made shorter than its text.
+    form->SE_ActRows->setValue(5);
+    const int least = grid->fontMetrics().height() * ActivityRowPercent(5) / 100;
+    const auto big = heights();
+    EXPECT_EQ(big[0], least);
+    EXPECT_GE(big[1], std::max(least, h[1]));
+    EXPECT_GE(big[2], std::max(least, h[2]));
+    // And back.
+    form->SE_ActRows->setValue(1);
+    EXPECT_EQ(heights(), h);
+}
+
+TEST_F(ActivityTest, TheFocusedGridsIndicatorIsYellow)
+{
+    open();
+    for (orv::dataui::DataGrid *grid : {form->DBGrid_Act, form->DBGrid_Diary}) {
+        const auto indicator = [grid] { return grid->verticalHeader()->palette().color(QPalette::ButtonText); };
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(grid, &in);
+        EXPECT_EQ(indicator(), QColor(Qt::yellow)) << grid->objectName().toStdString();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(grid, &out);
+        EXPECT_EQ(indicator(), QColor(Qt::black)) << grid->objectName().toStdString();
+    }
 }
 
 TEST_F(ActivityTest, TimeSheetFromTheDocument)
