@@ -35,8 +35,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
+#include <QStyleOptionViewItem>
 #include <QScopeGuard>
+#include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -74,13 +76,38 @@ QSpinBox *rowSpinner(QWidget *owner, const char *name)
     return s;
 }
 
-// The row size of the log is the least height of a row: a description of more lines makes
-// its row taller, so that the whole text shows.
-void setActivityRowSize(DataGrid *grid, int size)
+// The log's descriptions show whole: each row in sight is fitted to its wrapped text, and
+// the row size is the least height of a row. Only the rows in sight are measured, so that a
+// long log opens and moves as quickly as a short one.
+int textHeight(DataGrid *grid, int row)
 {
-    grid->setRowHeightPercent(ActivityRowPercent(size));
+    QStyleOptionViewItem option;
+    option.initFrom(grid->viewport());
+    option.widget = grid;
+    option.font = grid->font();
+    option.features |= QStyleOptionViewItem::WrapText;
+    int height = 0;
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        option.rect = QRect(0, 0, grid->columnWidth(column), grid->rowHeight(row));
+        const QModelIndex index = grid->model()->index(row, column);
+        height = std::max(height, grid->itemDelegateForIndex(index)->sizeHint(option, index).height());
+    }
+    return height;
+}
+
+void fitRowsInSight(DataGrid *grid)
+{
     QHeaderView *rows = grid->verticalHeader();
-    rows->setMinimumSectionSize(rows->defaultSectionSize());
+    const int least = rows->defaultSectionSize();
+    const int count = grid->model()->rowCount();
+    const int room = grid->viewport()->height();
+    int used = 0;
+    for (int row = std::max(0, grid->rowAt(0)); row < count && used < room; ++row) {
+        const int height = std::max(least, textHeight(grid, row));
+        if (rows->sectionSize(row) != height)
+            rows->resizeSection(row, height);
+        used += height;
+    }
 }
 
 } // namespace
@@ -156,7 +183,6 @@ TForm_ToDO::TForm_ToDO(QWidget *owner) : TOrvaneReportForm(owner)
     DBGrid_Act->setMultiSelect(true);
     DBGrid_Act->setTitleClickSorts(false);
     DBGrid_Act->setWordWrap(true);
-    DBGrid_Act->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     middle->addWidget(DBGrid_Act, 1);
     auto *totals = new QGroupBox(QStringLiteral("Current Totals"), act);
     totals->setObjectName(QStringLiteral("GB_Totals"));
@@ -299,7 +325,24 @@ TForm_ToDO::TForm_ToDO(QWidget *owner) : TOrvaneReportForm(owner)
     connect(SB_DiaDown, &QPushButton::clicked, this, [this] {
         RunGuarded([this] { MoveRowDown(Table_Diary.get(), QStringLiteral("Due Date"), NextDiarySecIndex); });
     });
-    connect(SE_ActRows, &QSpinBox::valueChanged, this, [this](int v) { setActivityRowSize(DBGrid_Act, v); });
+    // Fitting waits until the changes of one event are done.
+    m_rowFitting = new QTimer(this);
+    m_rowFitting->setSingleShot(true);
+    m_rowFitting->setInterval(0);
+    connect(m_rowFitting, &QTimer::timeout, this, [this] { fitRowsInSight(DBGrid_Act); });
+    const auto refit = [this] { m_rowFitting->start(); };
+    auto *actModel = DBGrid_Act->model();
+    connect(actModel, &QAbstractItemModel::modelReset, this, refit);
+    connect(actModel, &QAbstractItemModel::dataChanged, this, refit);
+    connect(actModel, &QAbstractItemModel::rowsInserted, this, refit);
+    connect(actModel, &QAbstractItemModel::rowsRemoved, this, refit);
+    connect(actModel, &QAbstractItemModel::layoutChanged, this, refit);
+    connect(DBGrid_Act, &DataGrid::topRowChanged, this, refit);
+    connect(DBGrid_Act->horizontalHeader(), &QHeaderView::sectionResized, this, refit);
+    connect(SE_ActRows, &QSpinBox::valueChanged, this, [this, refit](int v) {
+        DBGrid_Act->setRowHeightPercent(ActivityRowPercent(v));
+        refit();
+    });
     connect(SE_DiaryRows, &QSpinBox::valueChanged, this,
             [this](int v) { DBGrid_Diary->setRowHeightPercent(ActivityRowPercent(v)); });
     for (DataGrid *grid : {DBGrid_Act, DBGrid_Diary})
@@ -330,7 +373,7 @@ TForm_ToDO::TForm_ToDO(QWidget *owner) : TOrvaneReportForm(owner)
     setProperty("HelpContext", m_helpTopic);
     SE_ActRows->setValue(ReadUserPrefInt(QStringLiteral("ActLog-RowHeight"), 1));
     SE_DiaryRows->setValue(ReadUserPrefInt(QStringLiteral("ClaimDiary-RowHeight"), 1));
-    setActivityRowSize(DBGrid_Act, SE_ActRows->value());
+    DBGrid_Act->setRowHeightPercent(ActivityRowPercent(SE_ActRows->value()));
     DBGrid_Diary->setRowHeightPercent(ActivityRowPercent(SE_DiaryRows->value()));
     readRates();
     RecalcTotals();
@@ -623,6 +666,8 @@ void TForm_ToDO::resizeEvent(QResizeEvent *event)
 {
     TOrvaneReportForm::resizeEvent(event);
     pageChanged();
+    // More or fewer rows come into sight.
+    m_rowFitting->start();
 }
 
 void TForm_ToDO::showEvent(QShowEvent *event)

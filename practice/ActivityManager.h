@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class TDBReportSystem;
 class TForm_ActLogPrint;
 namespace orv::db {
@@ -93,6 +94,7 @@ private:
     int m_helpTopic = 0;
     bool m_closed = false;
     TForm_ActLogPrint *m_timeSheet;
+    QTimer *m_rowFitting;
 };
 
 // Makes "TForm_ToDO" the claim tree's "Activity Log/Diary" document.
