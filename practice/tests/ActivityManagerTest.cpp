@@ -432,6 +432,21 @@ TEST_F(ActivityTest, DescriptionsShowWholeWithTheRowSizeAsTheLeastHeight)
     EXPECT_EQ(heights(), h);
 }
 
+TEST_F(ActivityTest, RowsScrolledIntoSightAreFittedToo)
+{
+    constexpr int kRows = 60;
+    for (int i = 0; i < kRows; ++i)
+        addActivity(kDay, 5.0 * (i + 1), {{"Description", i + 1 == kRows ? QStringLiteral("a\nb\nc\nd") : QStringLiteral("x")}});
+    open();
+    form->resize(900, 400);
+    QApplication::processEvents();
+    auto *grid = form->DBGrid_Act;
+    ASSERT_EQ(grid->model()->rowCount(), kRows);
+    grid->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_GE(grid->rowHeight(kRows - 1), 4 * grid->fontMetrics().lineSpacing());
+}
+
 TEST_F(ActivityTest, TheFocusedGridsIndicatorIsYellow)
 {
     open();
