@@ -5,7 +5,7 @@
 #include "foundation/TemplateTables.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
-#include "platform/db/SqliteDb.h"
+#include "platform/db/TableFileState.h"
 
 #include <QDir>
 #include <QFile>
@@ -328,7 +328,7 @@ TEST_F(EstimateRetotalTest, TheTablesStayOpenWithTheEstimateAndReadTheRowsAsStor
     makeCurrentEstimate();
     RetotalEstimate();
     const QString coverageFile = QDir(dir.path()).filePath(QStringLiteral("Coverage.db"));
-    EXPECT_TRUE(orv::db::hasConnection(coverageFile));
+    EXPECT_TRUE(orv::db::isTableFileOpen(coverageFile));
     EXPECT_DOUBLE_EQ(field(claims, "Building_Claim"), 500); // the limit
 
     // Rows changed through other tables between two retotals.
@@ -367,7 +367,7 @@ TEST_F(EstimateRetotalTest, TheTablesStayOpenWithTheEstimateAndReadTheRowsAsStor
     EXPECT_DOUBLE_EQ(field(claims, "Building_Claim"), 700);
 
     estimate.close();
-    EXPECT_FALSE(orv::db::hasConnection(coverageFile));
+    EXPECT_FALSE(orv::db::isTableFileOpen(coverageFile));
 }
 
 // A retotal that leaves the claim's figures as they were does not write the claim list's

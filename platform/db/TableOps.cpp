@@ -1,4 +1,5 @@
 #include "platform/db/TableOps.h"
+#include "platform/db/TableFileState.h"
 
 #include "platform/core/Errors.h"
 #include "platform/db/DbErrors.h"
@@ -940,6 +941,25 @@ void BulkWrite::commit()
         m_table.commitBatch();
     }
     m_pending = 0;
+}
+
+} // namespace orv::db
+
+namespace orv::db {
+
+bool isTableFileOpen(const QString &path)
+{
+    return hasConnection(path);
+}
+
+QStringList tableFileIndexNames(const QString &path)
+{
+    QStringList names;
+    auto conn = SqliteConnection::open(path);
+    Statement st = conn->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    while (st.step())
+        names << st.column(0).toString();
+    return names;
 }
 
 } // namespace orv::db

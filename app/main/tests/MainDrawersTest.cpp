@@ -19,8 +19,8 @@
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/db/Session.h"
-#include "platform/db/SqliteDb.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableFileState.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -380,13 +380,8 @@ TEST_F(MainDrawersTest, TitleClicksSortByIndexedColumnsButNotByTheDates)
     // Each order the list took has its index for a drawer's claims in that order.
     emit header->sectionClicked(model->columnOfField("ClaimNumber"));
     EXPECT_EQ(viewIds(), QList<int>({1, 2, 3}));
-    QStringList indexes;
-    {
-        auto conn = orv::db::SqliteConnection::open(orv::db::findTableFile(root, QStringLiteral("Claims.db")));
-        orv::db::Statement st = conn->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
-        while (st.step())
-            indexes << st.column(0).toString();
-    }
+    const QStringList indexes =
+        orv::db::tableFileIndexNames(orv::db::findTableFile(root, QStringLiteral("Claims.db")));
     for (const char *order : {"File Number", "Insured"})
         EXPECT_TRUE(indexes.filter(QStringLiteral("_BoxID__by_") + QLatin1String(order)).size() == 1)
             << order << ": " << indexes.join(' ').toStdString();
