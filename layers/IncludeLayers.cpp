@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -20,7 +21,8 @@ struct Include {
     QString file; // relative to the root
     int line = 0;
     QString text; // as written, with its quotes or angle brackets
-    QString target; // the included file, relative to the root
+    QString name; // as written, without them
+    QString target; // the included file, relative to the root; empty for one outside the tree
 };
 
 // The source files under `dir`, relative to `root`, skipping hidden folders and build trees.
@@ -75,9 +77,7 @@ std::vector<Include> readIncludes(const QDir &root, const QString &file)
         if (!m.hasMatch())
             continue;
         const bool quoted = m.captured(1) == QLatin1String("\"");
-        const QString target = resolve(root, file, quoted, m.captured(2));
-        if (!target.isEmpty())
-            out.push_back({file, line, m.captured(0).trimmed(), target});
+        out.push_back({file, line, m.captured(0).trimmed(), m.captured(2), resolve(root, file, quoted, m.captured(2))});
     }
     return out;
 }
@@ -153,6 +153,8 @@ QStringList CheckIncludeLayers(const QString &rootPath, const QStringList &order
         }
         const bool test = isTest(order[from], file);
         for (const Include &include : readIncludes(root, file)) {
+            if (include.target.isEmpty())
+                continue; // a system or generated header
             const int to = folderOf(order, include.target);
             if (to < 0 || to == from || (test && order[to] == kTestSupportFolder))
                 continue; // a file outside the order is reported as such
@@ -168,6 +170,39 @@ QStringList CheckIncludeLayers(const QString &rootPath, const QStringList &order
         if (folders.first < folders.second && back != firstInclude.end())
             problems << QStringLiteral("%1/ and %2/ include each other: %3 and %4")
                             .arg(order[folders.first], order[folders.second], where(include), where(back->second));
+    }
+    return problems;
+}
+
+const QList<SealedInclude> &TreeSealedIncludes()
+{
+    // The engine's benchmark measures its raw SQLite side beside the engine on purpose.
+    static const QStringList engine = {QStringLiteral("platform/db"), QStringLiteral("bench")};
+    static const QList<SealedInclude> sealed = {
+        {QStringLiteral("sqlite3.h"), engine},
+        {QStringLiteral("platform/db/SqliteDb.h"), engine},
+    };
+    return sealed;
+}
+
+QStringList CheckSealedIncludes(const QString &rootPath, const QList<SealedInclude> &sealed)
+{
+    QStringList problems;
+    const QDir root(QFileInfo(rootPath).absoluteFilePath());
+    QStringList files;
+    collectSources(root, root.path(), files);
+    for (const QString &file : files) {
+        for (const Include &include : readIncludes(root, file)) {
+            for (const SealedInclude &header : sealed) {
+                if (include.name != header.name && include.target != header.name)
+                    continue;
+                const bool allowed = std::any_of(header.folders.begin(), header.folders.end(),
+                                                 [&](const QString &folder) { return file.startsWith(folder + QLatin1Char('/')); });
+                if (!allowed)
+                    problems << QStringLiteral("%1: only %2/ may include %3")
+                                    .arg(where(include), header.folders.join(QStringLiteral("/, ")), header.name);
+            }
+        }
     }
     return problems;
 }

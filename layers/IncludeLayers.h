@@ -5,6 +5,7 @@
 // other. This folder uses Qt only.
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace orv::layers {
@@ -27,5 +28,21 @@ QStringList ReadFolderOrder(const QString &file, QStringList &problems);
 // A file belongs to the longest folder of `order` that holds it. Hidden folders and build
 // trees (folders with a CMakeCache.txt) are not read.
 QStringList CheckIncludeLayers(const QString &root, const QStringList &order);
+
+// A header that only some folders may include, whatever their place in the order: the
+// table engine keeps SQLite behind its own interface, so that the rest of the tree works
+// on tables and never on the database library below them.
+struct SealedInclude {
+    QString name; // as written between the quotes or angle brackets ("sqlite3.h")
+    QStringList folders; // the folders (with their sub-folders) whose files may include it
+};
+
+// The sealed headers of this tree.
+const QList<SealedInclude> &TreeSealedIncludes();
+
+// Reports every include of a sealed header from a file outside its folders, naming file,
+// line and include. A header of the tree is matched by its path from the root as well as
+// by the name written.
+QStringList CheckSealedIncludes(const QString &root, const QList<SealedInclude> &sealed);
 
 } // namespace orv::layers

@@ -12,6 +12,7 @@
 namespace {
 
 using orv::layers::CheckIncludeLayers;
+using orv::layers::CheckSealedIncludes;
 using orv::layers::ReadFolderOrder;
 
 // The whole tree against its own table: the test that keeps the layers.
@@ -22,6 +23,7 @@ TEST(IncludeLayers, TheTreeKeepsItsFolderOrder)
     const QStringList order = ReadFolderOrder(root + QStringLiteral("/layers/FolderOrder.txt"), problems);
     ASSERT_FALSE(order.isEmpty());
     problems << CheckIncludeLayers(root, order);
+    problems << CheckSealedIncludes(root, orv::layers::TreeSealedIncludes());
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -113,6 +115,24 @@ TEST(IncludeLayers, IncludesAgainstTheOrderAreNamedWithFileLineAndInclude)
             QDir(tree.root()).mkpath(folder);
         EXPECT_EQ(CheckIncludeLayers(tree.root(), kOrder), c.expected) << c.what;
     }
+}
+
+TEST(IncludeLayers, SealedHeadersOnlyFromTheirFolders)
+{
+    Tree tree({{"db/Engine.cpp", "#include <sqlite3.h>\n#include \"db/Raw.h\"\n"},
+               {"db/Raw.h", "#include \"sqlite3.h\"\n"},
+               {"db/tests/RawTest.cpp", "#include \"db/Raw.h\"\n"},
+               {"bench/Bench.cpp", "#include <sqlite3.h>\n"},
+               {"high/Screen.cpp", "// a screen\n#include <sqlite3.h>\n#include \"../db/Raw.h\"\n"},
+               {"dbx/Near.cpp", "#include \"sqlite3.h\"\n"}});
+    const QList<orv::layers::SealedInclude> sealed = {
+        {QStringLiteral("sqlite3.h"), {QStringLiteral("db"), QStringLiteral("bench")}},
+        {QStringLiteral("db/Raw.h"), {QStringLiteral("db")}},
+    };
+    EXPECT_EQ(CheckSealedIncludes(tree.root(), sealed),
+              QStringList({QStringLiteral("dbx/Near.cpp:1: #include \"sqlite3.h\": only db/, bench/ may include sqlite3.h"),
+                           QStringLiteral("high/Screen.cpp:2: #include <sqlite3.h>: only db/, bench/ may include sqlite3.h"),
+                           QStringLiteral("high/Screen.cpp:3: #include \"../db/Raw.h\": only db/ may include db/Raw.h")}));
 }
 
 TEST(IncludeLayers, TheTableItselfIsChecked)
