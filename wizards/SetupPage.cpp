@@ -200,8 +200,8 @@ TEstimateRowControls::TEstimateRowControls(QWidget *page, QGridLayout *grid, int
         connect(DepButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { DepTableClick(); }); });
     }
     PaintGrey(Basis, true);
-    connect(DatabaseList, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { DatabaseChange(); }); });
-    connect(GmtList, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { GmtChange(); }); });
+    connect(DatabaseList, &QComboBox::activated, this, [this] { RunGuarded([this] { DatabaseChange(); }); });
+    connect(GmtList, &QComboBox::activated, this, [this] { RunGuarded([this] { GmtChange(); }); });
     connect(FactorsButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { LocationFactorsClick(); }); });
     for (QLineEdit *e : {Material, Labor, Equipment})
         connect(e, &QLineEdit::textEdited, this, [this, e] {

@@ -15,6 +15,12 @@ class ClaimSetupPageTest : public SetupWizardFixture {
 public:
     std::unique_ptr<TForm_Floodw1b> page;
 
+    void TearDown() override
+    {
+        page.reset();
+        SetupWizardFixture::TearDown();
+    }
+
     void open()
     {
         page = std::make_unique<TForm_Floodw1b>(nullptr, true);
@@ -60,6 +66,7 @@ TEST_F(ClaimSetupPageTest, ClaimTypeAndLossTypeListsFollowTheBrand)
         }
         // The list shows the name and stores the code.
         page->ClaimTypeList->setCurrentIndex(c.claimTypes - 1);
+        Q_EMIT page->ClaimTypeList->activated(c.claimTypes - 1);
         close();
         EXPECT_EQ(claimValue("ClaimType").toInt(), c.brand == 6 ? 12 : 9);
     }
