@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -236,6 +237,11 @@ void TPolicyCoveragePage::closeTables()
 
 bool TPolicyCoveragePage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && watched->objectName() == QLatin1String("LUPolicy")) {
+        auto *list = static_cast<QComboBox *>(watched);
+        if (list->isEnabled() && !list->view()->isVisible())
+            QMetaObject::invokeMethod(list, &QComboBox::showPopup, Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::MouseButtonDblClick && watched->property("PartySlot").isValid()) {
         const int slot = watched->property("PartySlot").toInt();
         RunGuarded([this, slot] {
@@ -335,6 +341,8 @@ TFlood_Wiz2::TFlood_Wiz2(QWidget *owner, bool live)
     layout->addStretch(1);
     layout->addWidget(MessagePanel);
 
+    // Entering the policy list drops it down at once.
+    LUPolicy->installEventFilter(this);
     connect(LUPolicy, &QComboBox::activated, this, [this](int index) { RunGuarded([this, index] { LUPolicyCloseUp(index); }); });
 
     RunGuarded([this] {

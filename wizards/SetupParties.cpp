@@ -106,7 +106,25 @@ TPartyLookup::TPartyLookup(QComboBox *combo, TPartySlotTables &tables, bool wide
 
 void TPartyLookup::Load()
 {
+    // The list is filled when the field is first entered: a page with several long party
+    // lists opens without reading them.
+    m_loaded = false;
+    m_names.clear();
+    m_cursor = -1;
     m_loading = true;
+    m_combo->setModel(new QStandardItemModel(0, 2, m_combo));
+    m_combo->setCurrentIndex(-1);
+    m_combo->setEditText(m_tables.Book->active() ? m_tables.Book->fieldByName(m_shownField)->asString() : QString());
+    m_loading = false;
+}
+
+void TPartyLookup::EnsureList()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_loading = true;
+    const QString shown = m_combo->currentText();
     orv::db::Table &contacts = *m_tables.Contacts;
     const bool byName = m_shownField == QLatin1String("Last Name");
     const QString otherField = byName ? QStringLiteral("First Name") : QStringLiteral("Branch");
@@ -114,10 +132,11 @@ void TPartyLookup::Load()
     m_names.clear();
     if (contacts.active()) {
         const orv::db::Bookmark mark = contacts.bookmark();
+        orv::db::Field *name = contacts.fieldByName(m_shownField);
+        orv::db::Field *other = contacts.fieldByName(otherField);
         for (contacts.first(); !contacts.eof(); contacts.next()) {
-            const QString name = contacts.fieldByName(m_shownField)->asString();
-            m_names.append(name);
-            model->appendRow({new QStandardItem(name), new QStandardItem(contacts.fieldByName(otherField)->asString())});
+            m_names.append(name->asString());
+            model->appendRow({new QStandardItem(m_names.back()), new QStandardItem(other->asString())});
         }
         if (contacts.bookmarkValid(mark))
             contacts.gotoBookmark(mark);
@@ -132,12 +151,13 @@ void TPartyLookup::Load()
     }
     m_cursor = m_names.isEmpty() ? -1 : 0;
     m_combo->setCurrentIndex(-1);
-    m_combo->setEditText(m_tables.Book->active() ? m_tables.Book->fieldByName(m_shownField)->asString() : QString());
+    m_combo->setEditText(shown);
     m_loading = false;
 }
 
 void TPartyLookup::Search(const QString &text)
 {
+    EnsureList();
     if (text.isEmpty())
         return;
     for (int row = 0; row < m_names.size(); ++row)
@@ -149,6 +169,7 @@ void TPartyLookup::Search(const QString &text)
 
 void TPartyLookup::Enter()
 {
+    EnsureList();
     m_entered = m_combo->currentText();
 }
 

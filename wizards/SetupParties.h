@@ -54,8 +54,10 @@ public:
     // adjuster; the list's columns and widths (in characters) follow the slot.
     TPartyLookup(QComboBox *combo, TPartySlotTables &tables, bool wideContractor = false);
 
-    // Fills the list from the contact manager and shows the party row's name.
+    // Shows the party row's name; the list is filled from the contact manager when the
+    // field is first entered (EnsureList).
     void Load();
+    void EnsureList();
     void Enter();
     void Exit();
     // The incremental, case-sensitive search of the list as the user types: the cursor
@@ -78,4 +80,5 @@ private:
     QString m_entered;
     int m_cursor = -1;
     bool m_loading = false;
+    bool m_loaded = false;
 };

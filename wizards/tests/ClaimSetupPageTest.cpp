@@ -140,6 +140,7 @@ TEST_F(ClaimSetupPageTest, PartyLookupImportsAChosenContactAndKeepsATypedName)
     open();
     TPartyLookup *carrier = page->Lookup(-1);
     ASSERT_NE(carrier, nullptr);
+    carrier->EnsureList();
     ASSERT_EQ(carrier->Combo()->count(), 2);
     // An empty field: the chosen contact is copied without a question.
     rec->clear();
