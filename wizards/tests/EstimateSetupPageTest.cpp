@@ -7,6 +7,10 @@
 #include "foundation/DataRoot.h"
 #include "foundation/DataSetRoutines.h"
 #include "pricing/Locfacc.h"
+#include "practice/ClaimParties.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <QFile>
 
@@ -287,6 +291,32 @@ TEST_F(JobSetupTest, MissingGmtAndDatabaseMessages)
     page->Row(1)->LocationFactorsClick();
     EXPECT_EQ(rec->texts(), (QStringList{"A Global Mod Table For Selected Database Must Be Chosen",
                                          "A Database and Global Mod Table Must Be Chosen"}));
+    page.reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JobSetupTest, AltDownPicksThePartyExceptForTheContractor)
+{
+    auto page = std::make_unique<TForm_ConWiz1>(nullptr, 1, true);
+    page->show();
+    QStringList captions;
+    orv::controls::ScopedModalRunner runner([&captions](QDialog &dialog) {
+        captions << dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    for (const char *name : {"EEstimator", "EContractor"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+        QApplication::sendEvent(child<QLineEdit>(page.get(), name), &press);
+    }
+    ASSERT_EQ(captions.size(), 1);
+    EXPECT_EQ(captions.first(), PartyPickerCaption(-6));
+    // The contractor's button still picks.
+    child<QPushButton>(page.get(), "SB_Contractor")->click();
+    ASSERT_EQ(captions.size(), 2);
+    EXPECT_EQ(captions.last(), PartyPickerCaption(-5));
     page.reset();
 }
 

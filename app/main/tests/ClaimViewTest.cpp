@@ -1049,6 +1049,21 @@ TEST_F(ClaimView, ANewFloodClaimGoesThroughTheClaimSetupWizardToItsDestination)
     for (estimates.first(); !estimates.eof(); estimates.next())
         kinds << estimates.fieldByName("EstimateType")->asInteger();
     EXPECT_EQ(kinds, (QList<int>{2, 8, 9}));
+    // The new claim's history records its three estimates; the claim shown before has none.
+    auto creations = [](const QString &folder) {
+        QList<int> actions;
+        if (!orv::db::tableExists(folder, QStringLiteral("History.db")))
+            return actions;
+        Table history(folder, QStringLiteral("History.db"));
+        history.open();
+        for (history.first(); !history.eof(); history.next())
+            for (int kind : {2, 8, 9})
+                if (history.fieldByName("HAction")->asInteger() == HistoryCreationAction(kind, false))
+                    actions << kind;
+        return actions;
+    };
+    EXPECT_EQ(creations(newClaim), (QList<int>{2, 8, 9}));
+    EXPECT_TRUE(creations(claimDir).isEmpty());
     Table forms(newClaim, QStringLiteral("Form.db"));
     forms.open();
     ASSERT_EQ(forms.recordCount(), 1);
