@@ -295,6 +295,8 @@ void TForm_ConWiz1::FormHide()
 {
     if (!m_open)
         return;
+    if (PhoneEdit->hasFocus())
+        dsEdtPhoneExit();
     m_open = false;
     if (!IsInEditMode(FolderTable))
         AbortIfFailed(SafeEdit(FolderTable, kMsgId));

@@ -430,6 +430,10 @@ void TForm_Floodw1b::save()
         return;
     if (!IsInEditMode(FolderTable))
         AbortIfFailed(SafeEdit(FolderTable, kMsgId));
+    // What the phone box holds is written before the row is posted.
+    for (int phone = 0; phone < 3; ++phone)
+        if (PhoneEdits[size_t(phone)]->hasFocus())
+            PhoneExit(phone);
     for (int slot : {-1, -2, -3, -4, -5})
         if (Slot(slot).IsOpen())
             WriteClaimPartyFields(slot, Slot(slot).Book.get());
