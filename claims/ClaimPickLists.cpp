@@ -8,9 +8,10 @@
 #include <QFile>
 #include <QTextStream>
 
-const QStringList kLossTypes = {"Fire",      "Flood",     "Water",     "VMM",      "Theft",     "Burglary",
-                                "Hail",      "Wind",      "Tornado",   "Hurricane", "Freeze",   "Explosion",
-                                "Collision", "Mud Flow",  "Seepage",   "Land Subsidence", "Sewer Back-up"};
+const QStringList kSetupLossTypes = {"Fire",      "Flood",    "Water",   "VMM",      "Theft",     "Burglary",
+                                     "Hail",      "Wind",     "Tornado", "Hurricane", "Freeze",   "Explosion",
+                                     "Collision", "Mud Flow", "Seepage", "Land Subsidence"};
+const QStringList kLossTypes = kSetupLossTypes + QStringList{QStringLiteral("Sewer Back-up")};
 const QStringList kStates = {"AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DC", "DE", "FL", "GA", "GU", "HI", "IA",
                              "ID", "IL", "IN", "KS", "KY", "LA", "MA", "MD", "ME", "MI", "MN", "MO", "MS", "MT",
                              "NC", "ND", "NE", "NH", "NJ", "NM", "NV", "NY", "OH", "OK", "OR", "PA", "PR", "RI",
@@ -18,7 +19,7 @@ const QStringList kStates = {"AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DC", "DE
 const QList<int> kClaimTypeSet = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 const QList<int> kClaimTypeSetAlt = {1, 6, 10, 11, 12, 13};
 
-QStringList ClaimLossTypes()
+QStringList ClaimLossTypes(const QStringList &builtIn)
 {
     const QString customTypes = QDir(GetAliasDir(QStringLiteral("DUZURIRIVAD"))).filePath(QStringLiteral("QYLossTypes.txt"));
     if (InstallationBrand == BrandQuenley && QFile::exists(customTypes)) {
@@ -31,7 +32,7 @@ QStringList ClaimLossTypes()
             return lossTypes;
         }
     }
-    return kLossTypes;
+    return builtIn;
 }
 
 QList<std::pair<QString, int>> ClaimTypeChoices()

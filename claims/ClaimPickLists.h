@@ -10,7 +10,9 @@
 
 #include <utility>
 
-// The built-in loss types, in their order.
+// The built-in loss types, in their order: those of the set-up wizards, and those of the
+// loss information page, which adds "Sewer Back-up".
+extern const QStringList kSetupLossTypes;
 extern const QStringList kLossTypes;
 // The 54 state codes, sorted.
 extern const QStringList kStates;
@@ -20,6 +22,6 @@ extern const QList<int> kClaimTypeSetAlt;
 
 // The loss types to offer now: the lines of "QYLossTypes.txt" for the Quenley brand when
 // the data root holds it, else the built-in list.
-QStringList ClaimLossTypes();
+QStringList ClaimLossTypes(const QStringList &builtIn = kLossTypes);
 // The claim types to offer, as (name, code), in table order.
 QList<std::pair<QString, int>> ClaimTypeChoices();

@@ -3,8 +3,10 @@
 #include "claims/ClaimScreenSupport.h"
 #include "appcore/DocumentForms.h"
 #include "appcore/Edition.h"
+#include "claims/ClaimAddressRules.h"
 #include "claims/ClaimDialogs.h"
 #include "claims/ClaimPickLists.h"
+#include "claims/PartySlots.h"
 #include "controls/ModalRunner.h"
 #include "controls/XxDBDate.h"
 #include "estimate/ClaimFigures.h"
@@ -56,26 +58,23 @@ LossInformationServices &services()
 
 
 struct PartySlot {
-    const char *role;   // the phone book's flag of the slot
-    const char *filter;
     const char *shown;  // the field the page shows; empty: none
     const char *caption;
     const char *button;
     const char *hint;
     const char *name;   // object name stem
 };
+// What the page shows of each slot; the slot's row and role are those of PartySlots.h.
 constexpr PartySlot kSlots[TForm_LossInf::kSlotCount] = {
-    {"Carrier", "Carrier = True", "Company", "Carrier:", "Carrier", "Client / Carrier Details", "Carrier"},
-    {"Agent", "Agent = True", "Company", "Agency:", "Agency", "Agency Details", "Agency"},
-    {"AdjCompany", "AdjCompany = True", "Company", "Adj. Co.:", "Adj. Co.", "Adjusting Company Details", "AdjCompany"},
-    {"Adjuster", "Adjuster = True", "Last Name", "Adjuster:", "Adjuster", "Adjuster Details", "Adjuster"},
-    {"Contractor", "Contractor = True", "Company", "Contractor:", "Cont.", "Contractor Details", "Contractor"},
-    {"Mt Bool", "Mt Bool = True", "", "", "", "", "Estimator"},
-    {"Mortgagee", "(Mortgagee = True) and (MTIndex = -7)", "Company", "Mortgagee 1:", "Mort 1", "Mortgagee 1 Details",
-     "Mortgagee1"},
-    {"Mortgagee", "(Mortgagee = True) and (MTIndex = -8)", "Company", "Mortgagee 2:", "Mort 2", "Mortgagee 2 Details",
-     "Mortgagee2"},
-    {"Other", "(Other = True) and (MTIndex = -9)", "Last Name", "Other:", "Other", "Other Contact Details", "Other"},
+    {"Company", "Carrier:", "Carrier", "Client / Carrier Details", "Carrier"},
+    {"Company", "Agency:", "Agency", "Agency Details", "Agency"},
+    {"Company", "Adj. Co.:", "Adj. Co.", "Adjusting Company Details", "AdjCompany"},
+    {"Last Name", "Adjuster:", "Adjuster", "Adjuster Details", "Adjuster"},
+    {"Company", "Contractor:", "Cont.", "Contractor Details", "Contractor"},
+    {"", "", "", "", "Estimator"},
+    {"Company", "Mortgagee 1:", "Mort 1", "Mortgagee 1 Details", "Mortgagee1"},
+    {"Company", "Mortgagee 2:", "Mort 2", "Mortgagee 2 Details", "Mortgagee2"},
+    {"Last Name", "Other:", "Other", "Other Contact Details", "Other"},
 };
 
 // The insured boxes, in order: name, first name, initial, street, city, state, zip.
@@ -109,10 +108,6 @@ void setBold(QWidget *w, bool bold)
     w->setFont(f);
 }
 
-bool isBlank(orv::db::Field *f)
-{
-    return f->isNull() || f->asString().isEmpty();
-}
 
 } // namespace
 
@@ -174,23 +169,9 @@ bool TForm_LossInf::CloseDocument()
 void TForm_LossInf::openPartyViews()
 {
     for (int i = 0; i < kSlotCount; ++i) {
-        const int slot = -(i + 1);
         auto &view = m_slots[size_t(i)];
-        view = std::make_unique<orv::db::Table>(m_claimDir, QStringLiteral("LocalPB.db"));
-        AbortIfFailed(SafeOpen(view.get(), kMsgId));
-        view->setFilter(QLatin1String(kSlots[i].filter));
-        view->setFiltered(true);
-        view->first();
-        if (view->isEmpty()) {
-            // A slot without its row gets one that its filter finds again, marked as a
-            // cleared slot is; an unmarked row would be lost with what is typed into it.
-            AbortIfFailed(SafeAppend(view.get(), kMsgId));
-            view->fieldByName(QLatin1String(kSlots[i].role))->setAsBoolean(true);
-            view->fieldByName(QStringLiteral("MTIndex"))->setAsInteger(slot);
-            SafePostOrAbort(view.get(), kMsgId);
-            view->first();
-        }
-        AbortIfFailed(SafeEdit(view.get(), kMsgId));
+        view = std::make_unique<orv::db::Table>();
+        OpenPartySlotRow(*view, m_claimDir, -(i + 1));
         m_slotSources[size_t(i)]->setDataSet(view.get());
     }
 }
@@ -459,12 +440,6 @@ orv::db::Field *TForm_LossInf::claimField(const QString &name) const
     return FolderTable->fieldByName(name);
 }
 
-void TForm_LossInf::repostClaim()
-{
-    SafePostOrAbort(FolderTable, kMsgId);
-    AbortIfFailed(SafeEdit(FolderTable, kMsgId));
-}
-
 void TForm_LossInf::TabSet1Change(int tab)
 {
     SafePostOrAbort(FolderTable, kMsgId);
@@ -521,63 +496,38 @@ void TForm_LossInf::PhoneExit()
     } catch (const orv::Exception &) {
         claimField(m_phoneField)->setAsString(kEmptyPhone);
     }
-    if (m_phoneField == QLatin1String("Primary Ins Home Phone")) {
-        orv::db::Field *second = claimField(QStringLiteral("Secondary Ins Home Phone"));
-        if (isBlank(second) || second->asString() == kEmptyPhone)
-            second->setAsString(claimField(m_phoneField)->asString());
-    }
+    if (m_phoneField == QLatin1String("Primary Ins Home Phone"))
+        CopyPrimaryHomePhoneToSecondary(kEmptyPhone);
 }
 
 // ---------------------------------------------------------------- defaults copied
 
 void TForm_LossInf::LossDateExit()
 {
-    if (claimField(QStringLiteral("DateOfLoss"))->asDate() > QDate::currentDate()) {
-        orv::Messages().messageDlg(QStringLiteral("Cannot enter future date into Date of Loss. Please Try again."),
-                                   orv::MsgDlgType::Error, orv::mbOK, 0);
-        claimField(QStringLiteral("DateOfLoss"))->clear();
-    }
+    RejectFutureLossDate();
 }
 
 void TForm_LossInf::LossStreetExit()
 {
     auto *insuredStreet = qobject_cast<QPlainTextEdit *>(m_insuredLinks[pStreet]->control());
-    if (!claimField(QStringLiteral("Primary Ins Street"))->isNull() || !insuredStreet->toPlainText().isEmpty())
-        return;
-    repostClaim();
-    const QString street = claimField(QStringLiteral("LStreet"))->asString();
-    claimField(QStringLiteral("Primary Ins Street"))->setAsString(street);
-    if (claimField(QStringLiteral("Secondary Ins Street"))->isNull())
-        claimField(QStringLiteral("Secondary Ins Street"))->setAsString(street);
+    CopyLossStreetToInsureds(insuredStreet->toPlainText().isEmpty());
 }
 
 void TForm_LossInf::LossCityStateZipExit(const QString &part)
 {
-    const QString value = claimField(QStringLiteral("L") + part)->asString();
-    for (const QString &prefix : {QStringLiteral("Primary Ins "), QStringLiteral("Secondary Ins ")}) {
-        orv::db::Field *target = claimField(prefix + part);
-        if (isBlank(target))
-            target->setAsString(value);
-    }
+    CopyLossPartToInsureds(part);
 }
 
 void TForm_LossInf::InsuredStreetExit()
 {
-    if (m_insuredLinks[pStreet]->fieldName() != QLatin1String("Primary Ins Street"))
-        return;
-    if (!claimField(QStringLiteral("Secondary Ins Street"))->isNull())
-        return;
-    repostClaim();
-    claimField(QStringLiteral("Secondary Ins Street"))->setAsString(claimField(QStringLiteral("Primary Ins Street"))->asString());
+    if (m_insuredLinks[pStreet]->fieldName() == QLatin1String("Primary Ins Street"))
+        CopyPrimaryStreetToSecondary();
 }
 
 void TForm_LossInf::InsuredCityStateZipExit(const QString &part)
 {
-    if (m_tabs->currentIndex() != 0)
-        return;
-    orv::db::Field *second = claimField(QStringLiteral("Secondary Ins ") + part);
-    if (isBlank(second))
-        second->setAsString(claimField(QStringLiteral("Primary Ins ") + part)->asString());
+    if (m_tabs->currentIndex() == 0)
+        CopyPrimaryPartToSecondary(part);
 }
 
 // ---------------------------------------------------------------- buttons

@@ -91,7 +91,6 @@ private:
     void buildPage();
     void openPartyViews();
     void copySlotsToClaim();
-    void repostClaim();
     QString tabField(int part) const;
     orv::db::Field *claimField(const QString &name) const;
     bool notAvailable(bool registered, const QString &caption);

@@ -5,6 +5,7 @@
 #include "wizards/Formwizc.h"
 #include "wizards/MobileWiz.h"
 #include "wizards/PILRWiz.h"
+#include "wizards/SetupWizards.h"
 
 #include <memory>
 
@@ -29,6 +30,8 @@ void RegisterFormWizards()
     mobile.names = {QStringLiteral("MOBILE HOME WORK SHEET"), QStringLiteral("NFIP MOBILE HOME WORKSHEET")};
     mobile.pages = {page<TMobile_Wiz1>(), page<TMobile_Wiz2>()};
     RegisterFormWizard(mobile);
+
+    RegisterSetupWizards();
 
     SetFormWizardRunner([](QWidget *owner, const QString &description) {
         std::unique_ptr<TFormWizard> wizard(TFormWizard::CreateForFormName(owner, description));

@@ -9,5 +9,7 @@
 void WriteStandardBreakouts(const QString &dataRoot);
 
 // Adds the catalogue policy "Homeowners (sample)" with its standard coverages (dwelling,
-// other structures as a tenth of the dwelling, contents) when the catalogue has no policy.
+// other structures as a tenth of the dwelling, contents) when the catalogue has no policy,
+// and the flood policies 2, 4 and 5 (names beginning "Flood", the first the dwelling
+// form) with their coverage templates, each when the catalogue lacks it.
 void WriteSamplePolicy(const QString &dataRoot);

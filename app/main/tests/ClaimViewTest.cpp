@@ -39,8 +39,18 @@
 #include "sketch/screens/SketchScreens.h"
 #include "totals/Tpage.h"
 #include "totals/TotalPageServices.h"
+#include "forms/Formfrm1.h"
+#include "forms/SelectFormDlg.h"
+#include "forms/FormLibrary.h"
+#include "platform/dataui/FieldLink.h"
+#include "wizards/FloodWiz2.h"
+#include "wizards/FormWizards.h"
+#include "wizards/Formwizc.h"
+#include "wizards/Floodw1b.h"
+#include "wizards/SetupParties.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -961,4 +971,102 @@ TEST_F(ClaimView, LossInformationAndClaimHistoryOpenTheirScreens)
     EXPECT_EQ(FolderTable->state(), orv::db::DataSetState::Browse);
     EXPECT_EQ(form->ShownDocument()->findChild<QLabel *>(QStringLiteral("SupplementLabel"))->text(), "No Supplements");
     form->sbOpen->click();
+}
+
+// "Use Set-up Wizard" ticked and the choice "Flood Claim": the claim set-up wizard walks its
+// four pages and Finish opens the destination chosen, a new preliminary report.
+TEST_F(ClaimView, ANewFloodClaimGoesThroughTheClaimSetupWizardToItsDestination)
+{
+    setDrawerNumbering();
+    appendRow(root, QStringLiteral("policies.db"), {{"PolicyName", QStringLiteral("Flood Dwelling Form")}, {"PolicyID", 2}});
+    int unique = 1;
+    for (const char *description : {"Dwelling", "Contents", "Detached Garage"})
+        appendRow(root, QStringLiteral("covs.db"),
+                  {{"PolicyID", 2}, {"Unique", unique++}, {"Title", QStringLiteral("Cov")},
+                   {"Description", QLatin1String(description)}, {"Limittype", 1}});
+    appendRow(root, QStringLiteral("MTADDS.DB"),
+              {{"ContactID", 1}, {"Company", QStringLiteral("Flood Carrier")}, {"Carrier", true}});
+    start();
+    form->findChild<QAction *>(QStringLiteral("UseSetupWizard1"))->setChecked(true);
+    const ClaimViewServices saved = GetClaimViewServices();
+    const auto restore = qScopeGuard([saved] { SetClaimViewServices(saved); });
+    FillFormLibrary(root);
+    RegisterFillInFormServices();
+    RegisterFormLibraryServices();
+    RegisterFormWizards();
+    ClaimViewServices services = GetClaimViewServices();
+    services.runClaimSetupChoice = [](QWidget *, bool) { return 6; };
+    SetClaimViewServices(services);
+    WriteUserPrefString(QStringLiteral("FloodWizExitChoice"), QStringLiteral("2"));
+
+    QStringList pages;
+    orv::controls::ScopedModalRunner runner([&pages](QDialog &dialog) {
+        auto *wizard = qobject_cast<TFormWizard *>(&dialog);
+        if (!wizard)
+            return int(QDialog::Rejected);
+        wizard->show();
+        pages << wizard->windowTitle();
+        auto *claimPage = qobject_cast<TForm_Floodw1b *>(wizard->ShownPage());
+        if (!claimPage)
+            return int(QDialog::Rejected);
+        pages << claimPage->objectName();
+        TPartyLookup *carrier = claimPage->Lookup(-1);
+        carrier->Enter();
+        Q_EMIT carrier->Combo()->activated(0);
+        carrier->Exit();
+        wizard->NextBtnClick();
+        auto *policy = qobject_cast<TFlood_Wiz2 *>(wizard->ShownPage());
+        if (!policy)
+            return int(QDialog::Rejected);
+        pages << policy->objectName();
+        policy->LUPolicy->setCurrentIndex(0);
+        policy->LUPolicyCloseUp(0);
+        for (const char *name : {"EdDwellingLimit", "EdContentsLimit"}) {
+            auto *edit = policy->findChild<QLineEdit *>(QLatin1String(name));
+            edit->setText(QStringLiteral("1000"));
+            Q_EMIT edit->textEdited(edit->text());
+            auto *link = edit->findChild<orv::dataui::FieldLink *>();
+            link->updateRecord();
+            Q_EMIT link->exited();
+        }
+        wizard->NextBtnClick();
+        pages << wizard->ShownPage()->objectName();
+        wizard->NextBtnClick();
+        pages << wizard->ShownPage()->objectName() << wizard->NextBtn->text();
+        wizard->NextBtnClick();
+        return wizard->result();
+    });
+    form->SpeedNewClaimClick();
+    EXPECT_EQ(pages, (QStringList{"Claim Setup Wizard", "TForm_Floodw1b", "TFlood_Wiz2", "TFlood_Wiz3", "TFlood_Wiz4",
+                                  "Finish"}));
+    EXPECT_EQ(NewClaimWizardResult, 2);
+    EXPECT_EQ(FolderTable->fieldByName("TypeOfPolicy")->asString(), "Flood Dwelling Form");
+    EXPECT_EQ(FolderTable->fieldByName("Carrier")->asString(), "Flood Carrier");
+    const QString newClaim = GetClaimDir();
+    Table estimates(newClaim, QStringLiteral("Estimate.db"));
+    estimates.open();
+    QList<int> kinds;
+    for (estimates.first(); !estimates.eof(); estimates.next())
+        kinds << estimates.fieldByName("EstimateType")->asInteger();
+    EXPECT_EQ(kinds, (QList<int>{2, 8, 9}));
+    // The new claim's history records its three estimates; the claim shown before has none.
+    auto creations = [](const QString &folder) {
+        QList<int> actions;
+        if (!orv::db::tableExists(folder, QStringLiteral("History.db")))
+            return actions;
+        Table history(folder, QStringLiteral("History.db"));
+        history.open();
+        for (history.first(); !history.eof(); history.next())
+            for (int kind : {2, 8, 9})
+                if (history.fieldByName("HAction")->asInteger() == HistoryCreationAction(kind, false))
+                    actions << kind;
+        return actions;
+    };
+    EXPECT_EQ(creations(newClaim), (QList<int>{2, 8, 9}));
+    EXPECT_TRUE(creations(claimDir).isEmpty());
+    Table forms(newClaim, QStringLiteral("Form.db"));
+    forms.open();
+    ASSERT_EQ(forms.recordCount(), 1);
+    EXPECT_EQ(forms.fieldByName("Description")->asString(), "NFIP PRELIMINARY REPORT");
+    EXPECT_EQ(form->ODetails->currentItem()->text(0), "NFIP PRELIMINARY REPORT");
 }

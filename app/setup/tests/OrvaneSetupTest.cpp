@@ -186,11 +186,22 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
         EXPECT_TRUE(text.contains("\"Mold\"")) << text.toStdString();
         orv::db::Table policies(root, "policies.db");
         policies.open();
-        ASSERT_EQ(policies.recordCount(), 1);
-        EXPECT_EQ(policies.fieldByName("PolicyName")->asString(), "Homeowners (sample)");
+        QStringList names;
+        for (policies.first(); !policies.eof(); policies.next())
+            names << policies.fieldByName("PolicyID")->asString() + ' ' + policies.fieldByName("PolicyName")->asString();
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"1 Homeowners (sample)", "2 Flood Dwelling Form", "4 Flood General Property",
+                                      "5 Flood Residential Condo"}));
+        // The flood templates hold the rows the set-up wizard's coverage views look for.
         orv::db::Table covs(root, "covs.db");
         covs.open();
-        EXPECT_EQ(covs.recordCount(), 3);
+        EXPECT_EQ(covs.recordCount(), 11);
+        QStringList floodKeys;
+        for (covs.first(); !covs.eof(); covs.next())
+            if (covs.fieldByName("PolicyID")->asInteger() == 2)
+                floodKeys << covs.fieldByName("Description")->asString().left(3).toUpper()
+                                 + QString::number(covs.fieldByName("Parent")->asInteger());
+        EXPECT_EQ(floodKeys, (QStringList{"DWE0", "CON0", "DET1"}));
     }
     // The electronic audit's reference tables of the demonstration cost database.
     for (const char *table : {"DepAudit.db", "Excess_Names.DB", "Excess_Items.DB", "OverLapN.DB", "OverLapS.DB"}) {
