@@ -450,6 +450,9 @@ void TFI2VWizForm1::PartyListExit(QComboBox *list)
     Table *party = PartyCursor(slot);
     const QString field = QLatin1String(s.storedField);
     const QString text = list->currentText();
+    // The contact the list shows: the row picked from the list or found by typing.
+    if (text != m_rememberedParty && !text.isEmpty() && contacts->fieldByName(field)->asString() != text)
+        contacts->locate(field, {text});
     if (text == m_rememberedParty || contacts->eof() || text != contacts->fieldByName(field)->asString())
         return;
     if (!m_rememberedParty.isEmpty()

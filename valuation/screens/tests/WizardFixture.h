@@ -8,6 +8,7 @@
 
 #include "controls/ModalRunner.h"
 #include "foundation/DataRoot.h"
+#include "foundation/TemplateTables.h"
 #include "valuation/screens/I2vwizc.h"
 #include "valuation/screens/ValuationDocument.h"
 
@@ -26,10 +27,20 @@ public:
             orv::db::Table t(root, QLatin1String(name));
             MakeRootTable(t, true);
         }
-        for (const char *name : {"LocalPB.db", "V2aUnits.db", "SROOMS.DB", "MTINV.DB"}) {
+        for (const char *name : {"LocalPB.db", "SROOMS.DB", "MTINV.DB"}) {
             orv::db::Table t(claimDir, QLatin1String(name));
             MakeClaimTable(t, true);
         }
+        {
+            orv::db::Table t(claimDir, QStringLiteral("V2aUnits.db"));
+            t.createTable(templateLayout(*findTemplateTable(TemplatePlace::Empty, QStringLiteral("V2aUnits.db"))));
+        }
+        QDir().mkpath(root + QStringLiteral("/Help"));
+        for (const char *help : {"kvwhelp.db", "kvchelp.db"})
+            if (const TemplateTable *t = findTemplateTable(TemplatePlace::Help, QLatin1String(help))) {
+                orv::db::Table table(root + QStringLiteral("/Help"), QLatin1String(help));
+                table.createTable(templateLayout(*t));
+            }
         claims = std::make_unique<orv::db::Table>(root, QStringLiteral("CLAIMS.DB"));
         claims->open();
         orv::test::addRow(*claims, {{"ClaimId", 1},
@@ -114,3 +125,6 @@ public:
         return t.recordCount();
     }
 };
+
+// Shows the texts in a failure message.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
