@@ -5,11 +5,11 @@
 // document saves the valuation (the host's hide steps) before it is freed.
 
 #include "foundation/OrvaneReportForm.h"
+#include "valuation/screens/I2vwizc.h"
 
 #include <QPointer>
 
 class QTreeWidget;
-class TWizardControllerForm;
 
 class TValuationDocumentForm : public TOrvaneReportForm {
     Q_OBJECT
