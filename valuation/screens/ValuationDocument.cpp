@@ -6,6 +6,7 @@
 #include "valuation/screens/FI2vw1.h"
 #include "valuation/screens/I2vwizc.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TValuationDocumentForm::TValuationDocumentForm(QWidget *owner, int valuationId, const QString &claimFolder,
@@ -35,6 +36,14 @@ bool TValuationDocumentForm::CloseDocument()
     if (m_wizard && m_wizard->IsOpen())
         m_wizard->hide();
     return false;
+}
+
+void TValuationDocumentForm::showEvent(QShowEvent *event)
+{
+    TOrvaneReportForm::showEvent(event);
+    // The wizard has shown its first page by now: the document takes that page's topic.
+    if (m_wizard)
+        setProperty("helpContext", m_wizard->HelpContext());
 }
 
 void TValuationDocumentForm::ApplyReadOnly(bool readOnly)

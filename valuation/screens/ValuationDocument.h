@@ -24,6 +24,7 @@ public:
 
 protected:
     void ApplyReadOnly(bool readOnly) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QPointer<TWizardControllerForm> m_wizard;

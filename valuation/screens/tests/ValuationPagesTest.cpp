@@ -13,7 +13,9 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTreeWidget>
 
 #include "controls/VZTabSet.h"
@@ -188,6 +190,23 @@ TEST_F(ValuationPagesTest, TheClaimsBlankInsuredAndLossFieldsAreFilledAndFilledO
     EXPECT_EQ(claim("LStreet").toString(), "1 Main St\r\nUnit 2");
     EXPECT_EQ(claim("LCity").toString(), "Kept City");
     EXPECT_EQ(claim("Primary Ins Home Phone").toString(), "(555)123-4567");
+}
+
+TEST_F(ValuationPagesTest, TheValuationsNameBecomesTheTextOfTheClaimTreesNode)
+{
+    QTreeWidget tree;
+    auto *node = new QTreeWidgetItem(&tree, {QStringLiteral("Main house")});
+    tree.setCurrentItem(node);
+    openWizard();
+    host->ClaimOutline = &tree;
+    EXPECT_EQ(page1()->DescriptionEdit->text(), "Main house");
+    page1()->DescriptionEdit->deselect();
+    page1()->DescriptionEdit->end(false);
+    QTest::keyClicks(page1()->DescriptionEdit, "!");
+    EXPECT_EQ(node->text(0), "Main house!");
+    page1()->DescriptionEdit->clear();
+    page1()->DescriptionChange(QString());
+    EXPECT_EQ(node->text(0), "Main house!");
 }
 
 // ---------------------------------------------------------------- page 2
@@ -440,6 +459,51 @@ TEST_F(ValuationPagesTest, AQualityChangeOverMixedComponentQualitiesMustBeConfir
     t.refresh();
     t.first();
     EXPECT_EQ(t.fieldByName("ComponentQuality")->asFloat(), 3);
+}
+
+TEST_F(ValuationPagesTest, TheLocationTakesTheFirstCityOfTheZipPrefixOrOfTheState)
+{
+    struct Case {
+        const char *year;
+        const char *city; // the nearest city before
+        const char *expected;
+        bool zipPage;
+    };
+    const Case cases[] = {
+        {"2026V2A", "- State Average -", "Town", true}, // the zip prefix 101
+        {"2026V2A", "Burg", "Burg", true},             // a city chosen is kept
+        {"1998V2A", "- State Average -", "Alpha", false},
+        {"1998V2A", "", "Alpha", false},
+    };
+    makeYear(QStringLiteral("1998V2A"), {.zipFactors = false});
+    for (const Case &c : cases) {
+        setValuation({{"DataYear", QLatin1String(c.year)}, {"BuildingNearestCity", QLatin1String(c.city)}});
+        openWizard();
+        host->GoToPage(2);
+        TFI2VWizForm3 *page = page3();
+        EXPECT_EQ(stored("BuildingNearestCity").toString(), c.expected) << c.year << c.city;
+        EXPECT_EQ(page->LocationNotebook->currentWidget()->objectName(), c.zipPage ? "1999" : "1998");
+        if (c.zipPage) {
+            // One city for the prefix: shown as text, not as a list.
+            EXPECT_TRUE(page->CityText->isVisible());
+            EXPECT_FALSE(page->CityList1999->isVisible());
+            EXPECT_EQ(page->CityText->text(), "Town");
+            EXPECT_EQ(page->ZipText->text(), "10150");
+        } else {
+            EXPECT_EQ(page->CityList1998->count(), 2);
+        }
+        EXPECT_EQ(page->AreaLabel->text(), "Total Area");
+        host->hide();
+        host.reset();
+        values->first();
+    }
+    // A building priced per unit shows the unit's area; one without a base wall height no
+    // story height.
+    setValuation({{"DataYear", QStringLiteral("2026V2A")}, {"Type", 2}});
+    openWizard();
+    host->GoToPage(2);
+    EXPECT_EQ(page3()->AreaLabel->text(), "Avg. Unit Area");
+    EXPECT_TRUE(page3()->StoryHeightEdit->isVisible());
 }
 
 // ---------------------------------------------------------------- round trip
