@@ -177,6 +177,7 @@ void TFI2VWizForm1::build()
     StateList = named(new QComboBox(GroupBox2), "StateList");
     StateList->setEditable(true);
     StateList->installEventFilter(this);
+    StateList->lineEdit()->installEventFilter(this);
     StateList->view()->setMinimumWidth(150);
     ZipEdit = named(new QLineEdit(GroupBox2), "ZipEdit");
     ZipEdit->setMaxLength(10);
@@ -321,13 +322,11 @@ bool TFI2VWizForm1::eventFilter(QObject *watched, QEvent *event)
             const QString text = key->text();
             if (!text.isEmpty() && text.at(0).isPrint() && !(text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))
                 return true;
-        } else if (watched == StateList) {
+        } else if (watched == StateList->lineEdit()) {
             const QString text = key->text();
             if (text.size() == 1 && text.at(0).isLower()) {
                 QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), text.toUpper());
-                QCoreApplication::sendEvent(StateList->lineEdit() ? static_cast<QObject *>(StateList->lineEdit())
-                                                                  : StateList,
-                                            &upper);
+                QCoreApplication::sendEvent(StateList->lineEdit(), &upper);
                 return true;
             }
         }

@@ -209,6 +209,18 @@ TEST_F(ValuationPagesTest, TheValuationsNameBecomesTheTextOfTheClaimTreesNode)
     EXPECT_EQ(node->text(0), "Main house!");
 }
 
+TEST_F(ValuationPagesTest, TheZipTakesDigitsOnlyAndTheStateUpperCase)
+{
+    openWizard();
+    TFI2VWizForm1 *page = page1();
+    page->ZipEdit->clear();
+    QTest::keyClicks(page->ZipEdit, "9a5-8 1");
+    EXPECT_EQ(page->ZipEdit->text(), "9581");
+    page->StateList->setEditText(QString());
+    QTest::keyClicks(page->StateList->lineEdit(), "ot");
+    EXPECT_TRUE(page->StateList->currentText().startsWith("OT")) << page->StateList->currentText().toStdString();
+}
+
 // ---------------------------------------------------------------- page 2
 
 TEST_F(ValuationPagesTest, TheOutlineShowsTheCategorysTypesWithTheirClasses)
@@ -318,6 +330,21 @@ TEST_F(ValuationPagesTest, ATypeChangeOverComponentsMustBeConfirmed)
     EXPECT_EQ(stored("Class").toInt(), 2);
     EXPECT_EQ(stored("ClassDescription").toString(), "Masonry");
     EXPECT_TRUE(stored("NewCategoryTypeClass").toBool());
+}
+
+TEST_F(ValuationPagesTest, TheArrowKeysOfTheOutlineMoveBetweenTheCategories)
+{
+    openWizard();
+    host->NextBtnClick();
+    TFI2VWizForm2 *page = page2();
+    QTest::keyRelease(page->Outline1, Qt::Key_Right);
+    EXPECT_EQ(page->TabSet1->currentIndex(), 1);
+    QTest::keyRelease(page->Outline1, Qt::Key_Right);
+    EXPECT_EQ(page->TabSet1->currentIndex(), 1);
+    EXPECT_EQ(page->Current().category, 2);
+    QTest::keyRelease(page->Outline1, Qt::Key_Left);
+    EXPECT_EQ(page->TabSet1->currentIndex(), 0);
+    EXPECT_EQ(page->Current(), (TFI2VWizForm2::Selection{1, 1, 1}));
 }
 
 // ---------------------------------------------------------------- page 3
@@ -504,6 +531,36 @@ TEST_F(ValuationPagesTest, TheLocationTakesTheFirstCityOfTheZipPrefixOrOfTheStat
     host->GoToPage(2);
     EXPECT_EQ(page3()->AreaLabel->text(), "Avg. Unit Area");
     EXPECT_TRUE(page3()->StoryHeightEdit->isVisible());
+}
+
+TEST_F(ValuationPagesTest, ClosingTheWizardOnTheBuildingInformationWarnsAndSkipsTheCommitWhatIsMissing)
+{
+    struct Case {
+        Values fields;
+        const char *warning;
+    };
+    const Case cases[] = {
+        {{{"QualityIndex", -1}}, "No quality selected.  Valuation will not be calculated."},
+        {{{"Building Area", 0.5}}, "No area specified.  Valuation will not be calculated."},
+        {{{"Building Story Height", 0.0}}, "No Story Height specified.  Valuation will not be calculated."},
+    };
+    setValuation({{"NewCategoryTypeClass", false}});
+    for (const Case &c : cases) {
+        openWizard();
+        host->GoToPage(2);
+        for (const auto &[name, value] : c.fields)
+            values->fieldByName(QLatin1String(name))->setValue(value);
+        values->fieldByName("NewCategoryTypeClass")->setAsBoolean(true);
+        rec->clear();
+        host->hide();
+        EXPECT_EQ(rec->texts(), QStringList{QLatin1String(c.warning)});
+        // Not committed: the components were not rebuilt.
+        EXPECT_EQ(componentRows(), 0);
+        host.reset();
+        values->first();
+        setValuation({{"QualityIndex", 3}, {"Building Area", 1500.0}, {"Building Story Height", 8.0},
+                      {"NewCategoryTypeClass", false}});
+    }
 }
 
 // ---------------------------------------------------------------- round trip
