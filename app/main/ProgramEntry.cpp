@@ -52,6 +52,7 @@
 #include "totals/Tpage.h"
 #include "totals/TotalPageServices.h"
 #include "valuation/TSSelect.h"
+#include "valuation/screens/ValuationDocument.h"
 #include "wizards/FormWizards.h"
 
 #include <QPixmap>
@@ -117,6 +118,7 @@ void RegisterProgramScreens()
     RegisterHandheldScreens();
     RegisterFillInFormServices();
     RegisterFormWizards();
+    RegisterValuationWizard();
     RegisterContentsScreens();
     // The printed page header names the brand and shows the company logo, which live above
     // the foundation that prints it.

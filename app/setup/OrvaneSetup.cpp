@@ -44,6 +44,7 @@
 #include "reports/ReportFieldCatalogue.h"
 #include "settlement/AuditReferenceTables.h"
 #include "valuation/DemoValuation.h"
+#include "valuation/TemplateRooms.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -280,6 +281,7 @@ int main(int argc, char *argv[])
     root.scrambler = scrambler;
     try {
         MakeNewDataRoot(root);
+        WriteDefaultValuationRooms(QDir(folder).filePath(QStringLiteral("Empty")));
         FillReportFieldCatalogue(folder);
         WriteStandardAdvisories(folder);
         WriteStandardTips(folder);

@@ -48,6 +48,10 @@
 #include "wizards/Formwizc.h"
 #include "wizards/Floodw1b.h"
 #include "wizards/SetupParties.h"
+#include "valuation/DemoValuation.h"
+#include "valuation/screens/FI2vw1.h"
+#include "valuation/screens/I2vwizc.h"
+#include "valuation/screens/ValuationDocument.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -907,6 +911,57 @@ TEST_F(PrintCommands, TheSampleBuildingEstimatePrintsFromTheClaim)
     EXPECT_TRUE(text.contains(QLatin1String("Totals For Kitchen")));
     EXPECT_TRUE(text.contains(QLatin1String("Estimate - Mold Related Items")));
     form->SBUpClick();
+}
+
+// "New Valuation" makes a valuation of the claim and opens its wizard; leaving the
+// document saves it, and its node opens the wizard again.
+TEST_F(ClaimView, NewValuationOpensTheValuationWizardAndItsNodeOpensItAgain)
+{
+    RegisterValuationWizard();
+    const auto unregister = qScopeGuard([] {
+        RegisterDocumentForm(QStringLiteral("TWizardControllerForm"), {});
+        for (ValuationPage kind : {ValuationPage::Property, ValuationPage::BuildingType, ValuationPage::BuildingInfo})
+            RegisterValuationPage(kind, {});
+    });
+    WriteDemoValuationYear(root);
+    for (const char *table : {"VALUE.DB", "STRUVALU.DB", "STADDON.DB", "SFLOOR.DB", "SROOMS.DB", "LOCALPB.DB",
+                              "V2aUnits.db", "ESTIMATE.DB", "MTINV.DB"})
+        orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
+    start();
+    form->show(); // the wizard sets itself up when it is shown
+    form->ClaimGridDblClick();
+    ASSERT_TRUE(opens("TForm_LossInf"));
+    form->findChild<QAction *>(QStringLiteral("NewValuation1"))->trigger();
+    ASSERT_TRUE(opens("TWizardControllerForm")) << shownDocument().toStdString() << rec->texts().join('|').toStdString();
+    auto *document = qobject_cast<TValuationDocumentForm *>(form->ShownDocument());
+    ASSERT_NE(document, nullptr);
+    TWizardControllerForm *wizard = document->Wizard();
+    EXPECT_TRUE(wizard->IsOpen());
+    EXPECT_EQ(wizard->Pages.size(), 7);
+    EXPECT_FALSE(wizard->CancelBtn->isVisibleTo(wizard));
+    auto *page = qobject_cast<TFI2VWizForm1 *>(wizard->ShownPage());
+    ASSERT_NE(page, nullptr);
+    page->OwnerLastEdit->setText(QStringLiteral("Owner"));
+    ValueTable->fieldByName(QStringLiteral("Owner Last Name"))->setAsString(QStringLiteral("Owner"));
+    const int id = ValueTable->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
+
+    // Closing the claim removes the document, which saves the valuation first.
+    form->sbOpen->click();
+    EXPECT_EQ(form->ShownDocument(), nullptr);
+    {
+        Table values(claimDir, QStringLiteral("Value.db"));
+        values.open();
+        ASSERT_TRUE(values.findKey({id}));
+        EXPECT_EQ(values.fieldByName(QStringLiteral("Owner Last Name"))->asString(), QStringLiteral("Owner"));
+    }
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *valuations = section("SQFT VALUATIONS");
+    ASSERT_NE(valuations, nullptr);
+    ASSERT_EQ(valuations->childCount(), 1);
+    form->ODetails->setCurrentItem(valuations->child(0));
+    ASSERT_TRUE(opens("TWizardControllerForm")) << shownDocument().toStdString();
+    document = qobject_cast<TValuationDocumentForm *>(form->ShownDocument());
+    EXPECT_EQ(qobject_cast<TFI2VWizForm1 *>(document->Wizard()->ShownPage())->OwnerLastEdit->text(), QStringLiteral("Owner"));
 }
 
 // A diagram node opens the diagram editor on its row; leaving it keeps the drawing.

@@ -4,6 +4,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/IniData.h"
 #include "foundation/MakeDataRoot.h"
+#include "valuation/TemplateRooms.h"
 #include "foundation/UserPasswords.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/Table.h"
@@ -96,6 +97,13 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     estimates.open();
     EXPECT_EQ(estimates.recordCount(), 4); // building, contents, other structures, A.L.E.
     estimates.close();
+    // The claim template's default rooms, which the sample claim carries as well.
+    for (const QString &folder : {QDir(root).filePath("Empty"), claimDir}) {
+        orv::db::Table rooms(folder, "SROOMS.DB");
+        rooms.open();
+        rooms.setRange({0}, {0});
+        EXPECT_EQ(rooms.recordCount(), int(DefaultValuationRooms().size())) << folder.toStdString();
+    }
     // The sample claim's activity log and diary, the stored activities and the diary library.
     const std::pair<QString, std::pair<const char *, int>> activityRows[] = {
         {claimDir, {"MTTS.DB", 2}}, {claimDir, {"MTDIARY.DB", 2}}, {root, {"MTACTION.DB", 3}},
