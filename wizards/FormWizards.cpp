@@ -3,6 +3,7 @@
 #include "controls/ModalRunner.h"
 #include "forms/Formfrm1.h"
 #include "wizards/Formwizc.h"
+#include "wizards/InsurerWizards.h"
 #include "wizards/MobileWiz.h"
 #include "wizards/PILRWiz.h"
 
@@ -29,6 +30,8 @@ void RegisterFormWizards()
     mobile.names = {QStringLiteral("MOBILE HOME WORK SHEET"), QStringLiteral("NFIP MOBILE HOME WORKSHEET")};
     mobile.pages = {page<TMobile_Wiz1>(), page<TMobile_Wiz2>()};
     RegisterFormWizard(mobile);
+
+    RegisterInsurerReportWizards();
 
     SetFormWizardRunner([](QWidget *owner, const QString &description) {
         std::unique_ptr<TFormWizard> wizard(TFormWizard::CreateForFormName(owner, description));
