@@ -66,6 +66,23 @@ public:
         forms->post();
         FormWizardTransaction = id;
     }
+
+    // Prints form `id` through its view into a PDF file and returns the text of the file.
+    QString printedText(int id)
+    {
+        const QString pdf = dir.file(QStringLiteral("form%1.pdf").arg(id));
+        std::unique_ptr<TFormForm01> view(
+            TFormForm01::CreateForForm(nullptr, nullptr, QStringLiteral("form.db"), id, claimDir));
+        view->Engine()->DBReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
+            s.OutputDest = TReportDest::File;
+            s.OutputFileName = pdf;
+            s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
+            return true;
+        };
+        PrintActiveFillInForm();
+        EXPECT_GT(QFileInfo(pdf).size(), 0);
+        return orv::test::runInstalledTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    }
 };
 
 TEST_F(SampleFormsTest, TheSamplesCarryEveryAnswerNameOfTheirPages)
@@ -120,17 +137,7 @@ TEST_F(SampleFormsTest, TheLossRegisterCompletedThroughTheWizardPrintsItsAnswers
     EXPECT_TRUE(wizard->Finished);
     wizard.reset();
 
-    const QString pdf = dir.file(QStringLiteral("pilr.pdf"));
-    std::unique_ptr<TFormForm01> view(TFormForm01::CreateForForm(nullptr, nullptr, QStringLiteral("form.db"), kForm, claimDir));
-    view->Engine()->DBReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
-    PrintActiveFillInForm();
-    ASSERT_GT(QFileInfo(pdf).size(), 0);
-    const QString text = orv::test::runInstalledTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString text = printedText(kForm);
     for (const char *value : {"Maidenly", "$4,321.00", "Grease fire", "Pat Partner", "P.I.L.R."})
         EXPECT_TRUE(text.contains(QLatin1String(value))) << value << "\n" << text.toStdString();
 }
@@ -180,23 +187,10 @@ TEST_F(SampleFormsTest, EachSampleCompletedThroughItsWizardPrintsItsAnswers)
         EXPECT_TRUE(wizard->Finished);
         wizard.reset();
 
-        const QString pdf = dir.file(QStringLiteral("sample.pdf"));
-        std::unique_ptr<TFormForm01> view(
-            TFormForm01::CreateForForm(nullptr, nullptr, QStringLiteral("form.db"), id, claimDir));
-        view->Engine()->DBReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-            s.OutputDest = TReportDest::File;
-            s.OutputFileName = pdf;
-            s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-            return true;
-        };
-        PrintActiveFillInForm();
-        view.reset();
-        ASSERT_GT(QFileInfo(pdf).size(), 0);
-        const QString printed = orv::test::runInstalledTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        const QString printed = printedText(id);
         typed << form;
         for (const QString &value : typed)
             EXPECT_TRUE(printed.contains(value)) << value.toStdString() << "\n" << printed.toStdString();
-        QFile::remove(pdf);
     }
 }
 
