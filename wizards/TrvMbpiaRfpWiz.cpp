@@ -41,7 +41,7 @@ const std::vector<TPaymentRequestControl> kRequests = {
     {"Edit8", K::StrictMoney, "Temps", kRequestAmounts, {"TEMPS AMT 1", "TEMPS AMT 2", "TEMPS AMT 3"}},
     {"Edit9", K::StrictMoney, "Advance", kRequestAmounts, {"ADVANCE AMT 1", "ADVANCE AMT 2", "ADVANCE AMT 3"}},
     {"Edit10", K::StrictMoney, "PA495", kRequestAmounts, {"PA495 AMT 1", "PA495 AMT 2", "PA495 AMT 3"}},
-    {"Edit11", K::StrictMoney, "Trees & Shrubs", kRequestAmounts,
+    {"Edit11", K::StrictMoney, "Trees && Shrubs", kRequestAmounts,
      {"TREES SHRUBS 1", "TREES SHRUBS 2", "TREES SHRUBS 3"}},
     {"Edit12", K::StrictMoney, "Other", kRequestAmounts, {"OTHER AMT 1", "OTHER AMT 2", "OTHER AMT 3"}},
     {"Edit13", K::Edit, "Explain \"Other\"", kRequestAmounts, {"OTHER EXP 1", "OTHER EXP 2", "OTHER EXP 3"}},

@@ -38,7 +38,7 @@ const std::vector<TPaymentRequestControl> kRequests = {
     {"Edit8", K::StrictMoney, "Temps", kRequestAmounts, {"TEMP 1 INPUT AMT.", "TEMP 2 INPUT AMT."}},
     {"Edit9", K::StrictMoney, "Adv.", kRequestAmounts, {"ADV 1 INPUT AMT.", "ADV 2 INPUT AMT."}},
     {"Edit10", K::StrictMoney, "PA495", kRequestAmounts, {"PA495 1 INPUT AMT.", "PA495 2 INPUT AMT."}},
-    {"Edit11", K::StrictMoney, "Trees & Shrubs", kRequestAmounts,
+    {"Edit11", K::StrictMoney, "Trees && Shrubs", kRequestAmounts,
      {"TREES SHRUBS 1 INPUT AMT.", "TREES SHRUBS 2 INPUT AMT."}},
     {"Edit12", K::StrictMoney, "Other", kRequestAmounts, {"OTHER 1 INPUT AMT.", "OTHER 2 INPUT AMT."}},
     {"Edit13", K::Edit, "Explain \"Other\"", kRequestAmounts, {"OTHER 1 INPUT FIELD", "OTHER 2 INPUT FIELD"}},
