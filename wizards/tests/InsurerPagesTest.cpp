@@ -208,6 +208,26 @@ TEST_F(InsurerPagesTest, ShortFormOriginIsOverriddenOnlyWhenTyped)
     EXPECT_EQ(answer(QStringLiteral("ORIGIN")), QStringLiteral("Hail"));
 }
 
+TEST_F(InsurerPagesTest, ShortFormPagesTakeTheFocusTheyName)
+{
+    makeForm(QStringLiteral("SHORT FORM REPORT"), {});
+    const struct {
+        std::function<TReportWizardPage *()> make;
+        const char *focus;
+    } cases[] = {
+        {[] { return new TShort_Wiz1(nullptr, true); }, "Memo2"},
+        {[] { return new TShort_Wiz2(nullptr, true); }, "Edit9"},
+        {[] { return new TnShort_Wiz1(nullptr, true); }, "Memo2"},
+        {[] { return new TnShort_Wiz2(nullptr, true); }, "Edit10"},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<TReportWizardPage> p(c.make());
+        p->show();
+        ASSERT_TRUE(p->focusWidget());
+        EXPECT_EQ(p->focusWidget()->objectName(), QLatin1String(c.focus));
+    }
+}
+
 TEST_F(InsurerPagesTest, StrictMoneyLeavesADollarValueEverywhere)
 {
     const struct {
