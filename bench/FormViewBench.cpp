@@ -99,7 +99,7 @@ struct OneClaim {
         forms.fieldByName(QStringLiteral("HasWizard"))->setValue(true);
         forms.post();
         QStringList names;
-        for (const TReportPageSpec *page : {&PILRPage1Spec(), &PILRPage2Spec(), &PILRPage3Spec()})
+        for (const TReportPageTable *page : {&PILRPage1Table(), &PILRPage2Table(), &PILRPage3Table()})
             for (const TAnswerControl &c : page->controls)
                 names << c.names;
         const QStringList claimNames = {QStringLiteral("CLAIM NUMBER"), QStringLiteral("INSURED NAME"),

@@ -297,6 +297,8 @@ void SaveWizardFieldsToForm(const QString &claimFolder, int formId, const TFormF
     TFillInFormForm &form = use.form();
     openForm(form, claimFolder, formId);
     Table *items = form.FormItemTable.get();
+    // The answers a page changed go in together, as those of a fill do.
+    orv::db::BulkWrite batch(*items, kBatchRows);
     visitDynamicTexts(items, [&] {
         const Answers answers(items);
         const qint32 integer3 = items->fieldByName(QStringLiteral("Integer3"))->asInteger();
@@ -328,7 +330,9 @@ void SaveWizardFieldsToForm(const QString &claimFolder, int formId, const TFormF
         if (writeText)
             items->fieldByName(QStringLiteral("Text"))->setValue(newText);
         AbortIfFailed(SafePost(items, kMsgId));
+        batch.rowDone();
     });
+    batch.commit();
     closeItems(form, true);
 }
 

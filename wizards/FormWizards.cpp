@@ -3,6 +3,7 @@
 #include "controls/ModalRunner.h"
 #include "forms/Formfrm1.h"
 #include "wizards/Formwizc.h"
+#include "wizards/InsurerWizards.h"
 #include "wizards/MobileWiz.h"
 #include "wizards/PILRWiz.h"
 #include "wizards/SetupWizards.h"
@@ -32,6 +33,7 @@ void RegisterFormWizards()
     RegisterFormWizard(mobile);
 
     RegisterSetupWizards();
+    RegisterInsurerReportWizards();
 
     SetFormWizardRunner([](QWidget *owner, const QString &description) {
         std::unique_ptr<TFormWizard> wizard(TFormWizard::CreateForFormName(owner, description));

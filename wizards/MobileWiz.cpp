@@ -6,7 +6,7 @@ using K = TAnswerKind;
 
 TAnswerControl control(const char *name, K kind, QStringList names, const char *label, const char *group)
 {
-    return {QLatin1String(name), kind, std::move(names), QString::fromUtf8(label), QString::fromUtf8(group), false};
+    return AnswerControl(name, kind, std::move(names), label, group);
 }
 
 std::shared_ptr<const TPageRule> pair(const char *first, const char *second, bool exclusive = false)

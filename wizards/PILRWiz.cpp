@@ -7,19 +7,18 @@ using K = TAnswerKind;
 TAnswerControl text(const char *name, QStringList names, const char *label, const char *group,
                     bool claimFilled = false)
 {
-    return {QLatin1String(name), K::Edit, std::move(names), QString::fromUtf8(label), QString::fromUtf8(group),
-            claimFilled};
+    return AnswerControl(name, K::Edit, std::move(names), label, group, claimFilled);
 }
 
 TAnswerControl money(const char *name, const char *answer, const QString &label, bool claimFilled)
 {
-    return {QLatin1String(name), K::Money, {QLatin1String(answer)}, label, QStringLiteral("Amounts"), claimFilled};
+    return AnswerControl(QLatin1String(name), K::Money, {QLatin1String(answer)}, label, QStringLiteral("Amounts"),
+                         claimFilled);
 }
 
 TAnswerControl check(const char *name, const char *answer, const char *label, const char *group)
 {
-    return {QLatin1String(name), K::Check, {QLatin1String(answer)}, QString::fromUtf8(label),
-            QString::fromUtf8(group), false};
+    return AnswerControl(name, K::Check, {QLatin1String(answer)}, label, group);
 }
 
 TReportPageTable page1()
@@ -53,9 +52,10 @@ TReportPageTable page1()
     const char *columns[] = {"street (apt. #)", "city", "state", "zip"};
     for (const auto &a : addresses)
         for (int k = 0; k < 4; ++k)
-            pageTable.controls.push_back({QLatin1String(a.controls[k]), K::Edit, {QLatin1String(a.names[k])},
-                                     QStringLiteral("%1 %2").arg(QLatin1String(a.row), QLatin1String(columns[k])),
-                                     QLatin1String(addr), a.claimFilled});
+            pageTable.controls.push_back(AnswerControl(
+                QLatin1String(a.controls[k]), K::Edit, {QLatin1String(a.names[k])},
+                QStringLiteral("%1 %2").arg(QLatin1String(a.row), QLatin1String(columns[k])), QLatin1String(addr),
+                a.claimFilled));
     const char *rows[] = {"amount of policy", "total insurance", "repl. cost value", "actual cash value",
                           "estimated loss"};
     const char *amountColumns[] = {"building", "contents", "stock", "use&occupancy", "other/scheduled"};

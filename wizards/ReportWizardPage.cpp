@@ -15,7 +15,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,7 +26,111 @@ namespace {
 const char *const kMarker = "Tag";
 const QString kCleared = QStringLiteral("  ");
 
+bool IsTick(const QString &stored)
+{
+    return stored == QLatin1String("X") || stored == QLatin1String("x");
+}
+
+// Clears a button of an exclusive set, which Qt would otherwise refuse.
+void ClearRadio(QRadioButton *button)
+{
+    if (!button->isChecked())
+        return;
+    const bool exclusive = button->autoExclusive();
+    button->setAutoExclusive(false);
+    button->setChecked(false);
+    button->setAutoExclusive(exclusive);
+}
+
+// Sets a control's change marker on a mouse press into it.
+class ClickMarker : public QObject {
+public:
+    ClickMarker(QWidget *control, QObject *target) : QObject(control), m_control(control)
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_control->setProperty(kMarker, 1);
+        return false;
+    }
+
+private:
+    QWidget *m_control;
+};
+
 } // namespace
+
+TAnswerControl AnswerControl(QString objectName, TAnswerKind kind, QStringList names, QString label, QString group,
+                             bool claimFilled)
+{
+    TAnswerControl control;
+    control.objectName = std::move(objectName);
+    control.kind = kind;
+    control.names = std::move(names);
+    control.label = std::move(label);
+    control.group = std::move(group);
+    control.claimFilled = claimFilled;
+    return control;
+}
+
+TAnswerControl AnswerControl(const char *objectName, TAnswerKind kind, QStringList names, const char *label,
+                             const char *group, bool claimFilled)
+{
+    return AnswerControl(QLatin1String(objectName), kind, std::move(names), QString::fromUtf8(label),
+                         QString::fromUtf8(group), claimFilled);
+}
+
+TAnswerControl YesNoGroup(const char *objectName, const char *stem, const char *label, const char *group, int columns)
+{
+    TAnswerControl control =
+        AnswerControl(objectName, TAnswerKind::YesNo,
+                      {QLatin1String(stem) + QStringLiteral(" YES  X"), QLatin1String(stem) + QStringLiteral(" NO  X")},
+                      label, group);
+    control.columns = columns;
+    return control;
+}
+
+TRadioGroup::TRadioGroup(const QString &title, const QStringList &items, int columns, QWidget *parent)
+    : QGroupBox(title, parent)
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 2, 4, 2);
+    const int across = qMax(1, columns);
+    for (const QString &item : items) {
+        auto *button = new QRadioButton(item, this);
+        grid->addWidget(button, int(Buttons.size()) / across, int(Buttons.size()) % across);
+        Buttons << button;
+    }
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    for (qsizetype i = 0; i < Buttons.size(); ++i)
+        if (Buttons[i]->isChecked())
+            return int(i);
+    return -1;
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (index >= 0 && index < Buttons.size())
+        Buttons[index]->setChecked(true);
+    else
+        for (QRadioButton *button : Buttons)
+            ClearRadio(button);
+}
+
+void TClickMarkerRule::Attach(TReportWizardPage &page) const
+{
+    QWidget *control = page.Control(m_control);
+    if (!control)
+        return;
+    // A memo takes its clicks in its viewport.
+    auto *memo = qobject_cast<QPlainTextEdit *>(control);
+    new ClickMarker(control, memo ? static_cast<QObject *>(memo->viewport()) : control);
+}
 
 TReportPageTable MakePageTable(const char *className, const char *title, const char *helpName, const char *focusControl,
                              int pageNumber)
@@ -84,7 +190,8 @@ TReportWizardPage::TReportWizardPage(QWidget *owner, const TReportPageTable &pag
     // Loading has fired the change events.
     for (QWidget *control : m_controls)
         control->setProperty(kMarker, 0);
-    SetHelpContext(GetHelpTopic(m_pageTable.helpName));
+    // A page without a help name takes no help topic.
+    SetHelpContext(m_pageTable.helpName.isEmpty() ? 0 : GetHelpTopic(m_pageTable.helpName));
 }
 
 TReportWizardPage::~TReportWizardPage()
@@ -166,6 +273,18 @@ void TReportWizardPage::Build()
             grid->addWidget(box, row, column, 1, 2);
             break;
         }
+        case TAnswerKind::Radio: {
+            auto *button = new QRadioButton(c.label);
+            control = button;
+            grid->addWidget(button, row, column, 1, 2);
+            break;
+        }
+        case TAnswerKind::YesNo: {
+            auto *radios = new TRadioGroup(c.label, {QStringLiteral("Yes"), QStringLiteral("No")}, c.columns);
+            control = radios;
+            grid->addWidget(radios, row, column, 1, 2);
+            break;
+        }
         case TAnswerKind::Memo: {
             auto *memo = new QPlainTextEdit;
             memo->setFixedHeight(ScaleY(48));
@@ -185,7 +304,7 @@ void TReportWizardPage::Build()
         }
         }
         control->setObjectName(c.objectName);
-        if (c.kind != TAnswerKind::Check) {
+        if (c.kind != TAnswerKind::Check && c.kind != TAnswerKind::Radio && c.kind != TAnswerKind::YesNo) {
             auto *label = new QLabel(c.label);
             label->setObjectName(c.objectName + QStringLiteral("Label"));
             label->setBuddy(control);
@@ -225,8 +344,18 @@ void TReportWizardPage::ReadAnswer(const QString &name, const QString &stored)
             continue;
         QWidget *control = m_controls[i];
         if (auto *box = qobject_cast<QCheckBox *>(control))
-            box->setChecked(stored == QLatin1String("X") || stored == QLatin1String("x"));
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+            box->setChecked(IsTick(stored));
+        else if (auto *button = qobject_cast<QRadioButton *>(control)) {
+            // Ticking one button of a pair clears the other; clearing ticks nothing.
+            if (IsTick(stored))
+                button->setChecked(true);
+            else
+                ClearRadio(button);
+        } else if (auto *radios = qobject_cast<TRadioGroup *>(control)) {
+            // Only a tick selects; any other answer leaves the group as it is.
+            if (IsTick(stored))
+                radios->SetItemIndex(c.names.indexOf(key) == 0 ? 0 : 1);
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
             memo->setPlainText(stored);
         else if (auto *edit = qobject_cast<QLineEdit *>(control))
             edit->setText(stored);
@@ -234,13 +363,20 @@ void TReportWizardPage::ReadAnswer(const QString &name, const QString &stored)
     Loading = false;
 }
 
-QString TReportWizardPage::AnswerText(const TAnswerControl &c) const
+QString TReportWizardPage::AnswerText(const TAnswerControl &c, const QString &name) const
 {
     const auto it = std::find_if(m_pageTable.controls.begin(), m_pageTable.controls.end(),
                                  [&c](const TAnswerControl &x) { return x.objectName == c.objectName; });
     QWidget *control = m_controls[size_t(it - m_pageTable.controls.begin())];
+    const QString key = name.isEmpty() ? c.names.value(0) : name;
     if (auto *box = qobject_cast<QCheckBox *>(control))
-        return box->isChecked() ? QStringLiteral("X") : kCleared;
+        return box->isChecked() != c.negatedNames.contains(key) ? QStringLiteral("X") : kCleared;
+    if (auto *button = qobject_cast<QRadioButton *>(control))
+        return button->isChecked() ? QStringLiteral("X") : kCleared;
+    if (auto *radios = qobject_cast<TRadioGroup *>(control)) {
+        const int selected = radios->ItemIndex();
+        return selected >= 0 && selected == (c.names.indexOf(key) == 0 ? 0 : 1) ? QStringLiteral("X") : kCleared;
+    }
     if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
         return memo->toPlainText();
     if (auto *edit = qobject_cast<QLineEdit *>(control))
@@ -253,9 +389,9 @@ void TReportWizardPage::WriteAnswer(const QString &name, std::optional<QString> 
     const QString key = name.toUpper();
     for (size_t i = 0; i < m_pageTable.controls.size(); ++i) {
         const TAnswerControl &c = m_pageTable.controls[i];
-        if (!c.names.contains(key))
+        if (!c.names.contains(key) && !c.negatedNames.contains(key))
             continue;
-        result = AnswerText(c);
+        result = AnswerText(c, key);
         // An override, once made, stays until a refresh from claim data drops it.
         if (c.claimFilled && m_controls[i]->property(kMarker).toInt() == 1)
             overridden = true;

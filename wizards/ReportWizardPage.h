@@ -7,6 +7,7 @@
 
 #include "wizards/AbsWizrd.h"
 
+#include <QGroupBox>
 #include <QStringList>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+class QRadioButton;
 class QToolButton;
 class TReportWizardPage;
 
@@ -23,6 +25,8 @@ enum class TAnswerKind {
     Check,       // "X" ticked, two blanks clear
     Money,       // reformatted as money on leaving when it reads as money
     StrictMoney, // always money on leaving: the formatted zero when it does not read
+    Radio,       // one button of a Yes/No pair, the only pair on its panel: "X" ticked, two blanks not
+    YesNo,       // a radio group "Yes" / "No": the first name is the YES answer, the second the NO one
 };
 
 struct TAnswerControl {
@@ -32,6 +36,29 @@ struct TAnswerControl {
     QString label;     // the caption beside the control (a check box's own caption)
     QString group;     // the panel the control sits in
     bool claimFilled = false;
+    // Answers never read, written as the opposite of the check box: "X" when it is clear.
+    QStringList negatedNames;
+    int columns = 2; // the items of a Yes/No group side by side, or one under the other
+};
+
+// Builds a control's row of a page table.
+TAnswerControl AnswerControl(QString objectName, TAnswerKind kind, QStringList names, QString label, QString group,
+                             bool claimFilled = false);
+TAnswerControl AnswerControl(const char *objectName, TAnswerKind kind, QStringList names, const char *label,
+                             const char *group, bool claimFilled = false);
+
+// A Yes/No group under the answers `stem` + " YES  X" and `stem` + " NO  X".
+TAnswerControl YesNoGroup(const char *objectName, const char *stem, const char *label, const char *group,
+                          int columns = 2);
+
+// A radio group of items, nothing selected at first.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(const QString &title, const QStringList &items, int columns, QWidget *parent = nullptr);
+    int ItemIndex() const;     // -1 when nothing is selected
+    void SetItemIndex(int index);
+    QList<QRadioButton *> Buttons;
 };
 
 // A rule of a page beyond the pattern; attached once the controls exist.
@@ -55,6 +82,16 @@ public:
 private:
     QString m_first, m_second;
     bool m_exclusive;
+};
+
+// The marker of a claim-filled control set also by a mouse click into it.
+class TClickMarkerRule : public TPageRule {
+public:
+    explicit TClickMarkerRule(QString control) : m_control(std::move(control)) {}
+    void Attach(TReportWizardPage &page) const override;
+
+private:
+    QString m_control;
 };
 
 struct TReportPageTable {
@@ -87,8 +124,8 @@ public:
     // The answer exchange, one answer at a time.
     void ReadAnswer(const QString &name, const QString &stored);
     void WriteAnswer(const QString &name, std::optional<QString> &result, bool &overridden) const;
-    // A control's answer text as it would be saved.
-    QString AnswerText(const TAnswerControl &control) const;
+    // A control's answer text as it would be saved under `name` (its first name when empty).
+    QString AnswerText(const TAnswerControl &control, const QString &name = QString()) const;
 
     QLabel *TitleBar = nullptr;
     QToolButton *WizardsSpeedButton = nullptr;
@@ -106,6 +143,13 @@ private:
     TReportPageTable m_pageTable;
     std::vector<QWidget *> m_controls;
     bool m_focused = false;
+};
+
+// A page built from the table that `Table` returns.
+template<const TReportPageTable &(*Table)()>
+class TTableReportPage : public TReportWizardPage {
+public:
+    TTableReportPage(QWidget *owner, bool live) : TReportWizardPage(owner, Table(), live) {}
 };
 
 // The glyph of a page's button (1 to 9): the page number on a sheet, drawn at build time.

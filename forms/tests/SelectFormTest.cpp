@@ -68,7 +68,14 @@ TEST_F(SelectFormTest, ListsTheShownGroupsAndTheirForms)
         EXPECT_EQ(column(list), (QStringList{QStringLiteral("CLAIM SUMMARY"), QStringLiteral("PROOF OF LOSS"),
                                              QStringLiteral("CONTENTS RC PROOF OF LOSS"), QStringLiteral("P.I.L.R."),
                                              QStringLiteral("MOBILE HOME WORK SHEET"),
-                                             QStringLiteral("ANY GROUP NOTICE")}));
+                                             QStringLiteral("CIGNA < 10 REPORT"), QStringLiteral("SHORT FORM REPORT"),
+                                             QStringLiteral("TRV SHORT FORM REPORT"),
+                                             QStringLiteral("ANY GROUP NOTICE"),
+                                             QStringLiteral("TRV 10-DAY RESERVE REPORT"),
+                                             QStringLiteral("TRV MBPIA REQUEST FOR PAYMENT"),
+                                             QStringLiteral("TRV PAYMENT REQUEST FORM"),
+                                             QStringLiteral("TRV/MBPIA CLAIM PROPERTY REPORT"),
+                                             QStringLiteral("TRV/MBPIA 48-HOUR REPORT")}));
         groups->setCurrentCell(1, 0);
         EXPECT_EQ(column(list), (QStringList{QStringLiteral("NFIP PRELIMINARY REPORT"),
                                              QStringLiteral("NFIP RC PROOF OF LOSS"),

@@ -1,29 +1,132 @@
 #include "foundation/Formatting.h"
+#include "wizards/CignaWiz.h"
 #include "wizards/MobileWiz.h"
 #include "wizards/PILRWiz.h"
+#include "wizards/ShortWiz.h"
+#include "wizards/TrvMbpia48Wiz.h"
+#include "wizards/TrvMbpiaCprWiz.h"
+#include "wizards/TrvMbpiaRfpWiz.h"
+#include "wizards/TrvRfpWiz.h"
+#include "wizards/TrvTenDayWiz.h"
 #include "wizards/tests/WizardFormFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 
 namespace {
 
 using PageMaker = std::function<TReportWizardPage *(bool live)>;
 
 struct PageCase {
+    const char *id;
     const char *form;
     PageMaker make;
+    // Names that nearly match one of the page's (a blank fewer or more, no prefix).
+    QStringList nearMisses = {};
 };
 
+template<typename Page>
+PageMaker maker()
+{
+    return [](bool live) -> TReportWizardPage * { return new Page(nullptr, live); };
+}
+
 const PageCase kPages[] = {
-    {"P.I.L.R.", [](bool live) -> TReportWizardPage * { return new TPILR_Wiz1(nullptr, live); }},
-    {"P.I.L.R.", [](bool live) -> TReportWizardPage * { return new TPILR_Wiz2(nullptr, live); }},
-    {"P.I.L.R.", [](bool live) -> TReportWizardPage * { return new TPILR_Wiz3(nullptr, live); }},
-    {"MOBILE HOME WORK SHEET", [](bool live) -> TReportWizardPage * { return new TMobile_Wiz1(nullptr, live); }},
-    {"MOBILE HOME WORK SHEET", [](bool live) -> TReportWizardPage * { return new TMobile_Wiz2(nullptr, live); }},
+    {"PILR1", "P.I.L.R.", maker<TPILR_Wiz1>()},
+    {"PILR2", "P.I.L.R.", maker<TPILR_Wiz2>()},
+    {"PILR3", "P.I.L.R.", maker<TPILR_Wiz3>()},
+    {"Mobile1", "MOBILE HOME WORK SHEET", maker<TMobile_Wiz1>()},
+    {"Mobile2", "MOBILE HOME WORK SHEET", maker<TMobile_Wiz2>()},
+    {"Cigna1", "CIGNA < 10 REPORT", maker<TCigna1_Wiz1>(), {"EIS OTHER X", "OWNER OCCUPIED YES X", "COMMERCIAL X"}},
+    {"Cigna2", "CIGNA < 10 REPORT", maker<TCigna1_Wiz2>()},
+    {"Cigna3", "CIGNA < 10 REPORT", maker<TCigna1_wiz3>(), {"DEDUCTIBLE ALL AMT.", "BLDG. RC TOTAL", "SF. TOTAL"}},
+    {"Short1", "SHORT FORM REPORT", maker<TShort_Wiz1>(), {"ADJUSTMENT/REMARKS", "REPORT NUMBER"}},
+    {"Short2", "SHORT FORM REPORT", maker<TShort_Wiz2>(), {"SUBROGATION YES  X", "DIAGRAM X"}},
+    {"TrvShort1", "TRV SHORT FORM REPORT", maker<TnShort_Wiz1>(), {"ADJUSTMENT", "REMARKS"}},
+    {"TrvShort2", "TRV SHORT FORM REPORT", maker<TnShort_Wiz2>(),
+     {"CO-INSURANCE YES X", "CO-INSURANCE NO X", "PENALTY PERCENT", "CLAIMANT NAME"}},
+    {"TenDay", "TRV 10-DAY RESERVE REPORT", maker<TTRV_TenDay_Wiz1>(),
+     {"BLDG RESERVE ", "CONTENTS  RESERVE", "ALE RESERVE"}},
+    {"MbpiaRfp1", "TRV MBPIA REQUEST FOR PAYMENT", maker<TTRV_MBPIA_RFPW1>(), {"SUBROGATION YES  X"}},
+    {"MbpiaRfp2", "TRV MBPIA REQUEST FOR PAYMENT", maker<TTRV_MBPIA_RFPW2>(),
+     {"BUILDING CLAIM PAYABLE 1", "DEMO BUILDING PAYABLE 1", "CLAIM APS 2"}},
+    {"MbpiaRfp3", "TRV MBPIA REQUEST FOR PAYMENT", maker<TTRV_MBPIA_RFPW3>(),
+     {"BUILDING CLAIM PAYABLE 2 ", "DEMO BUILDING PAYABLE 2"}},
+    {"MbpiaRfp4", "TRV MBPIA REQUEST FOR PAYMENT", maker<TTRV_MBPIA_RFPW4>(),
+     {"BUILDING CLAIM PAYABLE 3 ", "DEMO BUILDING PAYABLE 3"}},
+    {"TrvRfp1", "TRV PAYMENT REQUEST FORM", maker<TTRV_RFPW1>(), {"SUBROGATION YES X", "STATUS OPEN  X"}},
+    {"TrvRfp2", "TRV PAYMENT REQUEST FORM", maker<TTRV_RFPW2>(), {"RCV ACV 1 X", "RCV ACV  X", "FINAL 1 YES X"}},
+    {"TrvRfp3", "TRV PAYMENT REQUEST FORM", maker<TTRV_RFPW3>(), {"RCV ACV 2 X", "FINAL 2 NO X"}},
+    {"MbpiaCpr1", "TRV/MBPIA CLAIM PROPERTY REPORT", maker<TTRV_MBPIA_CPRW1>(),
+     {"VACANT YES X", "SUBROGATION NO X", "PA495 YES  X"}},
+    {"MbpiaCpr2", "TRV/MBPIA CLAIM PROPERTY REPORT", maker<TTRV_MBPIA_CPRW2>(), {"AAS X", "OTHER 1 X"}},
+    {"Mbpia48h1", "TRV/MBPIA 48-HOUR REPORT", maker<TTRV_MBPIA_48W1>(),
+     {"CONTRACTOR", "OCCUPANCY", "HO X", "48 HOUR RPT X"}},
+    {"Mbpia48h2", "TRV/MBPIA 48-HOUR REPORT", maker<TTRV_MBPIA_48W2>(), {"ALE ADVANCE", "FORWARD ADVANCE TO "}},
+    {"Mbpia48h3", "TRV/MBPIA 48-HOUR REPORT", maker<TTRV_MBPIA_48W3>(), {"MBPIA RESPONSE YES X"}},
 };
+
+bool IsTick(const QString &stored)
+{
+    return stored == QLatin1String("X") || stored == QLatin1String("x");
+}
+
+bool IsChoice(TAnswerKind kind)
+{
+    return kind == TAnswerKind::Check || kind == TAnswerKind::Radio || kind == TAnswerKind::YesNo;
+}
+
+// What each control shows after the page has read `stored` in the order of its table:
+// "ticked" or "clear" for boxes and buttons, "Yes", "No" or "none" for Yes/No groups,
+// else the text.
+QHash<QString, QString> ExpectedShown(const TReportPageTable &s, const QHash<QString, QString> &stored)
+{
+    QHash<QString, QString> shown;
+    for (const TAnswerControl &c : s.controls) {
+        QString &state = shown[c.objectName];
+        switch (c.kind) {
+        case TAnswerKind::Check:
+            state = IsTick(stored.value(c.names.last())) ? "ticked" : "clear";
+            break;
+        case TAnswerKind::Radio:
+            state = IsTick(stored.value(c.names.first())) ? "ticked" : "clear";
+            // Ticking one button of a pair clears the other one read before it.
+            if (state == QLatin1String("ticked"))
+                for (const TAnswerControl &other : s.controls)
+                    if (other.kind == TAnswerKind::Radio && other.group == c.group &&
+                        other.objectName != c.objectName && shown.contains(other.objectName))
+                        shown[other.objectName] = QStringLiteral("clear");
+            break;
+        case TAnswerKind::YesNo:
+            state = QStringLiteral("none");
+            for (int i = 0; i < 2; ++i)
+                if (IsTick(stored.value(c.names[i])))
+                    state = i == 0 ? QStringLiteral("Yes") : QStringLiteral("No");
+            break;
+        default:
+            state = stored.value(c.names.last());
+        }
+    }
+    return shown;
+}
+
+// The answer a control showing `state` writes under `name`.
+QString Written(const TAnswerControl &c, const QString &name, const QString &state)
+{
+    const QString tick = QStringLiteral("X"), clear = QStringLiteral("  ");
+    switch (c.kind) {
+    case TAnswerKind::Check:
+    case TAnswerKind::Radio:
+        return (state == QLatin1String("ticked")) != c.negatedNames.contains(name) ? tick : clear;
+    case TAnswerKind::YesNo:
+        return state == (c.names.indexOf(name) == 0 ? QLatin1String("Yes") : QLatin1String("No")) ? tick : clear;
+    default:
+        return state;
+    }
+}
 
 // The check-box answers come in these forms, in turn; only the first two tick.
 const QString kCheckAnswers[] = {QStringLiteral("X"), QStringLiteral("x"), QString(), QStringLiteral("Y"),
@@ -46,31 +149,39 @@ public:
         QHash<QString, QString> stored;
         int k = 0;
         for (const TAnswerControl &c : s.controls)
-            for (const QString &name : c.names) {
-                const QString value = c.kind == TAnswerKind::Check ? kCheckAnswers[k++ % 6]
-                                                                   : QStringLiteral("%1 answer").arg(name);
+            for (const QString &name : c.names + c.negatedNames) {
+                const QString value =
+                    IsChoice(c.kind) ? kCheckAnswers[k++ % 6] : QStringLiteral("%1 answer").arg(name);
                 answers << std::pair{name, value};
                 stored.insert(name, value);
             }
         answers << std::pair{nearMissBlank(s), QStringLiteral("near 1")}
                 << std::pair{nearMissSpelling(s), QStringLiteral("near 2")};
+        for (const QString &name : pageCase().nearMisses)
+            answers << std::pair{name, QStringLiteral("near %1").arg(name)};
         makeForm(QLatin1String(pageCase().form), answers);
         return stored;
     }
     static QString firstTextName(const TReportPageTable &s)
     {
         for (const TAnswerControl &c : s.controls)
-            if (c.kind == TAnswerKind::Edit)
+            if (c.kind == TAnswerKind::Edit || c.kind == TAnswerKind::Memo)
                 return c.names.first();
         return QString();
     }
     static QString nearMissBlank(const TReportPageTable &s) { return firstTextName(s) + QLatin1Char(' '); }
-    static QString nearMissSpelling(const TReportPageTable &s) { return firstTextName(s).replace(0, 1, QLatin1Char('Q')); }
+    static QString nearMissSpelling(const TReportPageTable &s)
+    {
+        const QString name = firstTextName(s);
+        return QString(name).replace(0, 1, name.startsWith(QLatin1Char('Q')) ? QLatin1Char('Z') : QLatin1Char('Q'));
+    }
 
     static QString shown(QWidget *w)
     {
-        if (auto *b = qobject_cast<QCheckBox *>(w))
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
             return b->isChecked() ? QStringLiteral("ticked") : QStringLiteral("clear");
+        if (auto *g = qobject_cast<TRadioGroup *>(w))
+            return g->ItemIndex() < 0 ? QStringLiteral("none") : g->Buttons[g->ItemIndex()]->text();
         if (auto *m = qobject_cast<QPlainTextEdit *>(w))
             return m->toPlainText();
         return qobject_cast<QLineEdit *>(w)->text();
@@ -81,38 +192,33 @@ TEST_P(ReportPagesTest, EachControlShowsItsAnswerAndAnUntouchedPageKeepsThem)
 {
     const TReportPageTable s = pageTable();
     const QHash<QString, QString> stored = makePageForm(s);
+    // The answer read last wins where a control answers to several names.
+    const QHash<QString, QString> expectedShown = ExpectedShown(s, stored);
     {
         std::unique_ptr<TReportWizardPage> page(pageCase().make(true));
         EXPECT_EQ(page->windowTitle(), QStringLiteral("Wizard Application"));
         EXPECT_EQ(page->TitleBar->text(), s.title);
         EXPECT_EQ(page->GetWizardButton(), page->WizardsSpeedButton);
+        if (s.helpName.isEmpty()) {
+            EXPECT_EQ(page->HelpContext(), 0);
+        }
         for (const TAnswerControl &c : s.controls) {
             SCOPED_TRACE(c.objectName.toStdString());
             QWidget *w = page->findChild<QWidget *>(c.objectName);
             ASSERT_TRUE(w);
-            // The answer read last wins where a control answers to several names.
-            const QString answer = stored.value(c.names.last());
-            if (c.kind == TAnswerKind::Check)
-                EXPECT_EQ(shown(w), answer == QLatin1String("X") || answer == QLatin1String("x") ? "ticked" : "clear");
-            else
-                EXPECT_EQ(shown(w), answer);
+            EXPECT_EQ(shown(w), expectedShown.value(c.objectName));
         }
     }
     for (const TAnswerControl &c : s.controls)
-        for (const QString &name : c.names) {
+        for (const QString &name : c.names + c.negatedNames) {
             SCOPED_TRACE(name.toStdString());
-            const QString before = stored.value(name);
-            QString expected = before;
-            if (c.kind == TAnswerKind::Check)
-                expected = before == QLatin1String("X") || before == QLatin1String("x") ? QStringLiteral("X")
-                                                                                          : QStringLiteral("  ");
-            else if (c.names.size() > 1)
-                expected = stored.value(c.names.last());
-            EXPECT_EQ(answer(name), expected);
+            EXPECT_EQ(answer(name), Written(c, name, expectedShown.value(c.objectName)));
             EXPECT_FALSE(overridden(name));
         }
     EXPECT_EQ(answer(nearMissBlank(s)), QStringLiteral("near 1"));
     EXPECT_EQ(answer(nearMissSpelling(s)), QStringLiteral("near 2"));
+    for (const QString &name : pageCase().nearMisses)
+        EXPECT_EQ(answer(name), QStringLiteral("near %1").arg(name)) << name.toStdString();
 }
 
 TEST_P(ReportPagesTest, SettingEachControlStoresItsTextAndOverrideBit)
@@ -129,6 +235,10 @@ TEST_P(ReportPagesTest, SettingEachControlStoresItsTextAndOverrideBit)
             if (auto *b = qobject_cast<QCheckBox *>(w)) {
                 b->setChecked(!b->isChecked());
                 text = b->isChecked() ? QStringLiteral("X") : QStringLiteral("  ");
+            } else if (auto *r = qobject_cast<QRadioButton *>(w)) {
+                r->click(); // the later button of a pair stays ticked
+            } else if (auto *g = qobject_cast<TRadioGroup *>(w)) {
+                g->Buttons[g->ItemIndex() == 0 ? 1 : 0]->click();
             } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
                 text = QStringLiteral("line one\nline %1").arg(++k);
                 m->setPlainText(text);
@@ -139,14 +249,14 @@ TEST_P(ReportPagesTest, SettingEachControlStoresItsTextAndOverrideBit)
             for (const QString &name : c.names)
                 expected.insert(name, text);
         }
-        // Check boxes are settled by their pair rules only on clicks: re-read what shows.
+        // Boxes are settled by their pair rules only on clicks: re-read what shows.
         for (const TAnswerControl &c : s.controls)
-            if (auto *b = page->findChild<QCheckBox *>(c.objectName))
-                for (const QString &name : c.names)
-                    expected.insert(name, b->isChecked() ? QStringLiteral("X") : QStringLiteral("  "));
+            if (IsChoice(c.kind))
+                for (const QString &name : c.names + c.negatedNames)
+                    expected.insert(name, Written(c, name, shown(page->findChild<QWidget *>(c.objectName))));
     }
     for (const TAnswerControl &c : s.controls)
-        for (const QString &name : c.names) {
+        for (const QString &name : c.names + c.negatedNames) {
             SCOPED_TRACE(name.toStdString());
             EXPECT_EQ(answer(name), expected.value(name));
             EXPECT_EQ(overridden(name), c.claimFilled);
@@ -161,18 +271,19 @@ TEST_P(ReportPagesTest, APageMadeForItsButtonReadsAndWritesNothing)
         std::unique_ptr<TReportWizardPage> page(pageCase().make(false));
         for (QLineEdit *e : page->findChildren<QLineEdit *>())
             EXPECT_TRUE(e->text().isEmpty());
-        for (QCheckBox *b : page->findChildren<QCheckBox *>())
+        for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
             EXPECT_FALSE(b->isChecked());
+        for (QPlainTextEdit *m : page->findChildren<QPlainTextEdit *>())
+            EXPECT_TRUE(m->toPlainText().isEmpty());
     }
     for (const TAnswerControl &c : s.controls)
-        for (const QString &name : c.names)
+        for (const QString &name : c.names + c.negatedNames)
             EXPECT_EQ(answer(name), stored.value(name)) << name.toStdString();
 }
 
 std::string pageName(const ::testing::TestParamInfo<int> &info)
 {
-    const char *names[] = {"PILR1", "PILR2", "PILR3", "Mobile1", "Mobile2"};
-    return names[info.param];
+    return kPages[info.param].id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ReportPagesTest, ::testing::Range(0, int(std::size(kPages))), pageName);

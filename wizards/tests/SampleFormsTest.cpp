@@ -5,42 +5,90 @@
 #include "platform/report/ReportExport.h"
 #include "platform/testsupport/InstalledTools.h"
 #include "printing/Mtprtq.h"
+#include "foundation/Formatting.h"
+#include "wizards/CignaWiz.h"
 #include "wizards/FormWizards.h"
 #include "wizards/Formwizc.h"
 #include "wizards/MobileWiz.h"
 #include "wizards/PILRWiz.h"
+#include "wizards/ShortWiz.h"
+#include "wizards/TrvMbpia48Wiz.h"
+#include "wizards/TrvMbpiaCprWiz.h"
+#include "wizards/TrvMbpiaRfpWiz.h"
+#include "wizards/TrvRfpWiz.h"
+#include "wizards/TrvTenDayWiz.h"
 #include "wizards/tests/WizardFormFixture.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
 
+// The figures the claim fills into the short form reports and the CIGNA report.
+const QStringList kShortFormFigures = {"BUILDING TYPE",      "BUILDING AGE",        "LIVING AREA",
+                                       "BUILDING COVERAGE",  "BUILDING DEDUCTIBLE", "A.P.S. COVERAGE",
+                                       "A.P.S. DEDUCTIBLE",  "CONTENTS COVERAGE",   "CONTENTS DEDUCTIBLE",
+                                       "A.L.E. COVERAGE",    "A.L.E. DEDUCTIBLE",   "REPLACEMENT COST",
+                                       "DEPRECIATION"};
+const QStringList kCignaFigures = {"AGE OF BUILDING", "APS. COVERAGE AMT.", "PRICE PER SF",
+                                   "SF.TOTAL",        "BLDG.RC TOTAL",      "BLDG.ACV TOTAL"};
+
+struct Sample {
+    const char *form;
+    std::vector<const TReportPageTable *> pages;
+    QStringList figures = {};
+};
+
+const Sample kSamples[] = {
+    {"P.I.L.R.", {&PILRPage1Table(), &PILRPage2Table(), &PILRPage3Table()}},
+    {"MOBILE HOME WORK SHEET", {&MobilePage1Table(), &MobilePage2Table()}},
+    {"CIGNA < 10 REPORT", {&CignaPage1Table(), &CignaPage2Table(), &CignaPage3Table()}, kCignaFigures},
+    {"SHORT FORM REPORT", {&ShortPage1Table(), &ShortPage2Table()}, kShortFormFigures},
+    {"TRV SHORT FORM REPORT", {&TrvShortPage1Table(), &TrvShortPage2Table()}, kShortFormFigures},
+    {"TRV 10-DAY RESERVE REPORT", {&TrvTenDayPageTable()}},
+    {"TRV MBPIA REQUEST FOR PAYMENT",
+     {&TrvMbpiaRfpPage1Table(), &TrvMbpiaRfpPage2Table(), &TrvMbpiaRfpPage3Table(), &TrvMbpiaRfpPage4Table()}},
+    {"TRV PAYMENT REQUEST FORM", {&TrvRfpPage1Table(), &TrvRfpPage2Table(), &TrvRfpPage3Table()}},
+    {"TRV/MBPIA CLAIM PROPERTY REPORT", {&TrvMbpiaCprPage1Table(), &TrvMbpiaCprPage2Table()}},
+    {"TRV/MBPIA 48-HOUR REPORT", {&TrvMbpia48Page1Table(), &TrvMbpia48Page2Table(), &TrvMbpia48Page3Table()}},
+};
+
 class SampleFormsTest : public WizardFormFixture {
 public:
-    void makeLibraryForm(const QString &name)
+    void makeLibraryForm(const QString &name, int id = kForm)
     {
-        newRow(kForm);
+        newRow(id);
         TSelectFormDlg dialog;
-        ASSERT_EQ(dialog.CreateFormByName(forms.get(), kForm, name), 1);
+        ASSERT_EQ(dialog.CreateFormByName(forms.get(), id, name), 1);
         forms->post();
-        FormWizardTransaction = kForm;
+        FormWizardTransaction = id;
+    }
+
+    // Prints form `id` through its view into a PDF file and returns the text of the file.
+    QString printedText(int id)
+    {
+        const QString pdf = dir.file(QStringLiteral("form%1.pdf").arg(id));
+        std::unique_ptr<TFormForm01> view(
+            TFormForm01::CreateForForm(nullptr, nullptr, QStringLiteral("form.db"), id, claimDir));
+        view->Engine()->DBReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
+            s.OutputDest = TReportDest::File;
+            s.OutputFileName = pdf;
+            s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
+            return true;
+        };
+        PrintActiveFillInForm();
+        EXPECT_GT(QFileInfo(pdf).size(), 0);
+        return orv::test::runInstalledTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     }
 };
 
 TEST_F(SampleFormsTest, TheSamplesCarryEveryAnswerNameOfTheirPages)
 {
-    const struct {
-        const char *form;
-        std::vector<const TReportPageTable *> pages;
-    } samples[] = {
-        {"P.I.L.R.", {&PILRPage1Table(), &PILRPage2Table(), &PILRPage3Table()}},
-        {"MOBILE HOME WORK SHEET", {&MobilePage1Table(), &MobilePage2Table()}},
-    };
     int id = kForm;
-    for (const auto &sample : samples) {
+    for (const Sample &sample : kSamples) {
         SCOPED_TRACE(sample.form);
         newRow(++id);
         TSelectFormDlg dialog;
@@ -60,8 +108,10 @@ TEST_F(SampleFormsTest, TheSamplesCarryEveryAnswerNameOfTheirPages)
         }
         for (const TReportPageTable *page : sample.pages)
             for (const TAnswerControl &c : page->controls)
-                for (const QString &name : c.names)
+                for (const QString &name : c.names + c.negatedNames)
                     EXPECT_TRUE(names.contains(name)) << name.toStdString();
+        for (const QString &name : sample.figures)
+            EXPECT_TRUE(names.contains(name)) << name.toStdString();
     }
 }
 
@@ -87,19 +137,61 @@ TEST_F(SampleFormsTest, TheLossRegisterCompletedThroughTheWizardPrintsItsAnswers
     EXPECT_TRUE(wizard->Finished);
     wizard.reset();
 
-    const QString pdf = dir.file(QStringLiteral("pilr.pdf"));
-    std::unique_ptr<TFormForm01> view(TFormForm01::CreateForForm(nullptr, nullptr, QStringLiteral("form.db"), kForm, claimDir));
-    view->Engine()->DBReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
-    PrintActiveFillInForm();
-    ASSERT_GT(QFileInfo(pdf).size(), 0);
-    const QString text = orv::test::runInstalledTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString text = printedText(kForm);
     for (const char *value : {"Maidenly", "$4,321.00", "Grease fire", "Pat Partner", "P.I.L.R."})
         EXPECT_TRUE(text.contains(QLatin1String(value))) << value << "\n" << text.toStdString();
+}
+
+// Each insurer sample, completed through its wizard with a text and an amount typed on
+// each page, prints what was typed.
+TEST_F(SampleFormsTest, EachSampleCompletedThroughItsWizardPrintsItsAnswers)
+{
+    RegisterFormWizards();
+    int id = kForm;
+    for (const Sample &sample : kSamples) {
+        const QString form = QLatin1String(sample.form);
+        SCOPED_TRACE(sample.form);
+        if (form == QLatin1String("P.I.L.R.") || form == QLatin1String("MOBILE HOME WORK SHEET"))
+            continue;
+        makeLibraryForm(form, ++id);
+        QStringList typed;
+        std::unique_ptr<TFormWizard> wizard(TFormWizard::CreateForFormName(nullptr, form));
+        wizard->show();
+        for (size_t k = 0; k < sample.pages.size(); ++k) {
+            auto *page = qobject_cast<TReportWizardPage *>(wizard->ShownPage());
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->PageTable().className, sample.pages[k]->className);
+            bool text = false, amount = false;
+            for (const TAnswerControl &c : page->PageTable().controls) {
+                QWidget *w = page->Control(c.objectName);
+                if (!text && (c.kind == TAnswerKind::Edit || c.kind == TAnswerKind::Memo)) {
+                    const QString value = QStringLiteral("Typed%1p%2").arg(c.objectName).arg(k + 1);
+                    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+                        m->setPlainText(value);
+                    else
+                        qobject_cast<QLineEdit *>(w)->setText(value);
+                    typed << value;
+                    text = true;
+                } else if (!amount && c.kind == TAnswerKind::StrictMoney) {
+                    auto *e = qobject_cast<QLineEdit *>(w);
+                    e->setText(QString::number(1000 + int(k)));
+                    Q_EMIT e->editingFinished();
+                    typed << FormatMoneyText(1000 + int(k));
+                    amount = true;
+                }
+            }
+            EXPECT_EQ(wizard->NextBtn->text(),
+                      k + 1 == sample.pages.size() ? QStringLiteral("Finish") : QStringLiteral("Next"));
+            wizard->NextBtn->click();
+        }
+        EXPECT_TRUE(wizard->Finished);
+        wizard.reset();
+
+        const QString printed = printedText(id);
+        typed << form;
+        for (const QString &value : typed)
+            EXPECT_TRUE(printed.contains(value)) << value.toStdString() << "\n" << printed.toStdString();
+    }
 }
 
 } // namespace

@@ -15,30 +15,34 @@ public:
         FormViewFixture::TearDown();
     }
 
-    // The form `description` with one item per answer: name and stored answer.
-    void makeForm(const QString &description, const QList<std::pair<QString, QString>> &answers)
+    // The form `description` (numbered `id`) with one item per answer: name and stored
+    // answer; the form that the wizard edits and the answers below look at.
+    void makeForm(const QString &description, const QList<std::pair<QString, QString>> &answers, int id = kForm)
     {
-        addForm(kForm, description, true);
+        addForm(id, description, true);
+        m_form = id;
+        m_items.clear();
         int index = 10;
         for (const auto &[name, stored] : answers) {
-            addAnswer(kForm, index, QStringLiteral("GET('%1')").arg(name), stored + QStringLiteral("\\\r\n"));
+            addAnswer(id, index, QStringLiteral("GET('%1')").arg(name), stored + QStringLiteral("\\\r\n"));
             m_items.insert(name, index++);
         }
-        FormWizardTransaction = kForm;
+        FormWizardTransaction = id;
     }
 
     // The stored answer of `name` without its separator, and its override bit.
     QString answer(const QString &name) const
     {
-        QString text = item(kForm, m_items.value(name), "Text").toString();
+        QString text = item(m_form, m_items.value(name), "Text").toString();
         if (text.endsWith(QStringLiteral("\\\r\n")))
             text.chop(3);
         else if (text.endsWith(QLatin1Char('\\')))
             text.chop(1);
         return text;
     }
-    bool overridden(const QString &name) const { return item(kForm, m_items.value(name), "Integer3").toInt() & 1; }
+    bool overridden(const QString &name) const { return item(m_form, m_items.value(name), "Integer3").toInt() & 1; }
 
 private:
     QHash<QString, int> m_items;
+    int m_form = kForm;
 };

@@ -19,6 +19,9 @@
 #include "forms/FormTemplates.h"
 #include "forms/Formfrm1.h"
 #include "forms/SelectFormDlg.h"
+#include "wizards/FormWizards.h"
+#include "wizards/Formwizc.h"
+#include "wizards/ReportWizardPage.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/ReportPreview.h"
 #include "photos/ThumbnailBrowser.h"
@@ -49,6 +52,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QListWidget>
@@ -1118,6 +1122,76 @@ TEST_F(ClaimTreeCommandsTest, TemplatesAddTheFormsOfTheChosenTemplate)
     EXPECT_EQ(int(children(section("FORMS")).size()), before + 2);
     ASSERT_NE(form->ODetails->currentItem(), nullptr);
     EXPECT_EQ(form->ODetails->currentItem()->text(0), QStringLiteral("CLAIM SUMMARY"));
+    TInterpreter2::SetPromptAnswerLister({});
+    SetClaimViewServices(savedView);
+}
+
+// Claim > "New Form" adds each insurer sample of the library to the claim, and the form's
+// "Form Wizard" walks the pages of its wizard.
+TEST_F(ClaimTreeCommandsTest, NewFormAddsEachInsurerSampleWhoseWizardWalksItsPages)
+{
+    FillFormLibrary(root);
+    const ClaimViewServices savedView = GetClaimViewServices();
+    RegisterFillInFormServices();
+    RegisterFormWizards();
+    for (const char *mask : {"formitem.*", "formedit.*", "inidata.*", "localpb.*", "coverage.*"})
+        ASSERT_TRUE(CopyEmptyClaimComponent(claimDirs[1], QLatin1String(mask))) << mask;
+    const struct {
+        const char *form;
+        QStringList titles;
+    } samples[] = {
+        {"CIGNA < 10 REPORT",
+         {"Cigna Property < 10 Report - Page 1 of 3", "Cigna Property < 10 Report - Page 2 of 3",
+          "Cigna Property < 10 Report - Page 3 of 3"}},
+        {"SHORT FORM REPORT", {"Short Form Report - 1 of 2", "Short Form Report - 2 of 2"}},
+        {"TRV SHORT FORM REPORT", {"Short Form Report - 1 of 2", "Short Form Report - 2 of 2"}},
+        {"TRV 10-DAY RESERVE REPORT", {"10 Day Reserve Notice Wizard"}},
+        {"TRV MBPIA REQUEST FOR PAYMENT",
+         {"MBPIA Request For Payment (1 of 4)", "MBPIA Request For Payment (2 of 4) - Request 1",
+          "MBPIA Request For Payment (2 of 4) - Request 2", "MBPIA Request For Payment (2 of 4) - Request 3"}},
+        {"TRV PAYMENT REQUEST FORM",
+         {"Request For Payment (1 of 3)", "Request For Payment (2 of 3)", "Request For Payment (3 of 3)"}},
+        {"TRV/MBPIA CLAIM PROPERTY REPORT",
+         {"MBPIA Claim Property Report (1 of 2)", "MBPIA Claim Property Report (2 of 2)"}},
+        {"TRV/MBPIA 48-HOUR REPORT",
+         {"MBPIA 48 Hour Report (1 of 3)", "MBPIA 48 Hour Report (2 of 3)", "MBPIA 48 Hour Report (3 of 3)"}},
+    };
+    openClaim(1);
+    for (const auto &sample : samples) {
+        SCOPED_TRACE(sample.form);
+        const QString name = QLatin1String(sample.form);
+        QStringList walked;
+        scripts[QStringLiteral("SelectFormDlg")] = [&name](QDialog &d) {
+            auto *select = qobject_cast<TSelectFormDlg *>(&d);
+            d.show();
+            for (int row = 0; row < select->FormGrid->rowCount(); ++row)
+                if (select->FormGrid->item(row, 0)->text() == name)
+                    select->FormGrid->setCurrentCell(row, 0);
+            select->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+        };
+        scripts[QStringLiteral("TFormWizard")] = [&walked](QDialog &d) {
+            auto *wizard = qobject_cast<TFormWizard *>(&d);
+            d.show();
+            for (int k = 0; k < 9 && !wizard->Finished; ++k) {
+                walked << qobject_cast<TReportWizardPage *>(wizard->ShownPage())->TitleBar->text();
+                wizard->NextBtn->click();
+            }
+            d.accept();
+        };
+        const QPointer<QWidget> before = form->ShownDocument();
+        form->ODetails->setCurrentItem(section("FORMS"));
+        fire("NewForm1");
+        ASSERT_TRUE(children(section("FORMS")).contains(name));
+        // The new form's document replaces the one shown before.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this, &before] {
+                QWidget *shown = form->ShownDocument();
+                return shown != before && qobject_cast<TFormForm01 *>(shown);
+            },
+            orv::test::kPatientWaitMs));
+        qobject_cast<TFormForm01 *>(form->ShownDocument())->FormWizardBtn->click();
+        EXPECT_EQ(walked.join(QLatin1Char('|')).toStdString(), sample.titles.join(QLatin1Char('|')).toStdString());
+    }
     TInterpreter2::SetPromptAnswerLister({});
     SetClaimViewServices(savedView);
 }
