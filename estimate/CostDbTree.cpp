@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -117,6 +118,7 @@ struct LookupMemo {
     std::unordered_map<qint64, std::optional<orv::db::Record>> items;
     QHash<QString, int> itemFields;
     QHash<QString, std::optional<std::pair<double, double>>> crews;
+    std::map<QString, KeptLookupTable> tables;
 };
 LookupMemo *g_lookupMemo = nullptr;
 int g_lookupMemoDepth = 0; // an inner memo shares the outer one's look-ups
@@ -282,9 +284,17 @@ CostLookupMemo::CostLookupMemo()
 CostLookupMemo::~CostLookupMemo()
 {
     if (--g_lookupMemoDepth == 0) {
+        // A kept table that cannot close cleanly is dropped all the same.
+        for (auto &[key, kept] : g_lookupMemo->tables)
+            orv::IgnoringFailures([&kept] { kept.table.reset(); });
         delete g_lookupMemo;
         g_lookupMemo = nullptr;
     }
+}
+
+KeptLookupTable *KeptMemoTable(const QString &key)
+{
+    return g_lookupMemo ? &g_lookupMemo->tables[key.toLower()] : nullptr;
 }
 
 QString TDBRepair::GetBook(int scope) const { return itemText(*this, scope, "Book"); }

@@ -1,6 +1,7 @@
 #include "estimate/DepreciationRules.h"
 
 #include "estimate/CostDbTree.h"
+#include "estimate/CostLookupMemo.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/Formatting.h"
 #include "foundation/SafeOps.h"
@@ -70,8 +71,19 @@ double GetDepreciation(int scope, int trade, int subtrade, double age)
 {
     if (!estimateOpen())
         return 0;
-    orv::db::Table deps(EstimateTable->databaseName(), QStringLiteral("Deps.db"));
-    AbortIfFailed(SafeOpen(&deps, kMsgDepreciation));
+    // Under a look-up memo the table stays open for the next line item.
+    const QString folder = EstimateTable->databaseName();
+    KeptLookupTable *kept = KeptMemoTable(folder + QStringLiteral("/Deps.db"));
+    std::unique_ptr<orv::db::Table> own;
+    std::unique_ptr<orv::db::Table> &holder = kept ? kept->table : own;
+    if (!holder) {
+        holder = std::make_unique<orv::db::Table>(folder, QStringLiteral("Deps.db"));
+        if (SafeOpen(holder.get(), kMsgDepreciation)) {
+            holder.reset();
+            orv::SilentAbort();
+        }
+    }
+    orv::db::Table &deps = *holder;
     double result = 0;
     if (!deps.isEmpty()) {
         const int estimateId = integer(EstimateTable, "UniqueTransaction");
@@ -95,7 +107,8 @@ double GetDepreciation(int scope, int trade, int subtrade, double age)
                 result = 0;
         }
     }
-    AbortIfFailed(SafeClose(&deps, kMsgDepreciation));
+    if (!kept)
+        AbortIfFailed(SafeClose(&deps, kMsgDepreciation));
     return result;
 }
 

@@ -205,6 +205,14 @@ void TCEIODragDropHook::FinishDrag(QObject *target, int x, int y)
         OnEndDrag(target, x, y);
 }
 
+QObject *TCEIODragDropHook::SourceOf(const QDropEvent &event) const
+{
+    if (QObject *source = event.source())
+        return source;
+    const QMimeData *mime = event.mimeData();
+    return m_dragging && mime && mime->hasFormat(QLatin1String(kDragMime)) ? const_cast<TCEIODragDropHook *>(this) : nullptr;
+}
+
 TCEIOHooks::TCEIOHooks(QObject *owner)
     : QObject(owner)
     , DragDropHook(new TCEIODragDropHook(this))
@@ -816,7 +824,7 @@ bool TCEIO::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *e = static_cast<QDragMoveEvent *>(event);
-        if (tsPDADragOver(target, e->position().toPoint(), e->source()))
+        if (tsPDADragOver(target, e->position().toPoint(), Hooks->DragDropHook->SourceOf(*e)))
             e->acceptProposedAction();
         else
             e->ignore();
@@ -824,7 +832,7 @@ bool TCEIO::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Drop: {
         auto *e = static_cast<QDropEvent *>(event);
-        tsPDADragDrop(target, e->position().toPoint(), e->source());
+        tsPDADragDrop(target, e->position().toPoint(), Hooks->DragDropHook->SourceOf(*e));
         e->acceptProposedAction();
         return true;
     }

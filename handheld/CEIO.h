@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class QDropEvent;
 class QLabel;
 class QPushButton;
 class QProgressBar;
@@ -102,6 +103,10 @@ public:
     static std::function<void(TCEIODragDropHook &)> &DragRunner();
     // Ends the drag under way, telling OnEndDrag where it was dropped.
     void FinishDrag(QObject *target, int x, int y);
+    // Where a drag event over a widget came from: the platform's drag source, or this hook
+    // for a drag of its own kind while it drags (events that the program sends itself, as
+    // the tests do, have no platform source).
+    QObject *SourceOf(const QDropEvent &event) const;
 
 private:
     TCEIOHooks *m_hooks;

@@ -16,6 +16,7 @@
 #include "controls/ModalRunner.h"
 #include "estimate/AreaTable.h"
 #include "estimate/CostDbTree.h"
+#include "estimate/CostLookupMemo.h"
 #include "estimate/EstimateTotals.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/LineItemValues.h"
@@ -43,6 +44,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -483,14 +485,17 @@ bool TMainPDAHook::PrepareDesktopEstimate(int kind)
                 areas.next();
             }
         }
+        // The removed areas' sections and line items, by one statement a table (the
+        // numbers are the areas' own).
+        QStringList areaList;
+        for (const int area : removed)
+            areaList << QString::number(area);
         for (const char *table : {"Roofs", "Repairs"}) {
-            if (!orv::db::tableExists(dir, QLatin1String(table) + QStringLiteral(".db")))
+            if (areaList.isEmpty() || !orv::db::tableExists(dir, QLatin1String(table) + QStringLiteral(".db")))
                 continue;
-            orv::db::Query remove(dir, QStringLiteral("DELETE FROM %1 WHERE Area = :Area").arg(QLatin1String(table)));
-            for (const int area : removed) {
-                remove.setParam(QStringLiteral("Area"), area);
-                remove.execSql();
-            }
+            orv::db::Query remove(dir, QStringLiteral("DELETE FROM %1 WHERE Area IN (%2)")
+                                           .arg(QLatin1String(table), areaList.join(QLatin1Char(','))));
+            remove.execSql();
         }
         return true;
     }
@@ -548,6 +553,9 @@ bool TMainPDAHook::CopyEstimatesFromHandheld()
             orv::db::Table roofs(dir, QStringLiteral("roofs.db"));
             AbortIfFailed(SafeOpen(&areas, kMsgId));
             AbortIfFailed(SafeOpen(&roofs, kMsgId));
+            // Written in short transactions; a copy that fails is put back as a whole.
+            orv::db::BulkWrite areasWrite(areas);
+            orv::db::BulkWrite roofsWrite(roofs);
             const QString estimateFilter = QStringLiteral("ESTID = ") + QString::number(handheldEstimate);
             std::vector<int> handheldAreas;
             w.tblCBAreas->setFilter(estimateFilter);
@@ -560,12 +568,14 @@ bool TMainPDAHook::CopyEstimatesFromHandheld()
                 const int newArea = GetClaimAutoInc(2);
                 AreaFromHandheld(*w.tblCBAreas, areas, newArea, desktopEstimate);
                 AbortIfFailed(SafePost(&areas, kMsgId));
+                areasWrite.rowDone();
                 w.tblCBRoofs->setFilter(QStringLiteral("AREA = ") + QString::number(hhArea));
                 w.tblCBRoofs->setFiltered(true);
                 for (w.tblCBRoofs->first(); !w.tblCBRoofs->eof(); w.tblCBRoofs->next()) {
                     AbortIfFailed(SafeAppend(&roofs, kMsgId));
                     SectionFromHandheld(*w.tblCBRoofs, roofs, GetClaimAutoInc(5), newArea);
                     AbortIfFailed(SafePost(&roofs, kMsgId));
+                    roofsWrite.rowDone();
                 }
                 w.tblCBRoofs->setFiltered(false);
                 w.tblCBRoofs->setFilter(QString());
@@ -573,6 +583,8 @@ bool TMainPDAHook::CopyEstimatesFromHandheld()
             }
             w.tblCBAreas->setFiltered(false);
             w.tblCBAreas->setFilter(QString());
+            roofsWrite.commit();
+            areasWrite.commit();
         }
 
         copied = CopyLineItemsFromHandheld(dir, desktopEstimate, areaMap);
@@ -615,6 +627,11 @@ bool TMainPDAHook::CopyLineItemsFromHandheld(const QString &dir, int desktopEsti
     // transactions, not one disk flush each. A copy that fails is put back as a whole.
     orv::db::BulkWrite repairsWrite(*RepairsTable);
     orv::db::BulkWrite areasWrite(*AreaTable);
+    // The database items' values, the depreciation rules and the claim's item
+    // modifications are read once each; the override window may change them, so its
+    // memo ends while it shows.
+    std::optional<CostLookupMemo> memo;
+    memo.emplace();
     for (const auto &[hhArea, desktopArea] : areaMap) {
         if (!AreaTable->locate(QStringLiteral("UniqueTransaction"), {desktopArea}))
             continue;
@@ -714,12 +731,14 @@ bool TMainPDAHook::CopyLineItemsFromHandheld(const QString &dir, int desktopEsti
             areasWrite.rowDone();
             if (unique < 100000 && scope == 10) {
                 // The line is in; a window that cannot open does not undo it.
+                memo.reset();
                 try {
                     std::unique_ptr<TOverrideForm> form(TOverrideForm::CreateMode(sheet, EditLineItem));
                     form->SetFocusEdit(form->EUnits, true);
                     orv::controls::ShowModal(*form);
                 } catch (const orv::Exception &) {
                 }
+                memo.emplace();
             }
         }
         lines.setFiltered(false);

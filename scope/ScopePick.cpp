@@ -5,6 +5,7 @@
 #include "areas/MTQuant.h"
 #include "estimate/AreaTable.h"
 #include "estimate/CostDbTree.h"
+#include "estimate/CostLookupMemo.h"
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimateRetotal.h"
 #include "estimate/EstimateTotals.h"
@@ -398,14 +399,23 @@ bool TScopeSheet::AddDBItemToArea(TDBRepair *item, int scope, int treeIndex, dou
     }
 
     // The claim's own modifications of the item.
+    // Under a look-up memo the claim's table is looked for once and kept open.
     const QString claim = claimFolder();
-    if (orv::db::tableExists(claim, QStringLiteral("LMT.DB"))) {
-        orv::db::Table lmt(claim, QStringLiteral("LMT.DB"));
-        lmt.open();
-        if (lmt.locate(QStringLiteral("Unique;Area;Scope"), {item->Unique, 0, scope})) {
+    KeptLookupTable *kept = KeptMemoTable(claim + QStringLiteral("/LMT.DB"));
+    KeptLookupTable own;
+    KeptLookupTable &lmtHolder = kept ? *kept : own;
+    if (!lmtHolder.looked) {
+        lmtHolder.looked = true;
+        if (orv::db::tableExists(claim, QStringLiteral("LMT.DB"))) {
+            lmtHolder.table = std::make_unique<orv::db::Table>(claim, QStringLiteral("LMT.DB"));
+            lmtHolder.table->open();
+        }
+    }
+    if (orv::db::Table *lmt = lmtHolder.table.get()) {
+        if (lmt->locate(QStringLiteral("Unique;Area;Scope"), {item->Unique, 0, scope})) {
             for (const char *name : {"Name", "Notes", "UCLabor", "UCMaterial", "UCEquipment", "DepreciationPercent", "Age",
                                      "Trade", "SubTrade", "Recoverable", "PrintNotes", "Source", "Make", "Model"})
-                if (const Field *from = lmt.findField(QLatin1String(name)))
+                if (const Field *from = lmt->findField(QLatin1String(name)))
                     set(t, name, from->value());
         }
     }

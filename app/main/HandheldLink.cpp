@@ -52,7 +52,7 @@ bool TMainForm::HandheldDragEvent(QObject *watched, QEvent *event)
         return false;
     auto *drop = static_cast<QDropEvent *>(event);
     // Only a claim dragged from the handheld's grid through the drag hook.
-    if (!CEIO || !MainPDAHook || drop->source() != CEIO->Hooks->DragDropHook ||
+    if (!CEIO || !MainPDAHook || CEIO->Hooks->DragDropHook->SourceOf(*drop) != CEIO->Hooks->DragDropHook ||
         CEIO->Hooks->DragDropHook->Grid() != CEIO->dbgPDAClaimGrid)
         return false;
     QObject *target = watched == ClaimGrid->viewport() ? static_cast<QObject *>(ClaimGrid) : watched;

@@ -1,10 +1,15 @@
 #include "estimate/DepreciationRules.h"
+#include "estimate/CostLookupMemo.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/tests/EstimateTestTables.h"
 #include "foundation/TemplateTables.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/TableFileState.h"
+#include "platform/db/TableOps.h"
 #include "platform/testsupport/TestSupport.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +79,36 @@ TEST_F(DepreciationTest, ByTradeFallsBackToTheWholeTrade)
     editRow(estimate, {{"DepByAge", true}});
     EXPECT_EQ(GetDepreciation(2, 4, 2, 0), 0);
     EXPECT_EQ(GetDepreciation(2, 4, 2, 2), 14);
+}
+
+// A run over many line items keeps the rules' table open while its memo lives; the answers
+// are those read without it, and a table that cannot be opened is tried again.
+TEST_F(DepreciationTest, UnderALookUpMemoTheRulesTableStaysOpen)
+{
+    rules({{"DepByScope", false}, {"DepByAge", true}}, {{4, 0, 12, 2, 50}, {5, 3, 7, 1, 50}});
+    const QString deps = orv::db::tablePath(dir.path(), QStringLiteral("Deps.db"));
+    const auto values = [] {
+        return std::vector<double>{GetDepreciation(2, 4, 2, 3), GetDepreciation(2, 5, 3, 1), GetDepreciation(2, 6, 1, 3),
+                                   GetDepreciation(4, 4, 2, 3), GetDepreciation(2, 4, 2, 0)};
+    };
+    const std::vector<double> plain = values();
+    EXPECT_EQ(plain, (std::vector<double>{16, 7, 0, 0, 0}));
+    EXPECT_FALSE(orv::db::isTableFileOpen(deps));
+    {
+        const CostLookupMemo memo;
+        EXPECT_EQ(values(), plain);
+        EXPECT_TRUE(orv::db::isTableFileOpen(deps));
+        EXPECT_EQ(values(), plain);
+    }
+    EXPECT_FALSE(orv::db::isTableFileOpen(deps));
+
+    orv::ScopedMessageRecorder rec;
+    ASSERT_TRUE(QFile::rename(deps, deps + QStringLiteral(".away")));
+    const CostLookupMemo memo;
+    EXPECT_THROW(GetDepreciation(2, 4, 2, 3), orv::EDatabaseError);
+    EXPECT_FALSE(rec->texts().isEmpty());
+    ASSERT_TRUE(QFile::rename(deps + QStringLiteral(".away"), deps));
+    EXPECT_EQ(values(), plain);
 }
 
 TEST_F(DepreciationTest, NoRulesOrNoEstimateGiveNothing)

@@ -1,7 +1,9 @@
 #include "handheld/tests/HandheldClaimsFixture.h"
 
+#include "appcore/ProgInfo.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/HigherServices.h"
+#include "platform/testsupport/OtherProgram.h"
 
 #include <QRegularExpression>
 
@@ -359,4 +361,77 @@ TEST_F(ClaimsFromHandheldTest, WhereAHandheldClaimMayBeDropped)
         for (const Case &c : cases)
             EXPECT_FALSE(MainPDAHook->CanDropHandheldClaim(c.target, c.at.x(), c.at.y()));
     }
+}
+
+// Where the claim cannot be taken in, the desktop is left as it was: the main window's
+// drawer and claim, the desktop claim and its estimate, and the handheld's claim.
+TEST_F(ClaimsFromHandheldTest, AClaimWithoutAnInboxFolderForItIsNotTaken)
+{
+    handheldClaim(0, 0, {}, {line(1, 1001, 2, 10, 0)});
+    // The Inbox is a file: no claim folder can be made in it.
+    const QString inbox = ResolvePath(root, QStringLiteral("inbox"));
+    ASSERT_TRUE(QDir(inbox).removeRecursively());
+    {
+        QFile blocker(inbox);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const int claimsBefore = claims->recordCount();
+    onDialog = syncAnswer({});
+    dropOnClaimGrid();
+    EXPECT_TRUE(MainPDAHook->NewToDesktop);
+    EXPECT_EQ(rec->texts().last(), QStringLiteral("Could Not Generate a Directory, Call ") + GetCompanyName() + QStringLiteral("."));
+    claims->setFiltered(false);
+    EXPECT_EQ(claims->recordCount(), claimsBefore);
+    EXPECT_FALSE(claims->locate(QStringLiteral("Primary Ins Last Name"), {QStringLiteral("Hand")}));
+    EXPECT_EQ(handheldField("KVACLAIM"), 0);
+    EXPECT_EQ(shownClaim, 0);
+    EXPECT_EQ(statusUpdates, 1) << "the drag's start only";
+}
+
+TEST_F(ClaimsFromHandheldTest, AClaimOpenOnAnotherWorkstationIsNotTaken)
+{
+    const QString dir = desktopClaimWithEstimate();
+    handheldClaim(7, 1, {}, {line(1, 1001, 2, 6, 1.25)});
+    goToClaim(7);
+    orv::test::OtherProgram other(QStringLiteral(ORV_FOUNDATION_TOOL), {QStringLiteral("lock"), dir, QStringLiteral("F-7"), QStringLiteral("BOB")});
+    ASSERT_TRUE(other.ready());
+    onDialog = syncAnswer({});
+    dropOnClaimGrid();
+    EXPECT_EQ(rec->texts(), (QStringList{QStringLiteral("Our File Number [F-7] is in use by another user, Please try later."),
+                                         QStringLiteral("Could Not Lock Current Claim.")}));
+    EXPECT_EQ(shownClaim, 0);
+    EXPECT_EQ(statusUpdates, 1) << "the drag's start only";
+    goToClaim(7);
+    EXPECT_EQ(claims->fieldByName(QStringLiteral("CLVersion"))->asInteger(), 0);
+    EXPECT_NE(claims->fieldByName(QStringLiteral("LCity"))->asString(), QStringLiteral("Macon"));
+    EXPECT_EQ(desktopRows(dir, "Estimate.db", {"UniqueTransaction", "Description"}), QStringList{QStringLiteral("50|Old")});
+    EXPECT_EQ(desktopRows(dir, "Repairs.db", {"Name"}), QStringList{QStringLiteral("Old line")});
+}
+
+TEST_F(ClaimsFromHandheldTest, AKnownClaimGoneFromTheDesktopListIsNotTaken)
+{
+    addDesktopClaim(7, 1);
+    addDesktopClaim(8, 1);
+    handheldClaim(7, 1);
+    goToClaim(8);
+    claims->setFilter(QStringLiteral("(BoxID = 1)"));
+    claims->setFiltered(true);
+    goToClaim(8);
+    MainPDAHook->LocateHandheldClaimOnDesktop();
+    ASSERT_FALSE(MainPDAHook->NewToDesktop);
+    // Another workstation removes the desktop claim between the drag and the drop.
+    goToClaim(7);
+    claims->deleteRecord();
+    goToClaim(8);
+    onDialog = syncAnswer({});
+    ASSERT_TRUE(MainPDAHook->CanDropHandheldClaim(claimGrid, 5, 5));
+    MainPDAHook->ReceiveHandheldClaim(claimGrid);
+    EXPECT_TRUE(dialogsShown.isEmpty()) << dialogsShown.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(rec->texts().isEmpty()) << joined().toStdString();
+    EXPECT_EQ(claims->filter(), QStringLiteral("(BoxID = 1)"));
+    EXPECT_EQ(claims->fieldByName(QStringLiteral("ClaimID"))->asInteger(), 8);
+    claims->setFiltered(false);
+    EXPECT_FALSE(claims->locate(QStringLiteral("Primary Ins Last Name"), {QStringLiteral("Hand")}));
+    EXPECT_EQ(handheldField("KVACLAIM"), 7);
+    EXPECT_EQ(shownClaim, 0);
 }

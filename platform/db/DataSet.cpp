@@ -719,7 +719,7 @@ void DataSet::prior()
 bool DataSet::isEmpty()
 {
     checkActive();
-    if (m_state == DataSetState::Insert)
+    if (m_state == DataSetState::Insert || currentRowInDirtyOrder())
         return false;
     ensureOrder();
     return m_order.empty();
@@ -833,15 +833,28 @@ void DataSet::validate(const Record &rec) const
     }
 }
 
+bool DataSet::currentRowInDirtyOrder()
+{
+    if (!m_orderDirty || m_currentRow < 0 || m_filtered || hasRange() || m_master || !selectsEveryStoredRow())
+        return false;
+    std::unordered_map<RowId, Record> stored;
+    doFetch({m_currentRow}, stored);
+    return !stored.empty();
+}
+
 void DataSet::edit()
 {
     checkActive();
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return;
-    ensureOrder();
-    if (m_order.empty()) {
-        append();
-        return;
+    // A row just posted is edited without reading the whole order again first: a loop
+    // that posts a row and edits it once more would read it for every row.
+    if (!currentRowInDirtyOrder()) {
+        ensureOrder();
+        if (m_order.empty()) {
+            append();
+            return;
+        }
     }
     if (!canModify())
         fail(QStringLiteral("Cannot modify a read-only dataset: %1").arg(displayName()));

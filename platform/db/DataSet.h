@@ -243,6 +243,8 @@ protected:
     virtual std::vector<RowId> doSelect(const RowSelection &sel) = 0;
     // Reads rows; a row that no longer exists is left out of `out`.
     virtual void doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out) = 0;
+    // True when a selection without range, filter or master holds every stored row.
+    virtual bool selectsEveryStoredRow() const { return false; }
     // Writes; each returns when the change is durable.
     virtual RowId doInsert(Record &values) = 0; // fills values given by the storage
     virtual void doUpdate(RowId row, const Record &before, Record &values) = 0;
@@ -326,6 +328,9 @@ private:
 
     std::vector<RowId> m_order;
     bool m_orderDirty = false;
+    // The current row belongs to the order still to be read: it is still stored and the
+    // selection holds every stored row.
+    bool currentRowInDirtyOrder();
     // Row -> position for a large order, built when first needed and dropped with the
     // order. Row ids lie close together as a table gives them: then the position of row
     // `m_positionBase + i` is at [i] of a plain table (-1: not in the order); ids spread

@@ -57,6 +57,7 @@ protected:
     void doClose() override;
     std::vector<RowId> doSelect(const RowSelection &sel) override;
     void doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out) override;
+    bool selectsEveryStoredRow() const override { return true; }
     RowId doInsert(Record &values) override;
     void doUpdate(RowId row, const Record &before, Record &values) override;
     void doDelete(RowId row) override;

@@ -14,6 +14,7 @@
 #include "controls/ModalRunner.h"
 #include "printing/Mtprtq.h"
 #include "estimate/CostDbTree.h"
+#include "estimate/CostLookupMemo.h"
 #include "estimate/CostDbTreeModel.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "estimate/tests/CostDbFixture.h"
@@ -156,7 +157,13 @@ TEST_F(ScopeSheetTest, AQuantityTheAreaCannotMeasureIsAskedAndRemembered)
     });
 }
 
-TEST_F(ScopeSheetTest, NewLineColumnsByScopeKind)
+// With a look-up memo living as the lines are added (as in a run over many line items)
+// the lines are the same: the claim's modification is read from its table kept open.
+class ScopeSheetLinesTest : public ScopeSheetTest, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutMemo, ScopeSheetLinesTest, ::testing::Bool());
+
+TEST_P(ScopeSheetLinesTest, NewLineColumnsByScopeKind)
 {
     // The claim's own modification of the drywall repair.
     {
@@ -170,12 +177,16 @@ TEST_F(ScopeSheetTest, NewLineColumnsByScopeKind)
             lmt.fieldByName(field)->setValue(value);
         lmt.post();
     }
+    std::optional<CostLookupMemo> memo;
+    if (GetParam())
+        memo.emplace();
     withSheet("Kitchen", [&](TScopeSheet &sheet) {
         clickScope(sheet, kDrywall, 2);
         clickScope(sheet, kDrywall, 8);
         clickScope(sheet, kDrywall, 4);
         clickScope(sheet, kDrywall, 10);
     });
+    memo.reset();
     struct Case {
         int scope;
         const char *uom;

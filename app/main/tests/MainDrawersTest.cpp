@@ -1,6 +1,9 @@
 #include "appcore/tests/TestEdition.h"
 #include "app/main/MainForm.h"
+#include "handheld/CEIO.h"
+#include "handheld/HandheldTables.h"
 #include "handheld/MainPDA.h"
+#include "handheld/PDATransfer.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
@@ -18,19 +21,25 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableFileState.h"
 #include "platform/db/TableOps.h"
+#include "platform/testsupport/OwnTempFolder.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -853,4 +862,129 @@ TEST_F(ViewsTest, TheHandheldTransfersSeeTheWindowsDrawersAndViews)
     EXPECT_FALSE(form->StartHandheldDrag());
     form.reset();
     EXPECT_EQ(HandheldDesktop().ClaimGrid, nullptr);
+}
+
+namespace {
+
+// A drag event over a widget, as the platform's drag loop sends it; whether it was accepted.
+bool dragEvent(QWidget *target, QEvent::Type type, const QPoint &at)
+{
+    QMimeData mime;
+    mime.setData(QByteArrayLiteral("application/x-orvane-handheld-claim"), QByteArray());
+    std::unique_ptr<QDropEvent> event;
+    if (type == QEvent::DragEnter)
+        event = std::make_unique<QDragEnterEvent>(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    else if (type == QEvent::DragMove)
+        event = std::make_unique<QDragMoveEvent>(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    else
+        event = std::make_unique<QDropEvent>(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    event->setAccepted(false);
+    QCoreApplication::sendEvent(target, event.get());
+    return event->isAccepted();
+}
+
+// The drag entering `target` at `at` and leaving it again; whether it was accepted there.
+bool dragPast(QWidget *target, const QPoint &at)
+{
+    const bool accepted = dragEvent(target, QEvent::DragEnter, at);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(target, &leave);
+    return accepted;
+}
+
+} // namespace
+
+// Claims dragged between the claim grid and the handheld's claim page by the mouse and
+// drag events the widgets get: the grid's drag goes through the handheld's drag hook, the
+// handheld's drawers take the desktop claim that its handheld copy allows, and the
+// handheld's claim is taken where the main window allows it.
+TEST_F(ViewsTest, ClaimsDragBetweenTheClaimGridAndTheHandheldByTheirEvents)
+{
+    const orv::test::OwnTempFolder temp;
+    start(kAdjuster);
+    form->resize(900, 560);
+    form->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(positionOn(1));
+    RegisterHandheldTransferWindow();
+    ASSERT_TRUE(EnsureHandheldWorkFolder());
+    const QString work = HandheldWorkFolder();
+    ASSERT_TRUE(MakeEmptyClaimTables(work));
+    // The handheld's copy of claim 1 in its Open drawer.
+    std::vector<QVariant> row(size_t(ClaimsTable().fields.size()));
+    for (const auto &[name, value] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"CLAIMID", 9}, {"BOXID", kHandheldOpenBox}, {"KVACLAIM", 1}, {"USERID", adjusterId}, {"PLASTNM", QStringLiteral("Hand")}})
+        for (int i = 0; i < ClaimsTable().fields.size(); ++i)
+            if (ClaimsTable().fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                row[size_t(i)] = value;
+    ASSERT_TRUE(WriteHandheldTable(work, ClaimsTable(), {row}, {}));
+    TCEIO *w = TCEIO::CreateForMainForm(form.get());
+    const auto closeWindow = qScopeGuard([] { delete CEIO; });
+    // As the connection wires them.
+    w->Hooks->OnStartDrag = [](TCEIODragDropHook *hook, QObject **) { MainPDAHook->StartDrag(hook); };
+    w->Hooks->OnDropDesktopClaims = [](QObject *, TCEIODragDropHook *, int, int) { MainPDAHook->SendClaimsToHandheld(); };
+    w->Hooks->OnRefresh = [](TCEIO *window) { MainPDAHook->HandheldClaimsRefreshed(window); };
+    w->SetTableFolder(work);
+    w->OpenTables();
+    w->xqryCBClaims->setParam(QStringLiteral("SecurityLevel"), 10);
+    w->xqryCBClaims->setParam(QStringLiteral("UserID"), adjusterId);
+    w->DockIntoMainForm();
+    w->ShowPage(piClaimManagement);
+    w->RefreshHandheldClaims();
+    w->tsPDA->setCurrentIndex(0);
+    w->tsPDAChange(0);
+    ASSERT_FALSE(w->xqryCBClaims->isEmpty());
+    const auto restoreRunner = qScopeGuard([old = TCEIODragDropHook::DragRunner()] { TCEIODragDropHook::DragRunner() = old; });
+
+    // The claim grid's drag: the handheld's drawers over which it may be dropped.
+    QList<bool> overDrawers;
+    bool dragged = false;
+    TCEIODragDropHook::DragRunner() = [&](TCEIODragDropHook &hook) {
+        dragged = hook.Grid() == form->ClaimGrid;
+        for (int tab = 0; tab < 4; ++tab)
+            overDrawers << dragEvent(w->tsPDA, tab == 0 ? QEvent::DragEnter : QEvent::DragMove, w->tsPDA->tabRect(tab).center());
+        dragEvent(w->tsPDA, QEvent::Drop, w->tsPDA->tabRect(0).center());
+        hook.FinishDrag(w->tsPDA, 0, 0);
+    };
+    QWidget *viewport = form->ClaimGrid->viewport();
+    const QPoint at = form->ClaimGrid->visualRect(form->ClaimGrid->model()->index(0, 0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    const QPoint moved = at + QPoint(QApplication::startDragDistance() + 2, 0);
+    QMouseEvent move(QEvent::MouseMove, moved, viewport->mapToGlobal(moved), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    EXPECT_TRUE(dragged);
+    EXPECT_EQ(overDrawers, (QList<bool>{true, false, false, false})) << "the copy lies in the Open drawer";
+    // The drop asks what goes (cancelled here).
+    EXPECT_EQ(dialogsRun.count(QStringLiteral("syncDialog")), 1) << dialogsRun.join(QLatin1Char(' ')).toStdString();
+
+    // The handheld's claim dragged over the main window: taken where the hook allows it.
+    w->tsPDA->setCurrentIndex(0);
+    w->tsPDAChange(0);
+    ASSERT_FALSE(w->xqryCBClaims->isEmpty());
+    QList<bool> overDesktop, allowed;
+    TCEIODragDropHook::DragRunner() = [&](TCEIODragDropHook &hook) {
+        overDesktop << dragPast(viewport, at);
+        allowed << MainPDAHook->CanDropHandheldClaim(form->ClaimGrid, at.x(), at.y());
+        for (QTabBar *tabs : {form->TabSet1, form->TabSet2})
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                const QPoint centre = tabs->tabRect(tab).center();
+                overDesktop << dragPast(tabs, centre);
+                allowed << MainPDAHook->CanDropHandheldClaim(tabs, centre.x(), centre.y());
+            }
+        dragEvent(viewport, QEvent::DragEnter, at);
+        overDesktop << dragEvent(viewport, QEvent::Drop, at);
+        hook.FinishDrag(viewport, at.x(), at.y());
+    };
+    w->Hooks->DragDropHook->BeginGridDrag(w->dbgPDAClaimGrid, false);
+    EXPECT_FALSE(MainPDAHook->NewToDesktop);
+    ASSERT_GE(allowed.size(), 3);
+    EXPECT_TRUE(allowed[0]) << "the claim grid";
+    EXPECT_TRUE(allowed.contains(false)) << "a drawer that does not hold the desktop copy";
+    EXPECT_EQ(overDesktop.mid(0, allowed.size()), allowed);
+    EXPECT_TRUE(overDesktop.last()) << "the drop on the grid";
+    EXPECT_EQ(dialogsRun.count(QStringLiteral("syncDialog")), 2) << "the drop took the claim in (cancelled here)";
+
+    // Once the drag has ended the same event is no handheld claim's.
+    EXPECT_FALSE(dragPast(viewport, at));
 }

@@ -447,6 +447,61 @@ TEST_F(TableTest, TwoDatasetsOnOneFileSeeEachOthersPostsAfterRefresh)
     EXPECT_EQ(b.state(), DataSetState::Browse);
 }
 
+// A row just posted is edited (and the table known not to be empty) before the order is
+// read again; where the row went meanwhile, or the dataset does not show every row, the
+// order is read first as for any other row.
+TEST_F(TableTest, ARowJustPostedIsEditedAsTheOrderIsReadLater)
+{
+    const auto appendRow = [](Table &t, int id, const char *name) {
+        t.append();
+        t.fieldByName("ID")->setAsInteger(id);
+        t.fieldByName("Name")->setAsString(QString::fromLatin1(name));
+        t.post();
+    };
+    auto a = makeClaims(sample);
+    Table b(dir.path(), "CLAIMS.DB");
+    b.open();
+    appendRow(*a, 6, "Frank");
+    EXPECT_FALSE(a->isEmpty());
+    a->edit();
+    EXPECT_EQ(a->fieldByName("ID")->asInteger(), 6);
+    a->fieldByName("Amount")->setAsFloat(60);
+    a->post();
+    EXPECT_EQ(names(*a), (QStringList{"Adams", "baker", "carter", "Davis", "Evans", "Frank"}));
+
+    // Removed by another dataset before the edit: a row of the order is edited instead.
+    appendRow(*a, 7, "Gail");
+    b.refresh();
+    ASSERT_TRUE(b.findKey({7}));
+    b.deleteRecord();
+    a->edit();
+    EXPECT_EQ(a->state(), DataSetState::Edit);
+    EXPECT_NE(a->fieldByName("ID")->asInteger(), 7);
+    a->cancel();
+
+    // The only row, removed meanwhile: the table is empty and an edit appends.
+    auto single = std::make_unique<Table>(dir.path(), "ONE.DB");
+    single->createTable(claimsDef());
+    single->open();
+    appendRow(*single, 1, "Only");
+    {
+        Table other(dir.path(), "ONE.DB");
+        other.open();
+        other.first();
+        other.deleteRecord();
+    }
+    EXPECT_TRUE(single->isEmpty());
+    single->edit();
+    EXPECT_EQ(single->state(), DataSetState::Insert);
+    single->cancel();
+
+    // A filtered dataset whose filter leaves the new row out.
+    a->setFilter("BoxID = 99");
+    a->setFiltered(true);
+    appendRow(*a, 8, "Hugo");
+    EXPECT_TRUE(a->isEmpty());
+}
+
 TEST_F(TableTest, BookmarksSurviveNavigationAndRefresh)
 {
     auto t = makeClaims(sample);
