@@ -43,8 +43,7 @@ void BM_RetotalAfterLineItemEdit(benchmark::State &state)
         state.ResumeTiming();
 
         e.totals->FindArea(e.editedArea)->Load(e.claimDir);
-        e.totals->Retotal();
-        RetotalEstimate();
+        RetotalCurrentEstimate();
     }
     if (!totalsWritten(e))
         state.SkipWithError("the totals were not written");

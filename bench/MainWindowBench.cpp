@@ -92,15 +92,22 @@ void makeLargeRoot(const QString &folder)
 
 // The data root is made by a second run of this program, so that the memory its making
 // takes is not counted as the window's.
+// ORV_BENCH_ROOT_DIR names a folder that keeps the data root from run to run (made when
+// it holds none), so that the starts can be looked at again without making it anew.
 struct LargeRoot {
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    QString folder; // the program folder
     QString root;
 
     LargeRoot()
     {
-        root = QDir(dir.path()).filePath(QStringLiteral("root"));
-        const int made = QProcess::execute(QCoreApplication::applicationFilePath(),
-                                           {QStringLiteral("--make-root"), dir.path()});
+        folder = qEnvironmentVariableIsEmpty("ORV_BENCH_ROOT_DIR") ? temporary.path()
+                                                                   : qEnvironmentVariable("ORV_BENCH_ROOT_DIR");
+        root = QDir(folder).filePath(QStringLiteral("root"));
+        if (QFileInfo(root).isDir())
+            return;
+        QDir().mkpath(folder);
+        const int made = QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--make-root"), folder});
         if (made != 0 || !QFileInfo(root).isDir())
             qFatal("the data root could not be made");
     }
@@ -118,7 +125,7 @@ QString g_childProgramDir;
 
 QString programDir()
 {
-    return g_childProgramDir.isEmpty() ? largeRoot().dir.path() : g_childProgramDir;
+    return g_childProgramDir.isEmpty() ? largeRoot().folder : g_childProgramDir;
 }
 
 void answerLogin()
@@ -225,7 +232,7 @@ void BM_StartupToShownWindow(benchmark::State &state)
         // claim (to repair the owners) and runs in a second run of this program, so that
         // the pages it read do not count as the memory of the starts after it.
         const int started = QProcess::execute(QCoreApplication::applicationFilePath(),
-                                              {QStringLiteral("--first-start"), largeRoot().dir.path()});
+                                              {QStringLiteral("--first-start"), largeRoot().folder});
         if (started != 0 || !ownersRepaired()) {
             state.SkipWithError("the first start failed");
             return;

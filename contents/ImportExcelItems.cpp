@@ -787,10 +787,8 @@ void TfrmImportExcelItems::DeleteImportedItem(int unique, int scope)
         UnmarkDbItemScope(node, scope);
         redrawScopeCells();
     }
-    if (CurrentEstimate) {
-        CurrentEstimate->Retotal();
-        RetotalEstimate();
-    }
+    if (CurrentEstimate)
+        RetotalCurrentEstimate();
     if (fromWorkbook && xqryImportExcel->locate(QStringLiteral("ImportedUnique"), {unique})) {
         xqryImportExcel->edit();
         xqryImportExcel->fieldByName(QStringLiteral("Imported"))->setAsBoolean(false);

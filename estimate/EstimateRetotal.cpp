@@ -405,6 +405,20 @@ void RetotalEstimate()
     StoreClaimBreakoutTotals();
 }
 
+void RetotalCurrentEstimate()
+{
+    if (!CurrentEstimate) {
+        RetotalEstimate();
+        return;
+    }
+    // The line totals stay in the row's edit for the estimate-level steps, which post the
+    // row after the last of them (or, when one fails, with what was changed until then).
+    const bool oneWrite = EstimateTable && EstimateTable->active() && CurrentEstimate->EstimateDataSet() == EstimateTable
+                          && !IsInEditMode(EstimateTable);
+    CurrentEstimate->Retotal(oneWrite);
+    RetotalEstimate();
+}
+
 namespace {
 
 // The money fields of a sub-estimate row, summed field by field with the estimate row.

@@ -21,6 +21,11 @@ class TKVWTotals;
 // breakout of the current row of EstimateTable with the totals of CurrentEstimate (built
 // for the occasion when no estimate is current), in this order.
 void RetotalEstimate();
+// What follows a change of the open estimate's line items or areas: CurrentEstimate
+// re-summed from its areas (when there is one), then RetotalEstimate. When CurrentEstimate
+// totals the open estimate, its row is written once with both: each write is a durable
+// commit, and the row read after the call is the same.
+void RetotalCurrentEstimate();
 // Kind 0: RetotalEstimate. Kind 1: the mold row of SubEst.db, with `totals` or, when none
 // is given, mold totals built for the occasion. Kind 2: the row of everything but mold, as
 // the estimate row minus its other sub-estimate rows. Kinds 1 and 2 need SubEst.db.

@@ -817,7 +817,7 @@ void TKVWEstimate::sumGroup(int node)
     }
 }
 
-void TKVWEstimate::Retotal()
+void TKVWEstimate::Retotal(bool leaveRowInEdit)
 {
     Clear();
     for (int node = m_tree->FirstChild(0); node; node = m_tree->NextChild(node)) {
@@ -826,7 +826,7 @@ void TKVWEstimate::Retotal()
         AddTotals(*m_tree->Data(node));
     }
     if (MoldMode == mmAll)
-        writeEstimateRow();
+        writeEstimateRow(leaveRowInEdit);
     else if (MoldMode == mmMold)
         writeMoldRow();
 }
@@ -861,7 +861,7 @@ void writeLineTotals(orv::db::DataSet *row, const TKVWTotals &t)
 
 } // namespace
 
-void TKVWEstimate::writeEstimateRow()
+void TKVWEstimate::writeEstimateRow(bool leaveInEdit)
 {
     orv::db::Table *row = m_dataSet;
     // The shared estimate table may have moved to another estimate since these totals were
@@ -885,7 +885,7 @@ void TKVWEstimate::writeEstimateRow()
         set("UserSalvage", Salvage);
     set("Hours", Hours);
     set("DTIDiff", GetDTIDiff());
-    if (!wasEditing && SafePost(row, kMsgId))
+    if (!wasEditing && !leaveInEdit && SafePost(row, kMsgId))
         orv::SilentAbort();
 }
 

@@ -239,8 +239,10 @@ public:
     // Rebuilds the area tree from the claim folder's Areas.db and Repairs.db, then
     // Retotal.
     void Build(const QString &claimFolder);
-    // Re-sums the tree (groups from their children) and writes the totals.
-    void Retotal();
+    // Re-sums the tree (groups from their children) and writes the totals. With
+    // `leaveRowInEdit`, an estimate row this puts into edit is left in edit for the caller
+    // to post (RetotalCurrentEstimate writes it once with the estimate-level money).
+    void Retotal(bool leaveRowInEdit = false);
     // The totals of the first node of the area; null when no node carries it.
     TKVWAreaTotals *FindArea(int areaId) const;
 
@@ -254,7 +256,7 @@ public:
 
 private:
     void sumGroup(int node);
-    void writeEstimateRow();
+    void writeEstimateRow(bool leaveInEdit);
     void writeMoldRow();
 
     orv::db::Table *m_dataSet;

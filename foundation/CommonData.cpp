@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -304,6 +305,41 @@ bool FindDrawerRow(int drawerId)
     return false;
 }
 
+namespace {
+
+// The claims whose owner differs from their drawer's (`drawerOwners`: drawer → owner), by
+// their ClaimId in ascending order, found by the engine's SQL, which reads the three
+// columns instead of every claim's whole row. False when a claim to repair has no ClaimId
+// to be found by.
+bool claimsToRepair(const std::unordered_map<int, int> &drawerOwners, std::vector<int> &claimIds)
+{
+    std::map<int, QStringList> drawersOf;
+    for (const auto &[drawer, owner] : drawerOwners)
+        drawersOf[owner] << QString::number(drawer);
+    for (const auto &[owner, drawers] : drawersOf) {
+        // A claim without a drawer number reads as drawer 0.
+        const QString inDrawers = QStringLiteral("(BoxID IN (") + drawers.join(QLatin1Char(',')) + QStringLiteral("))")
+                                  + (drawers.contains(QStringLiteral("0")) ? QStringLiteral(" OR (BoxID IS NULL)") : QString());
+        orv::db::Query query(FolderTable->databaseName(),
+                             QStringLiteral("SELECT ClaimId FROM Claims WHERE (") + inDrawers
+                                 + QStringLiteral(") AND ((UserID IS NULL) OR (UserID <> :Owner))"));
+        query.setParam(QStringLiteral("Owner"), owner);
+        if (SafeOpen(&query, 999))
+            orv::SilentAbort();
+        orv::db::Field *id = query.fieldByName(QStringLiteral("ClaimId"));
+        for (query.first(); !query.eof(); query.next()) {
+            if (id->isNull())
+                return false;
+            claimIds.push_back(id->asInteger());
+        }
+        SafeClose(&query, 999);
+    }
+    std::sort(claimIds.begin(), claimIds.end());
+    return true;
+}
+
+} // namespace
+
 void FixClaimOwners()
 {
     // The repair belongs to the claim list: when the list could not be opened, the start
@@ -321,7 +357,11 @@ void FixClaimOwners()
         for (CabinetTable->first(); !CabinetTable->eof(); CabinetTable->next())
             drawerOwners.emplace(boxId->asInteger(), owner->asInteger());
     }
-    // The claims are gone through on a table of their own, without the claim list's looked-up
+    std::vector<int> claimIds;
+    const bool byClaimId = claimsToRepair(drawerOwners, claimIds);
+    if (byClaimId && claimIds.empty())
+        return;
+    // The claims are written on a table of their own, without the claim list's looked-up
     // columns, which each row would compute for nothing; the list reads the result after.
     {
         orv::db::Table claims(FolderTable->databaseName(), FolderTable->tableName());
@@ -330,7 +370,23 @@ void FixClaimOwners()
         orv::db::Field *claimBox = claims.fieldByName(QStringLiteral("BoxID"));
         orv::db::Field *claimOwner = claims.fieldByName(QStringLiteral("UserID"));
         orv::db::BulkWrite batch(claims, 5000);
-        for (claims.first(); !claims.eof(); claims.next()) {
+        // Each claim found is read alone; only a claim without a ClaimId makes every claim
+        // be gone through.
+        size_t next = 0;
+        const auto nextClaim = [&]() -> bool {
+            if (!byClaimId) {
+                if (next++ == 0)
+                    claims.first();
+                else
+                    claims.next();
+                return !claims.eof();
+            }
+            while (next < claimIds.size())
+                if (claims.findKey({claimIds[next++]}))
+                    return true;
+            return false;
+        };
+        while (nextClaim()) {
             const auto drawer = drawerOwners.find(claimBox->asInteger());
             if (drawer == drawerOwners.end())
                 continue;

@@ -1061,9 +1061,7 @@ void TScopeSheet::UpdateTotals()
 {
     if (AreaTotals)
         AreaTotals->Load(claimFolder());
-    if (CurrentEstimate)
-        CurrentEstimate->Retotal();
-    RetotalEstimate();
+    RetotalCurrentEstimate();
 }
 
 void TScopeSheet::SetGlobalMode(bool global)

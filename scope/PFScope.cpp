@@ -718,9 +718,10 @@ void TPFScope::runScopeSheet(bool global)
                     CurrentEstimate->Build(screen->ClaimFolder());
                 else if (totals)
                     totals->Load(GetClaimDir().isEmpty() ? screen->ClaimFolder() : GetClaimDir());
-                if (!global)
-                    CurrentEstimate->Retotal();
-                RetotalEstimate();
+                if (global)
+                    RetotalEstimate();
+                else
+                    RetotalCurrentEstimate();
                 screen->Outline1Click();
             });
         }

@@ -211,11 +211,8 @@ public:
                 m_sheet->m_retotalPending = false;
                 m_sheet->UpdateTotals();
             }
-            if (std::exchange(m_sheet->m_retotalPending, false)) {
-                if (CurrentEstimate)
-                    CurrentEstimate->Retotal();
-                RetotalEstimate();
-            }
+            if (std::exchange(m_sheet->m_retotalPending, false))
+                RetotalCurrentEstimate();
             if (std::exchange(m_sheet->m_refreshPending, false))
                 m_sheet->RefreshScopeSheet(true, true);
         });
@@ -233,9 +230,7 @@ void TScopeSheet::retotalAfterChange()
         m_retotalPending = true;
         return;
     }
-    if (CurrentEstimate)
-        CurrentEstimate->Retotal();
-    RetotalEstimate();
+    RetotalCurrentEstimate();
 }
 
 void TScopeSheet::refreshAfterChange()

@@ -406,9 +406,7 @@ bool TScopeSheet::AddContentsReplacementItem(TDBRepair *item, int scope, int tre
     SafePostOrAbort(t, kMsgId);
     if (AreaTotals)
         AreaTotals->AddLineItem(t);
-    if (CurrentEstimate)
-        CurrentEstimate->Retotal();
-    RetotalEstimate();
+    RetotalCurrentEstimate();
     if (!notInteractive) {
         if (!StoreInUserOrder)
             placeInDatabaseOrder(item->Unique, scope);

@@ -768,11 +768,10 @@ bool TMainForm::FindDrawerRowById(int boxId)
 
 bool TMainForm::PositionOnClaim(int claimId)
 {
-    const QString index = FolderTable->indexName();
-    FolderTable->setIndexName(QString());
-    const bool found = FolderTable->findKey({claimId});
-    FolderTable->setIndexName(index);
-    return found;
+    // The claim number is the list's unique key, so a search in the list's own order finds
+    // the row the key search finds; going through the key's order would read the whole
+    // drawer in that order (every claim's row of a large drawer) only to leave it again.
+    return FolderTable->locate(QStringLiteral("ClaimId"), {claimId});
 }
 
 void TMainForm::GotoClaim(int claimId)

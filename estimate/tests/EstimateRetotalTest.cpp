@@ -313,6 +313,51 @@ TEST_F(EstimateRetotalTest, RetotalEstimateWritesTheRowAndTheClaimList)
     StoreClaimBreakoutTotals();
 }
 
+// After a change of the line items the estimate row is written once, with the line
+// totals and the estimate-level money together; a step that fails still leaves the line
+// totals written, as a separate write of them did.
+TEST_F(EstimateRetotalTest, RetotalCurrentEstimateWritesTheRowOnce)
+{
+    addStandardItems();
+    addAddon({{"RCV", 100.0}, {"IsTaxable", true}, {"RemProt", false}});
+    editRow(estimate, {{"OPBasis", 0}});
+    makeCurrentEstimate();
+    int posts = 0;
+    estimate.afterPost = [&posts](orv::db::DataSet &) { ++posts; };
+    addItem(200, 0, true, 1, 0);
+    CurrentEstimate->FindArea(10)->Load(dir.path());
+    RetotalCurrentEstimate();
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(estimate.state(), orv::db::DataSetState::Browse);
+    orv::db::Table stored(dir.path(), QStringLiteral("Estimate.db"));
+    stored.open();
+    EXPECT_DOUBLE_EQ(field(stored, "RCV"), 1200);
+    EXPECT_DOUBLE_EQ(field(stored, "ACV"), 1000);
+    expectSet(stored, "O", {120, 0, 0, 120});
+    expectSet(stored, "ADD", {100, 0, 0, 100});
+    EXPECT_DOUBLE_EQ(field(claims, "Building_RCV"), 1200 + 120 + 120 + 100);
+    stored.close();
+
+    // The overhead step cannot read the trades (removed by another program): the line
+    // totals are written all the same.
+    addItem(300, 0, true, 1, 0);
+    CurrentEstimate->FindArea(10)->Load(dir.path());
+    trades.close();
+    ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath(QStringLiteral("Trades.db"))));
+    posts = 0;
+    {
+        orv::ScopedMessageRecorder rec;
+        EXPECT_THROW(RetotalCurrentEstimate(), orv::Exception);
+        EXPECT_EQ(rec->texts().size(), 1);
+    }
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(estimate.state(), orv::db::DataSetState::Browse);
+    stored.open();
+    EXPECT_DOUBLE_EQ(field(stored, "RCV"), 1500);
+    EXPECT_DOUBLE_EQ(field(stored, "O_RCV"), 120);
+    estimate.afterPost = nullptr;
+}
+
 // The retotal keeps the claim folder's tables it reads open while the estimate is open,
 // and closes them with it; every retotal still reads the rows as they are stored now,
 // also a table deleted or made anew in between.

@@ -220,40 +220,87 @@ TEST_F(CommonDataTest, AMissingResourceLibraryIsNamedAndStopsTheStart)
 
 TEST_F(CommonDataTest, ClaimOwnersAreRepairedOnceBeforeTheLogin)
 {
+    struct ClaimCase {
+        QVariant id, box, owner; // a null value: the field left blank
+        int repaired;            // the owner after the repair
+    };
+    const std::vector<ClaimCase> claimCases{
+        {1, 7, 5, 42},                // another owner than the drawer's
+        {2, 99, 5, 5},                // no such drawer
+        {3, 7, QVariant(), 42},       // no owner
+        {4, 7, 42, 42},               // the drawer's owner already
+        {5, 8, 42, 0},                // a drawer without an owner
+        {6, QVariant(), 5, 11},       // no drawer number: drawer 0
+    };
+    auto addClaims = [this](const std::vector<ClaimCase> &cases) {
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        for (const ClaimCase &c : cases) {
+            claims.append();
+            for (const auto &[name, value] : {std::pair{"ClaimId", c.id}, {"BoxID", c.box}, {"UserID", c.owner}})
+                if (!value.isNull())
+                    claims.fieldByName(QLatin1String(name))->setAsInteger(value.toInt());
+            claims.post();
+        }
+    };
     {
         Table boxes(root, QStringLiteral("Boxes.db"));
         boxes.open();
-        boxes.append();
-        boxes.fieldByName("BoxName")->setAsString("Mine");
-        boxes.fieldByName("BoxID")->setAsInteger(7);
-        boxes.fieldByName("UserID")->setAsInteger(42);
-        boxes.post();
-        Table claims(root, QStringLiteral("Claims.db"));
-        claims.open();
-        for (int id : {1, 2}) {
-            claims.append();
-            claims.fieldByName("ClaimId")->setAsInteger(id);
-            claims.fieldByName("BoxID")->setAsInteger(id == 1 ? 7 : 99); // 99: no such drawer
-            claims.fieldByName("UserID")->setAsInteger(5);
-            claims.post();
+        for (const auto &[id, owner] : {std::pair{7, QVariant(42)}, {8, QVariant()}, {0, QVariant(11)}}) {
+            boxes.append();
+            boxes.fieldByName("BoxName")->setAsString(QStringLiteral("Drawer %1").arg(id));
+            boxes.fieldByName("BoxID")->setAsInteger(id);
+            if (!owner.isNull())
+                boxes.fieldByName("UserID")->setAsInteger(owner.toInt());
+            boxes.post();
         }
     }
-    auto ownerOf = [](int claim) {
-        FolderTable->locate("ClaimId", {claim});
-        return FolderTable->fieldByName("UserID")->asInteger();
+    addClaims(claimCases);
+    // Each claim's owner (-1 for none), in the order the claims were added.
+    auto owners = [] {
+        QList<int> out;
+        Table claims(FolderTable->databaseName(), FolderTable->tableName());
+        claims.setIndexFieldNames(QStringLiteral("ClaimNumber"));
+        claims.open();
+        for (claims.first(); !claims.eof(); claims.next())
+            out << (claims.fieldByName("UserID")->isNull() ? -1 : claims.fieldByName("UserID")->asInteger());
+        return out;
     };
-    InitCommonData(&owner);
-    EXPECT_EQ(ownerOf(1), 42);
-    EXPECT_EQ(ownerOf(2), 5);
+    QList<int> expected;
+    for (const ClaimCase &c : claimCases)
+        expected << c.repaired;
+    {
+        // Only claims with another owner are written: another holder of a claim of the
+        // right owner does not stop the repair.
+        Table other(root, QStringLiteral("Claims.db"));
+        other.open();
+        ASSERT_TRUE(other.locate("ClaimId", {4}));
+        other.edit();
+        InitCommonData(&owner);
+        other.cancel();
+    }
+    EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+    EXPECT_EQ(owners(), expected);
     EXPECT_EQ(orv::IniFile(file("UserP.ini")).readString("FIXCLAIMS", "FIXED", ""), "TRUE");
 
+    // Done once: a claim given another owner afterwards keeps it at the next start.
     FolderTable->locate("ClaimId", {1});
     FolderTable->edit();
     FolderTable->fieldByName("UserID")->setAsInteger(5);
     FolderTable->post();
     DoneCommonData();
     InitCommonData(&owner);
-    EXPECT_EQ(ownerOf(1), 5);
+    expected[0] = 5;
+    EXPECT_EQ(owners(), expected);
+
+    // A claim to repair without a ClaimId is repaired too, with every other one.
+    DoneCommonData();
+    orv::IniFile(file("UserP.ini")).writeString("FIXCLAIMS", "FIXED", "FALSE");
+    addClaims({{QVariant(), 7, 5, 42}});
+    InitCommonData(&owner);
+    expected[0] = 42;
+    expected << 42;
+    EXPECT_EQ(owners(), expected);
 }
 
 TEST_F(CommonDataTest, NewWarehouseMessagesAreCountedPerClaim)

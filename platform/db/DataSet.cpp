@@ -17,6 +17,15 @@ constexpr int kFetchBlock = 64;
 // The read cache is dropped whole when it grows past this many rows.
 constexpr size_t kCacheLimit = 8192;
 
+// Keeps a record written or about to be edited in the read cache, which stays within its
+// limit also when a loop edits or appends many rows without reading on.
+void cacheRecord(std::unordered_map<RowId, Record> &cache, RowId row, const Record &record)
+{
+    if (cache.size() > kCacheLimit && !cache.count(row))
+        cache.clear();
+    cache[row] = record;
+}
+
 [[noreturn]] void fail(const QString &message)
 {
     throw EDatabaseError(message);
@@ -875,7 +884,7 @@ void DataSet::edit()
         m_orderDirty = true;
         fail(QStringLiteral("Record/Key deleted: %1").arg(displayName()));
     }
-    m_cache[m_currentRow] = it->second;
+    cacheRecord(m_cache, m_currentRow, it->second);
     settleCurrent();
     m_current = it->second;
     computeCalcFields();
@@ -938,7 +947,7 @@ void DataSet::post()
     if (m_state == DataSetState::Insert) {
         Record values = m_current;
         const RowId row = doInsert(values);
-        m_cache[row] = values;
+        cacheRecord(m_cache, row, values);
         m_current = values;
         m_currentRow = row;
         m_orderDirty = true;

@@ -139,6 +139,16 @@ protected:
     {
         return orv::IniFile(path("UserP.ini")).readString(user, key, QString());
     }
+    // The adjuster's drawer "Mine" shown, with claims 1 to 3 of Zeller, Adams and Miller.
+    void startOnThreeInsureds()
+    {
+        addDrawer("Mine", 11, adjusterId);
+        addClaim(1, 11, adjusterId, "Zeller");
+        addClaim(2, 11, adjusterId, "Adams");
+        addClaim(3, 11, adjusterId, "Miller");
+        start(kAdjuster);
+        form->SetTabIndex(form->TabSet1, 0);
+    }
     int tabOf(const QString &caption) const
     {
         for (int t = 0; t < form->TabSet1->count(); ++t)
@@ -357,14 +367,25 @@ TEST_F(MainDrawersTest, TheStatusBarCountsTheView)
     EXPECT_EQ(form->Trash->property("ImageIndex").toInt(), 1);
 }
 
+// Going to a claim finds it in the list's own order, which stays.
+TEST_F(MainDrawersTest, GotoClaimFindsTheClaimInTheListsOwnOrder)
+{
+    startOnThreeInsureds();
+    orv::dataui::DataGridModel *model = form->ClaimGrid->gridModel();
+    emit form->ClaimGrid->horizontalHeader()->sectionClicked(model->columnOfField("Primary Ins Last Name"));
+    const QList<int> order{2, 3, 1};
+    ASSERT_EQ(viewIds(), order);
+    for (int id : {1, 2, 3}) {
+        form->GotoClaim(id);
+        EXPECT_EQ(currentClaim(), id);
+        EXPECT_EQ(FolderTable->recNo(), order.indexOf(id) + 1) << id;
+        EXPECT_EQ(viewIds(), order);
+    }
+}
+
 TEST_F(MainDrawersTest, TitleClicksSortByIndexedColumnsButNotByTheDates)
 {
-    addDrawer("Mine", 11, adjusterId);
-    addClaim(1, 11, adjusterId, "Zeller");
-    addClaim(2, 11, adjusterId, "Adams");
-    addClaim(3, 11, adjusterId, "Miller");
-    start(kAdjuster);
-    form->SetTabIndex(form->TabSet1, 0);
+    startOnThreeInsureds();
     ASSERT_EQ(viewIds(), QList<int>({1, 2, 3}));
     QHeaderView *header = form->ClaimGrid->horizontalHeader();
     orv::dataui::DataGridModel *model = form->ClaimGrid->gridModel();

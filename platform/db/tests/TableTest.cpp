@@ -938,4 +938,37 @@ TEST_F(TableTest, LargeOrdersFindTheirRows)
     }
 }
 
+// Many rows appended, and many edited by key searches, without reading on in between:
+// each row holds what was written, within the read cache's limit or past it.
+TEST_F(TableTest, ManyAppendsAndEditsWithoutReadingOnKeepTheirValues)
+{
+    constexpr int kRows = 9000; // past the read cache's limit
+    Table t(dir.path(), QStringLiteral("Many.db"));
+    t.createTable(claimsDef());
+    t.open();
+    t.beginBatch();
+    for (int i = 0; i < kRows; ++i) {
+        t.append();
+        t.fieldByName("ID")->setAsInteger(i);
+        t.fieldByName("BoxID")->setAsInteger(i);
+        t.post();
+    }
+    for (int i = kRows - 1; i >= 0; i -= 2) {
+        ASSERT_TRUE(t.findKey({i}));
+        t.edit();
+        t.fieldByName("BoxID")->setAsInteger(-i);
+        t.post();
+        EXPECT_EQ(t.fieldByName("BoxID")->asInteger(), -i);
+    }
+    t.commitBatch();
+    t.close();
+    t.open();
+    int i = 0;
+    for (t.first(); !t.eof(); t.next(), ++i) {
+        ASSERT_EQ(t.fieldByName("ID")->asInteger(), i);
+        ASSERT_EQ(t.fieldByName("BoxID")->asInteger(), i % 2 == kRows % 2 ? i : -i) << i;
+    }
+    EXPECT_EQ(i, kRows);
+}
+
 } // namespace
