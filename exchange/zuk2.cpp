@@ -166,6 +166,7 @@ TForm_ZUK2::TForm_ZUK2(QWidget *parent) : QDialog(parent)
     CliSocket = new LoginLineConnection(this);
     FtpClient1 = new TKRTFtpClient(this);
     orv::net::ConfigureMessageCommands(FtpClient1->Commands());
+    bindMessageHandlers();
     FtpClient1->timeoutSeconds = 120;
 
     QObject::connect(btnCancelConnect, &QPushButton::clicked, this, &TForm_ZUK2::CancelConnectClick);
@@ -609,13 +610,6 @@ QString TForm_ZUK2::GetClaimFolder() const
         return QString();
     return DataRoot() + QLatin1Char('/') + WFolderTable->fieldByName(QStringLiteral("Claimdir"))->asString() + QLatin1Char('/')
            + WFolderTable->fieldByName(QStringLiteral("ClaimSubdir"))->asString();
-}
-
-bool TForm_ZUK2::SyncMessages()
-{
-    // The message synchronisation comes with the message pages; until then the step
-    // stays without its check mark, as a failed synchronisation does.
-    return false;
 }
 
 void TForm_ZUK2::GetServerClaimList()
