@@ -4,6 +4,7 @@
 // an UpdateFlagStatus answer that names no local message.
 #include "exchange/tests/WarehouseFixture.h"
 
+#include "exchange/tests/MessageAnswers.h"
 #include "exchange/tests/MessageRows.h"
 
 #include "platform/core/DateNumbers.h"
@@ -18,7 +19,6 @@ namespace {
 
 using orv::db::FieldType;
 using orv::db::MemTable;
-using orv::net::TKRTSetupCommandClient;
 
 struct SentCommand {
     QString name;
@@ -39,38 +39,13 @@ protected:
         setClaimRow(1, {{"SRVClaimId", 500}});
         appendRow(root, QStringLiteral("Boxes.db"), {{"BoxID", 2}, {"BoxName", QStringLiteral("Theirs")}, {"UserID", 2}});
         appendRow(root, QStringLiteral("Claims.db"), {{"ClaimId", 2}, {"BoxID", 2}, {"UserID", 2}, {"SRVClaimId", 600}});
-        // The warehouse's side of the command set, to script its answers.
-        auto &file = answers.Extentions().addExtention(QStringLiteral("Msg")).FileNames().addFile(QStringLiteral("KVA"));
-        for (const char *name : {"UploadStatus", "PickedUp", "VerifyUpload", "Download", "VerifyUpdateFlagStatus", "UpdateFlagStatus"})
-            file.Commands().Sending().addNamed(std::make_unique<orv::net::TKRTSendCommand>(), QLatin1String(name)).TypesAllowed = 0xF;
+        answers = std::make_unique<MessageAnswers>(*warehouse);
     }
 
     int addMessage(orv::test::RowValues values) const { return AddTestMessage(root, values); }
     QVariant stored(const char *key, int id, const char *field) const { return StoredMessageField(root, key, id, field); }
-    // One answer file with these string commands.
-    void answer(std::initializer_list<std::pair<const char *, QStringList>> commands)
-    {
-        for (const auto &[name, lines] : commands) {
-            QStringList copy = lines;
-            ASSERT_TRUE(answers.QueueStringsCommand(QStringLiteral("KVA.Msg"), QLatin1String(name), false, &copy));
-        }
-        flush();
-    }
-    void answerTable(const char *name, MemTable &table)
-    {
-        ASSERT_TRUE(answers.QueueMemTableCommand(QStringLiteral("KVA.Msg"), QLatin1String(name), false, &table));
-        flush();
-    }
-    void answerNothing()
-    {
-        auto empty = orv::net::TKRTSetupCommand::CreateCommandTable();
-        warehouse->queueTable(*empty);
-    }
-    void flush()
-    {
-        std::unique_ptr<MemTable> t = answers.TakeQueuedTable(QStringLiteral("KVA.Msg"));
-        warehouse->queueTable(*t);
-    }
+    void answer(std::initializer_list<std::pair<const char *, QStringList>> commands) { answers->strings(commands); }
+    void answerTable(const char *name, MemTable &table) { answers->table(name, table); }
     // Each stored command file, as its commands.
     QList<QList<SentCommand>> sent() const
     {
@@ -104,7 +79,7 @@ protected:
     }
     bool synchronized(TForm_ZUK2 &f) const { return !f.findChild<QLabel *>(QStringLiteral("lblCheck4"))->isHidden(); }
 
-    TKRTSetupCommandClient answers;
+    std::unique_ptr<MessageAnswers> answers;
 };
 
 TEST_F(MessageSyncTest, WithoutMessagesOnlyTheTwoTriggersGo)
@@ -148,25 +123,14 @@ TEST_F(MessageSyncTest, EachCommandAndEachAnswer)
         verify->post();
     }
     answerTable("VerifyUpload", *verify);
-    const char *const downloadFields[] = {"UMessageId", "ClaimUId", "SRVParentMessageId", "SRVParentReplyMessageId", "From", "To",
-                                          "Sent", "Received", "Subject", "Message", "IsUrgent", "IsFlagged", "ReplyBy"};
-    auto download = messageTable(downloadFields, {FieldType::Long, FieldType::Long, FieldType::Long, FieldType::Long, FieldType::Alpha,
-                                                  FieldType::Alpha, FieldType::Timestamp, FieldType::Timestamp, FieldType::Alpha,
-                                                  FieldType::Memo, FieldType::Logical, FieldType::Logical, FieldType::Timestamp});
-    for (const auto &[server, parent] : {std::pair{202, 0}, std::pair{400, 200}}) {
-        download->append();
-        download->fieldByName(QStringLiteral("UMessageId"))->setAsInteger(server);
-        download->fieldByName(QStringLiteral("ClaimUId"))->setAsInteger(500);
-        download->fieldByName(QStringLiteral("SRVParentMessageId"))->setAsInteger(parent);
-        download->fieldByName(QStringLiteral("SRVParentReplyMessageId"))->setAsInteger(parent);
-        download->fieldByName(QStringLiteral("From"))->setAsString(QStringLiteral("Office"));
-        download->fieldByName(QStringLiteral("Subject"))->setAsString(QStringLiteral("down %1").arg(server));
-        download->fieldByName(QStringLiteral("Sent"))->setAsDateTime(QDateTime(QDate(2024, 3, 8), QTime(8, 0)));
-        download->fieldByName(QStringLiteral("IsUrgent"))->setAsBoolean(server == 400);
-        download->fieldByName(QStringLiteral("IsFlagged"))->setAsBoolean(false);
-        download->fieldByName(QStringLiteral("ReplyBy"))->setAsDateTime(orv::NumberToDateTime(0)); // no date
-        download->post();
-    }
+    auto download = MessageAnswers::downloadTable();
+    MessageAnswers::addDownload(*download, 202, 500, 0, QStringLiteral("down 202"));
+    MessageAnswers::addDownload(*download, 400, 500, 200, QStringLiteral("down 400"), true);
+    download->last();
+    download->edit();
+    // A reply-by day number of 0: no date.
+    download->fieldByName(QStringLiteral("ReplyBy"))->setAsDateTime(orv::NumberToDateTime(0));
+    download->post();
     answerTable("Download", *download);
 
     TForm_ZUK2 f;
@@ -231,6 +195,7 @@ TEST_F(MessageSyncTest, EachCommandAndEachAnswer)
     EXPECT_TRUE(stored("SRVMessageId", 202, "ReplyBy").isNull());
     EXPECT_EQ(stored("SRVMessageId", 400, "SRVParentMessageId").toInt(), 200);
     EXPECT_TRUE(stored("SRVMessageId", 400, "IsUrgent").toBool());
+    EXPECT_TRUE(stored("SRVMessageId", 400, "ReplyBy").isNull());
     EXPECT_FALSE(stored("SRVMessageId", 400, "IsOwner").toBool());
 }
 
