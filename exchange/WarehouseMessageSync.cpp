@@ -16,6 +16,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 #include "platform/net/KRTFtp.h"
 
 #include <QLocale>
@@ -311,6 +312,8 @@ void TForm_ZUK2::KVAMsgDownloadReceiveMemTable(MemTable &table)
     {
         ByServerId messages(*tblMessages);
         Table &t = *tblMessages;
+        // Many messages at a time: in short transactions.
+        orv::db::BulkWrite bulk(t, 100);
         auto src = [&table](const char *name) { return table.fieldByName(QLatin1String(name)); };
         auto dst = [&t](const char *name) { return t.fieldByName(QLatin1String(name)); };
         for (table.first(); !table.eof(); table.next()) {
@@ -338,8 +341,10 @@ void TForm_ZUK2::KVAMsgDownloadReceiveMemTable(MemTable &table)
             const bool hasReplyBy = !replyBy->isNull() && orv::DateToNumber(replyBy->asDate()) > 0;
             dst("ReplyBy")->setValue(hasReplyBy ? storedTime(replyBy) : QVariant());
             t.post();
+            bulk.rowDone();
             received << QString::number(serverId);
         }
+        bulk.commit();
     }
     RefreshNewMessages();
     NewMessagesArrived = true;

@@ -7,6 +7,7 @@
 #include "controls/DateText.h"
 #include "controls/VZMGDate.h"
 #include "exchange/tests/ClaimArchiveSupport.h"
+#include "exchange/tests/SearchAnswers.h"
 #include "exchange/tests/WarehouseFixture.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/db/Field.h"
@@ -79,13 +80,6 @@ TEST(WarehouseSearch, ConditionsOfEachFieldScopeAndDates)
     EXPECT_EQ(quoted, QStringLiteral("it''s ''''"));
 }
 
-struct ServerRow {
-    int claimId;
-    int version;
-    const char *claimNumber;
-    const char *adjuster;
-};
-
 class WarehouseDownloadTest : public WarehouseFixture {
 protected:
     void SetUp() override
@@ -99,49 +93,8 @@ protected:
         setClaimRow(1, {{"SRVClaimID", 700}, {"CLVersion", 4}, {"ClaimNumber", QStringLiteral("F-1")}});
         claims->refresh();
     }
-    static QByteArray container(MemTable &t)
-    {
-        t.onCompressSave = orv::lzh::CompressLHC;
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        t.first();
-        orv::db::saveTableText(t, out, orv::db::mtfSaveDef | orv::db::mtfSaveData | orv::db::mtfSaveBlobs);
-        return out.data();
-    }
-    void serveCount(int count) const
-    {
-        MemTable t;
-        t.addField(QStringLiteral("Cnt"), FieldType::Long);
-        t.open();
-        t.append();
-        t.fieldByName(QStringLiteral("Cnt"))->setAsInteger(count);
-        t.post();
-        orv::test::writeFile(warehouse->virtualFile(QStringLiteral("MGR"), QStringLiteral("MGR.MGR")), container(t));
-    }
-    void serveResults(std::initializer_list<ServerRow> rows) const
-    {
-        MemTable t;
-        for (const char *f : {"CompanyUID", "RegionUID", "OfficeUID", "DepartmentUID", "ClaimUID", "EmployeeUID", "Claim_Version"})
-            t.addField(QLatin1String(f), FieldType::Long);
-        for (const char *f : {"Adj_LastName", "ClaimNumber", "Prim_ins_lastname", "PolicyNumber", "UsersClaimName"})
-            t.addField(QLatin1String(f), FieldType::Alpha, 40);
-        t.addField(QStringLiteral("DateofLoss"), FieldType::Date);
-        t.open();
-        for (const ServerRow &r : rows) {
-            t.append();
-            for (const auto &[f, v] : {std::pair{"CompanyUID", 11}, std::pair{"RegionUID", 12}, std::pair{"OfficeUID", 13},
-                                       std::pair{"DepartmentUID", 14}, std::pair{"EmployeeUID", 15}})
-                t.fieldByName(QLatin1String(f))->setAsInteger(v);
-            t.fieldByName(QStringLiteral("ClaimUID"))->setAsInteger(r.claimId);
-            t.fieldByName(QStringLiteral("Claim_Version"))->setAsInteger(r.version);
-            t.fieldByName(QStringLiteral("ClaimNumber"))->setAsString(QLatin1String(r.claimNumber));
-            t.fieldByName(QStringLiteral("Adj_LastName"))->setAsString(QLatin1String(r.adjuster));
-            t.fieldByName(QStringLiteral("PolicyNumber"))->setAsString(QStringLiteral("P-%1").arg(r.claimId));
-            t.fieldByName(QStringLiteral("DateofLoss"))->setAsDate(QDate(2024, 1, 15));
-            t.post();
-        }
-        orv::test::writeFile(warehouse->virtualFile(QStringLiteral("MGR"), QStringLiteral("CLMLST.MGR")), container(t));
-    }
+    void serveCount(int count) const { ServeSearchCount(*warehouse, count); }
+    void serveResults(const std::vector<ServerRow> &rows) const { ServeSearchResults(*warehouse, rows); }
     // The warehouse's archive of the local claim, served as server claim `claimId`.
     void serveArchive(int claimId)
     {
