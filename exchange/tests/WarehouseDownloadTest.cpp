@@ -161,6 +161,30 @@ TEST_F(WarehouseDownloadTest, EmptyCountAnswerAndTheLimitStopBeforeTheSearch)
     EXPECT_TRUE(queryErrors().isEmpty()) << queryErrors().toStdString();
 }
 
+TEST_F(WarehouseDownloadTest, DamagedAnswersAreRefusedAndLeaveTheGridEmpty)
+{
+    TForm_ZUK2 f;
+    connectTo(f, f.PDownload);
+    f.BBtn_ClearQuery->click();
+    // A count answer that is no container: the search goes no further.
+    orv::test::writeFile(warehouse->virtualFile(QStringLiteral("MGR"), QStringLiteral("MGR.MGR")), "not a table");
+    f.BBtn_FindClaim->click();
+    EXPECT_TRUE(rec->texts().contains(QStringLiteral("Not LZH Compressed !\nError in data transfer.")))
+        << rec->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(storedQueries(), QStringList{QStringLiteral("REPORT.MGR")});
+    // A list answer that is cut short.
+    rec->clear();
+    serveCount(1);
+    serveResults({{801, 1, "c-2", "Baker"}});
+    const QString list = warehouse->virtualFile(QStringLiteral("MGR"), QStringLiteral("CLMLST.MGR"));
+    orv::test::writeFile(list, orv::test::readFile(list).left(20));
+    f.BBtn_FindClaim->click();
+    EXPECT_TRUE(rec->texts().join(QLatin1Char('|')).contains(QStringLiteral("Error in data transfer.")))
+        << rec->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.exdbgdFindResults->model()->rowCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(f.WorkFolder + QStringLiteral("CLMLST.MGR")));
+}
+
 TEST_F(WarehouseDownloadTest, SearchAtTheLimitFillsTheGridAndSortingIsRemembered)
 {
     TForm_ZUK2 f;
