@@ -109,8 +109,6 @@ TForm_ZUK2::TForm_ZUK2(QWidget *parent) : QDialog(parent)
         l->addWidget(new QLabel(text, w), 0, Qt::AlignCenter);
     };
     textPage(PAssignments, QStringLiteral("Feature to be Added."));
-    // The page that later work fills.
-    textPage(PDownload, QStringLiteral("%1 is not available in this version.").arg(pc1->tabText(pc1->indexOf(PDownload))));
 
     auto *connect = new QVBoxLayout(PConnect);
     m_stepGrid = new QGridLayout;
@@ -150,6 +148,7 @@ TForm_ZUK2::TForm_ZUK2(QWidget *parent) : QDialog(parent)
     tvNotActive = tree("tvNotActive", "Claims Not Active On Server");
 
     buildUploadPage();
+    buildDownloadPage();
     buildAuxFilesPage();
 
     auto *bottom = new QHBoxLayout;
@@ -166,6 +165,7 @@ TForm_ZUK2::TForm_ZUK2(QWidget *parent) : QDialog(parent)
     CliSocket = new LoginLineConnection(this);
     FtpClient1 = new TKRTFtpClient(this);
     orv::net::ConfigureMessageCommands(FtpClient1->Commands());
+    bindMessageHandlers();
     FtpClient1->timeoutSeconds = 120;
 
     QObject::connect(btnCancelConnect, &QPushButton::clicked, this, &TForm_ZUK2::CancelConnectClick);
@@ -611,13 +611,6 @@ QString TForm_ZUK2::GetClaimFolder() const
            + WFolderTable->fieldByName(QStringLiteral("ClaimSubdir"))->asString();
 }
 
-bool TForm_ZUK2::SyncMessages()
-{
-    // The message synchronisation comes with the message pages; until then the step
-    // stays without its check mark, as a failed synchronisation does.
-    return false;
-}
-
 void TForm_ZUK2::GetServerClaimList()
 {
     if (!ReconnectToWarehouse(true))
@@ -659,6 +652,8 @@ void TForm_ZUK2::pageChanged(int index)
     m_lastPage = index;
     if (pc1->widget(index) == PUpload)
         UploadPageShow();
+    if (pc1->widget(index) == PDownload)
+        DownloadPageShow();
     if (pc1->widget(index) == PAuxFiles)
         RefreshAuxFileDates();
     if (pc1->widget(index) == PClose)

@@ -4,8 +4,8 @@
 // user's claims are in step with the warehouse and which are no longer active there.
 // Its upload page stores new and changed claims on the warehouse, each checked for its
 // required fields first. Its shared-files page keeps an office's practice tables in step
-// between workstations. The download page is filled by later work; until then it says
-// that it is not available.
+// between workstations. Its download page searches the warehouse's claims and brings
+// claims down. Every login synchronises the warehouse messages.
 
 #include "exchange/AnsMachine.h"
 #include "exchange/WarehouseAuxFiles.h"
@@ -14,10 +14,18 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
+class QAction;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QTableView;
+class TFindResultsModel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -27,9 +35,13 @@ class QTreeWidgetItem;
 class TMTCom1;
 struct TAuxFileKind;
 
-namespace orv::db {
-class Table;
+namespace orv::controls {
+class TMagicDateEdit;
 }
+namespace orv::db {
+class MemTable;
+class Table;
+} // namespace orv::db
 namespace orv::net {
 class LoginLineConnection;
 class TKRTFtpClient;
@@ -101,6 +113,37 @@ public:
     void SynchronizeClick();
     void ZeroPayableReview();
 
+    // The message synchronisation of each login, and the receive handlers of the command
+    // file "KVA.Msg".
+    bool SyncMessages();
+    bool SendCommandFile(bool store, bool retrieve);
+    void KVAMsgUploadStatusReceiveStrings(const QStringList &lines);
+    void KVAMsgPickedUpReceiveStrings(const QStringList &lines);
+    void KVAMsgVerifyUploadReceiveMemTable(orv::db::MemTable &table);
+    void KVAMsgDownloadReceiveMemTable(orv::db::MemTable &table);
+    void KVAMsgVerifyUpdateFlagStatusReceiveStrings(const QStringList &lines);
+    void KVAMsgUpdateFlagStatusReceiveStrings(const QStringList &lines);
+
+    // The download page.
+    QLineEdit *EdtInsuredLast, *EdtPolicyNumber, *EdtClaimNumber, *EdtVendorNumber, *EdtAdjLast;
+    QComboBox *cmbxDateBasedOn;
+    orv::controls::TMagicDateEdit *MagicDateEdit3, *MagicDateEdit4;
+    QRadioButton *rbSearchMyClaims, *rbSearchAllCompanyClaims;
+    QPushButton *BBtn_FindClaim, *BBtn_ShowAll, *BBtn_ClearQuery;
+    QTableView *exdbgdFindResults;
+    QMenu *pmFindResults;
+    QAction *miDownloadClaims;
+    TFindResultsModel *FindResults;
+    std::unique_ptr<orv::db::MemTable> Kbm_TmpQuery, ClaimListMemTable;
+    void DownloadPageShow();
+    void BBtn_FindClaimClick();
+    void BBtn_ShowAllClick();
+    void BBtn_ClearQueryClick();
+    bool RunSearchQuery(const QStringList &conditions, int limit);
+    int CompareWithLocalClaim(int serverClaimId, int serverVersion, int &localClaimId);
+    void exdbgdFindResultsTitleClick(int column);
+    void DownloadClaimsClick();
+
     // The shared-files page: one row per kind, in kind order.
     QLabel *lblAuxDate[8];
     QPushButton *BtnGetAux[8], *BtnPutAux[8];
@@ -157,7 +200,6 @@ private:
     void pageChanged(int index);
     bool waitFor(const std::function<bool()> &done, int limitSeconds);
     bool ftpUp();
-    bool SyncMessages();
     void storePassword(const QString &password);
 
     bool m_created = false;
@@ -172,7 +214,13 @@ private:
     QString m_userName, m_password, m_company, m_host;
     QString m_ftpPassword;
     QGridLayout *m_stepGrid = nullptr;
+    void bindMessageHandlers();
+    // Queue a command of "KVA.Msg"; a command the set refuses raises its error.
+    void queueStrings(const QString &command, const QStringList &lines);
+    void queueNoParm(const QString &command);
     void buildUploadPage();
+    void buildDownloadPage();
+    void rebuildClaimTrees();
     void buildAuxFilesPage();
     // The kind `kind` when its Get or Put is to go ahead: not on the server's list, or
     // confirmed by the user.

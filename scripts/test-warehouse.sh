@@ -31,6 +31,12 @@ PY
 # stores one.
 : > "$WORK/virtual/AUX/AUXFILES.DAT"
 
+# The answers to the messages (two new messages about SAMPLE-0001 at the first login) and to
+# the claim search of the "Download Claims" page (SAMPLE-0001 and SAMPLE-0002), and the
+# sample claim of the data root as the warehouse's archive of both.
+BUILD_DIR="${BUILD_DIR:-build}"
+"$BUILD_DIR/exchange/orv_warehouse_demo_files" "$WORK" "${ORVANE_DATA_ROOT:-$HOME/OrvaneData}"
+
 coproc WAREHOUSE { exec /usr/bin/python3 platform/net/tests/TestWarehouse.py "$WORK" 2>"$WORK/warehouse.log"; }
 read -r LOGIN_PORT FTP_PORT <&"${WAREHOUSE[0]}"
 trap 'kill "$WAREHOUSE_PID" 2>/dev/null || true' EXIT

@@ -27,6 +27,7 @@
 #include "exchange/ExportMap.h"
 #include "exchange/MailWindows.h"
 #include "exchange/VelixDlg.h"
+#include "exchange/fMessages.h"
 #include "exchange/zuk2.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
@@ -115,6 +116,7 @@ void RegisterProgramScreens()
     RegisterVelixDialog();
     RegisterMappingExport();
     RegisterWarehouseToolbox();
+    RegisterWarehouseMessages();
     RegisterHandheldScreens();
     RegisterFillInFormServices();
     RegisterFormWizards();

@@ -29,6 +29,7 @@
 #include "foundation/AreaScreenFiles.h"
 #include "foundation/QuerySounds.h"
 #include "exchange/MailDemo.h"
+#include "exchange/MessageDemo.h"
 #include "foundation/DemoClaim.h"
 #include "practice/PracticeDemo.h"
 #include "handheld/HandheldStandIns.h"
@@ -309,6 +310,7 @@ int main(int argc, char *argv[])
             AddDemoValuation(folder, claimFolder, kDemoBuildingEstimateId);
             AddLibraryFormToClaim(folder, claimFolder, QStringLiteral("P.I.L.R."));
             MakeDemoMailInDataRoot(folder, user);
+            MakeDemoMessagesInDataRoot(folder);
             AddDemoActivityData(folder, claimFolder);
             demoClaim = true;
         } catch (const orv::Exception &e) {

@@ -3,8 +3,8 @@
 // by another program.
 #include "exchange/ClaimTransfer.h"
 
-#include "claims/ClaimArchive.h"
 #include "claims/tests/ClaimFolderFixture.h"
+#include "exchange/tests/ClaimArchiveSupport.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/OtherProgram.h"
@@ -32,17 +32,10 @@ protected:
     // The warehouse's archive of claim 1 as it is now; without images when `images` is off.
     void makeArchive(bool images = true)
     {
-        TClaimArchiveWriter::Options options;
-        options.catalogue = QStringLiteral("Arcs");
-        options.paradoxCatalogue = true;
+        std::function<bool(const QString &)> leaveOut;
         if (!images)
-            options.leaveOut = [](const QString &name) { return name.toUpper().contains(QLatin1String("IMAGE.")); };
-        TClaimArchiveWriter writer(archive, options);
-        orv::db::Table row(root, QStringLiteral("Claims.db"));
-        row.open();
-        ASSERT_TRUE(row.locate(QStringLiteral("ClaimId"), {1}));
-        writer.AddClaim(&row);
-        writer.Commit();
+            leaveOut = [](const QString &name) { return name.toUpper().contains(QLatin1String("IMAGE.")); };
+        WriteWarehouseClaimArchive(root, 1, archive, leaveOut);
     }
     int claimCount() const
     {

@@ -10,6 +10,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/PasswordScrambler.h"
 #include "foundation/Schemas.h"
+#include "foundation/TemplateTables.h"
 #include "foundation/UserPrefs.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
@@ -65,6 +66,9 @@ protected:
             orv::db::Table t(root.path(), QLatin1String(name));
             MakeRootTable(t, true);
         }
+        // The message table that every login synchronises.
+        orv::db::Table(root.path(), QStringLiteral("Messages.db"))
+            .createTable(templateLayout(*findTemplateTable(TemplatePlace::Root, QStringLiteral("Messages"))));
         WriteUserPrefString(QStringLiteral("WServer"), QStringLiteral("127.0.0.1"));
         WriteUserPrefString(QStringLiteral("WPort"), QString::number(warehouse->loginPort));
         WriteUserPrefString(QStringLiteral("WName"), QStringLiteral("adjuster"));
@@ -215,7 +219,7 @@ TEST_F(WarehouseToolboxTest, TheWholeLoginListsTheClaimsInStepAndThoseNoLongerAc
     run(f);
     ASSERT_TRUE(f.ConnectionReady) << failureBox().toStdString();
     EXPECT_EQ(warehouse->requests(), QStringList{loginRequest(kPassword)});
-    const bool shown[5] = {true, true, true, false, true};
+    const bool shown[5] = {true, true, true, true, true};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(f.findChild<QLabel *>(QStringLiteral("lblCheck%1").arg(i + 1))->isVisible(), shown[i]) << i;
     for (int i = 0; i < 5; ++i)

@@ -16,6 +16,7 @@
 #include "estimatesettings/Ale.h"
 #include "estimatesettings/Ecover.h"
 #include "estimatesettings/EstimateSettingsScreens.h"
+#include "exchange/fMessages.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/DemoClaim.h"
 #include "foundation/MakeDataRoot.h"
@@ -995,6 +996,44 @@ TEST_F(ClaimView, ADiagramNodeOpensTheDiagramEditor)
     ASSERT_TRUE(diags.findKey({1001}));
     EXPECT_EQ(diags.fieldByName(QStringLiteral("Scale"))->asFloat(), kDiagramMarker);
     EXPECT_TRUE(diags.fieldByName(QStringLiteral("DiagramBlob"))->asBytes().contains("ObjType=2"));
+}
+
+// The claim's "Messages" node shows the claim's warehouse messages by thread.
+TEST_F(ClaimView, TheMessagesNodeShowsTheClaimsMessages)
+{
+    {
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        ASSERT_TRUE(claims.locate(QStringLiteral("ClaimId"), {100}));
+        claims.edit();
+        claims.fieldByName(QStringLiteral("SRVClaimID"))->setAsInteger(4321);
+        claims.post();
+        Table messages(root, QStringLiteral("Messages.db"));
+        messages.open();
+        for (const auto &[serverId, claimId, subject] : {std::tuple{1, 4321, "Ours"}, std::tuple{2, 9999, "Another claim's"}}) {
+            messages.append();
+            messages.fieldByName(QStringLiteral("SRVMessageId"))->setAsInteger(serverId);
+            messages.fieldByName(QStringLiteral("SRVClaimId"))->setAsInteger(claimId);
+            messages.fieldByName(QStringLiteral("Subject"))->setAsString(QLatin1String(subject));
+            messages.fieldByName(QStringLiteral("IsOwner"))->setAsBoolean(false);
+            messages.fieldByName(QStringLiteral("IsNew"))->setAsBoolean(true);
+            messages.post();
+        }
+    }
+    RegisterWarehouseMessages();
+    const auto unregister = qScopeGuard([] { RegisterDocumentForm(QStringLiteral("TfrmMessages"), {}); });
+    start();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *claim = form->ODetails->topLevelItem(0);
+    ASSERT_NE(claim, nullptr);
+    QTreeWidgetItem *node = claim->child(0)->child(3);
+    EXPECT_EQ(node->text(0), QStringLiteral("Messages"));
+    form->ODetails->setCurrentItem(node);
+    ASSERT_TRUE(opens("TfrmMessages")) << shownDocument().toStdString();
+    auto *tree = form->ShownDocument()->findChild<QTreeWidget *>(QStringLiteral("tvMessages"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(3), QStringLiteral("Ours"));
 }
 
 // The claim's own documents open their real screens from the enclosure tree.

@@ -1,5 +1,6 @@
 #include "app/main/MainForm.h"
 #include "app/main/tests/MainWindowFixture.h"
+#include "appcore/DocumentForms.h"
 #include "appcore/Edition.h"
 #include "appcore/NewDocumentRecords.h"
 #include "appcore/PreferenceServices.h"
@@ -11,6 +12,8 @@
 #include "exchange/Mtemails.h"
 #include "exchange/VelixDlg.h"
 #include "exchange/WarehouseClaims.h"
+#include "exchange/fMessages.h"
+#include "exchange/tests/MessageAnswers.h"
 #include "exchange/zuk2.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DemoClaim.h"
@@ -91,7 +94,7 @@ public:
     {
         for (const char *name : {"TForm_MTEmail", "TForm_MTRead", "TForm_MTEmailS", "TForm_ZUK2", "TForm_ExportToPDA",
                                  "TForm_mtaddr", "TVelixDlg", "TForm_ExportMap", "TCEIO", "TCEIO.EmptyPDATrash",
-                                 "TCEIO.UndockFromMainForm", "ThfContents"})
+                                 "TCEIO.UndockFromMainForm", "ThfContents", "TfrmMessagesLoad"})
             RegisterExchangeWindow(QLatin1String(name), {});
         PreferenceServicesRegistry().emailSettingsPage = {};
     }
@@ -122,6 +125,15 @@ public:
         WriteUserPrefString(QStringLiteral("WName"), name);
         WriteUserPrefString(QStringLiteral("WCompany"), company);
         WriteUserPrefString(QStringLiteral("WPassWord"), ScramblePassword(QStringLiteral("pw")));
+    }
+    // Shows the toolbox and waits until its login is done (or the window closed).
+    static void showAndLogIn(TForm_ZUK2 &f)
+    {
+        f.show();
+        QElapsedTimer t;
+        t.start();
+        while (!f.ConnectionReady && f.isVisible() && t.elapsed() < orv::test::kPatientWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     void fire(const char *name)
     {
@@ -592,11 +604,7 @@ TEST_F(ExchangeCommandsTest, TheWarehouseToolsCommandLogsInAndListsTheClaimsInSt
     QStringList inSync;
     scripts[QStringLiteral("Form_ZUK2")] = [&](QDialog &d) {
         auto &f = static_cast<TForm_ZUK2 &>(d);
-        f.show();
-        QElapsedTimer t;
-        t.start();
-        while (!f.ConnectionReady && f.isVisible() && t.elapsed() < orv::test::kPatientWaitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        showAndLogIn(f);
         auto *tree = f.findChild<QTreeWidget *>(QStringLiteral("tvInSync"));
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
@@ -608,6 +616,60 @@ TEST_F(ExchangeCommandsTest, TheWarehouseToolsCommandLogsInAndListsTheClaimsInSt
     RegisterExchangeWindow(QStringLiteral("TForm_ZUK2"), {});
     EXPECT_EQ(inSync, QStringList{QStringLiteral("Mine/W-1")}) << rec->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(dialogsRun.contains(QStringLiteral("Form_ZUK2")));
+}
+
+// A login that brings new messages down asks to show them, and "Yes" opens "ORVANE
+// Warehouse Messages" with them in the user's drawer; the command opens the window too.
+TEST_F(ExchangeCommandsTest, NewMessagesFromTheToolboxOpenTheMessagesWindow)
+{
+    {
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        ASSERT_TRUE(claims.locate(QStringLiteral("ClaimId"), {1}));
+        claims.edit();
+        claims.fieldByName(QStringLiteral("SRVClaimID"))->setAsInteger(77);
+        claims.fieldByName(QStringLiteral("UsersClaimName"))->setAsString(QStringLiteral("Claim OLD-1"));
+        claims.post();
+    }
+    start();
+    orv::test::TestWarehouse warehouse;
+    MessageAnswers answers(warehouse);
+    auto download = MessageAnswers::downloadTable();
+    MessageAnswers::addDownload(*download, 3001, 77, 0, QStringLiteral("Please call the insured"));
+    MessageAnswers::addDownload(*download, 3002, 77, 3001, QStringLiteral("RE: Please call the insured"));
+    // Nothing to the flag trigger, the new messages to the download trigger.
+    warehouse.queueTable(*orv::net::TKRTSetupCommand::CreateCommandTable());
+    answers.table("Download", *download);
+    warehouse.setReplies({QStringLiteral("OK LOGINPOPT %1~%2~127.0.0.1~%3~1~2~3~4~5~99999~1")
+                              .arg(QLatin1String(orv::test::TestWarehouse::kFtpUser),
+                                   QLatin1String(orv::test::TestWarehouse::kFtpPassword))
+                              .arg(warehouse.ftpPort)});
+    pointPreferencesAt(warehouse, QStringLiteral("adjuster"), QStringLiteral("ACME"));
+    RegisterWarehouseToolbox();
+    RegisterWarehouseMessages();
+    scripts[QStringLiteral("Form_ZUK2")] = [&](QDialog &d) {
+        auto &f = static_cast<TForm_ZUK2 &>(d);
+        showAndLogIn(f);
+        f.pc1->setCurrentWidget(f.PClose);
+    };
+    QStringList shown;
+    scripts[QStringLiteral("frmMessagesLoad")] = [&](QDialog &d) {
+        auto *tree = d.findChild<QTreeWidget *>(QStringLiteral("tvMessages"));
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            shown << (*it)->text(3);
+    };
+    rec->clear();
+    rec->pushAnswer(orv::mrYes);
+    fire("ORVANEWarehouseTools1");
+    EXPECT_TRUE(rec->texts().contains(QStringLiteral("You have new Messages.\r\nWould you like to view them now?")))
+        << rec->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Mine"), QStringLiteral("Claim OLD-1"), QStringLiteral("Please call the insured"),
+                                  QStringLiteral("RE: Please call the insured")}));
+    shown.clear();
+    fire("ORVANEWarehouseMessages1");
+    EXPECT_EQ(shown.size(), 4);
+    RegisterExchangeWindow(QStringLiteral("TForm_ZUK2"), {});
+    RegisterDocumentForm(QStringLiteral("TfrmMessages"), {});
 }
 
 // The demonstration claim waits on the upload page beside an older version on the
@@ -645,11 +707,7 @@ TEST_F(ExchangeCommandsTest, UploadClaimsStoresTheDemonstrationClaim)
         auto &f = static_cast<TForm_ZUK2 &>(d);
         f.RetryWaitMs = 10;
         f.BatchWaitMs = 10;
-        f.show();
-        QElapsedTimer t;
-        t.start();
-        while (!f.ConnectionReady && f.isVisible() && t.elapsed() < orv::test::kPatientWaitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        showAndLogIn(f);
         f.pc1->setCurrentWidget(f.PUpload);
         olderBefore = claimsOf(f.tvOlderOnServer);
         if (f.tvOlderOnServer->topLevelItemCount() > 0 && f.tvOlderOnServer->topLevelItem(0)->childCount() > 0) {

@@ -216,7 +216,7 @@ TEST_F(MainFormTest, AWorkstationThatCannotWriteTheDataRootStopsBeforeAnyWindow)
     const ClaimCommandServices savedCommands = GetClaimCommandServices();
     QStringList formsAdded;
     for (const char *form : {"TAttachFiles", "TECoverForm", "TForm_ALE", "TForm_Diag32", "TForm_History", "TForm_LossInf",
-                             "TImager", "TNotepad", "TPFScope", "TPFTotalPage", "TReportForm02", "TScanDoc"})
+                             "TImager", "TNotepad", "TPFScope", "TPFTotalPage", "TReportForm02", "TScanDoc", "TfrmMessages"})
         if (!IsDocumentFormRegistered(QLatin1String(form)))
             formsAdded << QLatin1String(form);
     const auto unregister = qScopeGuard([&] {

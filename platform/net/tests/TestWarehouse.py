@@ -31,6 +31,12 @@ change while it runs:
   virtual/AUX/       the shared practice files: a stored "CODE.AUX" (CODE one of the eight
                      kinds) is kept as "CODE.CODE" there and listed with today's date in
                      its "AUXFILES.DAT" (29-byte records)
+  mgr_stored/        each stored search query ("REPORT.MGR", "CLMLST.MGR"), numbered, as
+                     "NNNN_NAME"; each is run on an SQLite claim store of its own, and a
+                     query that does not run is written with its error to query_errors.txt
+  virtual/MGR/       the answers to the queries ("MGR.MGR", "CLMLST.MGR") as the test
+                     prepared them
+  virtual/KVM/       claim archives, named by the claim's six ids joined by "_"
 """
 
 import datetime
@@ -38,6 +44,7 @@ import os
 import signal
 import shutil
 import socket
+import sqlite3
 import struct
 import sys
 import threading
@@ -154,6 +161,8 @@ class WarehouseHandler(FTPHandler):
         name = os.path.basename(file).upper()
         if name.endswith(".AUX") and name[:-4] in AUX_KINDS:
             list_shared_files(file, name[:-4])
+        if name in ("REPORT.MGR", "CLMLST.MGR"):
+            run_search_query(file, name)
 
     abstracted_fs = WarehouseFS
     authorizer = Accounts()
@@ -241,6 +250,37 @@ def list_shared_files(path, code):
         f.write(b"".join(records))
 
 
+CLAIM_STORE = """
+CREATE TABLE Claim_Warehouse (CompanyUID INTEGER, RegionUID INTEGER, OfficeUID INTEGER,
+  DepartmentUID INTEGER, ClaimUID INTEGER, EmployeeUID INTEGER, Prim_ins_lastname TEXT,
+  Adj_FirstName TEXT, Adj_Initial TEXT, Adj_LastName TEXT, PolicyNumber TEXT, ClaimNumber TEXT,
+  Claim_Version INTEGER, Claim_Ver_Date TEXT, UsersClaimName TEXT, DateofLoss TEXT,
+  DReceived TEXT, DAssigned TEXT, DInspected TEXT, DClosed TEXT, First_Uploaded TEXT,
+  Last_Uploaded TEXT, Employee_firstname TEXT, Employee_lastname TEXT);
+CREATE TABLE Employees (EMPLOYEEUID INTEGER, Lastname TEXT);
+INSERT INTO Claim_Warehouse (CompanyUID, ClaimUID, EmployeeUID, Prim_ins_lastname, ClaimNumber,
+  DateofLoss) VALUES (11, 1, 15, 'O''HARA', 'C-1', '01/15/2024');
+INSERT INTO Employees VALUES (15, 'Adams');
+"""
+
+
+def run_search_query(path, name):
+    """Keeps a stored search query and runs it on a small claim store of its own."""
+    kept = os.path.join(work("mgr_stored"), next_number(work("mgr_stored"))[:-4] + "_" + name)
+    shutil.copyfile(path, kept)
+    with open(path, "rb") as f:
+        sql = f.read().decode("cp1252")
+    db = sqlite3.connect(":memory:")
+    try:
+        db.executescript(CLAIM_STORE)
+        db.execute(sql).fetchall()
+    except sqlite3.Error as e:
+        with open(work("query_errors.txt"), "a", encoding="utf-8") as f:
+            f.write("%s: %s\n%s\n" % (name, e, sql))
+    finally:
+        db.close()
+
+
 def list_stored_claim(path):
     """Keeps the stored transfer file and lists its claim in claims.dat."""
     kept = os.path.join(work("zkz_stored"), next_number(work("zkz_stored")))
@@ -316,7 +356,8 @@ def exit_with_parent():
 
 
 def main():
-    for folder in ("home", "virtual", "virtual/GEN", "virtual/CLL", "kva_queue", "kva_stored", "zkz_stored"):
+    for folder in ("home", "virtual", "virtual/GEN", "virtual/CLL", "virtual/MGR", "virtual/KVM", "kva_queue",
+                   "kva_stored", "zkz_stored", "mgr_stored"):
         os.makedirs(work(folder), exist_ok=True)
     login = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     login.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
