@@ -5,6 +5,7 @@
 #include "practice/ClaimParties.h"
 #include "practice/MTAddr.h"
 #include "practice/MTApptBk.h"
+#include "practice/MTAdHoc.h"
 #include "practice/MTDiaryP.h"
 #include "practice/MTInv.h"
 
@@ -23,6 +24,12 @@ void ShowAppointmentBook(QWidget *owner)
 void ShowDiaryReport(QWidget *owner)
 {
     TForm_MTDiaryP form(owner);
+    orv::controls::ShowModal(form);
+}
+
+void ShowManagementReports(QWidget *owner)
+{
+    TForm_MTAdHoc form(owner);
     orv::controls::ShowModal(form);
 }
 

@@ -1104,7 +1104,7 @@ void TMainForm::MenuItem4Click()
     ShowDrawerTabsSelecting(CabinetTable->fieldByName(QStringLiteral("BoxName"))->asString());
 }
 void TMainForm::GlobalActions1Click() { ShowGlobalActivities(this); }
-void TMainForm::MTAdHoc1Click() { ReportUnbuiltCommand("AdhocReports1"); }
+void TMainForm::MTAdHoc1Click() { ShowManagementReports(this); }
 void TMainForm::DiaryReport1Click() { ShowDiaryReport(this); }
 void TMainForm::CostQuery1Click() { ShowCostQuery(this); }
 void TMainForm::AddressBook1Click() { ShowContactManager(this); }

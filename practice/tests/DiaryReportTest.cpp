@@ -203,15 +203,7 @@ TEST_F(DiaryReportTest, OnlyTheFirstLineOfADescriptionPrintsAndLongListsTakeNewP
         addDiary(claimDir, 20 + i % 3, i == 0 ? "First line\nsecond line" : "Filler");
     TForm_MTDiaryP form(nullptr);
     compute(form, drFromDate1, kMar1.addDays(20), kMar1, false);
-    std::shared_ptr<const orv::report::PageStore> pages;
-    form.ReportSystem1->setupDialog = [](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::Preview;
-        return true;
-    };
-    form.ReportSystem1->showPreview = [&pages](TDBReportSystem &, std::shared_ptr<const orv::report::PageStore> p) {
-        pages = std::move(p);
-    };
-    form.SB_PrintClick();
+    const auto pages = PreviewPages(*form.ReportSystem1, [&form] { form.SB_PrintClick(); });
     ASSERT_TRUE(pages);
     const QString text = orv::report::pagesAsText(*pages);
     EXPECT_TRUE(text.contains("First line"));

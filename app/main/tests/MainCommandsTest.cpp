@@ -577,7 +577,8 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
                                                               {"GlobalActions1", "Form_action"},
                                                               {"DiaryGroups1", "Form_MTDiaryM"},
                                                               {"SBDiaryG", "Form_MTDiaryM"},
-                                                              {"DiaryReport1", "Form_MTDiaryP"}};
+                                                              {"DiaryReport1", "Form_MTDiaryP"},
+                                                              {"AdhocReports1", "Form_MTAdHoc"}};
     for (const auto &[command, window] : practice) {
         rec->clear();
         dialogsRun.clear();
