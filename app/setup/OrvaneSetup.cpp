@@ -308,6 +308,7 @@ int main(int argc, char *argv[])
             AddLibraryFormToClaim(folder, claimFolder, QStringLiteral("P.I.L.R."));
             MakeDemoMailInDataRoot(folder, user);
             AddDemoActivityData(folder, claimFolder);
+            AddDemoManagementReport(folder);
             demoClaim = true;
         } catch (const orv::Exception &e) {
             err() << "OrvaneSetup: the demonstration claim was not made: " << e.message() << Qt::endl;
