@@ -3,6 +3,7 @@
 #include "areas/Listsave.h"
 #include "controls/DateText.h"
 #include "controls/ModalRunner.h"
+#include "foundation/WorkstationSettings.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataGridModel.h"
 #include "platform/db/MemTable.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 using orv::db::Table;
 
@@ -459,6 +461,15 @@ TEST_F(ManagementReportTest, TwoFormsOpenAtOnceKeepTheirOwnColumns)
 
 TEST_F(ManagementReportTest, PrintoutInOneBandWithTheHeaderAndFooter)
 {
+    // The organisation name and the maker's line are settings of the installation.
+    orv::test::TempDir settingsDir;
+    SetWorkstationSettingsFile(settingsDir.file("Workstation.ini"));
+    const auto restore = qScopeGuard([] { SetWorkstationSettingsFile(QString()); });
+    {
+        orv::IniFile ini = WorkstationSettings();
+        ini.writeString("Installation", "OrganisationName", "Acme Adjusters");
+        ini.writeString("Installation", "MakerNameLine", "Made by the test maker");
+    }
     TForm_MTAdHoc form(nullptr);
     addFields(form, 0, {0, 1});
     form.EReportName->setText("Files");
@@ -466,7 +477,8 @@ TEST_F(ManagementReportTest, PrintoutInOneBandWithTheHeaderAndFooter)
     const QString text = printed(form, &pages);
     EXPECT_EQ(form.ReportSystem1->DefaultName, "Mgr Report");
     EXPECT_EQ(pages, 1);
-    for (const char *s : {"Date:", "Drawer:", "Mine", "Source:", "# Claims:", "Files", "Form MGMT-1/", "Page: 1",
+    for (const char *s : {"Date:", "Drawer:", "Mine", "Source:", "Acme Adjusters", "Made by the test maker", "# Claims:",
+                          "Files", "Form MGMT-1/", "Page: 1",
                           "File Number", "Insured", "F-1", "F-4", "O'Brien"})
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("(Cont.)"));
