@@ -172,7 +172,7 @@ TForm_MTDiaryP::TForm_MTDiaryP(QWidget *owner) : QDialog(owner)
         up->setObjectName(QLatin1String(upName));
         for (QPushButton *b : {down, up}) {
             b->setAutoDefault(false);
-            b->setFixedWidth(24);
+            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         }
         bottom->addWidget(box);
         bottom->addWidget(down);
@@ -278,8 +278,8 @@ void TForm_MTDiaryP::fitDescriptionColumn()
     const int description = model->columnOfField(QStringLiteral("Description"));
     if (description < 0)
         return;
-    int width = wwDBGrid1->viewport()->width() + wwDBGrid1->verticalHeader()->width();
-    width -= wwDBGrid1->verticalHeader()->width();
+    // The grid's width less the indicator column, the six other columns and 32 pixels.
+    int width = wwDBGrid1->width() - wwDBGrid1->verticalHeader()->width();
     for (int c = 0; c < model->columnCount(); ++c) {
         const QString name = model->columnFieldName(c).toUpper();
         if (name == QLatin1String("DUE DATE") || name == QLatin1String("BOXNAME") ||

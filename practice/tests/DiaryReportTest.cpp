@@ -3,13 +3,17 @@
 #include "controls/DateText.h"
 #include "controls/VZMGDate.h"
 #include "platform/core/Errors.h"
+#include "platform/dataui/DataGrid.h"
+#include "platform/dataui/DataGridModel.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/ChildWork.h"
 #include "practice/tests/PracticeFixture.h"
 #include "printing/tests/PreviewText.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
@@ -145,6 +149,17 @@ TEST_F(DiaryReportTest, ShowingComputesAllOpenItemsAndChangesEnableCompute)
     EXPECT_EQ(runRows(form).size(), 5);
     EXPECT_FALSE(form.SB_Compute->isEnabled());
     EXPECT_TRUE(rec->waitCaption() == "Searching for Diary Items");
+    // The description takes what the other columns leave of the grid.
+    form.resize(1200, 600);
+    QApplication::processEvents();
+    auto *model = form.wwDBGrid1->gridModel();
+    const int description = model->columnOfField("Description");
+    int others = 0;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (c != description)
+            others += form.wwDBGrid1->columnWidth(c);
+    EXPECT_EQ(form.wwDBGrid1->columnWidth(description),
+              form.wwDBGrid1->width() - form.wwDBGrid1->verticalHeader()->width() - others - 32);
     form.CBRange->setCurrentIndex(drDate1ToDate2);
     EXPECT_TRUE(form.Date2->isVisibleTo(&form));
     EXPECT_TRUE(form.SB_Compute->isEnabled());
