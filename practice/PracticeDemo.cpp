@@ -66,3 +66,49 @@ void AddDemoActivityData(const QString &dataRoot, const QString &claimFolder)
                     {"Description", QStringLiteral("Follow up on the contractor's bid")}});
     }
 }
+
+void AddDemoManagementReport(const QString &dataRoot)
+{
+    Table headers(dataRoot, QStringLiteral("MTADHOCS.DB"));
+    headers.open();
+    if (headers.isEmpty())
+        add(headers, {{"ReportName", QStringLiteral("AdHoc Report")}}); // number 1: below the stored range
+    add(headers, {{"SaveName", QStringLiteral("Sample - Claims")},
+                  {"ReportName", QStringLiteral("Claims by Insured")},
+                  {"SortBy", 256 * 6 + 8}, // insured name, then date of loss
+                  {"BoxType", 0},
+                  {"BoxName", QStringLiteral("All Drawers")}});
+    const int group = headers.fieldByName(QStringLiteral("GroupNum"))->asInteger();
+    Table catalogue(dataRoot, QStringLiteral("RPTFIELD.DB"));
+    catalogue.open();
+    Table columns(dataRoot, QStringLiteral("MTADHOCD.DB"));
+    columns.open();
+    const struct {
+        const char *field, *title;
+        double width;
+        bool totals;
+    } shown[] = {{"ClaimNumber", "File Number", 1.2, false},
+                 {"Primary Ins Last Name", "Insured", 1.8, false},
+                 {"DateOfLoss", "Date of Loss", 1.0, false},
+                 {"TypeOfLoss", "Type of Loss", 1.3, false},
+                 {"Billed", "Amount Billed", 1.3, true}};
+    double order = 10;
+    for (const auto &c : shown) {
+        if (!catalogue.locate(QStringLiteral("DatabaseField;FieldKind"), {QLatin1String(c.field), 1},
+                              {.caseInsensitive = true}))
+            continue;
+        columns.append();
+        for (const char *name : {"UniqueIndex", "FieldCode", "FieldName", "Database", "Table", "DatabaseField",
+                                 "FieldKind", "DatabaseFieldType", "DatabaseFieldSize", "MemoFieldLine", "Justify",
+                                 "Record"})
+            columns.fieldByName(QLatin1String(name))->setValue(catalogue.fieldByName(QLatin1String(name))->value());
+        columns.fieldByName(QStringLiteral("Order"))->setAsFloat(order);
+        columns.fieldByName(QStringLiteral("GroupNum"))->setAsInteger(group);
+        columns.fieldByName(QStringLiteral("ColTitle"))->setAsString(QLatin1String(c.title));
+        columns.fieldByName(QStringLiteral("DisplayWidth"))->setAsFloat(c.width);
+        columns.fieldByName(QStringLiteral("RunTotal"))->setAsBoolean(c.totals);
+        columns.fieldByName(QStringLiteral("RunAvg"))->setAsBoolean(c.totals);
+        columns.post();
+        order += 10;
+    }
+}

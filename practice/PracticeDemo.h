@@ -6,3 +6,5 @@
 #include <QString>
 
 void AddDemoActivityData(const QString &dataRoot, const QString &claimFolder);
+// A stored management report "Sample - Claims" over all drawers, ready to recall and print.
+void AddDemoManagementReport(const QString &dataRoot);

@@ -5,6 +5,8 @@
 #include "practice/ClaimParties.h"
 #include "practice/MTAddr.h"
 #include "practice/MTApptBk.h"
+#include "practice/MTAdHoc.h"
+#include "practice/MTDiaryP.h"
 #include "practice/MTInv.h"
 
 void ShowContactManager(QWidget *owner)
@@ -16,6 +18,18 @@ void ShowContactManager(QWidget *owner)
 void ShowAppointmentBook(QWidget *owner)
 {
     TForm_MTApptBk form(owner);
+    orv::controls::ShowModal(form);
+}
+
+void ShowDiaryReport(QWidget *owner)
+{
+    TForm_MTDiaryP form(owner);
+    orv::controls::ShowModal(form);
+}
+
+void ShowManagementReports(QWidget *owner)
+{
+    TForm_MTAdHoc form(owner);
     orv::controls::ShowModal(form);
 }
 

@@ -10,5 +10,9 @@ void ShowContactManager(QWidget *owner);
 void ShowAppointmentBook(QWidget *owner);
 // "Fee Schedules...": "Maintain Schedules", modal, freed when it closes.
 void ShowFeeSchedules(QWidget *owner);
+// "Diary Report...": the diary report of all claims, modal, freed when it closes.
+void ShowDiaryReport(QWidget *owner);
+// "Management Reports...": the management report generator, modal, freed when it closes.
+void ShowManagementReports(QWidget *owner);
 // Fills the services that lower screens reach the practice routines through.
 void RegisterPracticeServices();

@@ -1,6 +1,7 @@
 #include "reports/DiaryPrint.h"
 
 #include "appcore/ProgInfo.h"
+#include "controls/DateText.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/ReportHeader.h"
@@ -12,15 +13,17 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <functional>
 
 using orv::report::Justify;
 using orv::report::ReportCanvas;
 
 namespace {
 
+// The program's short date format, as the screens show dates.
 QString shortDate(const QDate &d)
 {
-    return QLocale().toString(d, QLocale::ShortFormat);
+    return orv::controls::DateToText(d);
 }
 
 } // namespace
@@ -149,6 +152,37 @@ void PrintDiaryItem(ReportCanvas &r, const DiaryPrintRun &run, const QStringList
         r.printLeft(lines.front().text, x);
 }
 
+namespace {
+
+// The items of `rows` from the first, one heading per due date, a new page when less than
+// 1.5 in is left above the bottom margin.
+void printDiaryRows(ReportCanvas &r, DiaryPrintRun &run, orv::db::DataSet *rows,
+                    void (*heading)(ReportCanvas &, const DiaryPrintRun &, const QDate &),
+                    const std::function<QStringList(orv::db::DataSet *)> &leading)
+{
+    PrintDiaryPageHeader(r, run);
+    if (!rows || rows->isEmpty())
+        return;
+    rows->first();
+    QDate current = rows->fieldByName(QStringLiteral("Due Date"))->asDate();
+    heading(r, run, current);
+    for (; !rows->eof(); rows->next()) {
+        if (r.yPos() > r.pageHeight() - r.bottomMargin() - 1.5)
+            PrintDiaryPageHeader(r, run);
+        const QDate due = rows->fieldByName(QStringLiteral("Due Date"))->asDate();
+        if (due != current) {
+            current = due;
+            heading(r, run, current);
+        }
+        const bool completed = rows->fieldByName(QStringLiteral("Completed"))->asBoolean();
+        PrintDiaryItem(r, run, leading ? leading(rows) : QStringList(),
+                       rows->fieldByName(QStringLiteral("Description"))->asString(), completed,
+                       rows->fieldByName(QStringLiteral("Completed Date"))->asString());
+    }
+}
+
+} // namespace
+
 void PrintClaimDiary(ReportCanvas &r, orv::db::DataSet *diary, const QString &claimNumber)
 {
     DiaryPrintRun run;
@@ -157,22 +191,21 @@ void PrintClaimDiary(ReportCanvas &r, orv::db::DataSet *diary, const QString &cl
     run.columns.widths = {0, 0.5, 1.0}; // the description takes W - 1.5
     run.columns.titles = {QStringLiteral("Description"), QStringLiteral("Done"), QStringLiteral("Date Done")};
     run.columns.descriptionColumn = 0;
-    PrintDiaryPageHeader(r, run);
-    if (!diary || diary->isEmpty())
-        return;
-    diary->first();
-    QDate current = diary->fieldByName(QStringLiteral("Due Date"))->asDate();
-    PrintClaimDiaryDateHeading(r, run, current);
-    for (; !diary->eof(); diary->next()) {
-        if (r.yPos() > r.pageHeight() - r.bottomMargin() - 1.5)
-            PrintDiaryPageHeader(r, run);
-        const QDate due = diary->fieldByName(QStringLiteral("Due Date"))->asDate();
-        if (due != current) {
-            current = due;
-            PrintClaimDiaryDateHeading(r, run, current);
-        }
-        const bool completed = diary->fieldByName(QStringLiteral("Completed"))->asBoolean();
-        PrintDiaryItem(r, run, {}, diary->fieldByName(QStringLiteral("Description"))->asString(), completed,
-                       diary->fieldByName(QStringLiteral("Completed Date"))->asString());
-    }
+    printDiaryRows(r, run, diary, PrintClaimDiaryDateHeading, {});
+}
+
+void PrintDiaryReport(ReportCanvas &r, orv::db::DataSet *rows, const QString &rangeText)
+{
+    DiaryPrintRun run;
+    run.thirdCaption = QStringLiteral("Dates Displayed");
+    run.thirdText = rangeText;
+    run.columns.widths = {1.0, 1.0, 1.0, 0, 0.5, 1.0}; // the description takes W - 4.5
+    run.columns.titles = {QStringLiteral("Drawer"), QStringLiteral("OurFile"), QStringLiteral("Insured"),
+                          QStringLiteral("Description"), QStringLiteral("Done"), QStringLiteral("Date Done")};
+    run.columns.descriptionColumn = 3;
+    printDiaryRows(r, run, rows, PrintDiaryReportDateHeading, [](orv::db::DataSet *d) {
+        return QStringList{d->fieldByName(QStringLiteral("BoxName"))->asString(),
+                           d->fieldByName(QStringLiteral("ClaimNumber"))->asString(),
+                           d->fieldByName(QStringLiteral("Insured"))->asString()};
+    });
 }

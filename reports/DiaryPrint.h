@@ -52,3 +52,6 @@ void PrintDiaryItem(orv::report::ReportCanvas &r, const DiaryPrintRun &run, cons
 
 // The claim diary: every row of `diary` in its order, under "File Number".
 void PrintClaimDiary(orv::report::ReportCanvas &r, orv::db::DataSet *diary, const QString &claimNumber);
+// The diary report of all claims: the rows of `rows` (the work table of one run, in its
+// due-date order) under "Dates Displayed" with the range text.
+void PrintDiaryReport(orv::report::ReportCanvas &r, orv::db::DataSet *rows, const QString &rangeText);

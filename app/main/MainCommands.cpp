@@ -1104,8 +1104,8 @@ void TMainForm::MenuItem4Click()
     ShowDrawerTabsSelecting(CabinetTable->fieldByName(QStringLiteral("BoxName"))->asString());
 }
 void TMainForm::GlobalActions1Click() { ShowGlobalActivities(this); }
-void TMainForm::MTAdHoc1Click() { ReportUnbuiltCommand("AdhocReports1"); }
-void TMainForm::DiaryReport1Click() { ReportUnbuiltCommand("DiaryReport1"); }
+void TMainForm::MTAdHoc1Click() { ShowManagementReports(this); }
+void TMainForm::DiaryReport1Click() { ShowDiaryReport(this); }
 void TMainForm::CostQuery1Click() { ShowCostQuery(this); }
 void TMainForm::AddressBook1Click() { ShowContactManager(this); }
 void TMainForm::AppointmentBook1Click() { ShowAppointmentBook(this); }

@@ -312,6 +312,7 @@ int main(int argc, char *argv[])
             MakeDemoMailInDataRoot(folder, user);
             MakeDemoMessagesInDataRoot(folder);
             AddDemoActivityData(folder, claimFolder);
+            AddDemoManagementReport(folder);
             demoClaim = true;
         } catch (const orv::Exception &e) {
             err() << "OrvaneSetup: the demonstration claim was not made: " << e.message() << Qt::endl;

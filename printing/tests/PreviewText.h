@@ -1,12 +1,13 @@
 #pragma once
-// Runs a screen's print to the preview and gives the text of its pages.
+// Runs a screen's print to the preview and gives its pages, or the text of its pages.
 #include "platform/report/ReportExport.h"
 #include "printing/Mtprtq.h"
 
 #include <functional>
 #include <memory>
 
-inline QString PreviewText(TDBReportSystem &system, const std::function<void()> &print)
+inline std::shared_ptr<const orv::report::PageStore> PreviewPages(TDBReportSystem &system,
+                                                                  const std::function<void()> &print)
 {
     std::shared_ptr<const orv::report::PageStore> pages;
     system.setupDialog = [](TDBReportSystem &s) {
@@ -17,5 +18,11 @@ inline QString PreviewText(TDBReportSystem &system, const std::function<void()> 
         pages = std::move(p);
     };
     print();
+    return pages;
+}
+
+inline QString PreviewText(TDBReportSystem &system, const std::function<void()> &print)
+{
+    const auto pages = PreviewPages(system, print);
     return pages ? orv::report::pagesAsText(*pages) : QString();
 }

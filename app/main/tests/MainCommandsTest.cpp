@@ -557,7 +557,6 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
 {
     start();
     const UnbuiltCase cases[] = {
-        {"DiaryReport1", "Diary Report is not available in this version."},
         {"Thumbnails1", "Thumbnails is not available in this version."},
     };
     for (const UnbuiltCase &c : cases) {
@@ -577,7 +576,9 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
                                                               {"SBAutoact", "Form_action"},
                                                               {"GlobalActions1", "Form_action"},
                                                               {"DiaryGroups1", "Form_MTDiaryM"},
-                                                              {"SBDiaryG", "Form_MTDiaryM"}};
+                                                              {"SBDiaryG", "Form_MTDiaryM"},
+                                                              {"DiaryReport1", "Form_MTDiaryP"},
+                                                              {"AdhocReports1", "Form_MTAdHoc"}};
     for (const auto &[command, window] : practice) {
         rec->clear();
         dialogsRun.clear();

@@ -107,12 +107,18 @@ TEST_F(OrvaneSetupTest, MakesADataRootAndRefusesASecondRun)
     // The sample claim's activity log and diary, the stored activities and the diary library.
     const std::pair<QString, std::pair<const char *, int>> activityRows[] = {
         {claimDir, {"MTTS.DB", 2}}, {claimDir, {"MTDIARY.DB", 2}}, {root, {"MTACTION.DB", 3}},
-        {root, {"MTDIARYS.DB", 5}}, {root, {"MTDIARYL.DB", 1}}};
+        {root, {"MTDIARYS.DB", 5}}, {root, {"MTDIARYL.DB", 1}}, {root, {"MTADHOCD.DB", 5}}};
     for (const auto &[folder, table] : activityRows) {
         orv::db::Table rows(folder, QLatin1String(table.first));
         rows.open();
         EXPECT_EQ(rows.recordCount(), table.second) << table.first;
     }
+    // A stored management report to recall, numbered inside the stored range.
+    orv::db::Table reports(root, "MTADHOCS.DB");
+    reports.open();
+    ASSERT_TRUE(reports.locate("SaveName", {"Sample - Claims"}));
+    EXPECT_GE(reports.fieldByName("GroupNum")->asInteger(), 2);
+    reports.close();
     // A loss register made from the library, its wizard not yet finished.
     orv::db::Table forms(claimDir, "FORM.DB");
     forms.open();
