@@ -516,12 +516,7 @@ TForm_ConWiz3::~TForm_ConWiz3()
         if (m_closed)
             return;
         m_closed = true;
-        AbortIfFailed(SafePost(FolderTable, kMsgId));
-        for (auto &view : m_views)
-            if (view) {
-                AbortIfFailed(SafePost(view.get(), kMsgId));
-                AbortIfFailed(SafeClose(view.get(), kMsgId));
-            }
+        SaveClaimAndEstimateViews(m_views);
     });
     NewClaimWizardResult = Choices->Chosen();
 }

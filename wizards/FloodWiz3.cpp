@@ -189,12 +189,7 @@ TFlood_Wiz4::~TFlood_Wiz4()
         if (m_closed)
             return;
         m_closed = true;
-        AbortIfFailed(SafePost(FolderTable, kMsgId));
-        for (auto &view : m_views)
-            if (view) {
-                AbortIfFailed(SafePost(view.get(), kMsgId));
-                AbortIfFailed(SafeClose(view.get(), kMsgId));
-            }
+        SaveClaimAndEstimateViews(m_views);
     });
     NewClaimWizardResult = Choices->Chosen();
 }

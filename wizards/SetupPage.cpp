@@ -140,6 +140,16 @@ void OpenEstimateView(orv::db::Table &view, const QString &claimDir, int kind)
     view.first();
 }
 
+void SaveClaimAndEstimateViews(std::span<const std::unique_ptr<orv::db::Table>> views)
+{
+    AbortIfFailed(SafePost(FolderTable, kMsgId));
+    for (const auto &view : views)
+        if (view) {
+            AbortIfFailed(SafePost(view.get(), kMsgId));
+            AbortIfFailed(SafeClose(view.get(), kMsgId));
+        }
+}
+
 int ClaimEstimateCount(const QString &claimDir)
 {
     orv::db::Table estimates(claimDir, QStringLiteral("Estimate.DB"));

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QComboBox;
@@ -74,6 +75,9 @@ void PaintGrey(QWidget *box, bool grey);
 void OpenEstimateView(orv::db::Table &view, const QString &claimDir, int kind);
 // The number of estimates of the claim.
 int ClaimEstimateCount(const QString &claimDir);
+// The destination pages' saving when they are freed: the claim row posted, then each
+// estimate view the page kept open posted and closed.
+void SaveClaimAndEstimateViews(std::span<const std::unique_ptr<orv::db::Table>> views);
 
 // The cost database, GMT, location factors and depreciation table of one estimate view.
 struct TEstimateRowCaptions {
