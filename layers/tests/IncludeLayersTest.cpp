@@ -119,19 +119,19 @@ TEST(IncludeLayers, IncludesAgainstTheOrderAreNamedWithFileLineAndInclude)
 
 TEST(IncludeLayers, SealedHeadersOnlyFromTheirFolders)
 {
-    Tree tree({{"db/Engine.cpp", "#include <sqlite3.h>\n#include \"db/Raw.h\"\n"},
-               {"db/Raw.h", "#include \"sqlite3.h\"\n"},
+    Tree tree({{"db/Engine.cpp", "#include <rawdb.h>\n#include \"db/Raw.h\"\n"},
+               {"db/Raw.h", "#include \"rawdb.h\"\n"},
                {"db/tests/RawTest.cpp", "#include \"db/Raw.h\"\n"},
-               {"bench/Bench.cpp", "#include <sqlite3.h>\n"},
-               {"high/Screen.cpp", "// a screen\n#include <sqlite3.h>\n#include \"../db/Raw.h\"\n"},
-               {"dbx/Near.cpp", "#include \"sqlite3.h\"\n"}});
+               {"bench/Bench.cpp", "#include <rawdb.h>\n"},
+               {"high/Screen.cpp", "// a screen\n#include <rawdb.h>\n#include \"../db/Raw.h\"\n"},
+               {"dbx/Near.cpp", "#include \"rawdb.h\"\n"}});
     const QList<orv::layers::SealedInclude> sealed = {
-        {QStringLiteral("sqlite3.h"), {QStringLiteral("db"), QStringLiteral("bench")}},
+        {QStringLiteral("rawdb.h"), {QStringLiteral("db"), QStringLiteral("bench")}},
         {QStringLiteral("db/Raw.h"), {QStringLiteral("db")}},
     };
     EXPECT_EQ(CheckSealedIncludes(tree.root(), sealed),
-              QStringList({QStringLiteral("dbx/Near.cpp:1: #include \"sqlite3.h\": only db/, bench/ may include sqlite3.h"),
-                           QStringLiteral("high/Screen.cpp:2: #include <sqlite3.h>: only db/, bench/ may include sqlite3.h"),
+              QStringList({QStringLiteral("dbx/Near.cpp:1: #include \"rawdb.h\": only db/, bench/ may include rawdb.h"),
+                           QStringLiteral("high/Screen.cpp:2: #include <rawdb.h>: only db/, bench/ may include rawdb.h"),
                            QStringLiteral("high/Screen.cpp:3: #include \"../db/Raw.h\": only db/ may include db/Raw.h")}));
 }
 
