@@ -125,12 +125,7 @@ void BM_TimeSheetToPdf(benchmark::State &state)
     ActivityRoot &r = root();
     TForm_ToDO form(nullptr);
     const QString pdf = r.dir.filePath(QStringLiteral("timesheet.pdf"));
-    form.ReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
+    form.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
     for (auto _ : state)
         form.SB_ActPrint->click();
     if (QFileInfo(pdf).size() == 0)

@@ -137,12 +137,7 @@ void BM_CostBookToPdf(benchmark::State &state)
         form.CheckBoxes[size_t(i)]->setChecked(true);
     form.CBox_CostOverrides->setChecked(true);
     const QString file = QDir(c.dir.path()).filePath(QStringLiteral("book.pdf"));
-    form.ReportSystem1->setupDialog = [file](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = file;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
+    form.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(file);
     for (auto _ : state)
         form.BB_Print->click();
     state.counters["bytes"] = double(QFileInfo(file).size());

@@ -97,12 +97,7 @@ void listToPdf(benchmark::State &state, bool everyDetail)
     ListedDatabase &db = database();
     const QString file = QDir(db.dir.path()).filePath(QStringLiteral("listing.pdf"));
     TDBReportSystem system;
-    system.setupDialog = [file](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = file;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
+    system.setupDialog = TDBReportSystem::pdfFileSetup(file);
     orv::controls::SetModalRunner([everyDetail](QDialog &d) {
         auto *options = qobject_cast<TToolPrintDLG *>(&d);
         if (!options)

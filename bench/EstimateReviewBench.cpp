@@ -160,12 +160,7 @@ void BM_PrintedAuditToPdf(benchmark::State &state)
         TFrm_Est_Check form;
         for (QCheckBox *b : form.findChildren<QCheckBox *>())
             b->setChecked(b == form.CB_Zero_Quant);
-        form.ReportSystem1->setupDialog = [&pdf](TDBReportSystem &s) {
-            s.OutputDest = TReportDest::File;
-            s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-            s.OutputFileName = pdf;
-            return true;
-        };
+        form.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
         form.Btn_PrintClick();
         pages = form.PageNumber - 1;
     }

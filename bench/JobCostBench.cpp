@@ -158,12 +158,7 @@ void BM_RepairSummaryToPdf(benchmark::State &state)
     TForm_ListRepairs form;
     form.FormShow();
     const QString file = QDir(e.dir.path()).filePath(QStringLiteral("haggle.pdf"));
-    form.ReportSystem1->setupDialog = [file](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = file;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
+    form.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(file);
     for (auto _ : state)
         form.bbtnPrintClick();
     QFile pdf(file);

@@ -150,12 +150,7 @@ void BM_ManagementReportToPdf(benchmark::State &state)
     form.Columns()->refresh();
     form.RBAll->click();
     const QString pdf = root.dir.filePath(QStringLiteral("report.pdf"));
-    form.ReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
+    form.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
     for (auto _ : state)
         form.SB_Print->click();
     state.counters["pdf_bytes"] = double(QFileInfo(pdf).size());

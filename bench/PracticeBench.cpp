@@ -140,12 +140,7 @@ void BM_AddressBookToPdf(benchmark::State &state)
     static ContactsRoot root(kPrinted);
     TForm_mtaddr list(nullptr);
     const QString pdf = root.dir.filePath(QStringLiteral("book.pdf"));
-    list.ReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
+    list.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
     AddressBookOptions all;
     all.business = all.personal = all.other = all.phones = all.breakLetters = true;
     for (auto _ : state)

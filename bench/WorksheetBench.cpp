@@ -134,12 +134,7 @@ void BM_CategoryWorksheetsToPdf(benchmark::State &state)
     int pages = 0;
     for (auto _ : state) {
         TTickSheetSelectDlg dialog;
-        dialog.ReportSystem1->setupDialog = [&](TDBReportSystem &s) {
-            s.OutputDest = TReportDest::File;
-            s.OutputFileName = pdf;
-            s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-            return s.Renderer != nullptr;
-        };
+        dialog.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
         orv::controls::ScopedModalRunner runner([&](QDialog &) {
             dialog.PrintCategoryBtn->click();
             return int(QDialog::Accepted);

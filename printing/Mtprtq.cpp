@@ -90,6 +90,16 @@ TDBReportSystem::TDBReportSystem(QObject *parent) : QObject(parent)
     };
 }
 
+std::function<bool(TDBReportSystem &)> TDBReportSystem::pdfFileSetup(const QString &fileName)
+{
+    return [fileName](TDBReportSystem &s) {
+        s.OutputDest = TReportDest::File;
+        s.OutputFileName = fileName;
+        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
+        return s.Renderer != nullptr;
+    };
+}
+
 TDBReportSystem::~TDBReportSystem() = default;
 
 void TDBReportSystem::ExecuteForUser(const QString &userName, int userId)

@@ -96,6 +96,9 @@ public:
     // The set-up stage: chooses the output and returns false when the user cancelled.
     // The "Report Setup" dialog unless replaced (tests answer it here).
     std::function<bool(TDBReportSystem &)> setupDialog;
+    // A set-up stage that sends the report to a PDF file without asking, as the user does
+    // who picks the file output and the PDF format; batch runs and tests install it.
+    static std::function<bool(TDBReportSystem &)> pdfFileSetup(const QString &fileName);
     // Shows a finished report in the preview; a modal preview window unless replaced.
     std::function<void(TDBReportSystem &, std::shared_ptr<const orv::report::PageStore>)> showPreview;
 

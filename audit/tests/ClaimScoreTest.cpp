@@ -106,12 +106,7 @@ protected:
     {
         const QString pdf = dir.file(QStringLiteral("score.pdf"));
         QFile::remove(pdf);
-        f.ReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-            s.OutputDest = TReportDest::File;
-            s.OutputFileName = pdf;
-            s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-            return true;
-        };
+        f.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
         child<QPushButton>(&f, "bbtnPrint")->click();
         return orv::test::runInstalledTool(QStringLiteral("pdftotext"),
                                            {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

@@ -198,12 +198,7 @@ TEST_F(FormEngineTest, ABlankFormPrintsWithBlankMoneyFields)
     std::unique_ptr<TFormForm01> view(TFormForm01::CreateForForm(nullptr, nullptr, QStringLiteral("Form.db"), kId, claimDir));
     TFormProcessForm *printing = CurrentFormProcessForm();
     ASSERT_EQ(printing, view->Engine());
-    printing->DBReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
+    printing->DBReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
     PrintingBlankForm = true;
     PrintActiveFillInForm();
     PrintingBlankForm = false;

@@ -8,11 +8,6 @@
 
 inline void PrintListToPdf(TForm_GPrint &manager, const QString &pdf)
 {
-    manager.ReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
+    manager.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
     manager.BitBtn_PrintClick();
 }

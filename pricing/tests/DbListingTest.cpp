@@ -322,12 +322,7 @@ TEST_F(DbListingTest, AWrittenDescriptionPrintsAsOneWrappedRun)
 
     // The same through a PDF file.
     const QString pdf = dir.file(QStringLiteral("listing.pdf"));
-    system.setupDialog = [pdf](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = pdf;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return true;
-    };
+    system.setupDialog = TDBReportSystem::pdfFileSetup(pdf);
     listing([](TToolPrintDLG &d) {
         onlyLevel(d, 3);
         d.CBSpec->setChecked(true);

@@ -116,12 +116,7 @@ protected:
     QString printPdfText(TForm_GPrint &manager)
     {
         const QString pdf = root.file(QStringLiteral("estimate.pdf"));
-        manager.ReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-            s.OutputDest = TReportDest::File;
-            s.OutputFileName = pdf;
-            s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-            return true;
-        };
+        manager.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
         manager.BitBtn_PrintClick();
         EXPECT_TRUE(QFileInfo(pdf).size() > 0) << "no PDF file was written";
         return orv::test::runInstalledTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

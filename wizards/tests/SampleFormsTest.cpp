@@ -73,12 +73,7 @@ public:
         const QString pdf = dir.file(QStringLiteral("form%1.pdf").arg(id));
         std::unique_ptr<TFormForm01> view(
             TFormForm01::CreateForForm(nullptr, nullptr, QStringLiteral("form.db"), id, claimDir));
-        view->Engine()->DBReportSystem1->setupDialog = [pdf](TDBReportSystem &s) {
-            s.OutputDest = TReportDest::File;
-            s.OutputFileName = pdf;
-            s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-            return true;
-        };
+        view->Engine()->DBReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
         PrintActiveFillInForm();
         EXPECT_GT(QFileInfo(pdf).size(), 0);
         return orv::test::runInstalledTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

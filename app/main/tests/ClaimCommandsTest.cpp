@@ -1066,12 +1066,7 @@ TEST_F(ClaimCommandsTest, EstimateEvaluationScoresTheClaimAndShowsItsEvaluation)
         claimNumber = score.lblClaimNumber->text();
         for (int i = 0; i < score.Tree->topLevelItemCount(); ++i)
             types << score.Tree->topLevelItem(i)->text(0);
-        score.ReportSystem1->setupDialog = [&pdf](TDBReportSystem &s) {
-            s.OutputDest = TReportDest::File;
-            s.OutputFileName = pdf;
-            s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-            return true;
-        };
+        score.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
         score.bbtnPrint->click();
         d.accept();
     };
