@@ -168,6 +168,7 @@ TAddonItemDialog::TAddonItemDialog(QWidget *owner, const QString &objectName, co
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     ConnectHelpButton(this, HelpBtn, helpKey);
+    DisableSystemClose(this);
 }
 
 bool TAddonItemDialog::Run(const QString &description, double quantity)
@@ -175,10 +176,4 @@ bool TAddonItemDialog::Run(const QString &description, double quantity)
     DescriptionMemo->setPlainText(description);
     QuantityEdit->setValue(int(quantity));
     return orv::controls::ShowModal(*this) == QDialog::Accepted;
-}
-
-void TAddonItemDialog::showEvent(QShowEvent *event)
-{
-    DisableSystemClose(this);
-    QDialog::showEvent(event);
 }

@@ -54,8 +54,8 @@ QHBoxLayout *ButtonRow(std::initializer_list<QPushButton *> buttons);
 void ConnectHelpButton(QDialog *dialog, QPushButton *help, const QString &screenKey);
 
 // The frame of the three item dialogs: the description memo at the top, a grid for the
-// dialog's own values, the quantity spin edit and the buttons. The window's close command
-// is taken away when the dialog shows.
+// dialog's own values, the quantity spin edit and the buttons, without the window's close
+// command.
 class TAddonItemDialog : public QDialog {
     Q_OBJECT
 public:
@@ -72,7 +72,6 @@ protected:
     QGridLayout *Values() const { return m_values; }
     // Shows the dialog modally; true for OK.
     bool Run(const QString &description, double quantity);
-    void showEvent(QShowEvent *event) override;
 
 private:
     QGridLayout *m_values;

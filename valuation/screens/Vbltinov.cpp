@@ -156,6 +156,7 @@ TVBuiltinOverrideForm::TVBuiltinOverrideForm(QWidget *owner) : QDialog(owner)
     connect(DoneBtn, &QPushButton::clicked, this, [this] { ValuationGuarded([this] { DoneBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { ValuationGuarded([this] { CancelBtnClick(); }); });
     ConnectHelpButton(this, HelpBtn, QStringLiteral("Item Cost and Quality"));
+    DisableSystemClose(this);
 }
 
 TVBuiltinOverrideForm::~TVBuiltinOverrideForm()
@@ -273,6 +274,10 @@ void TVBuiltinOverrideForm::showStrategyPage(const QString &strategy, const QStr
 
 void TVBuiltinOverrideForm::restoreSaved()
 {
+    // What is still typed in a control (the dialog left by Escape) must not be written
+    // over the saved values when they are posted.
+    for (orv::dataui::FieldLink *link : m_links)
+        link->reset();
     if (!IsInEditMode(ItemTable))
         AbortIfFailed(SafeEdit(ItemTable, kMsgId));
     for (size_t i = 0; i < m_saved.size(); ++i)
@@ -351,7 +356,6 @@ void TVBuiltinOverrideForm::CancelBtnClick()
 
 void TVBuiltinOverrideForm::showEvent(QShowEvent *event)
 {
-    DisableSystemClose(this);
     QDialog::showEvent(event);
     QuantityEdit->setFocus();
 }

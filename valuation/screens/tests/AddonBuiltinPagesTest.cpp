@@ -6,6 +6,7 @@
 
 #include "foundation/DataSetRoutines.h"
 #include "platform/dataui/DataGrid.h"
+#include "valuation/DemoValuation.h"
 #include "valuation/screens/AddonBuiltinPages.h"
 #include "valuation/screens/Fi2vwz6.h"
 #include "valuation/screens/Fi2vwz7.h"
@@ -16,6 +17,7 @@
 #include "valuation/screens/Vqualdlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -23,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -383,39 +386,47 @@ TEST_F(AddonBuiltinPagesTest, TheOverrideDialogCancelledAfterDimensionChangesLea
         pick(*page, 1, item);
         page->ItemGridDblClick();
     }
-    // The newest row (Sq. Ft. Area, 150 SF) is edited.
+    // The newest row (Sq. Ft. Area, 150 SF) is edited, and left by Cancel or by Escape.
     page->UserTable()->first();
     const Row before = rowOf(*page->UserTable());
     ASSERT_EQ(before.item, 4);
     ASSERT_GT(before.calcCost, 0);
-    Row during{};
-    QString shownPage;
-    ScopedModalRunner runner([&](QDialog &d) {
-        auto &dialog = static_cast<TVBuiltinOverrideForm &>(d);
-        dialog.show();
-        shownPage = dialog.Notebook1->currentWidget()->objectName();
-        dialog.DescriptionMemo->setPlainText(QStringLiteral("Changed"));
-        dialog.QuantityEdit->setValue(5);
-        dialog.AreaEdit->setFocus();
-        dialog.AreaEdit->selectAll();
-        QTest::keyClicks(dialog.AreaEdit, QStringLiteral("180"));
-        orv::db::Table t(claimDir, "STADDON.DB");
-        t.setIndexName("Inverse");
-        t.open();
-        t.first();
-        during = rowOf(t);
-        dialog.CancelBtnClick();
-        return dialog.result();
-    });
-    page->EditAction->trigger();
-    EXPECT_EQ(shownPage, QStringLiteral("AreaPage"));
-    // The typing was posted and priced while the dialog was open.
-    EXPECT_DOUBLE_EQ(during.dim1, 180);
-    EXPECT_NE(during.calcCost, before.calcCost);
-    const std::vector<Row> rows = stored(1);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows.front(), before);
-    EXPECT_FALSE(IsInEditMode(page->UserTable()));
+    for (bool escape : {false, true}) {
+        Row during{};
+        QString shownPage;
+        ScopedModalRunner runner([&](QDialog &d) {
+            auto &dialog = static_cast<TVBuiltinOverrideForm &>(d);
+            dialog.show();
+            shownPage = dialog.Notebook1->currentWidget()->objectName();
+            dialog.DescriptionMemo->setPlainText(QStringLiteral("Changed"));
+            dialog.QuantityEdit->setValue(5);
+            dialog.AreaEdit->setFocus();
+            dialog.AreaEdit->selectAll();
+            QTest::keyClicks(dialog.AreaEdit, QStringLiteral("180"));
+            orv::db::Table t(claimDir, "STADDON.DB");
+            t.setIndexName("Inverse");
+            t.open();
+            t.first();
+            during = rowOf(t);
+            // Typed after the last recalculation, and not posted.
+            dialog.DescriptionMemo->setPlainText(QStringLiteral("Changed again"));
+            if (escape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                dialog.CancelBtnClick();
+            return dialog.result();
+        });
+        page->EditAction->trigger();
+        EXPECT_EQ(shownPage, QStringLiteral("AreaPage"));
+        // The typing was posted and priced while the dialog was open.
+        EXPECT_DOUBLE_EQ(during.dim1, 180) << escape;
+        EXPECT_DOUBLE_EQ(during.quantity, 5) << escape;
+        EXPECT_NE(during.calcCost, before.calcCost) << escape;
+        const std::vector<Row> rows = stored(1);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows.front(), before) << escape;
+        EXPECT_FALSE(IsInEditMode(page->UserTable()));
+    }
 }
 
 TEST_F(AddonBuiltinPagesTest, WithUseOverrideTheTotalIsTheOverrideCostTimesTheQuantity)
@@ -532,4 +543,90 @@ TEST_F(AddonBuiltinPagesTest, TheSpinEditsSetTheRowHeightsOfTheLists)
     EXPECT_EQ(page->UserGrid->verticalHeader()->defaultSectionSize(), page->UserGrid->fontMetrics().height());
     EXPECT_EQ(page->UpperLinesSpin->maximum(), 4);
     EXPECT_EQ(page->UpperLinesSpin->minimum(), 1);
+}
+
+// The page body gives the user list a third of its height and the category list 40 % of
+// the upper width; the right button opens the row menu only on an enabled list and
+// without Shift.
+TEST_F(AddonBuiltinPagesTest, TheListsShareThePageAndTheRightButtonOpensTheRowMenu)
+{
+    TFI2vWizForm6 *page = showAdditions();
+    QApplication::processEvents();
+    QWidget *body = page->UpperPanel->parentWidget();
+    EXPECT_EQ(page->UserPanel->height(), qRound(body->height() * 0.33));
+    EXPECT_EQ(page->CategoryGroup->width(), qRound(page->UpperPanel->width() * 0.40));
+    const int rest = page->UserGrid->viewport()->width() - (page->UserGrid->columnWidth(2) + page->UserGrid->columnWidth(3) + 2);
+    EXPECT_NEAR(page->UserGrid->columnWidth(0), rest * 0.33, 1);
+    EXPECT_NEAR(page->UserGrid->columnWidth(0) + page->UserGrid->columnWidth(1), rest, 1);
+
+    auto rightClick = [page](Qt::KeyboardModifiers modifiers) {
+        QTest::mouseRelease(page->UserGrid->viewport(), Qt::RightButton, modifiers, QPoint(10, 10));
+        const bool shown = page->UserMenu->isVisible();
+        page->UserMenu->hide();
+        return shown;
+    };
+    EXPECT_FALSE(rightClick(Qt::NoModifier)); // no rows: the list is disabled
+    {
+        ScopedModalRunner runner([](QDialog &) { return int(QDialog::Accepted); });
+        pick(*page, 1, 5);
+        page->ItemGridDblClick();
+    }
+    EXPECT_TRUE(rightClick(Qt::NoModifier));
+    EXPECT_FALSE(rightClick(Qt::ShiftModifier));
+}
+
+// The demonstration data root's valuation offers its year's catalogue on both pages and
+// lists its rows, the newest first.
+TEST(AddonBuiltinDemonstration, TheDemonstrationValuationShowsItsCatalogueAndRows)
+{
+    orv::test::TempDir dir;
+    orv::ScopedMessageRecorder rec;
+    const QString root = dir.file(QStringLiteral("root"));
+    const QString claim = root + QStringLiteral("/KVWUSER/D.KVD/C.KVW");
+    QDir().mkpath(claim);
+    orv::test::pointDataRootAt(root);
+    CostDataFixture::makeValuationTables(claim);
+    {
+        orv::db::Table counters(claim, QStringLiteral("AUTOINCS.DB"));
+        MakeClaimTable(counters, true);
+        orv::db::Table estimates(claim, QStringLiteral("Estimate.db"));
+        estimates.open();
+        orv::test::addRow(estimates, {{"UniqueTransaction", 1}, {"Description", QStringLiteral("Building")}});
+    }
+    WriteDemoValuationYear(root);
+    const int key = AddDemoValuation(root, claim, 1);
+    orv::db::Table values(claim, QStringLiteral("Value.db"));
+    values.open();
+    ASSERT_TRUE(values.locate(QStringLiteral("UniqueTransaction"), {key}));
+    ValueTable = &values;
+    const auto cleanup = qScopeGuard([] {
+        delete VCostForm1;
+        VCostForm1 = nullptr;
+        ValueTable = nullptr;
+        orv::test::pointDataRootAt(QString());
+    });
+    VCostForm1 = new TVCostForm1();
+    VCostForm1->Reset();
+    VCostForm1->SetDatabaseName(claim);
+    VCostForm1->SetDatabasekey(key);
+    auto column = [](orv::dataui::DataGrid *grid, const char *field) {
+        QStringList out;
+        for (int r = 0; r < grid->gridModel()->rowCount(); ++r)
+            out << grid->gridModel()->value(r, QLatin1String(field)).toString();
+        return out;
+    };
+    {
+        TFI2vWizForm6 page(nullptr);
+        page.show();
+        EXPECT_EQ(column(page.CategoryGrid, "Description"), (QStringList{"Porches and Decks", "Garages and Carports"}));
+        EXPECT_TRUE(column(page.ItemGrid, "Description").contains(QStringLiteral("Concrete deck")));
+        EXPECT_EQ(column(page.UserGrid, "Description"), (QStringList{"Attached two-car garage", "Rear wood deck"}));
+        EXPECT_EQ(column(page.UserGrid, "Category"), (QStringList{"Garages and Carports", "Porches and Decks"}));
+        EXPECT_TRUE(page.UserGrid->isEnabled());
+    }
+    TFI2vWizForm7 page(nullptr);
+    page.show();
+    EXPECT_EQ(column(page.CategoryGrid, "Description"),
+              (QStringList{"Fireplaces", "Appliances", "Elevators", "Plumbing"}));
+    EXPECT_EQ(column(page.UserGrid, "Description"), (QStringList{"Kitchen appliances", "Living room fireplace"}));
 }
