@@ -20,6 +20,10 @@ namespace orv::db {
 class DataSet;
 }
 
+// The bound of the row dialogs' quantity spin edits: far above any quantity, and short
+// enough for the edit to stay narrow (a spin edit is as wide as its longest number).
+inline constexpr double kQuantityLimit = 1e9;
+
 // The factor caption of the items whose factor is a height above grade chosen from a list.
 bool IsConcreteDeckFactor(const QString &factorText);
 // "On Grade", then 0' 6" to 4' 0" in half-foot steps: entry n stands for n x 0.5 ft.

@@ -27,8 +27,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <cfloat>
-
 using orv::db::Table;
 
 namespace {
@@ -112,7 +110,7 @@ TVBuiltinOverrideForm::TVBuiltinOverrideForm(QWidget *owner) : QDialog(owner)
     length->addStretch();
 
     QuantityEdit = named(new QDoubleSpinBox(this), "QuantityEdit");
-    QuantityEdit->setRange(-DBL_MAX, DBL_MAX);
+    QuantityEdit->setRange(-kQuantityLimit, kQuantityLimit);
     QuantityEdit->setDecimals(2);
     CalcCostLabel = named(new QLabel(QStringLiteral("Calculated Cost"), this), "CalcCostLabel");
     CalcCostEdit = named(new QLineEdit(this), "CalcCostEdit");

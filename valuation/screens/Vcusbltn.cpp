@@ -21,8 +21,6 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include <cfloat>
-
 using orv::db::Table;
 
 namespace {
@@ -41,7 +39,7 @@ TCustomBuiltinForm::TCustomBuiltinForm(QWidget *owner) : QDialog(owner), m_sourc
     DescriptionEdit = named(new QPlainTextEdit(this), "DescriptionEdit");
     DescriptionEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QuantityEdit = named(new QDoubleSpinBox(this), "QuantityEdit");
-    QuantityEdit->setRange(-DBL_MAX, DBL_MAX);
+    QuantityEdit->setRange(-kQuantityLimit, kQuantityLimit);
     QuantityEdit->setDecimals(2);
     UnitCostEdit = named(new QLineEdit(this), "UnitCostEdit");
     TotalCostEdit = named(new QLineEdit(this), "TotalCostEdit");
