@@ -630,3 +630,49 @@ TEST(AddonBuiltinDemonstration, TheDemonstrationValuationShowsItsCatalogueAndRow
               (QStringList{"Fireplaces", "Appliances", "Elevators", "Plumbing"}));
     EXPECT_EQ(column(page.UserGrid, "Description"), (QStringList{"Kitchen appliances", "Living room fireplace"}));
 }
+
+// Each key typed into a dimension reprices the row, yet what is being typed stays as typed:
+// "2." is not shown back as "2", and a text that is no number yet ("-", "1e") waits for the
+// next key without a message.
+TEST_F(AddonBuiltinPagesTest, TypingADimensionKeepsTheTextAsTyped)
+{
+    TFI2vWizForm6 *page = showAdditions();
+    {
+        ScopedModalRunner runner([](QDialog &d) {
+            static_cast<TAreaQualityDialog &>(d).AreaEdit->setText(QStringLiteral("10"));
+            return int(QDialog::Accepted);
+        });
+        pick(*page, 1, 10); // Unit Linear Ft.
+        page->ItemGridDblClick();
+    }
+    struct Case {
+        const char *typed;
+        double stored;
+    };
+    const Case cases[] = {{"2.5", 2.5}, {"1e2", 100}, {"-3", -3}};
+    for (const Case &c : cases) {
+        QString shown;
+        double during = 0;
+        ScopedModalRunner runner([&](QDialog &d) {
+            auto &dialog = static_cast<TVBuiltinOverrideForm &>(d);
+            dialog.show();
+            dialog.LengthEdit->setFocus();
+            dialog.LengthEdit->selectAll();
+            rec->clear();
+            QTest::keyClicks(dialog.LengthEdit, QLatin1String(c.typed));
+            shown = dialog.LengthEdit->text();
+            during = page->UserTable()->fieldByName("Dim1")->asFloat();
+            dialog.DoneBtnClick();
+            return dialog.result();
+        });
+        page->EditRow();
+        EXPECT_EQ(shown, QLatin1String(c.typed));
+        EXPECT_DOUBLE_EQ(during, c.stored) << c.typed;
+        EXPECT_DOUBLE_EQ(stored(1).front().dim1, c.stored) << c.typed;
+        QStringList errors;
+        for (const QString &text : rec->texts())
+            if (!text.startsWith(QLatin1String("Warning.  Dimensions")))
+                errors << text;
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    }
+}
