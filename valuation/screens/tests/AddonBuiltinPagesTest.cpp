@@ -676,3 +676,43 @@ TEST_F(AddonBuiltinPagesTest, TypingADimensionKeepsTheTextAsTyped)
         EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     }
 }
+
+// The row editor shows the page of the row's strategy; a strategy without a page of its
+// own leaves the empty first page.
+TEST_F(AddonBuiltinPagesTest, TheRowEditorShowsThePageOfTheRowsStrategy)
+{
+    struct Case {
+        int item;
+        const char *page;
+        const char *factorLabel; // the factor edit's caption; null: no factor edit
+    };
+    const Case cases[] = {{0, "AreaPage", nullptr},  {1, "FactorPage", "Pitch"},     {5, "EachPage", nullptr},
+                          {6, "EachPage", nullptr},  {10, "LinearPage", nullptr},    {kAreaItem, "Default", nullptr},
+                          {11, "Default", nullptr}};
+    int n = 0;
+    for (const Case &c : cases)
+        rows(claimDir, "STADDON.DB", {{{"DBKey", kKey}, {"AddonBuiltinType", 1}, {"GroupIndex", 1}, {"ItemIndex", c.item},
+                                       {"InverseIndex", --n}, {"Quantity", 1.0}, {"Dim2", 1.5}}});
+    TFI2vWizForm6 *page = showAdditions();
+    for (const Case &c : cases) {
+        QString shown, label, factor;
+        bool factorShown = false;
+        ScopedModalRunner runner([&](QDialog &d) {
+            auto &dialog = static_cast<TVBuiltinOverrideForm &>(d);
+            shown = dialog.Notebook1->currentWidget()->objectName();
+            factorShown = dialog.FactorEdit->isVisibleTo(dialog.FactorPage);
+            label = dialog.FactorLabel->text();
+            factor = dialog.FactorEdit->text();
+            dialog.CancelBtnClick();
+            return dialog.result();
+        });
+        ASSERT_TRUE(page->UserTable()->locate("ItemIndex", {c.item}));
+        page->EditRow();
+        EXPECT_EQ(shown, QLatin1String(c.page)) << c.item;
+        if (c.factorLabel) {
+            EXPECT_TRUE(factorShown);
+            EXPECT_EQ(label, QLatin1String(c.factorLabel));
+            EXPECT_EQ(factor, QStringLiteral("1.5"));
+        }
+    }
+}
