@@ -101,6 +101,8 @@ const Item kItems[] = {
     {1, 1, "Wood deck", "Sq. Ft. Area", "ZERO", "", {100, 400, 800}, {1, 3, 5}, 14, -0.004, 3},
     {1, 2, "Covered porch", "% of Main", "ZERO", "", {0}, {1, 3, 5}, 0.35, 0, 0.05},
     {1, 3, "Porch roof", "Factor", "GROUND AREA", "Pitch", {100, 1000, 3000}, {1, 1.5, 2}, 6, -0.0005, 2},
+    // Its factor is a height above grade, chosen from a list of heights.
+    {1, 4, "Concrete deck", "Factor", "ZERO", "Height above grade (ft.)", {100, 400, 800}, {0, 2, 4}, 11, -0.002, 1.5},
     {2, 1, "Attached garage", "Quality Area", "ZERO", "", {200, 500, 900}, {1, 3, 5}, 38, -0.008, 6},
     {2, 2, "Carport", "Unit Area", "ZERO", "", {0}, {1, 3, 5}, 16, 0, 3},
     {2, 3, "Garage slab", "Area Cost", "ZERO", "", {100, 600, 1200}, {0}, 6, -0.001, 0},
@@ -345,6 +347,11 @@ int AddDemoValuation(const QString &dataRoot, const QString &claimFolder, int es
             addons.fieldByName(QStringLiteral("Quantity"))->setAsFloat(r.quantity);
             addons.fieldByName(QStringLiteral("Dim1"))->setAsFloat(r.dim1);
             addons.fieldByName(QStringLiteral("Dim2"))->setAsFloat(r.dim2);
+            addons.post();
+            // Numbered as the wizard numbers its rows: the newest first in its lists.
+            addons.edit();
+            addons.fieldByName(QStringLiteral("InverseIndex"))
+                ->setAsInteger(-addons.fieldByName(QStringLiteral("UniqueIndex"))->asInteger());
             addons.post();
         }
     }

@@ -1,6 +1,7 @@
 #include "valuation/screens/ValuationDocument.h"
 
 #include "appcore/DocumentForms.h"
+#include "valuation/screens/AddonBuiltinPages.h"
 #include "valuation/screens/FI2VWz2.h"
 #include "valuation/screens/FI2VWz3.h"
 #include "valuation/screens/FI2vw1.h"
@@ -54,6 +55,7 @@ void TValuationDocumentForm::ApplyReadOnly(bool readOnly)
 
 void RegisterValuationWizard()
 {
+    RegisterAddonBuiltinPages();
     RegisterDocumentForm(QStringLiteral("TWizardControllerForm"), [](const DocumentFormRequest &request) -> TOrvaneReportForm * {
         return new TValuationDocumentForm(request.owner, request.documentId, request.claimDir, request.claimTree);
     });

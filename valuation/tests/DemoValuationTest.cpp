@@ -52,9 +52,13 @@ TEST(DemoValuation, PricedAndCarriedByItsEstimate)
     EXPECT_EQ(components.recordCount(), 6);
     orv::db::Table addons(claim, QStringLiteral("STADDON.DB"));
     addons.open();
-    for (addons.first(); !addons.eof(); addons.next())
+    for (addons.first(); !addons.eof(); addons.next()) {
         EXPECT_GT(addons.fieldByName(QStringLiteral("TotalCost"))->asFloat(), 0)
             << addons.fieldByName(QStringLiteral("Description"))->asString().toStdString();
+        // Numbered for the wizard's lists, which show the newest row first.
+        EXPECT_EQ(addons.fieldByName(QStringLiteral("InverseIndex"))->asInteger(),
+                  -addons.fieldByName(QStringLiteral("UniqueIndex"))->asInteger());
+    }
     QFile disclaimer(root + QStringLiteral("/disclmyy.txt"));
     ASSERT_TRUE(disclaimer.open(QIODevice::ReadOnly));
     EXPECT_TRUE(disclaimer.readAll().contains("%s"));

@@ -921,7 +921,7 @@ TEST_F(ClaimView, NewValuationOpensTheValuationWizardAndItsNodeOpensItAgain)
     RegisterValuationWizard();
     const auto unregister = qScopeGuard([] {
         RegisterDocumentForm(QStringLiteral("TWizardControllerForm"), {});
-        for (ValuationPage kind : {ValuationPage::Property, ValuationPage::BuildingType, ValuationPage::BuildingInfo})
+        for (ValuationPage kind : ValuationPageSequence(true))
             RegisterValuationPage(kind, {});
     });
     WriteDemoValuationYear(root);

@@ -35,7 +35,7 @@ public:
     void TearDown() override
     {
         WizardFixture::TearDown();
-        for (ValuationPage kind : {ValuationPage::Property, ValuationPage::BuildingType, ValuationPage::BuildingInfo})
+        for (ValuationPage kind : ValuationPageSequence(true))
             RegisterValuationPage(kind, {});
     }
 

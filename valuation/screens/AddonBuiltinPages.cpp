@@ -1,0 +1,11 @@
+#include "valuation/screens/AddonBuiltinPages.h"
+
+#include "valuation/screens/Fi2vwz6.h"
+#include "valuation/screens/Fi2vwz7.h"
+#include "valuation/screens/I2vwizc.h"
+
+void RegisterAddonBuiltinPages()
+{
+    RegisterValuationPage(ValuationPage::Additions, [](TWizardControllerForm *host) { return new TFI2vWizForm6(host); });
+    RegisterValuationPage(ValuationPage::BuiltIns, [](TWizardControllerForm *host) { return new TFI2vWizForm7(host); });
+}
