@@ -35,9 +35,11 @@ TAnswerControl coded(const char *objectName, const char *shortPrefix, const char
     return control;
 }
 
-TAnswerControl withSuffix(TAnswerControl control, const char *suffix)
+// An edit beside the box before it, as the box's count or description.
+TAnswerControl beside(TAnswerControl control, const char *suffix = "")
 {
     control.suffix = QLatin1String(suffix);
+    control.besidePrevious = true;
     return control;
 }
 
@@ -57,6 +59,10 @@ TReportPageTable insurancePage(bool variantA)
     const char *form = "Form:";
     const char *reserves = "Reserves:";
     const char *advance = variantA ? "ADV PAYMENT REQUESTED?" : "ADVANCE PAYMENT REQUESTED?";
+    // Two lines of four enclosures, each box with its count or description; the edition
+    // boxes on one line.
+    pageTable.panelColumns.insert(QLatin1String(enclosures), 4);
+    pageTable.panelColumns.insert(QLatin1String(edition), 4);
     QStringList worksheets{"BLGD. WORKSHEETS X"};
     QStringList worksheetCount{"BLGD WORKSHEETS COUNT"};
     if (!variantA) {
@@ -66,19 +72,19 @@ TReportPageTable insurancePage(bool variantA)
     auto &c = pageTable.controls;
     c = {
         AnswerControl("CheckBox1", K::Check, worksheets, "Building Worksheets  (", enclosures),
-        withSuffix(AnswerControl("Edit1", K::Edit, worksheetCount, "", enclosures), "pp)"),
+        beside(AnswerControl("Edit1", K::Edit, worksheetCount, "", enclosures), "pp)"),
         AnswerControl("CheckBox3", K::Check, {"PHOTOS X"}, "Photographs  (", enclosures),
-        withSuffix(AnswerControl("Edit3", K::Edit, {"PHOTO COUNT"}, "", enclosures), "ea)"),
+        beside(AnswerControl("Edit3", K::Edit, {"PHOTO COUNT"}, "", enclosures), "ea)"),
         AnswerControl("CheckBox5", K::Check, {"PROOF OF LOSS X"}, "Proof of Loss", enclosures),
         AnswerControl("CheckBox7", K::Check, {"OTHER ENCL. 1 X", "OTHRE ENCL. 1 X"}, "Other", enclosures),
-        AnswerControl("Edit5", K::Edit, {"OTHER ENCL. 1 DESC."}, "", enclosures),
+        beside(AnswerControl("Edit5", K::Edit, {"OTHER ENCL. 1 DESC."}, "", enclosures)),
         AnswerControl("CheckBox2", K::Check, {"CONT. WORKSHEETS X"}, "Contents Worksheets (", enclosures),
-        withSuffix(AnswerControl("Edit2", K::Edit, {"CONT. WORKSHEET COUNT"}, "", enclosures), "pp)"),
+        beside(AnswerControl("Edit2", K::Edit, {"CONT. WORKSHEET COUNT"}, "", enclosures), "pp)"),
         AnswerControl("CheckBox4", K::Check, {"NARRATIVE X"}, "Narratives      (", enclosures),
-        withSuffix(AnswerControl("Edit4", K::Edit, {"NARRATIVE PG. COUNT"}, "", enclosures), "pp)"),
+        beside(AnswerControl("Edit4", K::Edit, {"NARRATIVE PG. COUNT"}, "", enclosures), "pp)"),
         AnswerControl("CheckBox6", K::Check, {"R/C PROOF X"}, "R/C Proof", enclosures),
         AnswerControl("CheckBox8", K::Check, {"OTHER ENCL. 2 X"}, "Other", enclosures),
-        AnswerControl("Edit6", K::Edit, {"OTHER ENCL. 2 DESC."}, "", enclosures),
+        beside(AnswerControl("Edit6", K::Edit, {"OTHER ENCL. 2 DESC."}, "", enclosures)),
         AnswerControl("CheckBox9", K::Check, {"COVERAGE VERIFIED FROM NFIP X"}, "NFIP", verified),
         AnswerControl("CheckBox10", K::Check, {"COVERAGE VERIFIED FROM AGENT'S DAILY X"}, "Agent's Daily", verified),
         AnswerControl("CheckBox11", K::Check, {"COVERAGE VERIFIED FROM INSURED'S POLICY X"}, "Insured's Policy",
@@ -91,7 +97,7 @@ TReportPageTable insurancePage(bool variantA)
         AnswerControl("CheckBox15", K::Check, {"96 EDITION X"}, "96", edition),
         AnswerControl("CheckBox16", K::Check, {"97 EDITION X"}, "97", edition),
         AnswerControl("CheckBox17", K::Check, {"XX EDITION X"}, "", edition),
-        AnswerControl("Edit17", K::Edit, {"EDITION YEAR"}, "", edition),
+        beside(AnswerControl("Edit17", K::Edit, {"EDITION YEAR"}, "", edition)),
         AnswerControl("CheckBox18", K::Check, {"DWELLING FORM X"}, "Dwelling", form),
         AnswerControl("CheckBox19", K::Check, {"GEN PROP FORM X"}, "Gen Prop", form),
         AnswerControl("CheckBox20", K::Check, {"RCBAP FORM X"}, "RCBAP", form),
@@ -142,6 +148,9 @@ TReportPageTable riskPage(bool variantB)
     const char *floodproofed = "Is basement floodproofed?";
     const char *enclosure = "Foundation Area Enclosure:";
     const char *titleYes = variantB ? "CheckBox39" : "CheckBox34";
+    for (const char *panel : {occupancy, enclosure})
+        pageTable.panelColumns.insert(QLatin1String(panel), 4);
+    pageTable.panelColumns.insert(QLatin1String(duration), 5);
     auto &c = pageTable.controls;
     c = {
         AnswerControl("CheckBox1", K::Check, {"SINGLE FAMILY BLDG. X"}, "Single Family", type),
@@ -240,6 +249,8 @@ TReportPageTable page3()
     const char *located = "Contents located in";
     const char *water = "Nearest body of water";
     const char *es = "EXTERIOR WALL STRUCTURE";
+    for (const char *panel : {building, contents})
+        pageTable.panelColumns.insert(QLatin1String(panel), 4);
     const char *et = "EXTERIOR WALL SURFACE TREATMENT";
     const char *fs = "FOUNDATION STRUCTURE";
     pageTable.controls = {

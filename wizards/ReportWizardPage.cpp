@@ -278,8 +278,8 @@ void TReportWizardPage::Build()
     QList<QString> groups;
     QList<QGridLayout *> grids;
     QList<int> used;
-    const int columns = qMax(1, m_pageTable.columns);
     for (const TAnswerControl &c : m_pageTable.controls) {
+        const int columns = qMax(1, m_pageTable.panelColumns.value(c.group, m_pageTable.columns));
         qsizetype g = groups.indexOf(c.group);
         if (g < 0) {
             auto *box = new QGroupBox(c.group, this);
@@ -296,7 +296,8 @@ void TReportWizardPage::Build()
             g = groups.size() - 1;
         }
         QGridLayout *grid = grids[g];
-        const int cell = used[g]++;
+        const int besideIndex = c.besidePrevious && !m_controls.empty() ? grid->indexOf(m_controls.back()) : -1;
+        const int cell = besideIndex >= 0 ? 0 : used[g]++;
         const int row = cell / columns;
         const int column = (cell % columns) * 2;
         QWidget *control = nullptr;
@@ -338,7 +339,33 @@ void TReportWizardPage::Build()
         }
         }
         control->setObjectName(c.objectName);
-        if (c.kind != TAnswerKind::Check && c.kind != TAnswerKind::Radio && c.kind != TAnswerKind::YesNo) {
+        const auto addSuffix = [&c](QHBoxLayout *line) {
+            if (c.suffix.isEmpty())
+                return;
+            auto *suffix = new QLabel(c.suffix);
+            suffix->setObjectName(c.objectName + QStringLiteral("Suffix"));
+            line->addWidget(suffix);
+        };
+        if (besideIndex >= 0) {
+            // The control before and this one share that control's cell.
+            QWidget *previous = m_controls.back();
+            int r = 0, col = 0, rows = 1, cols = 1;
+            grid->getItemPosition(besideIndex, &r, &col, &rows, &cols);
+            delete grid->takeAt(besideIndex);
+            auto *shared = new QWidget;
+            auto *line = new QHBoxLayout(shared);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(previous);
+            if (!c.label.isEmpty()) {
+                auto *label = new QLabel(c.label);
+                label->setObjectName(c.objectName + QStringLiteral("Label"));
+                label->setBuddy(control);
+                line->addWidget(label);
+            }
+            line->addWidget(control, 1);
+            addSuffix(line);
+            grid->addWidget(shared, r, col, rows, cols);
+        } else if (c.kind != TAnswerKind::Check && c.kind != TAnswerKind::Radio && c.kind != TAnswerKind::YesNo) {
             auto *label = new QLabel(c.label);
             label->setObjectName(c.objectName + QStringLiteral("Label"));
             label->setBuddy(control);
@@ -350,9 +377,7 @@ void TReportWizardPage::Build()
                 auto *line = new QHBoxLayout(cell);
                 line->setContentsMargins(0, 0, 0, 0);
                 line->addWidget(control, 1);
-                auto *suffix = new QLabel(c.suffix);
-                suffix->setObjectName(c.objectName + QStringLiteral("Suffix"));
-                line->addWidget(suffix);
+                addSuffix(line);
                 grid->addWidget(cell, row, column + 1);
             }
         }

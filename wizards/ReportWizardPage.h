@@ -8,6 +8,7 @@
 #include "wizards/AbsWizrd.h"
 
 #include <QGroupBox>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -47,6 +48,8 @@ struct TAnswerControl {
     QString unmarked = QStringLiteral("  ");
     QString suffix;       // a caption right of the control, such as the unit of a count
     QString designedText; // what an edit holds until an answer replaces it
+    // An edit in the cell of the control before it, such as the count of a box.
+    bool besidePrevious = false;
 };
 
 // Builds a control's row of a page table.
@@ -144,6 +147,8 @@ struct TReportPageTable {
     int columns = 2;
     // Check boxes also read "XX" and "xx" as ticked.
     bool doubleMarkTicks = false;
+    // Panels with another number of cells per line than `columns`.
+    QHash<QString, int> panelColumns;
 };
 
 // A page's description without its controls yet.
