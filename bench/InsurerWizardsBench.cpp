@@ -36,7 +36,9 @@ const char *const kWizards[] = {"CIGNA < 10 REPORT",
                                 "TRV MBPIA REQUEST FOR PAYMENT",
                                 "TRV PAYMENT REQUEST FORM",
                                 "TRV/MBPIA CLAIM PROPERTY REPORT",
-                                "TRV/MBPIA 48-HOUR REPORT"};
+                                "TRV/MBPIA 48-HOUR REPORT",
+                                "NFIP PRELIMINARY REPORT",
+                                "(NFIP) PRELIMINARY REPORT"};
 
 // One claim holding each wizard's sample form, numbered from 1 in the order above.
 Claims *g_samples = nullptr;

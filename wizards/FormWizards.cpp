@@ -6,6 +6,7 @@
 #include "wizards/InsurerWizards.h"
 #include "wizards/MobileWiz.h"
 #include "wizards/PILRWiz.h"
+#include "wizards/PrelimWiz.h"
 #include "wizards/SetupWizards.h"
 
 #include <memory>
@@ -34,6 +35,7 @@ void RegisterFormWizards()
 
     RegisterSetupWizards();
     RegisterInsurerReportWizards();
+    RegisterPrelimReportWizards();
 
     SetFormWizardRunner([](QWidget *owner, const QString &description) {
         std::unique_ptr<TFormWizard> wizard(TFormWizard::CreateForFormName(owner, description));

@@ -32,6 +32,15 @@ struct TFormWizardRow {
 
 // Adds a row (a row with one of its names already registered is replaced).
 void RegisterFormWizard(const TFormWizardRow &row);
+// Adds a "Forms Wizard" row of report pages, each made with (owner, live).
+template<typename... Pages>
+void RegisterFormWizardPages(QStringList names)
+{
+    TFormWizardRow row;
+    row.names = std::move(names);
+    row.pages = {[](QWidget *owner, bool live) -> TAbsWizAppForm * { return new Pages(owner, live); }...};
+    RegisterFormWizard(row);
+}
 // Removes the row that holds `name`.
 void UnregisterFormWizard(const QString &name);
 // The row of the upper-cased name, or null.

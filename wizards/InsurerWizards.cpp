@@ -14,10 +14,7 @@ namespace {
 template<typename... Pages>
 void add(QStringList names)
 {
-    TFormWizardRow row;
-    row.names = std::move(names);
-    row.pages = {[](QWidget *owner, bool live) -> TAbsWizAppForm * { return new Pages(owner, live); }...};
-    RegisterFormWizard(row);
+    RegisterFormWizardPages<Pages...>(std::move(names));
 }
 
 } // namespace

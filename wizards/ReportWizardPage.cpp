@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,9 +27,11 @@ namespace {
 const char *const kMarker = "Tag";
 const QString kCleared = QStringLiteral("  ");
 
-bool IsTick(const QString &stored)
+bool IsTick(const QString &stored, bool doubleMarkTicks = false)
 {
-    return stored == QLatin1String("X") || stored == QLatin1String("x");
+    if (stored == QLatin1String("X") || stored == QLatin1String("x"))
+        return true;
+    return doubleMarkTicks && (stored == QLatin1String("XX") || stored == QLatin1String("xx"));
 }
 
 // Clears a button of an exclusive set, which Qt would otherwise refuse.
@@ -130,6 +133,37 @@ void TClickMarkerRule::Attach(TReportWizardPage &page) const
     // A memo takes its clicks in its viewport.
     auto *memo = qobject_cast<QPlainTextEdit *>(control);
     new ClickMarker(control, memo ? static_cast<QObject *>(memo->viewport()) : control);
+}
+
+QList<QCheckBox *> TCheckBoxesRule::Boxes(const TReportWizardPage &page) const
+{
+    QList<QCheckBox *> boxes;
+    for (const QString &name : m_boxes)
+        if (auto *box = qobject_cast<QCheckBox *>(page.Control(name)))
+            boxes << box;
+    return boxes;
+}
+
+void TExclusiveGroupRule::Attach(TReportWizardPage &page) const
+{
+    const QList<QCheckBox *> boxes = Boxes(page);
+    for (QCheckBox *box : boxes)
+        QObject::connect(box, &QCheckBox::clicked, &page, [&page, box, boxes](bool ticked) {
+            if (page.Loading || !ticked)
+                return;
+            // Busy while the others are cleared, so that their own rules stay out.
+            page.Loading = true;
+            for (QCheckBox *other : boxes)
+                if (other != box)
+                    other->setChecked(false);
+            page.Loading = false;
+        });
+}
+
+void TToggleMarkerRule::Attach(TReportWizardPage &page) const
+{
+    for (QCheckBox *box : Boxes(page))
+        QObject::connect(box, &QCheckBox::toggled, box, [box] { box->setProperty(kMarker, 1); });
 }
 
 TReportPageTable MakePageTable(const char *className, const char *title, const char *helpName, const char *focusControl,
@@ -244,8 +278,8 @@ void TReportWizardPage::Build()
     QList<QString> groups;
     QList<QGridLayout *> grids;
     QList<int> used;
-    const int columns = qMax(1, m_pageTable.columns);
     for (const TAnswerControl &c : m_pageTable.controls) {
+        const int columns = qMax(1, m_pageTable.panelColumns.value(c.group, m_pageTable.columns));
         qsizetype g = groups.indexOf(c.group);
         if (g < 0) {
             auto *box = new QGroupBox(c.group, this);
@@ -262,7 +296,8 @@ void TReportWizardPage::Build()
             g = groups.size() - 1;
         }
         QGridLayout *grid = grids[g];
-        const int cell = used[g]++;
+        const int besideIndex = c.besidePrevious && !m_controls.empty() ? grid->indexOf(m_controls.back()) : -1;
+        const int cell = besideIndex >= 0 ? 0 : used[g]++;
         const int row = cell / columns;
         const int column = (cell % columns) * 2;
         QWidget *control = nullptr;
@@ -293,7 +328,7 @@ void TReportWizardPage::Build()
             break;
         }
         default: {
-            auto *edit = new QLineEdit;
+            auto *edit = new QLineEdit(c.designedText);
             connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setProperty(kMarker, 1); });
             if (c.kind == TAnswerKind::Money || c.kind == TAnswerKind::StrictMoney) {
                 const TAnswerControl *pageTable = &c;
@@ -304,12 +339,47 @@ void TReportWizardPage::Build()
         }
         }
         control->setObjectName(c.objectName);
-        if (c.kind != TAnswerKind::Check && c.kind != TAnswerKind::Radio && c.kind != TAnswerKind::YesNo) {
+        const auto addSuffix = [&c](QHBoxLayout *line) {
+            if (c.suffix.isEmpty())
+                return;
+            auto *suffix = new QLabel(c.suffix);
+            suffix->setObjectName(c.objectName + QStringLiteral("Suffix"));
+            line->addWidget(suffix);
+        };
+        if (besideIndex >= 0) {
+            // The control before and this one share that control's cell.
+            QWidget *previous = m_controls.back();
+            int r = 0, col = 0, rows = 1, cols = 1;
+            grid->getItemPosition(besideIndex, &r, &col, &rows, &cols);
+            delete grid->takeAt(besideIndex);
+            auto *shared = new QWidget;
+            auto *line = new QHBoxLayout(shared);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(previous);
+            if (!c.label.isEmpty()) {
+                auto *label = new QLabel(c.label);
+                label->setObjectName(c.objectName + QStringLiteral("Label"));
+                label->setBuddy(control);
+                line->addWidget(label);
+            }
+            line->addWidget(control, 1);
+            addSuffix(line);
+            grid->addWidget(shared, r, col, rows, cols);
+        } else if (c.kind != TAnswerKind::Check && c.kind != TAnswerKind::Radio && c.kind != TAnswerKind::YesNo) {
             auto *label = new QLabel(c.label);
             label->setObjectName(c.objectName + QStringLiteral("Label"));
             label->setBuddy(control);
             grid->addWidget(label, row, column);
-            grid->addWidget(control, row, column + 1);
+            if (c.suffix.isEmpty()) {
+                grid->addWidget(control, row, column + 1);
+            } else {
+                auto *cell = new QWidget;
+                auto *line = new QHBoxLayout(cell);
+                line->setContentsMargins(0, 0, 0, 0);
+                line->addWidget(control, 1);
+                addSuffix(line);
+                grid->addWidget(cell, row, column + 1);
+            }
         }
         m_controls.push_back(control);
     }
@@ -343,8 +413,9 @@ void TReportWizardPage::ReadAnswer(const QString &name, const QString &stored)
         if (!c.names.contains(key))
             continue;
         QWidget *control = m_controls[i];
+        m_readNames.insert(key);
         if (auto *box = qobject_cast<QCheckBox *>(control))
-            box->setChecked(IsTick(stored));
+            box->setChecked(IsTick(stored, m_pageTable.doubleMarkTicks));
         else if (auto *button = qobject_cast<QRadioButton *>(control)) {
             // Ticking one button of a pair clears the other; clearing ticks nothing.
             if (IsTick(stored))
@@ -370,7 +441,7 @@ QString TReportWizardPage::AnswerText(const TAnswerControl &c, const QString &na
     QWidget *control = m_controls[size_t(it - m_pageTable.controls.begin())];
     const QString key = name.isEmpty() ? c.names.value(0) : name;
     if (auto *box = qobject_cast<QCheckBox *>(control))
-        return box->isChecked() != c.negatedNames.contains(key) ? QStringLiteral("X") : kCleared;
+        return box->isChecked() != c.negatedNames.contains(key) ? c.mark : c.unmarked;
     if (auto *button = qobject_cast<QRadioButton *>(control))
         return button->isChecked() ? QStringLiteral("X") : kCleared;
     if (auto *radios = qobject_cast<TRadioGroup *>(control)) {

@@ -8,12 +8,15 @@
 #include "wizards/AbsWizrd.h"
 
 #include <QGroupBox>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QRadioButton;
 class QToolButton;
@@ -39,6 +42,14 @@ struct TAnswerControl {
     // Answers never read, written as the opposite of the check box: "X" when it is clear.
     QStringList negatedNames;
     int columns = 2; // the items of a Yes/No group side by side, or one under the other
+    // What a check box writes when ticked and when clear. A coded box of a paper form
+    // prints its mark or, clear, its own code number.
+    QString mark = QStringLiteral("X");
+    QString unmarked = QStringLiteral("  ");
+    QString suffix;       // a caption right of the control, such as the unit of a count
+    QString designedText; // what an edit holds until an answer replaces it
+    // An edit in the cell of the control before it, such as the count of a box.
+    bool besidePrevious = false;
 };
 
 // Builds a control's row of a page table.
@@ -84,6 +95,35 @@ private:
     bool m_exclusive;
 };
 
+// A rule over a list of the page's check boxes.
+class TCheckBoxesRule : public TPageRule {
+public:
+    explicit TCheckBoxesRule(QStringList boxes) : m_boxes(std::move(boxes)) {}
+
+protected:
+    QList<QCheckBox *> Boxes(const TReportWizardPage &page) const;
+
+private:
+    QStringList m_boxes;
+};
+
+// Check boxes of one tick-one question: ticking one clears the others of the group;
+// clearing one changes nothing, so a group may be left with no box ticked. Loading never
+// clears a box, so stored answers show exactly as stored.
+class TExclusiveGroupRule : public TCheckBoxesRule {
+public:
+    using TCheckBoxesRule::TCheckBoxesRule;
+    void Attach(TReportWizardPage &page) const override;
+};
+
+// Claim-filled check boxes whose marker is set by every change of their state, also one
+// made by another box's rule.
+class TToggleMarkerRule : public TCheckBoxesRule {
+public:
+    using TCheckBoxesRule::TCheckBoxesRule;
+    void Attach(TReportWizardPage &page) const override;
+};
+
 // The marker of a claim-filled control set also by a mouse click into it.
 class TClickMarkerRule : public TPageRule {
 public:
@@ -105,6 +145,10 @@ struct TReportPageTable {
     int pageNumber = 1; // drawn on the page's button
     // Label and control pairs per line of a panel.
     int columns = 2;
+    // Check boxes also read "XX" and "xx" as ticked.
+    bool doubleMarkTicks = false;
+    // Panels with another number of cells per line than `columns`.
+    QHash<QString, int> panelColumns;
 };
 
 // A page's description without its controls yet.
@@ -126,6 +170,8 @@ public:
     void WriteAnswer(const QString &name, std::optional<QString> &result, bool &overridden) const;
     // A control's answer text as it would be saved under `name` (its first name when empty).
     QString AnswerText(const TAnswerControl &control, const QString &name = QString()) const;
+    // True when the form handed the page an answer of this name (upper case), whatever its text.
+    bool AnswerRead(const QString &name) const { return m_readNames.contains(name); }
 
     QLabel *TitleBar = nullptr;
     QToolButton *WizardsSpeedButton = nullptr;
@@ -142,6 +188,7 @@ private:
 
     TReportPageTable m_pageTable;
     std::vector<QWidget *> m_controls;
+    QSet<QString> m_readNames;
     bool m_focused = false;
 };
 

@@ -2,6 +2,7 @@
 #include "wizards/CignaWiz.h"
 #include "wizards/MobileWiz.h"
 #include "wizards/PILRWiz.h"
+#include "wizards/PrelimWiz.h"
 #include "wizards/ShortWiz.h"
 #include "wizards/TrvMbpia48Wiz.h"
 #include "wizards/TrvMbpiaCprWiz.h"
@@ -67,11 +68,25 @@ const PageCase kPages[] = {
      {"CONTRACTOR", "OCCUPANCY", "HO X", "48 HOUR RPT X"}},
     {"Mbpia48h2", "TRV/MBPIA 48-HOUR REPORT", maker<TTRV_MBPIA_48W2>(), {"ALE ADVANCE", "FORWARD ADVANCE TO "}},
     {"Mbpia48h3", "TRV/MBPIA 48-HOUR REPORT", maker<TTRV_MBPIA_48W3>(), {"MBPIA RESPONSE YES X"}},
+    // Page 1 knows neither the A.L.E. row nor names with a stop where the form has none.
+    {"Prelim1", "NFIP PRELIMINARY REPORT", maker<TPrelim_Wiz1>(),
+     {"ALE DEDUCTIBLE AMT", "ALE COVERAGE AMT.", "CONT. DEDUCTIBLE AMT.", "OTHER ENCL.1 X", "BLDG.WORKSHEETS X"}},
+    {"PrelimA", "(NFIP) PRELIMINARY REPORT", maker<TPrelim_Wiza>(),
+     {"BLDG. WORKSHEETS X", "BLDG WORKSHEETS COUNT", "ALE DEDUCTIBLE AMT.", "CONT. DEDUCTIBLE AMT."}},
+    {"Prelim2", "NFIP PRELIMINARY REPORT", maker<TPrelim_Wiz2>(),
+     {"CONDO ASSN. X", "CONDO UNIT X", "NON-RES. BLDG. X", "DURATION 1 X"}},
+    {"PrelimB", "(NFIP) PRELIMINARY REPORT", maker<TPrelim_Wizb>(),
+     {"CONDO ASSN. X", "FT_BASEMENT X", "INCHES_BASEMENT X"}},
+    {"Prelim3", "NFIP PRELIMINARY REPORT", maker<TPrelim_Wiz3>(),
+     {"NEAREST BODY OF WATER", "DIST OF NEAREST BODY OF WATER FROM RISK", "ES7", "FS 23", "FOUNDATION STRUCTURE 23X"}},
+    {"Prelim4", "WNC PRELIMINARY REPORT", maker<TPrelim_Wiz4>(),
+     {"DATE/TIME WATER ENTERED BLDG.", "C5", "CAUSE OF LOSS 5 X"}},
 };
 
-bool IsTick(const QString &stored)
+bool IsTick(const QString &stored, bool doubleMarkTicks = false)
 {
-    return stored == QLatin1String("X") || stored == QLatin1String("x");
+    return stored == QLatin1String("X") || stored == QLatin1String("x") ||
+           (doubleMarkTicks && (stored == QLatin1String("XX") || stored == QLatin1String("xx")));
 }
 
 bool IsChoice(TAnswerKind kind)
@@ -89,7 +104,7 @@ QHash<QString, QString> ExpectedShown(const TReportPageTable &s, const QHash<QSt
         QString &state = shown[c.objectName];
         switch (c.kind) {
         case TAnswerKind::Check:
-            state = IsTick(stored.value(c.names.last())) ? "ticked" : "clear";
+            state = IsTick(stored.value(c.names.last()), s.doubleMarkTicks) ? "ticked" : "clear";
             break;
         case TAnswerKind::Radio:
             state = IsTick(stored.value(c.names.first())) ? "ticked" : "clear";
@@ -119,6 +134,7 @@ QString Written(const TAnswerControl &c, const QString &name, const QString &sta
     const QString tick = QStringLiteral("X"), clear = QStringLiteral("  ");
     switch (c.kind) {
     case TAnswerKind::Check:
+        return (state == QLatin1String("ticked")) != c.negatedNames.contains(name) ? c.mark : c.unmarked;
     case TAnswerKind::Radio:
         return (state == QLatin1String("ticked")) != c.negatedNames.contains(name) ? tick : clear;
     case TAnswerKind::YesNo:
@@ -128,7 +144,8 @@ QString Written(const TAnswerControl &c, const QString &name, const QString &sta
     }
 }
 
-// The check-box answers come in these forms, in turn; only the first two tick.
+// The check-box answers come in these forms, in turn; only the first two tick (and "XX"
+// on a page that reads the double mark).
 const QString kCheckAnswers[] = {QStringLiteral("X"), QStringLiteral("x"), QString(), QStringLiteral("Y"),
                                  QStringLiteral("XX"), QStringLiteral(" X")};
 
@@ -269,8 +286,12 @@ TEST_P(ReportPagesTest, APageMadeForItsButtonReadsAndWritesNothing)
     const QHash<QString, QString> stored = makePageForm(s);
     {
         std::unique_ptr<TReportWizardPage> page(pageCase().make(false));
-        for (QLineEdit *e : page->findChildren<QLineEdit *>())
-            EXPECT_TRUE(e->text().isEmpty());
+        // Edits show what they were designed with, most of them nothing.
+        for (const TAnswerControl &c : s.controls) {
+            if (auto *e = qobject_cast<QLineEdit *>(page->Control(c.objectName))) {
+                EXPECT_EQ(e->text(), c.designedText) << c.objectName.toStdString();
+            }
+        }
         for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
             EXPECT_FALSE(b->isChecked());
         for (QPlainTextEdit *m : page->findChildren<QPlainTextEdit *>())

@@ -11,6 +11,7 @@
 #include "wizards/Formwizc.h"
 #include "wizards/MobileWiz.h"
 #include "wizards/PILRWiz.h"
+#include "wizards/PrelimWiz.h"
 #include "wizards/ShortWiz.h"
 #include "wizards/TrvMbpia48Wiz.h"
 #include "wizards/TrvMbpiaCprWiz.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -35,6 +37,9 @@ const QStringList kShortFormFigures = {"BUILDING TYPE",      "BUILDING AGE",    
                                        "DEPRECIATION"};
 const QStringList kCignaFigures = {"AGE OF BUILDING", "APS. COVERAGE AMT.", "PRICE PER SF",
                                    "SF.TOTAL",        "BLDG.RC TOTAL",      "BLDG.ACV TOTAL"};
+// The claim's figures on the preliminary reports, the A.L.E. ones from its estimate.
+const QStringList kPrelimFigures = {"INSURED NAME",      "POLICY NUMBER",     "DATE OF LOSS", "ADJUSTER FILE NO",
+                                    "ALE COVERAGE AMT.", "ALE DEDUCTIBLE AMT"};
 
 struct Sample {
     const char *form;
@@ -54,6 +59,12 @@ const Sample kSamples[] = {
     {"TRV PAYMENT REQUEST FORM", {&TrvRfpPage1Table(), &TrvRfpPage2Table(), &TrvRfpPage3Table()}},
     {"TRV/MBPIA CLAIM PROPERTY REPORT", {&TrvMbpiaCprPage1Table(), &TrvMbpiaCprPage2Table()}},
     {"TRV/MBPIA 48-HOUR REPORT", {&TrvMbpia48Page1Table(), &TrvMbpia48Page2Table(), &TrvMbpia48Page3Table()}},
+    {"NFIP PRELIMINARY REPORT",
+     {&PrelimPage1Table(), &PrelimPage2Table(), &PrelimPage3Table(), &PrelimPage4Table()},
+     kPrelimFigures},
+    {"(NFIP) PRELIMINARY REPORT",
+     {&PrelimPageATable(), &PrelimPageBTable(), &PrelimPage3Table(), &PrelimPage4Table()},
+     kPrelimFigures},
 };
 
 class SampleFormsTest : public WizardFormFixture {
@@ -135,6 +146,56 @@ TEST_F(SampleFormsTest, TheLossRegisterCompletedThroughTheWizardPrintsItsAnswers
     const QString text = printedText(kForm);
     for (const char *value : {"Maidenly", "$4,321.00", "Grease fire", "Pat Partner", "P.I.L.R."})
         EXPECT_TRUE(text.contains(QLatin1String(value))) << value << "\n" << text.toStdString();
+}
+
+// The preliminary report completed through its wizard prints its boxes' marks, the codes
+// of the coded boxes left clear, money and texts.
+TEST_F(SampleFormsTest, ThePreliminaryReportCompletedThroughTheWizardPrintsItsAnswers)
+{
+    RegisterFormWizards();
+    const QString form = QStringLiteral("(NFIP) PRELIMINARY REPORT");
+    makeLibraryForm(form);
+    std::unique_ptr<TFormWizard> wizard(TFormWizard::CreateForFormName(nullptr, form));
+    wizard->show();
+    const auto edit = [&](const char *name) {
+        return wizard->ShownPage()->findChild<QLineEdit *>(QLatin1String(name));
+    };
+    const auto click = [&](const char *name) {
+        wizard->ShownPage()->findChild<QCheckBox *>(QLatin1String(name))->click();
+    };
+    click("CheckBox9");
+    edit("Edit5")->setText(QStringLiteral("Drone survey"));
+    edit("Edit13")->setText(QStringLiteral("2500"));
+    Q_EMIT edit("Edit13")->editingFinished();
+    wizard->NextBtn->click();
+    click("CheckBox7");
+    edit("Edit1")->setText(QStringLiteral("Skyline"));
+    click("CheckBox36");
+    wizard->NextBtn->click();
+    click("CheckBox34");
+    edit("Edit1")->setText(QStringLiteral("Crane Creek"));
+    wizard->NextBtn->click();
+    click("CheckBox6");
+    edit("Edit4")->setText(QStringLiteral("18 inches"));
+    EXPECT_EQ(wizard->NextBtn->text(), QStringLiteral("Finish"));
+    wizard->NextBtn->click();
+    EXPECT_TRUE(wizard->Finished);
+    wizard.reset();
+
+    const QString text = printedText(kForm);
+    for (const QString &value : {QStringLiteral("Drone survey"), FormatMoneyText(2500), QStringLiteral("Skyline"),
+                                 QStringLiteral("Crane Creek"), QStringLiteral("18 inches"), form})
+        EXPECT_TRUE(text.contains(value)) << value.toStdString() << "\n" << text.toStdString();
+    const char *const patterns[] = {
+        R"(X\s+NFIP)",
+        R"(X\s+Mobile Home\s+Make:\s+Skyline)",
+        R"(X\s+2-4 Weeks)",
+        // The foundation boxes: the double mark of the one ticked, the codes of the others.
+        R"(11\s+12\s+13\s+21\s+22\s+XX\s+24\s+25\s+30)",
+        R"(1\s+2\s+X\s+4)",
+    };
+    for (const char *pattern : patterns)
+        EXPECT_TRUE(text.contains(QRegularExpression(QLatin1String(pattern)))) << pattern << "\n" << text.toStdString();
 }
 
 // Each insurer sample, completed through its wizard with a text and an amount typed on

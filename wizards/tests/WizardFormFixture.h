@@ -24,7 +24,9 @@ public:
         m_items.clear();
         int index = 10;
         for (const auto &[name, stored] : answers) {
-            addAnswer(id, index, QStringLiteral("GET('%1')").arg(name), stored + QStringLiteral("\\\r\n"));
+            // A quote inside the name is doubled, as the forms language writes it.
+            const QString quoted = QString(name).replace(QLatin1Char('\''), QStringLiteral("''"));
+            addAnswer(id, index, QStringLiteral("GET('%1')").arg(quoted), stored + QStringLiteral("\\\r\n"));
             m_items.insert(name, index++);
         }
         FormWizardTransaction = id;

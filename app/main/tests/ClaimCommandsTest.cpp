@@ -1150,6 +1150,9 @@ TEST_F(ClaimTreeCommandsTest, NewFormAddsEachInsurerSampleWhoseWizardWalksItsPag
          {"MBPIA Claim Property Report (1 of 2)", "MBPIA Claim Property Report (2 of 2)"}},
         {"TRV/MBPIA 48-HOUR REPORT",
          {"MBPIA 48 Hour Report (1 of 3)", "MBPIA 48 Hour Report (2 of 3)", "MBPIA 48 Hour Report (3 of 3)"}},
+        {"(NFIP) PRELIMINARY REPORT",
+         {"Preliminary Report - Enclosures", "Preliminary Report - Risk", "Preliminary Report - Risk",
+          "Preliminary Report - Origin"}},
     };
     openClaim(1);
     for (const auto &sample : samples) {
@@ -1159,9 +1162,17 @@ TEST_F(ClaimTreeCommandsTest, NewFormAddsEachInsurerSampleWhoseWizardWalksItsPag
         scripts[QStringLiteral("SelectFormDlg")] = [&name](QDialog &d) {
             auto *select = qobject_cast<TSelectFormDlg *>(&d);
             d.show();
-            for (int row = 0; row < select->FormGrid->rowCount(); ++row)
-                if (select->FormGrid->item(row, 0)->text() == name)
-                    select->FormGrid->setCurrentCell(row, 0);
+            // The flood forms are listed under their own group.
+            QTableWidget *groups = select->GroupGrid;
+            for (int group = 0; group < groups->rowCount(); ++group) {
+                groups->setCurrentCell(group, 0);
+                for (int row = 0; row < select->FormGrid->rowCount(); ++row)
+                    if (select->FormGrid->item(row, 0)->text() == name)
+                        select->FormGrid->setCurrentCell(row, 0);
+                if (select->FormGrid->currentRow() >= 0 &&
+                    select->FormGrid->item(select->FormGrid->currentRow(), 0)->text() == name)
+                    break;
+            }
             select->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
         };
         scripts[QStringLiteral("TFormWizard")] = [&walked](QDialog &d) {

@@ -48,6 +48,7 @@
 #include "wizards/FormWizards.h"
 #include "wizards/Formwizc.h"
 #include "wizards/Floodw1b.h"
+#include "wizards/ReportWizardPage.h"
 #include "wizards/SetupParties.h"
 #include "valuation/DemoValuation.h"
 #include "valuation/screens/FI2vw1.h"
@@ -1163,4 +1164,25 @@ TEST_F(ClaimView, ANewFloodClaimGoesThroughTheClaimSetupWizardToItsDestination)
     ASSERT_EQ(forms.recordCount(), 1);
     EXPECT_EQ(forms.fieldByName("Description")->asString(), "NFIP PRELIMINARY REPORT");
     EXPECT_EQ(form->ODetails->currentItem()->text(0), "NFIP PRELIMINARY REPORT");
+
+    // The report opens, and its "Form Wizard" walks the four pages of the preliminary report.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return qobject_cast<TFormForm01 *>(form->ShownDocument()) != nullptr; },
+                                orv::test::kPatientWaitMs));
+    QStringList walked;
+    {
+        orv::controls::ScopedModalRunner walker([&walked](QDialog &dialog) {
+            auto *wizard = qobject_cast<TFormWizard *>(&dialog);
+            if (!wizard)
+                return int(QDialog::Rejected);
+            wizard->show();
+            while (!wizard->Finished && walked.size() < 5) {
+                walked << qobject_cast<TReportWizardPage *>(wizard->ShownPage())->TitleBar->text();
+                wizard->NextBtn->click();
+            }
+            return int(QDialog::Accepted);
+        });
+        qobject_cast<TFormForm01 *>(form->ShownDocument())->FormWizardBtn->click();
+    }
+    EXPECT_EQ(walked, (QStringList{"Preliminary Report - Enclosures", "Preliminary Report - Risk",
+                                   "Preliminary Report - Risk", "Preliminary Report - Origin"}));
 }
