@@ -35,7 +35,8 @@ public:
     void TearDown() override
     {
         WizardFixture::TearDown();
-        for (ValuationPage kind : {ValuationPage::Property, ValuationPage::BuildingType, ValuationPage::BuildingInfo})
+        for (ValuationPage kind : {ValuationPage::Property, ValuationPage::BuildingType, ValuationPage::BuildingInfo,
+                                   ValuationPage::Components, ValuationPage::Totals})
             RegisterValuationPage(kind, {});
     }
 

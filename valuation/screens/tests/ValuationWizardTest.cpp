@@ -228,6 +228,7 @@ TEST_F(ValuationWizardTest, TheClaimViewDocksTheWizardAndItSavesWhenItIsRemoved)
     values->refresh();
     EXPECT_EQ(stored("Description").toString(), "Garage");
     form.reset();
-    for (ValuationPage kind : {ValuationPage::Property, ValuationPage::BuildingType, ValuationPage::BuildingInfo})
+    for (ValuationPage kind : {ValuationPage::Property, ValuationPage::BuildingType, ValuationPage::BuildingInfo,
+                               ValuationPage::Components, ValuationPage::Totals})
         RegisterValuationPage(kind, {});
 }
