@@ -56,7 +56,7 @@ struct BenchWizard {
         claimDir = root + QStringLiteral("/KVWUSER/1.KVD/2.KVW");
         QDir().mkpath(claimDir);
         for (const char *name : {"STRUVALU.DB", "STADDON.DB", "SFLOOR.DB", "VALUE.DB", "ESTIMATE.DB", "SROOMS.DB",
-                                 "LOCALPB.DB", "MTINV.DB", "AUTOINCS.DB"}) {
+                                 "LOCALPB.DB", "MTINV.DB", "AUTOINCS.DB", "STRPTTMP.DB", "RPTXXX01.DB", "STEXTRA.DB"}) {
             orv::db::Table t(claimDir, QLatin1String(name));
             MakeClaimTable(t, true);
         }
@@ -176,11 +176,15 @@ int largeValuation(BenchWizard &b)
         key = AddDemoValuation(b.root, b.claimDir, 1);
         b.values->refresh();
         b.values->findKey({key});
+        VCostEngineUse engine;
+        engine->Reset();
+        engine->SetDatabaseName(b.claimDir);
+        engine->SetDatabasekey(key);
         {
             orv::db::Table addons(b.claimDir, QStringLiteral("STADDON.DB"));
             addons.open();
             for (int kind : {1, 2})
-                for (int i = 0; i < 50; ++i) {
+                for (int i = engine->GetAddonBuiltinCount(kind); i < 50; ++i) {
                     addons.append();
                     addons.fieldByName(QStringLiteral("DBKey"))->setAsInteger(key);
                     addons.fieldByName(QStringLiteral("AddonBuiltinType"))->setAsInteger(kind);
@@ -192,7 +196,6 @@ int largeValuation(BenchWizard &b)
                     addons.post();
                 }
         }
-        VCostEngineUse engine;
         engine->Reset();
         engine->SetDatabaseName(b.claimDir);
         engine->SetDatabasekey(key);

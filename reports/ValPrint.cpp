@@ -161,6 +161,7 @@ void TForm_ValPrint::BeginPrint()
 void TForm_ValPrint::fillComponentRows()
 {
     TVCostForm1 &e = **m_engine;
+    const TVCostForm1::RowReadScope reads(e);
     std::vector<ValuationComponentLine> lines;
     const int rows = e.GetComponentRowCount();
     for (int i = 1; i <= rows; ++i) {

@@ -403,6 +403,7 @@ void FillValuationAdditionRows(orv::db::Table &t, TVCostForm1 &e, int kind)
 
 void PrintValuationReportBody(ReportCanvas &r, TVCostForm1 &e, const ValuationReportBody &body)
 {
+    const TVCostForm1::RowReadScope reads(e);
     const double usable = r.pageWidth() - r.leftMargin() - r.rightMargin();
     const bool trade = body.kind == ValuationReportKind::Trade;
 

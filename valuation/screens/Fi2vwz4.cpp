@@ -13,13 +13,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -195,26 +193,20 @@ void TFI2VWizForm4::addRow(int row, const QString &name, const QString &text, co
     nameLabel->setFont(bold);
     nameLabel->adjustSize();
 
-    auto *memo = new QPlainTextEdit(RowPanel);
+    // A read-only, borderless, word-wrapped memo: a label reads the same and is quicker to
+    // make, which counts on a page that is made afresh after every change.
+    auto *memo = new QLabel(text, RowPanel);
     memo->setObjectName(QStringLiteral("DescMemo%1").arg(row));
-    memo->setReadOnly(true);
-    memo->setFrameShape(QFrame::NoFrame);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo->document()->setDocumentMargin(0);
-    memo->setPlainText(text);
-    if (totalRow) {
+    memo->setWordWrap(true);
+    memo->setTextFormat(Qt::PlainText);
+    memo->setAlignment((totalRow ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    if (totalRow)
         memo->setFont(bold);
-        QTextOption option = memo->document()->defaultTextOption();
-        option.setAlignment(Qt::AlignRight);
-        memo->document()->setDefaultTextOption(option);
-    }
     // With cost data the memos read as entry fields; without, as the page's text.
-    memo->viewport()->setAutoFillBackground(true);
-    QPalette pal = memo->palette();
-    pal.setColor(QPalette::Base, m_costData ? palette().color(QPalette::Base) : palette().color(QPalette::Window));
-    memo->setPalette(pal);
+    if (m_costData) {
+        memo->setAutoFillBackground(true);
+        memo->setBackgroundRole(QPalette::Base);
+    }
 
     auto *costLabel = new QLabel(cost, RowPanel);
     costLabel->setObjectName(QStringLiteral("CostLabel%1").arg(row));
@@ -223,14 +215,12 @@ void TFI2VWizForm4::addRow(int row, const QString &name, const QString &text, co
         costLabel->setFont(bold);
     costLabel->adjustSize();
 
-    for (QWidget *w : {static_cast<QWidget *>(nameLabel), static_cast<QWidget *>(memo), static_cast<QWidget *>(costLabel)}) {
+    for (QLabel *w : {nameLabel, memo, costLabel}) {
         w->setProperty(kRowProperty, row);
         w->installEventFilter(this);
     }
-    memo->viewport()->setProperty(kRowProperty, row);
-    memo->viewport()->installEventFilter(this);
     if (m_costData && !totalRow) {
-        for (QWidget *w : {static_cast<QWidget *>(nameLabel), static_cast<QWidget *>(memo->viewport())})
+        for (QWidget *w : {nameLabel, memo})
             w->setCursor(Qt::CrossCursor);
         nameLabel->setToolTip(QStringLiteral("Click to edit."));
         memo->setToolTip(QStringLiteral("Click to edit."));
@@ -247,6 +237,7 @@ void TFI2VWizForm4::BuildRows()
     const BusyCursor busy;
     ScrollBox1->hide();
     TVCostForm1 &e = *VCostForm1;
+    const TVCostForm1::RowReadScope reads(e);
     const int h = ComponentHeader->height();
     ValueHeader->move(HeaderPanel->width() - ValueHeader->width() - ComponentHeader->x() - 20, ComponentHeader->y());
     // Every row the engine reports is shown: the rows are not limited in number.
@@ -265,9 +256,9 @@ void TFI2VWizForm4::BuildRows()
     addRow(m_rows + 2, QString(), QStringLiteral("COMPONENT VALUE PER SQ. FT.:"), e.GetTotalComponentCostPerSqFtText(), true);
 }
 
-int TFI2VWizForm4::memoLines(QPlainTextEdit *memo, int width) const
+int TFI2VWizForm4::memoLines(QLabel *memo, int width) const
 {
-    const QString text = memo->toPlainText();
+    const QString text = memo->text();
     if (text.isEmpty() || width <= 0)
         return 1;
     const QFontMetrics fm(memo->font());
@@ -310,7 +301,7 @@ void TFI2VWizForm4::LayoutRows()
     for (int i = 0; i < count; ++i) {
         const bool totalRow = i >= m_rows;
         QLabel *name = NameLabels[i];
-        QPlainTextEdit *memo = DescMemos[i];
+        QLabel *memo = DescMemos[i];
         QLabel *cost = CostLabels[i];
         FitLabelWordWrap(name, std::max(1, nameWidth - 3 * h / 2));
         const int left = totalRow ? 5 : descLeft;
@@ -381,7 +372,7 @@ void TFI2VWizForm4::RowClick(int row)
     if (result == orv::mrOk) {
         e.UpdateComponents();
         if (row <= m_rows) {
-            DescMemos[row - 1]->setPlainText(e.GetComponentTextByPos(row));
+            DescMemos[row - 1]->setText(e.GetComponentTextByPos(row));
             CostLabels[row - 1]->setText(e.GetComponentCostTextByPos(row));
         }
     } else if (result == orv::mrRetry) {

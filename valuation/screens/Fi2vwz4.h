@@ -12,7 +12,6 @@
 #include <vector>
 
 class QGroupBox;
-class QPlainTextEdit;
 class QScrollArea;
 class QTimer;
 
@@ -43,7 +42,7 @@ public:
 
     // The row controls, index 0 for row 1; the last two are the hidden total rows.
     std::vector<QLabel *> NameLabels;
-    std::vector<QPlainTextEdit *> DescMemos;
+    std::vector<QLabel *> DescMemos; // read-only, borderless, word-wrapped
     std::vector<QLabel *> CostLabels;
     // The engine's rows shown (the total rows not counted).
     int RowCount() const { return m_rows; }
@@ -67,7 +66,7 @@ private:
     void rebuild();
     void addRow(int row, const QString &name, const QString &text, const QString &cost, bool totalRow);
     int fontHeight() const;
-    int memoLines(QPlainTextEdit *memo, int width) const;
+    int memoLines(QLabel *memo, int width) const;
 
     int m_rows = 0;
     bool m_costData = false;

@@ -202,6 +202,7 @@ void TNI2VWizForm8::Rebuild()
     makeRows(Additions, e.GetAddonCount(), true);
     makeRows(Builtins, e.GetBuiltinCount(), true);
     e.UpdateAll();
+    const TVCostForm1::RowReadScope reads(e);
 
     setValue(CompTotalValue, e.GetTotalComponentCostText());
     setValue(AddTotalValue, e.GetTotalAddonCostText());

@@ -187,6 +187,7 @@ QString TValuationReportForm::lookupDescription(orv::db::Table &table, const QSt
 void TValuationReportForm::fillRows()
 {
     TVCostForm1 &e = **m_engine;
+    const TVCostForm1::RowReadScope reads(e);
     std::vector<ValuationComponentLine> lines;
     if (m_kind == 2) {
         const int trades = e.OpenTradeBreakdown();

@@ -47,20 +47,20 @@ TEST_F(ComponentsPageTest, ListsTheComponentsAndTheDeductionRowsWithTheTotalsBel
     ASSERT_EQ(p->RowCount(), 6);
     EXPECT_EQ(texts(p->NameLabels, 6),
               (QStringList{"Foundations", "Framing", "Roofing", "Foundation", "Slab", "Adjustment"}));
-    EXPECT_EQ(p->DescMemos[1]->toPlainText(), "2x4 studs at 16 in.");
+    EXPECT_EQ(p->DescMemos[1]->text(), "2x4 studs at 16 in.");
     EXPECT_EQ(p->CostLabels[1]->text(), VCostForm1->GetComponentCostTextByPos(2));
     for (int row = 4; row <= 6; ++row)
         EXPECT_TRUE(p->CostLabels[size_t(row - 1)]->text().endsWith(')')) << row; // negative
     // The two total rows are made and hidden; their values show in the bottom panel.
     ASSERT_EQ(p->NameLabels.size(), 8u);
-    EXPECT_EQ(p->DescMemos[6]->toPlainText(), "TOTAL COMPONENT VALUE:");
-    EXPECT_EQ(p->DescMemos[7]->toPlainText(), "COMPONENT VALUE PER SQ. FT.:");
+    EXPECT_EQ(p->DescMemos[6]->text(), "TOTAL COMPONENT VALUE:");
+    EXPECT_EQ(p->DescMemos[7]->text(), "COMPONENT VALUE PER SQ. FT.:");
     EXPECT_FALSE(p->DescMemos[6]->isVisibleTo(p));
     EXPECT_EQ(p->TotalValue->text(), VCostForm1->GetTotalComponentCostText());
     EXPECT_EQ(p->PerSqFtValue->text(), VCostForm1->GetTotalComponentCostPerSqFtText());
     // With cost data the component rows invite a click; the deduction rows do nothing.
     EXPECT_EQ(p->NameLabels[0]->toolTip(), "Click to edit.");
-    EXPECT_EQ(p->DescMemos[0]->viewport()->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(p->DescMemos[0]->cursor().shape(), Qt::CrossCursor);
     EXPECT_TRUE(p->AdditionalBtn->isVisibleTo(p));
     int dialogs = 0;
     ScopedModalRunner runner([&](QDialog &) {
@@ -69,7 +69,7 @@ TEST_F(ComponentsPageTest, ListsTheComponentsAndTheDeductionRowsWithTheTotalsBel
     });
     for (int row = 4; row <= 6; ++row)
         QTest::mouseClick(p->NameLabels[size_t(row - 1)], Qt::LeftButton);
-    QTest::mouseClick(p->DescMemos[4]->viewport(), Qt::LeftButton);
+    QTest::mouseClick(p->DescMemos[4], Qt::LeftButton);
     EXPECT_EQ(dialogs, 0);
     QTest::mouseClick(p->CostLabels[0], Qt::LeftButton);
     EXPECT_EQ(dialogs, 1);
@@ -84,7 +84,7 @@ TEST_F(ComponentsPageTest, RowsStackByTheirHeightsAndTheNameColumnKeepsToAThird)
     const int line = std::abs(QFontInfo(p->font()).pixelSize()) * 12 / 10;
     EXPECT_EQ(p->DescMemos[0]->y(), h / 2);
     for (int i = 0; i < 3; ++i) {
-        QPlainTextEdit *memo = p->DescMemos[size_t(i)];
+        QLabel *memo = p->DescMemos[size_t(i)];
         EXPECT_EQ(memo->height() % line, 0) << i;
         EXPECT_EQ(p->NameLabels[size_t(i)]->y(), memo->y());
         EXPECT_EQ(p->CostLabels[size_t(i)]->y(), memo->y());
@@ -109,7 +109,7 @@ TEST_F(ComponentsPageTest, WithoutCostDataTheRowsOfferNothing)
     EXPECT_EQ(host->Pages.size(), 3);
     ASSERT_EQ(p->RowCount(), 3);
     EXPECT_TRUE(p->NameLabels[0]->toolTip().isEmpty());
-    EXPECT_NE(p->DescMemos[0]->viewport()->cursor().shape(), Qt::CrossCursor);
+    EXPECT_NE(p->DescMemos[0]->cursor().shape(), Qt::CrossCursor);
     EXPECT_FALSE(p->AdditionalBtn->isVisibleTo(p));
     int dialogs = 0;
     ScopedModalRunner runner([&](QDialog &) {
@@ -174,7 +174,7 @@ TEST_F(ComponentsPageTest, TheBaseAdjustmentTakesWholeNumbersOnly)
 TEST_F(ComponentsPageTest, TheComponentDialogsOKShowsTheRowAtOnceAndTheListIsRebuiltAfterTheTimer)
 {
     TFI2VWizForm4 *p = page();
-    QPointer<QPlainTextEdit> clickedMemo = p->DescMemos[1];
+    QPointer<QLabel> clickedMemo = p->DescMemos[1];
     ScopedModalRunner runner([&](QDialog &d) {
         auto *f = qobject_cast<TVCompQualForm *>(&d);
         EXPECT_NE(f, nullptr);
@@ -201,7 +201,7 @@ TEST_F(ComponentsPageTest, TheComponentDialogsOKShowsTheRowAtOnceAndTheListIsReb
     QTest::mouseClick(p->NameLabels[1], Qt::LeftButton);
     // Refreshed at once, in the same controls.
     EXPECT_EQ(p->DescMemos[1], clickedMemo);
-    EXPECT_EQ(clickedMemo->toPlainText(), "2x3 studs at 24 in.");
+    EXPECT_EQ(clickedMemo->text(), "2x3 studs at 24 in.");
     EXPECT_EQ(component(20, "ComponentQualityIndex").toInt(), 1);
     EXPECT_DOUBLE_EQ(component(20, "ComponentQuality").toDouble(), 1);
     // The engine priced the new quality: 0.5 of the base cost at quality 1 (95.00 a foot).
@@ -211,7 +211,7 @@ TEST_F(ComponentsPageTest, TheComponentDialogsOKShowsTheRowAtOnceAndTheListIsReb
     settle();
     EXPECT_FALSE(p->Timer1->isActive());
     EXPECT_EQ(p->RowCount(), 3);
-    EXPECT_EQ(p->DescMemos[1]->toPlainText(), "2x3 studs at 24 in.");
+    EXPECT_EQ(p->DescMemos[1]->text(), "2x3 studs at 24 in.");
 }
 
 TEST_F(ComponentsPageTest, ANewQualityKeepsTheOffsetBetweenQualityAndItsIndex)
@@ -245,7 +245,7 @@ TEST_F(ComponentsPageTest, CancelLeavesTheComponentAsItWas)
         f->CancelBtn->click();
         return f->result();
     });
-    QTest::mouseClick(p->DescMemos[1]->viewport(), Qt::LeftButton);
+    QTest::mouseClick(p->DescMemos[1], Qt::LeftButton);
     EXPECT_EQ(component(20, "ComponentText").toString(), "2x4 studs at 16 in.");
     EXPECT_EQ(component(20, "ComponentQualityIndex").toInt(), 3);
     EXPECT_TRUE(p->Timer1->isActive()); // rebuilt in every case
@@ -398,7 +398,7 @@ TEST_F(ComponentsPageTest, TheAdditionalComponentDialogStartsEmptyEveryTime)
     p->AdditionalBtn->click();
     ASSERT_EQ(p->RowCount(), 4);
     EXPECT_EQ(p->NameLabels[3]->text(), "Deck 1");
-    EXPECT_EQ(p->DescMemos[3]->toPlainText(), " \tCedar deck");
+    EXPECT_EQ(p->DescMemos[3]->text(), " \tCedar deck");
     {
         orv::db::Table extra(claimDir, QStringLiteral("STEXTRA.DB"));
         extra.open();
