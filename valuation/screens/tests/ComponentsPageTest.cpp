@@ -6,6 +6,7 @@
 #include "foundation/DataSetRoutines.h"
 #include "foundation/Formatting.h"
 #include "platform/dataui/DataGrid.h"
+#include "platform/db/TableOps.h"
 #include "valuation/screens/Vcusstru.h"
 #include "valuation/screens/Vextras.h"
 
@@ -232,6 +233,35 @@ TEST_F(ComponentsPageTest, ANewQualityKeepsTheOffsetBetweenQualityAndItsIndex)
     EXPECT_EQ(component(20, "ComponentQualityIndex").toInt(), 4);
     EXPECT_DOUBLE_EQ(component(20, "ComponentQuality").toDouble(), 6);
     EXPECT_EQ(component(20, "ComponentText").toString(), "2x6 studs at 16 in., sheathed");
+}
+
+// An older component table without the quality index: the quality itself is the index.
+TEST_F(ComponentsPageTest, WithoutAQualityIndexColumnTheQualityIsTheIndex)
+{
+    delete VCostForm1;
+    VCostForm1 = nullptr;
+    orv::db::TableDef older;
+    {
+        orv::db::Table t(claimDir, QStringLiteral("STRUVALU.DB"));
+        t.open();
+        older = t.definition();
+    }
+    older.fields.removeAt(older.fieldIndex(QStringLiteral("ComponentQualityIndex")));
+    orv::db::restructureTable(claimDir, QStringLiteral("STRUVALU.DB"), older);
+    TFI2VWizForm4 *p = page();
+    ScopedModalRunner runner([&](QDialog &d) {
+        auto *f = qobject_cast<TVCompQualForm *>(&d);
+        f->show();
+        EXPECT_EQ(f->QualityOffset(), 0);
+        EXPECT_EQ(f->SelectedQuality(), 3);
+        EXPECT_TRUE(f->Qualities()->locate("QualityIndex", {4}));
+        f->QualityGridDblClick();
+        f->OKBtn->click();
+        return f->result();
+    });
+    QTest::mouseClick(p->NameLabels[1], Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(component(20, "ComponentQuality").toDouble(), 4);
+    EXPECT_FALSE(component(20, "ComponentQualityIndex").isValid());
 }
 
 TEST_F(ComponentsPageTest, CancelLeavesTheComponentAsItWas)

@@ -73,9 +73,10 @@ public:
     {
         orv::db::Table t(claimDir, QStringLiteral("STRUVALU.DB"));
         t.open();
-        if (!t.findKey({kKey, componentIndex}))
+        const orv::db::Field *f = t.findField(QLatin1String(field));
+        if (!f || !t.findKey({kKey, componentIndex}))
             return QVariant();
-        return t.fieldByName(QLatin1String(field))->value();
+        return f->value();
     }
 
     void setComponent(int componentIndex, Values v)
