@@ -148,15 +148,10 @@ TValuationReportForm::~TValuationReportForm()
 int TValuationReportForm::Run()
 {
     bool trade = false;
-    {
-        VCostEngineUse engine;
-        orv::IgnoringFailures([&] {
-            engine->Reset();
-            engine->SetDatabaseName(m_claimFolder);
-            engine->SetDatabasekey(m_key);
-            trade = engine->HasTradeBreakdown();
-        });
-    }
+    // The wizard's engine is pointed at the valuation already; re-pointing it here would
+    // repeat its notice of a year without cost data.
+    if (VCostForm1)
+        orv::IgnoringFailures([&] { trade = VCostForm1->HasTradeBreakdown(); });
     RB_Trade->setEnabled(trade);
     return orv::controls::ShowModal(*this);
 }
