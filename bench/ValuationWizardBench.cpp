@@ -1,6 +1,8 @@
 // The valuation wizard on the demonstration valuation: opening it (the host with every
 // page made and the engine reset on the demonstration year, then saved when it is hidden),
-// and a page change that rebuilds the components and recalculates.
+// and a page change that rebuilds the components and recalculates. On a larger valuation
+// of the same claim (60 component rows, 50 additions, 50 built-ins): the components page
+// rebuilt, the totals page shown, and the detailed valuation report printed to PDF.
 
 #include "QtBenchMain.h"
 
@@ -15,11 +17,19 @@
 #include "valuation/DemoValuation.h"
 #include "valuation/TemplateRooms.h"
 #include "valuation/VCost1.h"
+#include "platform/report/ReportExport.h"
+#include "printing/Mtprtq.h"
+#include "valuation/screens/Fi2vwz4.h"
 #include "valuation/screens/I2vwizc.h"
+#include "valuation/screens/Ni2vwz8.h"
 #include "valuation/screens/ValuationDocument.h"
+#include "valuation/screens/Vreport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -46,7 +56,7 @@ struct BenchWizard {
         claimDir = root + QStringLiteral("/KVWUSER/1.KVD/2.KVW");
         QDir().mkpath(claimDir);
         for (const char *name : {"STRUVALU.DB", "STADDON.DB", "SFLOOR.DB", "VALUE.DB", "ESTIMATE.DB", "SROOMS.DB",
-                                 "LOCALPB.DB", "MTINV.DB", "AUTOINCS.DB"}) {
+                                 "LOCALPB.DB", "MTINV.DB", "AUTOINCS.DB", "STRPTTMP.DB", "RPTXXX01.DB", "STEXTRA.DB"}) {
             orv::db::Table t(claimDir, QLatin1String(name));
             MakeClaimTable(t, true);
         }
@@ -157,6 +167,139 @@ void BM_PageChangeRebuildsAndRecalculates(benchmark::State &state)
     checkQuiet(state, b);
 }
 BENCHMARK(BM_PageChangeRebuildsAndRecalculates)->Unit(benchmark::kMillisecond);
+
+// The larger valuation, made once: its key. ValueTable stays on it while a benchmark runs.
+int largeValuation(BenchWizard &b)
+{
+    static int key = 0;
+    if (key == 0) {
+        key = AddDemoValuation(b.root, b.claimDir, 1);
+        b.values->refresh();
+        b.values->findKey({key});
+        VCostEngineUse engine;
+        engine->Reset();
+        engine->SetDatabaseName(b.claimDir);
+        engine->SetDatabasekey(key);
+        {
+            orv::db::Table addons(b.claimDir, QStringLiteral("STADDON.DB"));
+            addons.open();
+            for (int kind : {1, 2})
+                for (int i = engine->GetAddonBuiltinCount(kind); i < 50; ++i) {
+                    addons.append();
+                    addons.fieldByName(QStringLiteral("DBKey"))->setAsInteger(key);
+                    addons.fieldByName(QStringLiteral("AddonBuiltinType"))->setAsInteger(kind);
+                    addons.fieldByName(QStringLiteral("GroupIndex"))->setAsInteger(-1);
+                    addons.fieldByName(QStringLiteral("Description"))
+                        ->setAsString(QStringLiteral("Custom item %1 with a description of some length").arg(i));
+                    addons.fieldByName(QStringLiteral("Quantity"))->setAsFloat(1);
+                    addons.fieldByName(QStringLiteral("UnitCost"))->setAsFloat(100 + i);
+                    addons.post();
+                }
+        }
+        engine->Reset();
+        engine->SetDatabaseName(b.claimDir);
+        engine->SetDatabasekey(key);
+        for (int i = 0; engine->GetComponentRowCount() < 60; ++i)
+            engine->AddComponent(QStringLiteral("Custom component %1").arg(i),
+                                 QStringLiteral("An assembly described over a line or two of text. ").repeated(1 + i % 3),
+                                 250 + i);
+        engine->UpdateAll();
+    }
+    b.values->findKey({key});
+    return key;
+}
+
+// Puts the demonstration valuation back as the current row.
+void restoreValuation(BenchWizard &b)
+{
+    b.values->findKey({b.key});
+}
+
+// Leaves the wizard of the larger valuation.
+void leaveLarge(benchmark::State &state, BenchWizard &b, std::unique_ptr<TWizardControllerForm> &host)
+{
+    host->hide();
+    host.reset();
+    restoreValuation(b);
+    checkQuiet(state, b);
+}
+
+// The wizard on the larger valuation, showing the page of `kind`.
+template <typename Page> Page *showLargePage(BenchWizard &b, std::unique_ptr<TWizardControllerForm> &host, ValuationPage kind)
+{
+    host.reset(TWizardControllerForm::CreateForValuation(nullptr, largeValuation(b), b.claimDir));
+    host->resize(900, 650);
+    host->show();
+    const std::vector<ValuationPage> sequence = ValuationPageSequence(true);
+    for (size_t i = 0; i < sequence.size(); ++i)
+        if (sequence[i] == kind)
+            host->GoToPage(int(i));
+    return qobject_cast<Page *>(host->ShownPage());
+}
+
+// The components page of 60 rows made afresh, as after a click or a resize.
+void BM_ComponentsPageRebuild(benchmark::State &state)
+{
+    BenchWizard &b = bench();
+    std::unique_ptr<TWizardControllerForm> host;
+    auto *page = showLargePage<TFI2VWizForm4>(b, host, ValuationPage::Components);
+    if (!page || page->RowCount() < 60) {
+        state.SkipWithError("the components page did not show 60 rows");
+        return;
+    }
+    for (auto _ : state) {
+        page->FreeRows();
+        page->BuildRows();
+        page->LayoutRows();
+        benchmark::DoNotOptimize(page->RowCount());
+    }
+    leaveLarge(state, b, host);
+}
+BENCHMARK(BM_ComponentsPageRebuild)->Unit(benchmark::kMillisecond);
+
+// The totals page shown with 50 additions and 50 built-ins: recalculated and laid out.
+void BM_TotalsPageShow(benchmark::State &state)
+{
+    BenchWizard &b = bench();
+    std::unique_ptr<TWizardControllerForm> host;
+    auto *page = showLargePage<TNI2VWizForm8>(b, host, ValuationPage::Totals);
+    if (!page || page->Additions.left.size() != 50 || page->Builtins.left.size() != 50) {
+        state.SkipWithError("the totals page did not show 50 additions and 50 built-ins");
+        return;
+    }
+    for (auto _ : state) {
+        page->Rebuild();
+        benchmark::DoNotOptimize(page->Additions.left.size());
+    }
+    leaveLarge(state, b, host);
+}
+BENCHMARK(BM_TotalsPageShow)->Unit(benchmark::kMillisecond);
+
+// The detailed report of 60 component rows, 50 additions and 50 built-ins printed to PDF.
+void BM_DetailedReportToPdf(benchmark::State &state)
+{
+    BenchWizard &b = bench();
+    largeValuation(b);
+    const QString file = b.root + QStringLiteral("/valuation.pdf");
+    TValuationReportForm report(nullptr);
+    report.RB_Detailed->setChecked(true);
+    report.InsuranceValuesCheckBox->setChecked(true);
+    report.ReportSystem1->setupDialog = [file](TDBReportSystem &s) {
+        s.OutputDest = TReportDest::File;
+        s.OutputFileName = file;
+        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
+        return s.Renderer != nullptr;
+    };
+    for (auto _ : state) {
+        report.OKBtnClick();
+        benchmark::DoNotOptimize(QFileInfo(file).size());
+    }
+    if (QFileInfo(file).size() == 0)
+        state.SkipWithError("no PDF was written");
+    restoreValuation(b);
+    checkQuiet(state, b);
+}
+BENCHMARK(BM_DetailedReportToPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -52,12 +52,10 @@ public:
 
 private:
     void fillComponentRows();
-    void fillAddonRows(int kind);
     void closeTables();
 
     bool m_skip = false;
     bool m_detailed = true;
-    int m_group = 0;
     int m_itemNumber = 1;
     int m_pageCounter = 1;
     bool m_claimFound = false;

@@ -240,6 +240,7 @@ void TVCostForm1::openCostTables()
 
 void TVCostForm1::Reset()
 {
+    forgetRowsRead();
     guarded("Reset", [this] {
         m_lastLookupOutOfRange = m_lastDimensionOutOfRange = m_limitWarningShown = false;
         closeCostTables();
@@ -269,6 +270,7 @@ void TVCostForm1::Reset()
 
 void TVCostForm1::SetDatabaseName(const QString &folder)
 {
+    forgetRowsRead();
     if (!m_databaseName.isEmpty())
         throw ENotReset(QStringLiteral("Error, cost not reset before changing database name"));
     guarded("SetDatabaseName", [&] {
@@ -281,6 +283,7 @@ void TVCostForm1::SetDatabaseName(const QString &folder)
 
 void TVCostForm1::SetDatabasekey(int key)
 {
+    forgetRowsRead();
     if (m_databaseKey != -1)
         throw ENotReset(QStringLiteral("Error, cost not reset before changing database key"));
     guarded("SetDatabasekey", [&] {
@@ -875,6 +878,16 @@ double TVCostForm1::FloorWallHeight2Cost(int floor)
 
 std::vector<TVCostForm1::ComponentRow> TVCostForm1::componentRows()
 {
+    if (m_rowReadScopes > 0 && m_componentRowsRead)
+        return *m_componentRowsRead;
+    std::vector<ComponentRow> out = readComponentRows();
+    if (m_rowReadScopes > 0)
+        m_componentRowsRead = out;
+    return out;
+}
+
+std::vector<TVCostForm1::ComponentRow> TVCostForm1::readComponentRows()
+{
     std::vector<ComponentRow> out;
     if (!m_struValu->active())
         return out;
@@ -933,6 +946,8 @@ void TVCostForm1::StructValueTableByPos(int pos)
 
 void TVCostForm1::writeComponentRow(const ComponentRow &row)
 {
+    // What was read before the write, and what is read while it runs, goes after it.
+    const RowsWritten written(*this);
     Table &t = *m_struValu;
     if (!t.findKey({m_databaseKey, row.index}))
         fail(QString::asprintf("%d %d not found in Structure Value Table", m_databaseKey, row.index));
@@ -965,6 +980,8 @@ std::optional<double> TVCostForm1::costRatio(int component, int qualityIndex)
 
 void TVCostForm1::CreateNewValuation(int qi, bool defaultTexts)
 {
+    // What was read before the write, and what is read while it runs, goes after it.
+    const RowsWritten written(*this);
     guarded("CreateNewValuation", [&] {
         const int cat = GetCategoryIndex(), type = GetTypeIndex();
         double v = qi;
@@ -1108,6 +1125,8 @@ int TVCostForm1::GetNextComponentIndex()
 
 void TVCostForm1::AddComponent(const QString &name, const QString &description, double cost)
 {
+    // What was read before the write, and what is read while it runs, goes after it.
+    const RowsWritten written(*this);
     guarded("AddComponent", [&] {
         Table &t = *m_struValu;
         if (!t.active())
@@ -1131,6 +1150,8 @@ void TVCostForm1::AddComponent(const QString &name, const QString &description, 
 
 void TVCostForm1::DeleteComponentByIndex(int componentIndex)
 {
+    // What was read before the write, and what is read while it runs, goes after it.
+    const RowsWritten written(*this);
     // The other rows keep their numbers: a standard row's number is its key into the
     // year's cost ratios.
     guarded("DeleteComponentByIndex", [&] {
@@ -1318,6 +1339,33 @@ int TVCostForm1::GetStrategyIndex(const QString &name)
     return 8;
 }
 
+void TVCostForm1::forgetRowsRead()
+{
+    m_componentRowsRead.reset();
+    m_addonRowsRead.clear();
+}
+
+TVCostForm1::RowsWritten::RowsWritten(TVCostForm1 &engine) : m_engine(engine)
+{
+    m_engine.forgetRowsRead();
+}
+
+TVCostForm1::RowsWritten::~RowsWritten()
+{
+    m_engine.forgetRowsRead();
+}
+
+TVCostForm1::RowReadScope::RowReadScope(TVCostForm1 &engine) : m_engine(engine)
+{
+    ++m_engine.m_rowReadScopes;
+}
+
+TVCostForm1::RowReadScope::~RowReadScope()
+{
+    if (--m_engine.m_rowReadScopes == 0)
+        m_engine.forgetRowsRead();
+}
+
 void TVCostForm1::SetUserAddonFilter(int kind)
 {
     const QString text = QString::asprintf("(DBKey = %d) AND (AddonBuiltinType = %d)", m_databaseKey, kind);
@@ -1331,6 +1379,19 @@ void TVCostForm1::SetUserAddonFilter(int kind)
 std::vector<TVCostForm1::AddonRow> TVCostForm1::addonRows(int kind)
 {
     SetUserAddonFilter(kind);
+    if (m_rowReadScopes > 0) {
+        const auto read = m_addonRowsRead.find(kind);
+        if (read != m_addonRowsRead.end())
+            return read->second;
+    }
+    std::vector<AddonRow> out = readAddonRows();
+    if (m_rowReadScopes > 0)
+        m_addonRowsRead[kind] = out;
+    return out;
+}
+
+std::vector<TVCostForm1::AddonRow> TVCostForm1::readAddonRows()
+{
     std::vector<AddonRow> out;
     if (!m_addon->active())
         return out;
@@ -1595,6 +1656,8 @@ double TVCostForm1::InterpolateData(int group, int item, double x, double y, boo
 
 void TVCostForm1::UpdateAddonBuiltinCost(int kind)
 {
+    // What was read before the write, and what is read while it runs, goes after it.
+    const RowsWritten written(*this);
     guarded("UpdateAddonBuiltinCost", [&] {
         if (!m_costDataPresent)
             return;

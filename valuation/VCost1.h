@@ -202,6 +202,21 @@ public:
     QString GetTradeSpecifierText(int n);
     QString GetTradeCostText(int n);
 
+    // While a scope lives, the valuation's component rows and addition rows are read once:
+    // for a caller that reads many rows in a row (a page filling its rows, a report its work
+    // tables) and writes none meanwhile through another table. What the engine writes itself
+    // is read afresh.
+    class RowReadScope {
+    public:
+        explicit RowReadScope(TVCostForm1 &engine);
+        ~RowReadScope();
+        RowReadScope(const RowReadScope &) = delete;
+        RowReadScope &operator=(const RowReadScope &) = delete;
+
+    private:
+        TVCostForm1 &m_engine;
+    };
+
     // The claim's component and addition tables, for screens that show them in grids.
     orv::db::Table *StructValueTable() const { return m_struValu.get(); }
     orv::db::Table *AddonTable() const { return m_addon.get(); }
@@ -257,9 +272,20 @@ private:
                       bool qualityOut);
 
     std::vector<ComponentRow> componentRows();
+    std::vector<ComponentRow> readComponentRows();
+    void forgetRowsRead();
+    // Marks an operation that writes rows: nothing read before or during it is kept.
+    struct RowsWritten {
+        explicit RowsWritten(TVCostForm1 &engine);
+        ~RowsWritten();
+        RowsWritten(const RowsWritten &) = delete;
+        RowsWritten &operator=(const RowsWritten &) = delete;
+        TVCostForm1 &m_engine;
+    };
     ComponentRow componentAt(int pos);
     double extraCost(int extra, double subtotal);
     std::vector<AddonRow> addonRows(int kind);
+    std::vector<AddonRow> readAddonRows(); // of the addition table's filter
     AddonRow addonAt(int kind, int n); // fails past the last row
     void writeComponentRow(const ComponentRow &row);
     std::optional<double> costRatio(int component, int qualityIndex);
@@ -289,6 +315,9 @@ private:
     int m_tradeIndex = -1;
     bool m_quietHandlers = false; // while the diagnostic figures are evaluated
     double m_quality = 0; // of the GetBaseSqFtCost call that runs the floor steps
+    int m_rowReadScopes = 0;
+    std::optional<std::vector<ComponentRow>> m_componentRowsRead;
+    std::map<int, std::vector<AddonRow>> m_addonRowsRead;
 };
 
 // The shared engine; null while nobody uses one.

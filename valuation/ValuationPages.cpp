@@ -2,10 +2,15 @@
 
 #include "foundation/DataRoot.h"
 #include "foundation/Formatting.h"
+#include "foundation/SafeOps.h"
+#include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 #include "platform/report/MemoBuffer.h"
 #include "platform/report/ReportCanvas.h"
+#include "platform/report/TablePrinter.h"
 #include "valuation/VCost1.h"
 
 #include <QFile>
@@ -14,6 +19,7 @@
 
 using orv::report::Justify;
 using orv::report::ReportCanvas;
+using orv::report::TablePrinter;
 
 namespace {
 
@@ -55,11 +61,19 @@ struct NoPageBreaks {
 
 } // namespace
 
+QString ValuationAreaText(orv::db::DataSet &valuation, bool perUnit)
+{
+    const QString area = text(&valuation, "Building Area") + QStringLiteral(" Sq. Ft.");
+    if (!perUnit)
+        return area;
+    return area + QStringLiteral(" (") + text(&valuation, "Building Units") + QStringLiteral(" Units)");
+}
+
 ValuationReportHead ReadValuationReportHead(orv::db::DataSet &valuation, orv::db::DataSet *claim,
                                             const TVCostForm1 &engine, bool detailed)
 {
     ValuationReportHead h;
-    h.detailed = detailed;
+    h.title = detailed ? QStringLiteral("Building Valuation Report") : QStringLiteral("Building Valuation Summary Report");
     h.owner = FormatPersonName(text(&valuation, "Owner First Name"), text(&valuation, "Owner Middle Initial"),
                                text(&valuation, "Owner Last Name"), false);
     QString street = text(&valuation, "Property Street");
@@ -78,20 +92,17 @@ ValuationReportHead ReadValuationReportHead(orv::db::DataSet &valuation, orv::db
                                            text(claim, "ADJLastName"), false)
                         : QString();
     h.adjusterPhone = text(claim, "AdjCompanyPhone");
-    h.category = text(&valuation, "CategoryDescription");
-    h.type = text(&valuation, "TypeDescription");
-    h.subType = text(&valuation, "ClassDescription");
-    h.stories = text(&valuation, "Building Stories");
-    h.yearBuilt = text(&valuation, "Building Year Built");
-    h.economicAge = text(&valuation, "Building Economic Age");
-    const QString area = text(&valuation, "Building Area") + QStringLiteral(" Sq. Ft.");
-    if (engine.GetAreaIsPerUnit()) {
-        h.areaLabel = QStringLiteral("Avg Unit:");
-        h.areaText = area + QStringLiteral(" (") + text(&valuation, "Building Units") + QStringLiteral(" Units)");
-    } else {
-        h.areaLabel = QStringLiteral("Area:");
-        h.areaText = area;
-    }
+    const QString stories = text(&valuation, "Building Stories");
+    const QString yearBuilt = text(&valuation, "Building Year Built");
+    const QString economicAge = text(&valuation, "Building Economic Age");
+    const QString subType = text(&valuation, "ClassDescription");
+    const bool perUnit = engine.GetAreaIsPerUnit();
+    h.building.push_back({QStringLiteral("Category:"), text(&valuation, "CategoryDescription"), QStringLiteral("Stories:"), stories});
+    h.building.push_back({QStringLiteral("Type:"), text(&valuation, "TypeDescription"), QStringLiteral("Year Built:"), yearBuilt});
+    if (subType != QLatin1String("All"))
+        h.building.push_back({QStringLiteral("Sub-Type:"), subType, QString(), QString()});
+    h.building.push_back({perUnit ? QStringLiteral("Avg Unit:") : QStringLiteral("Area:"), ValuationAreaText(valuation, perUnit),
+                          QStringLiteral("Economic Age:"), economicAge});
     return h;
 }
 
@@ -147,7 +158,7 @@ void PrintValuationPageHeader(ReportCanvas &r, const ValuationReportHead &h, boo
     r.adjustLine();
     r.clearTabs();
     r.setTab(r.leftMargin(), Justify::Center, usableWidth(r), 50, orv::report::BoxAll, 10);
-    QString title = h.detailed ? QStringLiteral("Building Valuation Report") : QStringLiteral("Building Valuation Summary Report");
+    QString title = h.title;
     if (continued)
         title += QStringLiteral(" (Cont.)");
     r.printTab(title);
@@ -175,16 +186,17 @@ void PrintValuationPageHeader(ReportCanvas &r, const ValuationReportHead &h, boo
         r.setFontSize(10);
         r.adjustLine();
         r.clearTabs();
-        r.setTab(r.leftMargin(), Justify::Left, 0.8);
-        r.setTab(ReportCanvas::kAfterPrevious, Justify::Left, 4.65);
-        r.setTab(ReportCanvas::kAfterPrevious, Justify::Left, 1.05);
-        r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, 0.5);
+        r.setTab(r.leftMargin(), Justify::Left, h.buildingTabs[0]);
+        r.setTab(ReportCanvas::kAfterPrevious, Justify::Left, h.buildingTabs[1]);
+        r.setTab(ReportCanvas::kAfterPrevious, Justify::Left, h.buildingTabs[2]);
+        r.setTab(ReportCanvas::kAfterPrevious, Justify::Right, h.buildingTabs[3]);
         r.newLine();
-        printPairs(r, {{QStringLiteral("Category:"), h.category}, {QStringLiteral("Stories:"), h.stories}});
-        printPairs(r, {{QStringLiteral("Type:"), h.type}, {QStringLiteral("Year Built:"), h.yearBuilt}});
-        if (h.subType != QLatin1String("All"))
-            printPairs(r, {{QStringLiteral("Sub-Type:"), h.subType}});
-        printPairs(r, {{h.areaLabel, h.areaText}, {QStringLiteral("Economic Age:"), h.economicAge}});
+        for (const ValuationBuildingLine &line : h.building) {
+            if (line.label2.isEmpty() && line.value2.isEmpty())
+                printPairs(r, {{line.label1, line.value1}});
+            else
+                printPairs(r, {{line.label1, line.value1}, {line.label2, line.value2}});
+        }
     }
     r.popTabs();
     r.popFont();
@@ -272,4 +284,235 @@ void PrintValuationDisclaimer(ReportCanvas &r, const QString &dataYear)
     memo.setJustify(Justify::Block);
     r.printMemo(memo);
     r.setFont(font);
+}
+
+// ---------------------------------------------------------------- the report's body
+
+namespace {
+
+constexpr int kMsgId = 999;
+
+void showUnexpected(const QString &text)
+{
+    orv::Messages().messageDlg(QStringLiteral("Unexpected Exception:  ") + text, orv::MsgDlgType::Error, orv::mbOK);
+}
+
+// A band of one bold line in the given font.
+TablePrinter::Band boldBand(const QString &text, const QString &family, int size, Justify justify)
+{
+    TablePrinter::Band b;
+    b.text = text;
+    b.font.family = family;
+    b.font.size = size;
+    b.font.bold = true;
+    b.justify = justify;
+    return b;
+}
+
+TablePrinter::Band headerBand(const QString &text, double margin)
+{
+    TablePrinter::Band b = boldBand(text, QStringLiteral("Times New Roman"), 12, Justify::Center);
+    b.boxLines = orv::report::BoxTop | orv::report::BoxBottom;
+    b.minHeight = 0.25;
+    b.margin = margin;
+    return b;
+}
+
+TablePrinter::Band footerBand(const QString &text)
+{
+    TablePrinter::Band b = boldBand(text, QStringLiteral("Arial"), 10, Justify::Right);
+    b.bottomAligned = true;
+    b.minLines = 2;
+    return b;
+}
+
+TablePrinter::Column column(const QString &field, double width, Justify justify, bool wrap = false,
+                            bool bottomAligned = false, const QString &format = QString())
+{
+    return {field, width, justify, wrap, bottomAligned, format};
+}
+
+TablePrinter tablePrinter(orv::db::DataSet *rows)
+{
+    TablePrinter t;
+    t.dataSet = rows;
+    t.columnMargin = 0.05;
+    t.bodyFont.family = QStringLiteral("Arial");
+    t.bodyFont.size = 10;
+    t.pageBreakSpace = 1.5;
+    return t;
+}
+
+// Empties a scratch table of the claim; its rows go in one batch with the refill.
+void emptyScratchTable(orv::db::Table &t, orv::db::BulkWrite &writes)
+{
+    t.first();
+    while (!t.isEmpty()) {
+        t.first();
+        AbortIfFailed(SafeDelete(&t, kMsgId));
+        writes.rowDone();
+    }
+}
+
+} // namespace
+
+void ValuationReportEvent(const QString &where, const std::function<void()> &event)
+{
+    try {
+        event();
+    } catch (const orv::Exception &e) {
+        if (where.isEmpty())
+            showUnexpected(e.message());
+        else if (!e.isSilent())
+            orv::Messages().messageDlg(where, orv::MsgDlgType::Error, orv::mbOK);
+    } catch (const std::exception &e) {
+        showUnexpected(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void FillValuationComponentRows(orv::db::Table &t, const std::vector<ValuationComponentLine> &lines)
+{
+    orv::db::BulkWrite writes(t, 200);
+    emptyScratchTable(t, writes);
+    for (const ValuationComponentLine &line : lines) {
+        AbortIfFailed(SafeAppend(&t, kMsgId));
+        t.fieldByName(QStringLiteral("ComponentName"))->setAsString(line.name);
+        t.fieldByName(QStringLiteral("ComponentText"))->setAsString(line.text);
+        t.fieldByName(QStringLiteral("ComponentCost"))->setAsString(line.cost);
+        AbortIfFailed(SafePost(&t, kMsgId));
+        writes.rowDone();
+    }
+    writes.commit();
+    t.first();
+}
+
+void FillValuationAdditionRows(orv::db::Table &t, TVCostForm1 &e, int kind)
+{
+    orv::db::BulkWrite writes(t, 200);
+    emptyScratchTable(t, writes);
+    const int count = e.GetAddonBuiltinCount(kind);
+    for (int n = 0; n < count; ++n) {
+        AbortIfFailed(SafeInsert(&t, kMsgId));
+        t.fieldByName(QStringLiteral("Description"))->setAsString(e.GetAddonBuiltinExpandedText(kind, n));
+        t.fieldByName(QStringLiteral("Cost"))->setAsFloat(e.GetAddonBuiltinCost(kind, n));
+        AbortIfFailed(SafePost(&t, kMsgId));
+        writes.rowDone();
+    }
+    writes.commit();
+}
+
+void PrintValuationReportBody(ReportCanvas &r, TVCostForm1 &e, const ValuationReportBody &body)
+{
+    const TVCostForm1::RowReadScope reads(e);
+    const double usable = r.pageWidth() - r.leftMargin() - r.rightMargin();
+    const bool trade = body.kind == ValuationReportKind::Trade;
+
+    TablePrinter detailed = tablePrinter(body.components);
+    detailed.columns = {column(QStringLiteral("ComponentName"), 2.0, Justify::Left),
+                        column(QStringLiteral("ComponentText"), usable - 2.0 - 1.5, Justify::Left, true),
+                        column(QStringLiteral("ComponentCost"), 1.5, Justify::Right)};
+    TablePrinter summary = tablePrinter(body.components);
+    summary.columns = {column(QStringLiteral("ComponentName"), 2.0, Justify::Left),
+                       column(QString(), usable - 2.0 - 1.5, Justify::Left),
+                       column(QStringLiteral("ComponentCost"), 1.5, Justify::Right, false, true)};
+    TablePrinter addons = tablePrinter(body.additions);
+    addons.columns = {column(QStringLiteral("Item"), 0.5, Justify::Center),
+                      column(QStringLiteral("Description"), usable - 1.5 - 0.5, Justify::Left, true),
+                      column(QStringLiteral("Cost"), 1.5, Justify::Right, false, true, QStringLiteral("$#,##0.00"))};
+    int *itemNumber = body.itemNumber;
+    addons.afterRow = [itemNumber](ReportCanvas &) {
+        if (itemNumber)
+            ++*itemNumber;
+    };
+    const QString componentHeader =
+        trade ? QStringLiteral("Building Trades") + QString(37, QLatin1Char(' ')) + QStringLiteral("General Description")
+                    + QString(32, QLatin1Char(' ')) + QStringLiteral("Approximate Value")
+              : QStringLiteral("Building Component") + QString(32, QLatin1Char(' ')) + QStringLiteral("General Description")
+                    + QString(30, QLatin1Char(' ')) + QStringLiteral("Approximate Value");
+    int group = 0;
+    bool tablePrepared = false;
+
+    orv::report::ReportShell shell;
+    shell.groupFooterBand = body.groupFooterBand;
+    shell.pageFooterTop = body.footerTop;
+    shell.reportBefore = [](ReportCanvas &rc) {
+        rc.setFontName(QStringLiteral("Arial"));
+        rc.setFontSize(10);
+        rc.setBold(true);
+        rc.saveFont(1);
+        rc.setBold(false);
+    };
+    shell.reportHeader = [&body](ReportCanvas &rc) {
+        if (body.reportHeader)
+            ValuationReportEvent(QString(), [&] { body.reportHeader(rc); });
+    };
+    shell.pageHeader = [&body](ReportCanvas &rc) {
+        if (body.pageHeader)
+            ValuationReportEvent(QString(), [&] { body.pageHeader(rc); });
+    };
+    shell.rowBefore = [&group](ReportCanvas &) { return group < 3; };
+    shell.rowPrint = [&](ReportCanvas &rc, orv::report::RowPrint &) {
+        tablePrepared = false;
+        ValuationReportEvent(body.groupFailure, [&] {
+            if (group == 0) {
+                detailed.header = headerBand(componentHeader, 0.15);
+                summary.header = headerBand(componentHeader, 0.15);
+                const QString total = trade ? QStringLiteral("Total:  ") + e.GetReplacementCostText()
+                                            : QStringLiteral("Total Components Value:  ") + e.GetTotalComponentCostText();
+                detailed.footer = footerBand(total);
+                summary.footer = footerBand(total);
+                detailed.left = summary.left = rc.leftMargin();
+                tablePrepared = true;
+            } else {
+                if (itemNumber)
+                    *itemNumber = 1;
+                const int kind = group;
+                const int count = e.GetAddonBuiltinCount(kind);
+                addons.header = headerBand(QString(), 0.05);
+                if (count <= 0)
+                    return;
+                addons.header.text = kind == 1 ? QStringLiteral("Construction Additions to the Building")
+                                               : QStringLiteral("Building Systems and Equipment");
+                addons.footer = footerBand(kind == 1 ? QStringLiteral("Total Construction Additions:  ") + e.GetTotalAddonCostText()
+                                                     : QStringLiteral("Total Building Systems and Equipment:  ")
+                                                           + e.GetTotalBuiltinCostText());
+                FillValuationAdditionRows(*body.additions, e, kind);
+                addons.left = rc.leftMargin();
+                if (kind == 2)
+                    rc.newLine();
+                tablePrepared = true;
+            }
+        });
+        if (tablePrepared) {
+            rc.setFontName(QStringLiteral("Arial"));
+            rc.setFontSize(10);
+            rc.setBold(false);
+            rc.adjustLine();
+            rc.newLine();
+        }
+    };
+    shell.detail = [&](ReportCanvas &rc) {
+        ValuationReportEvent(body.detailFailure, [&] {
+            if (!tablePrepared)
+                return;
+            if (group == 0)
+                (body.kind == ValuationReportKind::Summary ? summary : detailed).execute(rc);
+            else if (!trade)
+                addons.execute(rc);
+        });
+    };
+    shell.groupFooter = [&](ReportCanvas &rc) {
+        if (group == 2)
+            ValuationReportEvent(QString(), [&] { PrintValuationValueBlock(rc, e, body.insuranceValues, body.footerTop); });
+    };
+    shell.rowAfter = [&group](ReportCanvas &) { return ++group < 3; };
+    shell.pageFooter = [&](ReportCanvas &rc) {
+        const orv::report::ReportFont font = rc.font();
+        PrintValuationDisclaimer(rc, e.GetDataYear());
+        rc.setFont(font);
+        if (body.pageEnded)
+            body.pageEnded();
+    };
+    shell.execute(r);
+    r.setPen(Qt::black, 1, orv::report::PenStyle::Solid);
 }

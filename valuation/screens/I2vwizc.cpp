@@ -11,6 +11,7 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Table.h"
 #include "valuation/VCost1.h"
+#include "valuation/screens/Vreport.h"
 #include "wizards/ReportWizardPage.h"
 
 #include <QApplication>
@@ -253,6 +254,12 @@ void TWizardControllerForm::SetCancelVisible(bool visible)
     CancelAllowed = visible;
     CancelBtn->setVisible(visible);
     UpdateButtons();
+}
+
+void TWizardControllerForm::ShowReport()
+{
+    TValuationReportForm report(this);
+    report.Run();
 }
 
 void TWizardControllerForm::setBReadOnly(bool readOnly)

@@ -87,9 +87,8 @@ public:
     void SetNextEnabled(bool enabled) override;
     void SetBackEnabled(bool enabled) override;
     void SetCancelVisible(bool visible) override;
-    // No page or menu asks the wizard for the report; the valuation prints from the
-    // claim's print list.
-    void ShowReport() override {}
+    // Prints the valuation report ("Valuation Report"); the totals page offers it.
+    void ShowReport() override;
 
     bool HideDoneIfDisabled() const { return m_hideDoneIfDisabled; }
     void SetHideDoneIfDisabled(bool hide) { m_hideDoneIfDisabled = hide; UpdateButtons(); }

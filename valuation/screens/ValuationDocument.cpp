@@ -5,6 +5,7 @@
 #include "valuation/screens/FI2VWz2.h"
 #include "valuation/screens/FI2VWz3.h"
 #include "valuation/screens/FI2vw1.h"
+#include "valuation/screens/Fi2vwz4.h"
 #include "valuation/screens/I2vwizc.h"
 
 #include <QShowEvent>
@@ -62,4 +63,5 @@ void RegisterValuationWizard()
     RegisterValuationPage(ValuationPage::Property, [](TWizardControllerForm *host) { return new TFI2VWizForm1(host); });
     RegisterValuationPage(ValuationPage::BuildingType, [](TWizardControllerForm *host) { return new TFI2VWizForm2(host); });
     RegisterValuationPage(ValuationPage::BuildingInfo, [](TWizardControllerForm *host) { return new TFI2VWizForm3(host); });
+    RegisterValuationSummaryPages();
 }

@@ -856,3 +856,30 @@ TEST_F(VCost, EngineNeverAttachedWritesNothingBack)
 }
 
 } // namespace
+
+// A run of reads under one scope sees the rows as outside it, and whatever the engine
+// itself writes meanwhile.
+TEST_F(VCost, ReadsUnderOneScopeFollowTheEnginesOwnWrites)
+{
+    TVCostForm1 &e = engine();
+    e.CreateNewValuation(3, false);
+    {
+        orv::db::Table t(claimDir, QStringLiteral("STADDON.DB"));
+        t.open();
+        orv::test::addRow(t, {{"DBKey", kKey}, {"AddonBuiltinType", 1}, {"GroupIndex", -1},
+                              {"Description", QStringLiteral("Porch")}, {"Quantity", 1.0}, {"UnitCost", 500.0}});
+    }
+    e.UpdateAll();
+    const QString before = e.GetComponentCostTextByPos(2);
+    const TVCostForm1::RowReadScope reads(e);
+    EXPECT_EQ(e.GetComponentCostTextByPos(2), before);
+    EXPECT_EQ(e.GetComponentRowCount(), 3);
+    EXPECT_EQ(e.GetAddonCount(), 1);
+    e.AddComponent(QStringLiteral("Shed"), QStringLiteral("Garden shed"), 700);
+    EXPECT_EQ(e.GetComponentRowCount(), 4);
+    EXPECT_EQ(e.GetComponentNameByPos(4), QStringLiteral("Shed"));
+    e.SetComponentAdjFactByPos(2, 10);
+    EXPECT_DOUBLE_EQ(e.GetComponentCostByPos(2), 94875); // 110 % of 86,250.00
+    EXPECT_DOUBLE_EQ(e.GetTotalComponentCost(), 34500 + 94875 + 51750 + 700);
+    EXPECT_DOUBLE_EQ(e.GetTotalAddonCost(), 500);
+}

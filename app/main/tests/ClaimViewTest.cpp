@@ -54,6 +54,9 @@
 #include "valuation/screens/FI2vw1.h"
 #include "valuation/screens/I2vwizc.h"
 #include "valuation/screens/ValuationDocument.h"
+#include "valuation/screens/Ni2vwz8.h"
+#include "valuation/screens/Vreport.h"
+#include "valuation/VCost1.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -78,6 +81,16 @@
 namespace {
 
 using orv::db::Table;
+
+// The report set-up of a print that goes to the print file `file`.
+std::function<bool(TDBReportSystem &)> printToFile(const QString &file)
+{
+    return [file](TDBReportSystem &s) {
+        s.OutputDest = TReportDest::File;
+        s.OutputFileName = file;
+        return true;
+    };
+}
 
 const QChar kLock(1);
 
@@ -112,6 +125,25 @@ public:
     {
         MainWindowFixture::TearDown();
         FreeClaimHistory();
+    }
+
+    // The valuation wizard with its pages, registered until the guard goes.
+    [[nodiscard]] static auto useValuationWizard()
+    {
+        RegisterValuationWizard();
+        return qScopeGuard([] {
+            RegisterDocumentForm(QStringLiteral("TWizardControllerForm"), {});
+            for (ValuationPage kind : ValuationPageSequence(true))
+                RegisterValuationPage(kind, {});
+        });
+    }
+    // The claim's valuation tables that it lacks, from the claim template.
+    void copyValuationTables()
+    {
+        for (const char *table : {"VALUE.DB", "STRUVALU.DB", "STADDON.DB", "SFLOOR.DB", "SROOMS.DB", "LOCALPB.DB",
+                                  "V2aUnits.db", "ESTIMATE.DB", "STEXTRA.DB", "STRPTTMP.DB", "RPTXXX01.DB", "MTINV.DB"})
+            if (!orv::db::tableExists(claimDir, QLatin1String(table)))
+                orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
     }
 
     void start()
@@ -898,11 +930,7 @@ TEST_F(PrintCommands, TheSampleBuildingEstimatePrintsFromTheClaim)
     const QString file = dir.file(QStringLiteral("printed.KVP"));
     scripts[QStringLiteral("Form_GPrint")] = [file](QDialog &d) {
         auto &manager = static_cast<TForm_GPrint &>(d);
-        manager.ReportSystem1->setupDialog = [file](TDBReportSystem &s) {
-            s.OutputDest = TReportDest::File;
-            s.OutputFileName = file;
-            return true;
-        };
+        manager.ReportSystem1->setupDialog = printToFile(file);
         manager.BitBtn_Print->click();
         d.accept();
     };
@@ -919,16 +947,9 @@ TEST_F(PrintCommands, TheSampleBuildingEstimatePrintsFromTheClaim)
 // document saves it, and its node opens the wizard again.
 TEST_F(ClaimView, NewValuationOpensTheValuationWizardAndItsNodeOpensItAgain)
 {
-    RegisterValuationWizard();
-    const auto unregister = qScopeGuard([] {
-        RegisterDocumentForm(QStringLiteral("TWizardControllerForm"), {});
-        for (ValuationPage kind : ValuationPageSequence(true))
-            RegisterValuationPage(kind, {});
-    });
+    const auto unregister = useValuationWizard();
     WriteDemoValuationYear(root);
-    for (const char *table : {"VALUE.DB", "STRUVALU.DB", "STADDON.DB", "SFLOOR.DB", "SROOMS.DB", "LOCALPB.DB",
-                              "V2aUnits.db", "ESTIMATE.DB", "MTINV.DB"})
-        orv::db::copyTable(path(QStringLiteral("Empty")), QLatin1String(table), claimDir, QLatin1String(table));
+    copyValuationTables();
     start();
     form->show(); // the wizard sets itself up when it is shown
     form->ClaimGridDblClick();
@@ -964,6 +985,56 @@ TEST_F(ClaimView, NewValuationOpensTheValuationWizardAndItsNodeOpensItAgain)
     ASSERT_TRUE(opens("TWizardControllerForm")) << shownDocument().toStdString();
     document = qobject_cast<TValuationDocumentForm *>(form->ShownDocument());
     EXPECT_EQ(qobject_cast<TFI2VWizForm1 *>(document->Wizard()->ShownPage())->OwnerLastEdit->text(), QStringLiteral("Owner"));
+}
+
+// The demonstration claim's valuation, as the set-up program makes it, runs through every
+// page of its wizard to the totals and prints its report from there.
+TEST_F(ClaimView, TheDemonstrationValuationRunsToItsTotalsAndPrintsItsReport)
+{
+    const auto unregister = useValuationWizard();
+    MakeDemoEstimateClaim(claimDir);
+    WriteDemoValuationYear(root);
+    copyValuationTables();
+    AddDemoValuation(root, claimDir, kDemoBuildingEstimateId);
+    const QString file = dir.file(QStringLiteral("valuation.kvp"));
+    scripts[QStringLiteral("TValuationReportForm")] = [file](QDialog &d) {
+        auto &report = static_cast<TValuationReportForm &>(d);
+        report.ReportSystem1->setupDialog = printToFile(file);
+        report.OKBtn->click();
+    };
+    start();
+    form->show();
+    form->ClaimGridDblClick();
+    QTreeWidgetItem *valuations = section("SQFT VALUATIONS");
+    ASSERT_NE(valuations, nullptr);
+    ASSERT_EQ(valuations->childCount(), 1);
+    form->ODetails->setCurrentItem(valuations->child(0));
+    ASSERT_TRUE(opens("TWizardControllerForm")) << shownDocument().toStdString();
+    TWizardControllerForm *wizard = qobject_cast<TValuationDocumentForm *>(form->ShownDocument())->Wizard();
+    ASSERT_EQ(wizard->Pages.size(), 7);
+    QStringList shown;
+    while (wizard->CurrentPage < wizard->Pages.size() - 1) {
+        const int before = wizard->CurrentPage;
+        wizard->NextBtnClick();
+        ASSERT_EQ(wizard->CurrentPage, before + 1) << rec->texts().join('|').toStdString();
+        shown << wizard->ShownPage()->objectName();
+    }
+    EXPECT_EQ(shown.mid(0, 3), (QStringList{"TFI2VWizForm2", "TFI2VWizForm3", "TFI2VWizForm4"}));
+    auto *totals = qobject_cast<TNI2VWizForm8 *>(wizard->ShownPage());
+    ASSERT_NE(totals, nullptr);
+    EXPECT_FALSE(totals->Components.left.empty());
+    EXPECT_FALSE(totals->Additions.left.empty());
+    EXPECT_EQ(totals->StructureValue->text(), VCostForm1->GetReplacementCostText());
+    EXPECT_NE(totals->StructureValue->text(), QStringLiteral("$0.00"));
+    totals->PrintReportBtn->click();
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("TValuationReportForm")));
+    const QString text = orv::report::pagesAsText(orv::report::loadPrintFile(file));
+    EXPECT_TRUE(text.contains(QLatin1String("Building Valuation Report"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("(demonstration data)")));
+    EXPECT_TRUE(text.contains(QLatin1String("Construction Additions to the Building")));
+    EXPECT_TRUE(text.contains(totals->StructureValue->text()));
+    form->sbOpen->click(); // leaving the claim saves the valuation
+    EXPECT_EQ(form->ShownDocument(), nullptr);
 }
 
 // A diagram node opens the diagram editor on its row; leaving it keeps the drawing.
