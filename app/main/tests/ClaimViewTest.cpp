@@ -52,9 +52,11 @@
 #include "wizards/SetupParties.h"
 #include "valuation/DemoValuation.h"
 #include "valuation/screens/FI2vw1.h"
+#include "valuation/screens/Fi2vwz7.h"
 #include "valuation/screens/I2vwizc.h"
 #include "valuation/screens/ValuationDocument.h"
 #include "valuation/screens/Ni2vwz8.h"
+#include "valuation/screens/Vcusbltn.h"
 #include "valuation/screens/Vreport.h"
 #include "valuation/VCost1.h"
 
@@ -71,6 +73,7 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1002,6 +1005,14 @@ TEST_F(ClaimView, TheDemonstrationValuationRunsToItsTotalsAndPrintsItsReport)
         report.ReportSystem1->setupDialog = printToFile(file);
         report.OKBtn->click();
     };
+    // A custom built-in added on its page on the way must reach the totals and the report.
+    scripts[QStringLiteral("TCustomBuiltinForm")] = [](QDialog &d) {
+        auto &custom = static_cast<TCustomBuiltinForm &>(d);
+        custom.DescriptionEdit->setPlainText(QStringLiteral("Sauna"));
+        custom.UnitCostEdit->selectAll();
+        QTest::keyClicks(custom.UnitCostEdit, QStringLiteral("1234"));
+        custom.OKBtn->click();
+    };
     start();
     form->show();
     form->ClaimGridDblClick();
@@ -1018,8 +1029,12 @@ TEST_F(ClaimView, TheDemonstrationValuationRunsToItsTotalsAndPrintsItsReport)
         wizard->NextBtnClick();
         ASSERT_EQ(wizard->CurrentPage, before + 1) << rec->texts().join('|').toStdString();
         shown << wizard->ShownPage()->objectName();
+        if (auto *builtIns = qobject_cast<TFI2vWizForm7 *>(wizard->ShownPage()))
+            builtIns->CustomBtn->click();
     }
-    EXPECT_EQ(shown.mid(0, 3), (QStringList{"TFI2VWizForm2", "TFI2VWizForm3", "TFI2VWizForm4"}));
+    EXPECT_EQ(shown, (QStringList{"TFI2VWizForm2", "TFI2VWizForm3", "TFI2VWizForm4", "TFI2vWizForm6", "TFI2vWizForm7",
+                                  "TNI2VWizForm8"}));
+    EXPECT_TRUE(dialogsRun.contains(QStringLiteral("TCustomBuiltinForm")));
     auto *totals = qobject_cast<TNI2VWizForm8 *>(wizard->ShownPage());
     ASSERT_NE(totals, nullptr);
     EXPECT_FALSE(totals->Components.left.empty());
@@ -1033,6 +1048,13 @@ TEST_F(ClaimView, TheDemonstrationValuationRunsToItsTotalsAndPrintsItsReport)
     EXPECT_TRUE(text.contains(QLatin1String("(demonstration data)")));
     EXPECT_TRUE(text.contains(QLatin1String("Construction Additions to the Building")));
     EXPECT_TRUE(text.contains(totals->StructureValue->text()));
+    QStringList builtIns;
+    for (QLabel *l : totals->Builtins.left)
+        builtIns << l->text();
+    EXPECT_TRUE(builtIns.filter(QStringLiteral("Sauna")).size() == 1) << builtIns.join('|').toStdString();
+    EXPECT_EQ(totals->BuiltinTotalValue->text(), VCostForm1->GetTotalBuiltinCostText());
+    EXPECT_TRUE(text.contains(QLatin1String("Sauna"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("1,234.00"))) << text.toStdString();
     form->sbOpen->click(); // leaving the claim saves the valuation
     EXPECT_EQ(form->ShownDocument(), nullptr);
 }
