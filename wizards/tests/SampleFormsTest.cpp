@@ -17,6 +17,10 @@
 #include "wizards/TrvMbpiaRfpWiz.h"
 #include "wizards/TrvRfpWiz.h"
 #include "wizards/TrvTenDayWiz.h"
+#include "wizards/TrvAdjustmentRfpWiz.h"
+#include "wizards/TrvMbpiaCatWiz.h"
+#include "wizards/TrvReportWiz.h"
+#include "wizards/TrvShortFormWiz.h"
 #include "wizards/tests/WizardFormFixture.h"
 
 #include <QCheckBox>
@@ -54,6 +58,15 @@ const Sample kSamples[] = {
     {"TRV PAYMENT REQUEST FORM", {&TrvRfpPage1Table(), &TrvRfpPage2Table(), &TrvRfpPage3Table()}},
     {"TRV/MBPIA CLAIM PROPERTY REPORT", {&TrvMbpiaCprPage1Table(), &TrvMbpiaCprPage2Table()}},
     {"TRV/MBPIA 48-HOUR REPORT", {&TrvMbpia48Page1Table(), &TrvMbpia48Page2Table(), &TrvMbpia48Page3Table()}},
+    {"TRV SHORT FORM", {&TrvShortFormPage1Table(), &TrvShortFormPage2Table()}},
+    {"TRV REPORT", {&TrvReportPage1Table(), &TrvReportPage2Table(), &TrvReportPage3Table()}},
+    {"TRV FULL ADJUSTMENT RFP",
+     {&TrvAdjustmentRfpPage1Table(), &TrvAdjustmentRfpPage2Table(), &TrvAdjustmentRfpPage3Table()}},
+    {"TRV CAT ADJUSTMENT RFP",
+     {&TrvAdjustmentRfpPage1Table(), &TrvAdjustmentRfpPage2Table(), &TrvAdjustmentRfpPage3Table()}},
+    {"TRV FILE JACKET", {&TrvFileJacketPage1Table(), &TrvFileJacketPage2Table()}},
+    {"MBPIA/TRV CAT PAYMENT REQUEST",
+     {&TrvMbpiaCatPage1Table(), &TrvMbpiaCatPage2Table(), &TrvMbpiaCatPage3Table(), &TrvMbpiaCatPage4Table()}},
 };
 
 class SampleFormsTest : public WizardFormFixture {
@@ -164,6 +177,9 @@ TEST_F(SampleFormsTest, EachSampleCompletedThroughItsWizardPrintsItsAnswers)
             bool text = false, amount = false;
             for (const TAnswerControl &c : page->PageTable().controls) {
                 QWidget *w = page->Control(c.objectName);
+                // Only what the user can type into.
+                if (!w->isEnabled())
+                    continue;
                 if (!text && (c.kind == TAnswerKind::Edit || c.kind == TAnswerKind::Memo)) {
                     const QString value = QStringLiteral("Typed%1p%2").arg(c.objectName).arg(k + 1);
                     if (auto *m = qobject_cast<QPlainTextEdit *>(w))
