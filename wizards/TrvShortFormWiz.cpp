@@ -13,6 +13,9 @@ TAnswerControl yesNo(const char *objectName, const char *stem, const char *label
                          label, group);
 }
 
+const char *const kLoss = "Description of Loss";
+const char *const kRemarks = "Remarks";
+
 TReportPageTable page1()
 {
     TReportPageTable pageTable = MakePageTable("TTRV_SFW1", "TRV Short Form (1 of 2)", "", "", 1);
@@ -33,8 +36,8 @@ TReportPageTable page1()
         AnswerControl("Edit7", K::StrictMoney, {"ALE GROSS AMT"}, "ALE", amounts),
         AnswerControl("Edit9", K::StrictMoney, {"HOLDBACK AMT"}, "- HOLDBACK", amounts),
         AnswerControl("Edit10", K::StrictMoney, {"DEDUCT"}, "- DEDUCT", amounts),
-        AnswerControl("Memo1", K::Memo, {"LOSS DESC"}, "Description of Loss", "Description of Loss"),
-        AnswerControl("Memo2", K::Memo, {"REMARKS"}, "Remarks", "Remarks"),
+        AnswerControl("Memo1", K::Memo, {"LOSS DESC"}, "Description of Loss", kLoss),
+        AnswerControl("Memo2", K::Memo, {"REMARKS"}, "Remarks", kRemarks),
         // Each owner box is followed by its name.
         AnswerControl("CheckBox1", K::Check, {"INSURED NAME  X"}, " INSURED", title),
         AnswerControl("Edit11", K::Edit, {"TITLE INSURED NAME"}, "", title),
@@ -45,6 +48,8 @@ TReportPageTable page1()
         AnswerControl("CheckBox3", K::Check, {"OTHER NAME  X"}, "OTHER", title),
         AnswerControl("Edit13", K::Edit, {"OTHER NAME"}, "", title),
     };
+    // The memos take the page's width.
+    pageTable.panelColumns = {{QLatin1String(kLoss), 1}, {QLatin1String(kRemarks), 1}};
     return pageTable;
 }
 
@@ -53,7 +58,7 @@ TReportPageTable page2()
     TReportPageTable pageTable = MakePageTable("TTRV_SFW2", "TRV Short Form (2 of 2)", "", "", 2);
     pageTable.columns = 3;
     const char *misc = "MISC.";
-    const char *payment = "PAYMENT & MAILING";
+    const char *payment = "PAYMENT && MAILING";
     const char *settlement = "SETTLEMENT";
     const char *enclosures = "ENCLOSURES";
     // The payment boxes, and the settlement boxes, are independent of each other.

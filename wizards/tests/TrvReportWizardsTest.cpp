@@ -509,3 +509,4 @@ TEST_F(TrvReportWizardsTest, CatastropheRequestFirstPage)
 }
 
 } // namespace
+
