@@ -96,6 +96,8 @@ struct Claims {
     {
         const QString root = dir.path();
         orv::db::Session::instance().setAlias(kDataRootAlias, root);
+        // A run after another in the same program must not find the earlier root's folder.
+        GetAliasDir(QStringLiteral("none"));
         CurrentUserName = QStringLiteral("BENCH");
         for (const char *name : {"CLAIMS.DB"}) {
             Table t(root, QLatin1String(name));

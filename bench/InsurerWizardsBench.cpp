@@ -1,6 +1,7 @@
 // The insurer report wizards: a change of page on each wizard over its sample form, and
-// the batch pattern, the MBPIA request for payment completed through its wizard with one
-// change per page for each of 1,000 claims and the forms printed into one PDF.
+// the batch pattern, the MBPIA request for payment and the Tarvell report each completed
+// through its wizard with one change per page for each of 1,000 claims and the forms
+// printed into one PDF.
 
 #include "BenchFormClaims.h"
 #include "QtBenchMain.h"
@@ -38,7 +39,12 @@ const char *const kWizards[] = {"CIGNA < 10 REPORT",
                                 "TRV/MBPIA CLAIM PROPERTY REPORT",
                                 "TRV/MBPIA 48-HOUR REPORT",
                                 "NFIP PRELIMINARY REPORT",
-                                "(NFIP) PRELIMINARY REPORT"};
+                                "(NFIP) PRELIMINARY REPORT",
+                                "TRV SHORT FORM",
+                                "TRV REPORT",
+                                "TRV FULL ADJUSTMENT RFP",
+                                "TRV FILE JACKET",
+                                "MBPIA/TRV CAT PAYMENT REQUEST"};
 
 // One claim holding each wizard's sample form, numbered from 1 in the order above.
 Claims *g_samples = nullptr;
@@ -98,16 +104,16 @@ void changeOnePage(TFormWizard &host, int claim)
     }
 }
 
-void BM_RequestForPaymentBatch(benchmark::State &state)
+void BM_WizardBatch(benchmark::State &state, const char *wizard)
 {
     const int count = int(state.range(0));
-    const QString form = QStringLiteral("TRV MBPIA REQUEST FOR PAYMENT");
+    const QString form = QLatin1String(wizard);
     Claims claims(count);
     for (const QString &folder : claims.folders)
         claims.addSampleForm(folder, 1, form);
     RegisterFormWizards();
     FormWizardTransaction = 1;
-    const QString pdf = claims.dir.filePath(QStringLiteral("requests.pdf"));
+    const QString pdf = claims.dir.filePath(QStringLiteral("forms.pdf"));
     double wizards = 0, printing = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -131,7 +137,16 @@ void BM_RequestForPaymentBatch(benchmark::State &state)
     state.counters["claims"] = count;
     state.counters["pdf bytes"] = double(QFileInfo(pdf).size());
 }
-BENCHMARK(BM_RequestForPaymentBatch)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WizardBatch, RequestForPayment, "TRV MBPIA REQUEST FOR PAYMENT")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WizardBatch, TrvReport, "TRV REPORT")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,6 +8,11 @@
 #include "wizards/TrvMbpiaRfpWiz.h"
 #include "wizards/TrvRfpWiz.h"
 #include "wizards/TrvTenDayWiz.h"
+// The Tarvell short form, report, file jacket, adjustment and catastrophe payment requests.
+#include "wizards/TrvAdjustmentRfpWiz.h"
+#include "wizards/TrvMbpiaCatWiz.h"
+#include "wizards/TrvReportWiz.h"
+#include "wizards/TrvShortFormWiz.h"
 
 namespace {
 
@@ -32,4 +37,14 @@ void RegisterInsurerReportWizards()
         {QStringLiteral("MBPIA CLAIM PROPERTY REPORT"), QStringLiteral("TRV/MBPIA CLAIM PROPERTY REPORT")});
     add<TTRV_MBPIA_48W1, TTRV_MBPIA_48W2, TTRV_MBPIA_48W3>(
         {QStringLiteral("TRV/MBPIA 48-HOUR REPORT"), QStringLiteral("TRV/MBPIA 48-HOUR RPT RSV STAT")});
+
+    // The Tarvell short form, report and file jacket, the adjustment requests for payment
+    // and the MBPIA catastrophe payment request.
+    add<TTRV_SFW1, TTRV_SFW2>({QStringLiteral("TRV SHORT FORM")});
+    add<TTRV_REPW1, TTRV_REPW2, TTRV_REPW3>({QStringLiteral("TRV REPORT")});
+    add<TFTRVRFPW1, TFtrvrfpw2, TFtrvrfpw3>(
+        {QStringLiteral("TRV FULL ADJUSTMENT RFP"), QStringLiteral("TRV CAT ADJUSTMENT RFP")});
+    add<Ttrv_fcw1, Ttrv_fcw2>({QStringLiteral("TRV FILE JACKET")});
+    add<TTRV_MBPIA_RFCPW1, TTRV_MBPIA_RFCPW2, TTRV_MBPIA_RFCPW3, TTRV_MBPIA_RFCPW4>(
+        {QStringLiteral("MBPIA/TRV CAT PAYMENT REQUEST")});
 }

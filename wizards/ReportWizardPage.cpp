@@ -9,6 +9,7 @@
 #include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -208,6 +209,87 @@ void TCheckPairRule::Attach(TReportWizardPage &page) const
     link(second, first);
 }
 
+void TToggleRule::Attach(TReportWizardPage &page) const
+{
+    auto *box = qobject_cast<QCheckBox *>(page.Control(m_box));
+    if (!box)
+        return;
+    Designed(page);
+    QObject::connect(box, &QCheckBox::toggled, &page, [this, &page](bool ticked) {
+        if (page.Busy)
+            return;
+        page.Busy = true;
+        Toggled(page, ticked);
+        page.Busy = false;
+    });
+}
+
+void TOptionsRule::Designed(TReportWizardPage &page) const
+{
+    Enable(page, false);
+}
+
+void TOptionsRule::Toggled(TReportWizardPage &page, bool ticked) const
+{
+    if (!ticked)
+        for (const QString &name : m_options) {
+            QWidget *option = page.Control(name);
+            if (auto *box = qobject_cast<QCheckBox *>(option))
+                box->setChecked(false);
+            else if (auto *edit = qobject_cast<QLineEdit *>(option))
+                edit->clear();
+        }
+    Enable(page, ticked);
+}
+
+void TOptionsRule::Enable(TReportWizardPage &page, bool enabled) const
+{
+    for (const QString &name : m_options) {
+        QWidget *option = page.Control(name);
+        if (!option)
+            continue;
+        option->setEnabled(enabled);
+        if (qobject_cast<QLineEdit *>(option)) {
+            // The window colour where it can be typed into, the button face where not.
+            QPalette pal = option->palette();
+            const QPalette standard = QApplication::palette(option);
+            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                pal.setColor(group, QPalette::Base,
+                             standard.color(QPalette::Active, enabled ? QPalette::Base : QPalette::Button));
+            option->setPalette(pal);
+        }
+    }
+}
+
+void TClearsOtherRule::Toggled(TReportWizardPage &page, bool ticked) const
+{
+    if (auto *other = qobject_cast<QCheckBox *>(page.Control(m_other)); other && ticked)
+        other->setChecked(false);
+}
+
+void TFieldInLabelRule::Attach(TReportWizardPage &page) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(page.Control(m_control));
+    auto *label = page.findChild<QLabel *>(m_control + QStringLiteral("Label"));
+    if (!edit || !label)
+        return;
+    const QString text = label->text();
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close <= open)
+        return;
+    const QFontMetrics metrics(label->font());
+    const int left = metrics.horizontalAdvance(text.left(open + 1));
+    const int width = qMax(ScaleX(20), metrics.horizontalAdvance(text.mid(open + 1, close - open - 1)));
+    const int height = edit->sizeHint().height();
+    label->setMinimumSize(metrics.horizontalAdvance(text) + ScaleX(4), height);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setBuddy(edit);
+    edit->setParent(label);
+    edit->setGeometry(left, 0, width, height);
+    edit->show();
+}
+
 TReportWizardPage::TReportWizardPage(QWidget *owner, const TReportPageTable &pageTable, bool live)
     : TAbsWizAppForm(owner), Live(live), m_pageTable(pageTable)
 {
@@ -290,9 +372,25 @@ void TReportWizardPage::Build()
             for (int k = 0; k < columns; ++k)
                 grid->setColumnStretch(2 * k + 1, 1);
             layout->addWidget(box);
+            // The panel's captions head it, each on a line of its own.
+            int captionRows = 0;
+            for (const TPanelCaption &caption : m_pageTable.captions) {
+                if (caption.group != c.group)
+                    continue;
+                auto *label = new QLabel(caption.text, box);
+                label->setObjectName(QStringLiteral("Panel%1Caption%2").arg(groups.size() + 1).arg(captionRows + 1));
+                label->setAlignment(Qt::AlignCenter);
+                if (caption.heading) {
+                    QFont font = label->font();
+                    font.setBold(true);
+                    font.setPointSizeF(font.pointSizeF() * 1.4);
+                    label->setFont(font);
+                }
+                grid->addWidget(label, captionRows++, 0, 1, 2 * columns);
+            }
             groups << c.group;
             grids << grid;
-            used << 0;
+            used << captionRows * columns;
             g = groups.size() - 1;
         }
         QGridLayout *grid = grids[g];
@@ -315,7 +413,9 @@ void TReportWizardPage::Build()
             break;
         }
         case TAnswerKind::YesNo: {
-            auto *radios = new TRadioGroup(c.label, {QStringLiteral("Yes"), QStringLiteral("No")}, c.columns);
+            auto *radios = new TRadioGroup(
+                c.label, c.items.isEmpty() ? QStringList{QStringLiteral("Yes"), QStringLiteral("No")} : c.items,
+                c.columns);
             control = radios;
             grid->addWidget(radios, row, column, 1, 2);
             break;
@@ -329,6 +429,8 @@ void TReportWizardPage::Build()
         }
         default: {
             auto *edit = new QLineEdit(c.designedText);
+            if (c.maxLength > 0)
+                edit->setMaxLength(c.maxLength);
             connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setProperty(kMarker, 1); });
             if (c.kind == TAnswerKind::Money || c.kind == TAnswerKind::StrictMoney) {
                 const TAnswerControl *pageTable = &c;

@@ -50,6 +50,8 @@ struct TAnswerControl {
     QString designedText; // what an edit holds until an answer replaces it
     // An edit in the cell of the control before it, such as the count of a box.
     bool besidePrevious = false;
+    QStringList items; // a Yes/No group's two items, "Yes" and "No" when empty
+    int maxLength = 0; // the most characters a single-line edit takes (0: no limit)
 };
 
 // Builds a control's row of a page table.
@@ -122,6 +124,61 @@ class TToggleMarkerRule : public TCheckBoxesRule {
 public:
     using TCheckBoxesRule::TCheckBoxesRule;
     void Attach(TReportWizardPage &page) const override;
+// A rule run whenever a check box changes its state: by a click, by another rule or while
+// the answers load. It holds the page's busy flag while it runs and does nothing when the
+// flag is already held, so what a rule changes starts no further rule.
+class TToggleRule : public TPageRule {
+public:
+    void Attach(TReportWizardPage &page) const override;
+
+protected:
+    explicit TToggleRule(QString box) : m_box(std::move(box)) {}
+    // The state of the controls before any answer is read.
+    virtual void Designed(TReportWizardPage &) const {}
+    virtual void Toggled(TReportWizardPage &page, bool ticked) const = 0;
+
+private:
+    QString m_box;
+};
+
+// A coverage box and its options: ticking it enables the options (ticking none of them);
+// clearing it clears the option boxes, empties the option edits and disables them all.
+// The options start disabled; an enabled edit shows the window colour, a disabled one the
+// button face.
+class TOptionsRule : public TToggleRule {
+public:
+    TOptionsRule(QString box, QStringList options) : TToggleRule(std::move(box)), m_options(std::move(options)) {}
+
+protected:
+    void Designed(TReportWizardPage &page) const override;
+    void Toggled(TReportWizardPage &page, bool ticked) const override;
+
+private:
+    void Enable(TReportWizardPage &page, bool enabled) const;
+    QStringList m_options;
+};
+
+// Ticking the box clears `other`; clearing it leaves `other` as it is.
+class TClearsOtherRule : public TToggleRule {
+public:
+    TClearsOtherRule(QString box, QString other) : TToggleRule(std::move(box)), m_other(std::move(other)) {}
+
+protected:
+    void Toggled(TReportWizardPage &page, bool ticked) const override;
+
+private:
+    QString m_other;
+};
+
+// A small edit placed inside its own label, over the blanks between the label's
+// parentheses, as in "Ded.(           )".
+class TFieldInLabelRule : public TPageRule {
+public:
+    explicit TFieldInLabelRule(QString control) : m_control(std::move(control)) {}
+    void Attach(TReportWizardPage &page) const override;
+
+private:
+    QString m_control;
 };
 
 // The marker of a claim-filled control set also by a mouse click into it.
@@ -134,6 +191,13 @@ private:
     QString m_control;
 };
 
+// A caption at the head of a panel, on a line of its own and centred.
+struct TPanelCaption {
+    QString group;
+    QString text;
+    bool heading = false; // in a larger bold font
+};
+
 struct TReportPageTable {
     QString className;
     QString title;
@@ -142,8 +206,9 @@ struct TReportPageTable {
     QString note; // a line of text under the title, when the page has one
     std::vector<TAnswerControl> controls;
     std::vector<std::shared_ptr<const TPageRule>> rules;
+    std::vector<TPanelCaption> captions;
     int pageNumber = 1; // drawn on the page's button
-    // Label and control pairs per line of a panel.
+    // Label and control pairs per line of a panel, and of the panels (by group) that differ.
     int columns = 2;
     // Check boxes also read "XX" and "xx" as ticked.
     bool doubleMarkTicks = false;
@@ -178,6 +243,8 @@ public:
     bool Live = false;
     // True while the answers are being read into the controls.
     bool Loading = false;
+    // True while a rule that changes other controls runs.
+    bool Busy = false;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -16,10 +16,8 @@ TReportPageTable page1()
         ExaminerControl(),
         AnswerControl("RadioButton1", K::Radio, {"FILE STATUS YES X"}, "Yes", kFileStatusPanel),
         AnswerControl("RadioButton2", K::Radio, {"FILE STATUS NO X"}, "No", kFileStatusPanel),
-        AnswerControl("RadioButton3", K::Radio, {"BLDG DEPREC WITHHELD YES X"}, "Yes", kDepreciationPanel),
-        AnswerControl("RadioButton4", K::Radio, {"BLDG DEPREC WITHHELD NO X"}, "No", kDepreciationPanel),
-        AnswerControl("Edit5", K::Money, {"BLDG DEPREC WITHHELD AMOUNT"}, "Amount:", kDepreciationPanel),
     };
+    AddDepreciationWithheld(pageTable);
     AddSubrogationAndComments(pageTable, "SUBROGATION YES X", "SUBROGATION NO X");
     return pageTable;
 }
@@ -72,15 +70,30 @@ TAnswerControl ExaminerControl()
     return AnswerControl("Edit4", K::Edit, {"EXAMINER NAME"}, "Examiner", "Examiner");
 }
 
-void AddSubrogationAndComments(TReportPageTable &pageTable, const char *yes, const char *no)
+void AddDepreciationWithheld(TReportPageTable &pageTable)
+{
+    pageTable.controls.insert(
+        pageTable.controls.end(),
+        {AnswerControl("RadioButton3", K::Radio, {"BLDG DEPREC WITHHELD YES X"}, "Yes", kDepreciationPanel),
+         AnswerControl("RadioButton4", K::Radio, {"BLDG DEPREC WITHHELD NO X"}, "No", kDepreciationPanel),
+         AnswerControl("Edit5", K::Money, {"BLDG DEPREC WITHHELD AMOUNT"}, "Amount:", kDepreciationPanel)});
+}
+
+void AddSubrogationAndComments(TReportPageTable &pageTable, const char *yes, const char *no,
+                               TMemoAnswer explanation, TMemoAnswer comments)
 {
     const char *subrogation = "Subrogation ?";
     pageTable.controls.insert(
         pageTable.controls.end(),
         {AnswerControl("RadioButton5", K::Radio, {QLatin1String(yes)}, "Yes", subrogation),
          AnswerControl("RadioButton6", K::Radio, {QLatin1String(no)}, "No", subrogation),
-         AnswerControl("Memo1", K::Memo, {"SUBROGATION EXPLANATION"}, "Explanation", "Subrogation"),
-         AnswerControl("Memo2", K::Memo, {"SPECIAL COMMENTS"}, "Special Comments", "Special Comments")});
+         AnswerControl("Memo1", K::Memo, {QLatin1String(explanation.name)}, explanation.label, "Subrogation"),
+         AnswerControl("Memo2", K::Memo, {QLatin1String(comments.name)}, comments.label, comments.label)});
+}
+
+const std::vector<TPaymentRequestControl> &MbpiaPaymentRequestControls()
+{
+    return kRequests;
 }
 
 TReportPageTable PaymentRequestPage(const char *className, const char *title, int pageNumber, int request,

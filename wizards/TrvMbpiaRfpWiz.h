@@ -23,12 +23,6 @@ inline constexpr const char *kRequestForward = "Forward Check To:";
 inline constexpr const char *kFileStatusPanel = "File Status:";
 inline constexpr const char *kDepreciationPanel = "Building Depreciation Withheld ?";
 
-// The examiner of the first page of a request for payment.
-TAnswerControl ExaminerControl();
-// The subrogation question of the first page, under the answers `yes` and `no`, with its
-// explanation and the special comments.
-void AddSubrogationAndComments(TReportPageTable &pageTable, const char *yes, const char *no);
-
 // One control of a payment request page: its kind and label, and its answer name in
 // each request, blanks included.
 struct TPaymentRequestControl {
@@ -38,6 +32,24 @@ struct TPaymentRequestControl {
     const char *group;
     const char *names[3];
 };
+
+// The examiner of the first page of a request for payment.
+TAnswerControl ExaminerControl();
+// The withheld building depreciation question of the first page, a radio pair, with its
+// amount as lenient money.
+void AddDepreciationWithheld(TReportPageTable &pageTable);
+// A memo's answer name and label.
+struct TMemoAnswer {
+    const char *name;
+    const char *label;
+};
+// The subrogation question of the first page, under the answers `yes` and `no`, with its
+// explanation and a comments memo (the special comments unless named).
+void AddSubrogationAndComments(TReportPageTable &pageTable, const char *yes, const char *no,
+                               TMemoAnswer explanation = {"SUBROGATION EXPLANATION", "Explanation"},
+                               TMemoAnswer comments = {"SPECIAL COMMENTS", "Special Comments"});
+// The payment request controls of the MBPIA request for payment, requests 1 to 3.
+const std::vector<TPaymentRequestControl> &MbpiaPaymentRequestControls();
 
 // The page of one payment request: each control under its name in `request` (0-based).
 TReportPageTable PaymentRequestPage(const char *className, const char *title, int pageNumber, int request,

@@ -75,7 +75,12 @@ TEST_F(SelectFormTest, ListsTheShownGroupsAndTheirForms)
                                              QStringLiteral("TRV MBPIA REQUEST FOR PAYMENT"),
                                              QStringLiteral("TRV PAYMENT REQUEST FORM"),
                                              QStringLiteral("TRV/MBPIA CLAIM PROPERTY REPORT"),
-                                             QStringLiteral("TRV/MBPIA 48-HOUR REPORT")}));
+                                             QStringLiteral("TRV/MBPIA 48-HOUR REPORT"),
+                                             QStringLiteral("TRV SHORT FORM"), QStringLiteral("TRV REPORT"),
+                                             QStringLiteral("TRV FULL ADJUSTMENT RFP"),
+                                             QStringLiteral("TRV CAT ADJUSTMENT RFP"),
+                                             QStringLiteral("TRV FILE JACKET"),
+                                             QStringLiteral("MBPIA/TRV CAT PAYMENT REQUEST")}));
         groups->setCurrentCell(1, 0);
         EXPECT_EQ(column(list), (QStringList{QStringLiteral("NFIP PRELIMINARY REPORT"),
                                              QStringLiteral("NFIP RC PROOF OF LOSS"),

@@ -9,64 +9,14 @@
 #include "wizards/TrvMbpiaRfpWiz.h"
 #include "wizards/TrvRfpWiz.h"
 #include "wizards/TrvTenDayWiz.h"
-#include "wizards/tests/WizardFormFixture.h"
+#include "wizards/tests/InsurerPagesFixture.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QTest>
 
 namespace {
 
-using Answers = QList<std::pair<QString, QString>>;
-
-const QString kTick = QStringLiteral("X");
-const QString kClear = QStringLiteral("  ");
-
-class InsurerPagesTest : public WizardFormFixture {
-public:
-    template<typename Page>
-    std::unique_ptr<Page> page(const char *form, const Answers &answers)
-    {
-        WizardFormFixture::makeForm(QLatin1String(form), answers, ++m_id);
-        return std::make_unique<Page>(nullptr, true);
-    }
-    // A form of its own for each case of a test.
-    void makeForm(const QString &form, const Answers &answers) { WizardFormFixture::makeForm(form, answers, ++m_id); }
-
-private:
-    int m_id = kForm;
-
-public:
-    template<typename W>
-    static W *get(QWidget *page, const char *name)
-    {
-        auto *w = page->findChild<W *>(QLatin1String(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
-    static QCheckBox *box(QWidget *p, const char *name) { return get<QCheckBox>(p, name); }
-    static QLineEdit *edit(QWidget *p, const char *name) { return get<QLineEdit>(p, name); }
-    static QRadioButton *radio(QWidget *p, const char *name) { return get<QRadioButton>(p, name); }
-    static TRadioGroup *group(QWidget *p, const char *name) { return get<TRadioGroup>(p, name); }
-    static QPlainTextEdit *memo(QWidget *p, const char *name) { return get<QPlainTextEdit>(p, name); }
-    // The user leaves the field, as a Tab does.
-    static void leave(QLineEdit *e, const QString &text = QString())
-    {
-        e->setText(text);
-        Q_EMIT e->editingFinished();
-    }
-    // The stored answers of `names`, in turn.
-    QStringList answers(const QStringList &names) const
-    {
-        QStringList values;
-        for (const QString &name : names)
-            values << answer(name);
-        return values;
-    }
-};
+using InsurerPagesTest = InsurerPagesFixture;
 
 TEST_F(InsurerPagesTest, CignaBoxesAreIndependentAndBothSpellingsTakeTheBox)
 {

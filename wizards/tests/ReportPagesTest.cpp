@@ -9,6 +9,10 @@
 #include "wizards/TrvMbpiaRfpWiz.h"
 #include "wizards/TrvRfpWiz.h"
 #include "wizards/TrvTenDayWiz.h"
+#include "wizards/TrvAdjustmentRfpWiz.h"
+#include "wizards/TrvMbpiaCatWiz.h"
+#include "wizards/TrvReportWiz.h"
+#include "wizards/TrvShortFormWiz.h"
 #include "wizards/tests/WizardFormFixture.h"
 
 #include <QCheckBox>
@@ -81,12 +85,37 @@ const PageCase kPages[] = {
      {"NEAREST BODY OF WATER", "DIST OF NEAREST BODY OF WATER FROM RISK", "ES7", "FS 23", "FOUNDATION STRUCTURE 23X"}},
     {"Prelim4", "WNC PRELIMINARY REPORT", maker<TPrelim_Wiz4>(),
      {"DATE/TIME WATER ENTERED BLDG.", "C5", "CAUSE OF LOSS 5 X"}},
+    {"TrvSf1", "TRV SHORT FORM", maker<TTRV_SFW1>(),
+     {"VERIFIED YES X", "VERIFIED NO  X", "INSURED NAME X", "MTG NAME  X", "OTHER NAME X"}},
+    {"TrvSf2", "TRV SHORT FORM", maker<TTRV_SFW2>(),
+     {"SALVAGE NO  X", "SUBROGATION YES X", "NO DAMAGE X", "NONE  X", "INSURED AMT"}},
+    {"TrvRep1", "TRV REPORT", maker<TTRV_REPW1>(), {"SUBROGATION NO X", "SALVAGE YES X", "OTHER INSURANCE NO X"}},
+    {"TrvRep2", "TRV REPORT", maker<TTRV_REPW2>(), {"MORTGAGEE/OTHER INTERESTS", "CC REPORT 4"}},
+    {"TrvRep3", "TRV REPORT", maker<TTRV_REPW3>(), {"BRANCH TELEPHONE", "DIARY FILE TO"}},
+    {"TrvAdj1", "TRV FULL ADJUSTMENT RFP", maker<TFTRVRFPW1>(), {"SUBROGATION YES  X", "SUBROGATION EXPLANATION"}},
+    {"TrvAdj2", "TRV CAT ADJUSTMENT RFP", maker<TFtrvrfpw2>(), {"A-BUILDING 2 X", "FINAL 1 YES X", "PAYABLE TO 1 A"}},
+    {"TrvAdj3", "TRV FULL ADJUSTMENT RFP", maker<TFtrvrfpw3>(), {"GROSS AMT 1", "OTHER COVERAGE 1"}},
+    {"TrvJacket1", "TRV FILE JACKET", maker<Ttrv_fcw1>(), {"SALVAGE NO X"}},
+    {"TrvJacket2", "TRV FILE JACKET", maker<Ttrv_fcw2>(), {"CC REPORT 1", "SCOPE OF ASSIGNMENT"}},
+    {"TrvCat1", "MBPIA/TRV CAT PAYMENT REQUEST", maker<TTRV_MBPIA_RFCPW1>(), {"SUBROGATION YES  X", "CP X"}},
+    {"TrvCat2", "MBPIA/TRV CAT PAYMENT REQUEST", maker<TTRV_MBPIA_RFCPW2>(),
+     {"BUILDING CLAIM PAYABLE 1", "DEMO BUILDING PAYABLE 1", "DED 1", "DATE ENTERED 1"}},
+    {"TrvCat3", "MBPIA/TRV CAT PAYMENT REQUEST", maker<TTRV_MBPIA_RFCPW3>(),
+     {"BUILDING CLAIM PAYABLE 2 ", "DEMO BUILDING PAYABLE 2", "DED1"}},
+    {"TrvCat4", "MBPIA/TRV CAT PAYMENT REQUEST", maker<TTRV_MBPIA_RFCPW4>(),
+     {"BUILDING CLAIM PAYABLE 3 ", "DEMO BUILDING PAYABLE 3"}},
 };
 
 bool IsTick(const QString &stored, bool doubleMarkTicks = false)
 {
     return stored == QLatin1String("X") || stored == QLatin1String("x") ||
            (doubleMarkTicks && (stored == QLatin1String("XX") || stored == QLatin1String("xx")));
+}
+
+// The items of a Yes/No group.
+QStringList Items(const TAnswerControl &c)
+{
+    return c.items.isEmpty() ? QStringList{QStringLiteral("Yes"), QStringLiteral("No")} : c.items;
 }
 
 bool IsChoice(TAnswerKind kind)
@@ -119,7 +148,7 @@ QHash<QString, QString> ExpectedShown(const TReportPageTable &s, const QHash<QSt
             state = QStringLiteral("none");
             for (int i = 0; i < 2; ++i)
                 if (IsTick(stored.value(c.names[i])))
-                    state = i == 0 ? QStringLiteral("Yes") : QStringLiteral("No");
+                    state = Items(c)[i];
             break;
         default:
             state = stored.value(c.names.last());
@@ -138,7 +167,7 @@ QString Written(const TAnswerControl &c, const QString &name, const QString &sta
     case TAnswerKind::Radio:
         return (state == QLatin1String("ticked")) != c.negatedNames.contains(name) ? tick : clear;
     case TAnswerKind::YesNo:
-        return state == (c.names.indexOf(name) == 0 ? QLatin1String("Yes") : QLatin1String("No")) ? tick : clear;
+        return state == Items(c)[c.names.indexOf(name) == 0 ? 0 : 1] ? tick : clear;
     default:
         return state;
     }

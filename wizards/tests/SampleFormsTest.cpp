@@ -18,6 +18,10 @@
 #include "wizards/TrvMbpiaRfpWiz.h"
 #include "wizards/TrvRfpWiz.h"
 #include "wizards/TrvTenDayWiz.h"
+#include "wizards/TrvAdjustmentRfpWiz.h"
+#include "wizards/TrvMbpiaCatWiz.h"
+#include "wizards/TrvReportWiz.h"
+#include "wizards/TrvShortFormWiz.h"
 #include "wizards/tests/WizardFormFixture.h"
 
 #include <QCheckBox>
@@ -65,6 +69,15 @@ const Sample kSamples[] = {
     {"(NFIP) PRELIMINARY REPORT",
      {&PrelimPageATable(), &PrelimPageBTable(), &PrelimPage3Table(), &PrelimPage4Table()},
      kPrelimFigures},
+    {"TRV SHORT FORM", {&TrvShortFormPage1Table(), &TrvShortFormPage2Table()}},
+    {"TRV REPORT", {&TrvReportPage1Table(), &TrvReportPage2Table(), &TrvReportPage3Table()}},
+    {"TRV FULL ADJUSTMENT RFP",
+     {&TrvAdjustmentRfpPage1Table(), &TrvAdjustmentRfpPage2Table(), &TrvAdjustmentRfpPage3Table()}},
+    {"TRV CAT ADJUSTMENT RFP",
+     {&TrvAdjustmentRfpPage1Table(), &TrvAdjustmentRfpPage2Table(), &TrvAdjustmentRfpPage3Table()}},
+    {"TRV FILE JACKET", {&TrvFileJacketPage1Table(), &TrvFileJacketPage2Table()}},
+    {"MBPIA/TRV CAT PAYMENT REQUEST",
+     {&TrvMbpiaCatPage1Table(), &TrvMbpiaCatPage2Table(), &TrvMbpiaCatPage3Table(), &TrvMbpiaCatPage4Table()}},
 };
 
 class SampleFormsTest : public WizardFormFixture {
@@ -220,6 +233,9 @@ TEST_F(SampleFormsTest, EachSampleCompletedThroughItsWizardPrintsItsAnswers)
             bool text = false, amount = false;
             for (const TAnswerControl &c : page->PageTable().controls) {
                 QWidget *w = page->Control(c.objectName);
+                // Only what the user can type into.
+                if (!w->isEnabled())
+                    continue;
                 if (!text && (c.kind == TAnswerKind::Edit || c.kind == TAnswerKind::Memo)) {
                     const QString value = QStringLiteral("Typed%1p%2").arg(c.objectName).arg(k + 1);
                     if (auto *m = qobject_cast<QPlainTextEdit *>(w))

@@ -43,6 +43,16 @@ public:
         return text;
     }
     bool overridden(const QString &name) const { return item(m_form, m_items.value(name), "Integer3").toInt() & 1; }
+    // Marks the stored answer of `name` as the user's, as an earlier edit would have.
+    void setOverridden(const QString &name) const
+    {
+        orv::db::Table t(claimDir, QStringLiteral("FORMITEM.DB"));
+        t.open();
+        ASSERT_TRUE(t.findKey({m_form, m_items.value(name)}));
+        t.edit();
+        t.fieldByName(QStringLiteral("Integer3"))->setValue(1);
+        t.post();
+    }
 
 private:
     QHash<QString, int> m_items;

@@ -1131,6 +1131,10 @@ TEST_F(ClaimTreeCommandsTest, NewFormAddsEachInsurerSampleWhoseWizardWalksItsPag
     RegisterFormWizards();
     for (const char *mask : {"formitem.*", "formedit.*", "inidata.*", "localpb.*", "coverage.*"})
         ASSERT_TRUE(CopyEmptyClaimComponent(claimDirs[1], QLatin1String(mask))) << mask;
+    // The full and the catastrophe adjustment forms walk the same pages.
+    const QStringList kAdjustmentTitles = {"TRV Full/Cat Adjustment Request For Payment (1 of 3)",
+                                           "TRV Full/Cat Adjustment Request For Payment (2 of 3) - Request 1",
+                                           "TRV Full/Cat Adjustment Request For Payment (3 of 3) - Request 2"};
     const struct {
         const char *form;
         QStringList titles;
@@ -1153,6 +1157,16 @@ TEST_F(ClaimTreeCommandsTest, NewFormAddsEachInsurerSampleWhoseWizardWalksItsPag
         {"(NFIP) PRELIMINARY REPORT",
          {"Preliminary Report - Enclosures", "Preliminary Report - Risk", "Preliminary Report - Risk",
           "Preliminary Report - Origin"}},
+        {"TRV SHORT FORM", {"TRV Short Form (1 of 2)", "TRV Short Form (2 of 2)"}},
+        {"TRV REPORT", {"TRV Report (1 of 3)", "TRV Report (2 of 3)", "TRV Report (3 of 3)"}},
+        {"TRV FULL ADJUSTMENT RFP", kAdjustmentTitles},
+        {"TRV CAT ADJUSTMENT RFP", kAdjustmentTitles},
+        {"TRV FILE JACKET", {"TRV File Jacket (1 of 2)", "TRV File Jacket (2 of 2)"}},
+        {"MBPIA/TRV CAT PAYMENT REQUEST",
+         {"MBPIA Catastrophe Request For Payment (1 of 4)",
+          "MBPIA Catastrophe Request For Payment (2 of 4) - Request 1",
+          "MBPIA Catastrophe Request For Payment (2 of 4) - Request 2",
+          "MBPIA Catastrophe Request For Payment (2 of 4) - Request 3"}},
     };
     openClaim(1);
     for (const auto &sample : samples) {
