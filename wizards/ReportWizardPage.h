@@ -124,6 +124,8 @@ class TToggleMarkerRule : public TCheckBoxesRule {
 public:
     using TCheckBoxesRule::TCheckBoxesRule;
     void Attach(TReportWizardPage &page) const override;
+};
+
 // A rule run whenever a check box changes its state: by a click, by another rule or while
 // the answers load. It holds the page's busy flag while it runs and does nothing when the
 // flag is already held, so what a rule changes starts no further rule.
