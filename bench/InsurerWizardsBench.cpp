@@ -3,6 +3,7 @@
 // change per page for each of 1,000 claims and the forms printed into one PDF.
 
 #include "BenchFormClaims.h"
+#include "BenchWizardPages.h"
 #include "QtBenchMain.h"
 
 #include "appcore/ClaimCommandServices.h"
@@ -76,58 +77,10 @@ void BM_PageChange(benchmark::State &state)
 }
 BENCHMARK(BM_PageChange)->DenseRange(0, int(std::size(kWizards)) - 1)->Unit(benchmark::kMillisecond);
 
-// One change on the page shown: a text typed into its first edit or memo, or an amount
-// left in its first money edit.
-void changeOnePage(TFormWizard &host, int claim)
-{
-    auto *page = qobject_cast<TReportWizardPage *>(host.ShownPage());
-    for (const TAnswerControl &c : page->PageTable().controls) {
-        QWidget *w = page->Control(c.objectName);
-        if (c.kind == TAnswerKind::StrictMoney) {
-            auto *edit = qobject_cast<QLineEdit *>(w);
-            edit->setText(QString::number(100 + claim));
-            Q_EMIT edit->editingFinished();
-            return;
-        }
-        if (c.kind == TAnswerKind::Edit) {
-            qobject_cast<QLineEdit *>(w)->setText(QStringLiteral("Claim %1").arg(claim));
-            return;
-        }
-    }
-}
-
 void BM_RequestForPaymentBatch(benchmark::State &state)
 {
-    const int count = int(state.range(0));
-    const QString form = QStringLiteral("TRV MBPIA REQUEST FOR PAYMENT");
-    Claims claims(count);
-    for (const QString &folder : claims.folders)
-        claims.addSampleForm(folder, 1, form);
-    RegisterFormWizards();
-    FormWizardTransaction = 1;
-    const QString pdf = claims.dir.filePath(QStringLiteral("requests.pdf"));
-    double wizards = 0, printing = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        int claim = 0;
-        for (claims.claims->first(); !claims.claims->eof(); claims.claims->next()) {
-            std::unique_ptr<TFormWizard> host(TFormWizard::CreateForFormName(nullptr, form));
-            host->show();
-            while (!host->Finished) {
-                changeOnePage(*host, claim);
-                host->NextBtn->click();
-            }
-            ++claim;
-        }
-        wizards += double(timer.restart()) / 1000;
-        claims.printEachClaimsForm(1, pdf);
-        printing += double(timer.elapsed()) / 1000;
-    }
-    state.counters["wizards s"] = wizards;
-    state.counters["print s"] = printing;
-    state.counters["claims"] = count;
-    state.counters["pdf bytes"] = double(QFileInfo(pdf).size());
+    runWizardBatch(state, int(state.range(0)), QStringLiteral("TRV MBPIA REQUEST FOR PAYMENT"),
+                   QStringLiteral("requests.pdf"));
 }
 BENCHMARK(BM_RequestForPaymentBatch)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

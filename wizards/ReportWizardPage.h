@@ -39,6 +39,9 @@ struct TAnswerControl {
     // Answers never read, written as the opposite of the check box: "X" when it is clear.
     QStringList negatedNames;
     int columns = 2; // the items of a Yes/No group side by side, or one under the other
+    // The items of a radio group (empty: "Yes" and "No"); the answer name at position i
+    // stands for item i, and items past the names (a "BLANK" choice) are answered by none.
+    QStringList items;
 };
 
 // Builds a control's row of a page table.
@@ -61,11 +64,20 @@ public:
     QList<QRadioButton *> Buttons;
 };
 
-// A rule of a page beyond the pattern; attached once the controls exist.
+// A rule of a page beyond the pattern; attached once the controls exist, before the
+// answers are read. A rule may also take over the reading or writing of answers: the
+// page asks its rules first and follows its table only when none of them handles the name.
 class TPageRule {
 public:
     virtual ~TPageRule() = default;
-    virtual void Attach(TReportWizardPage &page) const = 0;
+    virtual void Attach(TReportWizardPage &) const {}
+    // True when the rule has read the answer `name` (upper case).
+    virtual bool Read(TReportWizardPage &, const QString &, const QString &) const { return false; }
+    // True when the rule has given the answer `name` (upper case) its text.
+    virtual bool Write(const TReportWizardPage &, const QString &, std::optional<QString> &, bool &) const
+    {
+        return false;
+    }
 };
 
 // Two check boxes of a Yes/No question. Paired: a click on one gives the other the
@@ -126,6 +138,13 @@ public:
     void WriteAnswer(const QString &name, std::optional<QString> &result, bool &overridden) const;
     // A control's answer text as it would be saved under `name` (its first name when empty).
     QString AnswerText(const TAnswerControl &control, const QString &name = QString()) const;
+    // The table row of the control that answers to `name` (upper case), or null.
+    const TAnswerControl *AnswerControlOf(const QString &name) const;
+
+    // Writes the answers back now, for a page whose own work on being freed must come
+    // first; freeing the page then writes nothing more. DiscardAnswers gives up the save.
+    void SaveAnswers();
+    void DiscardAnswers() { m_answersDone = true; }
 
     QLabel *TitleBar = nullptr;
     QToolButton *WizardsSpeedButton = nullptr;
@@ -143,6 +162,7 @@ private:
     TReportPageTable m_pageTable;
     std::vector<QWidget *> m_controls;
     bool m_focused = false;
+    bool m_answersDone = false;
 };
 
 // A page built from the table that `Table` returns.

@@ -23,7 +23,7 @@ using orv::db::Table;
 
 namespace {
 // The forms of the shipped sample library.
-constexpr int kSampleForms = 15;
+constexpr int kSampleForms = 16;
 } // namespace
 
 TEST(FormLibrary, SampleTextGoesToTablesAndBackUnchanged)

@@ -1140,6 +1140,8 @@ TEST_F(ClaimTreeCommandsTest, NewFormAddsEachInsurerSampleWhoseWizardWalksItsPag
         const char *form;
         QStringList titles;
     } samples[] = {
+        {"NFIP FINAL REPORT",
+         {"Final Report - (1 of 4)", "Final Report - (2 of 4)", "Final Report - (3 of 4)", "Final Report - (4 of 4)"}},
         {"CIGNA < 10 REPORT",
          {"Cigna Property < 10 Report - Page 1 of 3", "Cigna Property < 10 Report - Page 2 of 3",
           "Cigna Property < 10 Report - Page 3 of 3"}},
