@@ -1166,9 +1166,16 @@ TEST_F(ClaimTreeCommandsTest, NewFormAddsEachInsurerSampleWhoseWizardWalksItsPag
         scripts[QStringLiteral("SelectFormDlg")] = [&name](QDialog &d) {
             auto *select = qobject_cast<TSelectFormDlg *>(&d);
             d.show();
-            for (int row = 0; row < select->FormGrid->rowCount(); ++row)
-                if (select->FormGrid->item(row, 0)->text() == name)
-                    select->FormGrid->setCurrentCell(row, 0);
+            // The form is looked for in each group in turn (the flood forms have their own).
+            bool found = false;
+            for (int group = 0; group < select->GroupGrid->rowCount() && !found; ++group) {
+                select->GroupGrid->setCurrentCell(group, 0);
+                for (int row = 0; row < select->FormGrid->rowCount() && !found; ++row)
+                    if (select->FormGrid->item(row, 0)->text() == name) {
+                        select->FormGrid->setCurrentCell(row, 0);
+                        found = true;
+                    }
+            }
             select->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
         };
         scripts[QStringLiteral("TFormWizard")] = [&walked](QDialog &d) {
