@@ -14,9 +14,8 @@
 #include "wizards/Formwizc.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 Edition CurrentEdition()
 {
@@ -96,6 +95,37 @@ void BM_LeaveRecapitulationCell(benchmark::State &state)
     benchmark::DoNotOptimize(page.TotalLossTotal->text());
 }
 BENCHMARK(BM_LeaveRecapitulationCell)->Unit(benchmark::kMicrosecond);
+
+// One claim's run through the wizard, step by step: the wizard shown (its button bar and
+// page 1) and closed, and each Next with its change (the last one is Finish).
+void BM_FinalReportSteps(benchmark::State &state)
+{
+    oneClaim();
+    double show = 0, next[4] = {0, 0, 0, 0};
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<TFormWizard> host(TFormWizard::CreateForFormName(nullptr, kForm));
+        host->show();
+        show += double(t.nsecsElapsed()) / 1e6;
+        int k = 0;
+        while (!host->Finished) {
+            t.restart();
+            changeOnePage(*host, n);
+            host->NextBtn->click();
+            next[k++] += double(t.nsecsElapsed()) / 1e6;
+        }
+        t.restart();
+        host.reset();
+        show += double(t.nsecsElapsed()) / 1e6;
+        ++n;
+    }
+    state.counters["show and close"] = show / n;
+    for (int k = 0; k < 4; ++k)
+        state.counters["next " + std::to_string(k + 1)] = next[k] / n;
+}
+BENCHMARK(BM_FinalReportSteps)->Unit(benchmark::kMillisecond);
 
 void BM_FinalReportBatch(benchmark::State &state)
 {

@@ -219,20 +219,25 @@ void TFinal_Wiz2::Edit4Change()
 void TFinal_Wiz2::openMortgagees()
 {
     // A phone book without a row for a slot gets one marked with the slot's MTIndex and
-    // the Mortgagee flag, so that what is written into it is found again.
-    for (int slot : {-7, -8})
-        Mortgagee(slot).Open(ClaimFolder);
+    // the Mortgagee flag, so that what is written into it is found again. The page made
+    // only for its button writes the rows back and lists no contacts.
+    for (int slot : {-7, -8}) {
+        if (Live)
+            Mortgagee(slot).Open(ClaimFolder);
+        else
+            OpenPartySlotRow(*Mortgagee(slot).Book, ClaimFolder, slot);
+    }
     for (TPartyLookup *lookup : m_lookups)
         lookup->Load();
 }
 
 QString TFinal_Wiz2::mortgageesFromPhoneBook() const
 {
+    orv::db::Table book(ClaimFolder, QStringLiteral("LocalPB.db"));
+    SafeCloseScope closer(&book);
+    AbortIfFailed(SafeOpen(&book, kMsgId));
     QStringList companies;
     for (int slot : {-7, -8}) {
-        orv::db::Table book(ClaimFolder, QStringLiteral("LocalPB.db"));
-        SafeCloseScope closer(&book);
-        AbortIfFailed(SafeOpen(&book, kMsgId));
         book.setFilter(PartySlotBookFilter(slot));
         book.setFiltered(true);
         book.first();

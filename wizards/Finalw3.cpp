@@ -141,7 +141,9 @@ TFinal_Wiz3::TFinal_Wiz3(QWidget *owner, bool live) : TReportWizardPage(owner, F
         }
     }
     ComputeTotals();
-    lockEstimateColumns();
+    // The page made only for its button is freed at once: what it would lock is never seen.
+    if (Live)
+        lockEstimateColumns();
 }
 
 TFinal_Wiz3::~TFinal_Wiz3()

@@ -196,6 +196,10 @@ TReportWizardPage::TReportWizardPage(QWidget *owner, const TReportPageTable &pag
 
 TReportWizardPage::~TReportWizardPage()
 {
+    // A control that loses its focus while the widgets are destroyed reports that it was
+    // left: the page, partly gone by then, must not react to it.
+    for (QWidget *control : m_controls)
+        QObject::disconnect(control, nullptr, this, nullptr);
     SaveAnswers();
 }
 

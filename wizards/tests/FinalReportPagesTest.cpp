@@ -15,6 +15,7 @@
 #include "wizards/SetupParties.h"
 #include "wizards/tests/WizardFormFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -677,6 +678,21 @@ TEST_F(FinalReportPagesTest, LockedCellsStillCarryTheirAnswers)
     }
     EXPECT_EQ(answer(QStringLiteral("BLDG. MAIN GROSS LOSS RCV")), "$8,000.00");
     EXPECT_FALSE(overridden(QStringLiteral("BLDG. MAIN GROSS LOSS RCV")));
+}
+
+// A page freed while one of its cells has the focus: the cell reports that it was left
+// while the page is being destroyed, which the page must no longer act on.
+TEST_F(FinalReportPagesTest, PageFreedWhileACellHasTheFocus)
+{
+    makeForm({{"BLDG. MAIN RCV", "12"}});
+    auto *page = new TFinal_Wiz3(nullptr, true);
+    page->show();
+    QApplication::setActiveWindow(page);
+    edit(page, "Edit1")->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(edit(page, "Edit1")->hasFocus());
+    delete page;
+    EXPECT_EQ(answer(QStringLiteral("BLDG. MAIN RCV")), "12");
 }
 
 // ---------------------------------------------------------------- page 4
