@@ -95,6 +95,7 @@ TReportPageTable page2()
             QLatin1String(loss.amount), QStringList{QLatin1String(loss.repairs), QLatin1String(loss.insured)}));
     }
     const char *other = "Loss Payee(s) and Other Insurance";
+    const char *flood = "Covers Flood ?";
     const char *duration = "Duration building will not be habitable:";
     // The other insurance's coverages are plain text, not money.
     pageTable.controls.insert(
@@ -106,8 +107,8 @@ TReportPageTable page2()
             AnswerControl("Edit8", K::Edit, {"OTHER INSURANCE POLICY NUMBER"}, "Policy Number:", other),
             AnswerControl("Edit9", K::Edit, {"OTHER INS. BLDG. COVERAGE"}, "Building Coverage:", other),
             AnswerControl("Edit10", K::Edit, {"OTHER INS. CTS. COVERAGE"}, "Contents Coverage:", other),
-            AnswerControl("CheckBox25", K::Check, {"OTHER INS. COVERS FLOOD YES X"}, "Covers Flood ? Yes", other),
-            AnswerControl("CheckBox33", K::Check, {"OTHER INS. COVERS FLOOD NO X"}, "Covers Flood ? No", other),
+            AnswerControl("CheckBox25", K::Check, {"OTHER INS. COVERS FLOOD YES X"}, "Yes", flood),
+            AnswerControl("CheckBox33", K::Check, {"OTHER INS. COVERS FLOOD NO X"}, "No", flood),
             AnswerControl("CheckBox8", K::Check, {"DURATION 1 X"}, "[1] 0-2 days", duration),
             AnswerControl("CheckBox9", K::Check, {"DURATION 2 X"}, "[2] 3-7 days", duration),
             AnswerControl("CheckBox10", K::Check, {"DURATION 3 X"}, "[3] 2-4 weeks", duration),
