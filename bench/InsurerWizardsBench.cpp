@@ -4,6 +4,7 @@
 // printed into one PDF.
 
 #include "BenchFormClaims.h"
+#include "BenchWizardPages.h"
 #include "QtBenchMain.h"
 
 #include "appcore/ClaimCommandServices.h"
@@ -84,58 +85,9 @@ void BM_PageChange(benchmark::State &state)
 }
 BENCHMARK(BM_PageChange)->DenseRange(0, int(std::size(kWizards)) - 1)->Unit(benchmark::kMillisecond);
 
-// One change on the page shown: a text typed into its first edit or memo, or an amount
-// left in its first money edit.
-void changeOnePage(TFormWizard &host, int claim)
-{
-    auto *page = qobject_cast<TReportWizardPage *>(host.ShownPage());
-    for (const TAnswerControl &c : page->PageTable().controls) {
-        QWidget *w = page->Control(c.objectName);
-        if (c.kind == TAnswerKind::StrictMoney) {
-            auto *edit = qobject_cast<QLineEdit *>(w);
-            edit->setText(QString::number(100 + claim));
-            Q_EMIT edit->editingFinished();
-            return;
-        }
-        if (c.kind == TAnswerKind::Edit) {
-            qobject_cast<QLineEdit *>(w)->setText(QStringLiteral("Claim %1").arg(claim));
-            return;
-        }
-    }
-}
-
 void BM_WizardBatch(benchmark::State &state, const char *wizard)
 {
-    const int count = int(state.range(0));
-    const QString form = QLatin1String(wizard);
-    Claims claims(count);
-    for (const QString &folder : claims.folders)
-        claims.addSampleForm(folder, 1, form);
-    RegisterFormWizards();
-    FormWizardTransaction = 1;
-    const QString pdf = claims.dir.filePath(QStringLiteral("forms.pdf"));
-    double wizards = 0, printing = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        int claim = 0;
-        for (claims.claims->first(); !claims.claims->eof(); claims.claims->next()) {
-            std::unique_ptr<TFormWizard> host(TFormWizard::CreateForFormName(nullptr, form));
-            host->show();
-            while (!host->Finished) {
-                changeOnePage(*host, claim);
-                host->NextBtn->click();
-            }
-            ++claim;
-        }
-        wizards += double(timer.restart()) / 1000;
-        claims.printEachClaimsForm(1, pdf);
-        printing += double(timer.elapsed()) / 1000;
-    }
-    state.counters["wizards s"] = wizards;
-    state.counters["print s"] = printing;
-    state.counters["claims"] = count;
-    state.counters["pdf bytes"] = double(QFileInfo(pdf).size());
+    runWizardBatch(state, int(state.range(0)), QLatin1String(wizard), QStringLiteral("forms.pdf"));
 }
 BENCHMARK_CAPTURE(BM_WizardBatch, RequestForPayment, "TRV MBPIA REQUEST FOR PAYMENT")
     ->Arg(100)

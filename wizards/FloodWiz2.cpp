@@ -680,17 +680,7 @@ void TFlood_Wiz5::save()
     if (m_closed)
         return;
     m_closed = true;
-    if (!IsInEditMode(FolderTable))
-        AbortIfFailed(SafeEdit(FolderTable, kMsgId));
-    for (int slot : {-7, -8}) {
-        TPartySlotTables &t = Mortgagee(slot);
-        if (!t.IsOpen())
-            continue;
-        ClaimField(slot == -7 ? QStringLiteral("Mortgagee1") : QStringLiteral("Mortgagee2"))
-            ->setAsString(t.Book->fieldByName(QStringLiteral("Company"))->asString());
-        t.Close();
-    }
-    AbortIfFailed(SafePost(FolderTable, kMsgId));
+    WriteBackMortgagees(Mortgagee(-7), Mortgagee(-8));
     if (Live && estimateCount() == 0)
         createEstimates([this](orv::db::Table &estimate, const EstimateBox &) {
             estimate.fieldByName(QStringLiteral("RCCApplies"))->setAsBoolean(RcClause->isChecked());

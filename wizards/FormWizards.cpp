@@ -2,6 +2,7 @@
 
 #include "controls/ModalRunner.h"
 #include "forms/Formfrm1.h"
+#include "wizards/FinalWizards.h"
 #include "wizards/Formwizc.h"
 #include "wizards/InsurerWizards.h"
 #include "wizards/MobileWiz.h"
@@ -36,6 +37,7 @@ void RegisterFormWizards()
     RegisterSetupWizards();
     RegisterInsurerReportWizards();
     RegisterPrelimReportWizards();
+    RegisterFinalReportWizards();
 
     SetFormWizardRunner([](QWidget *owner, const QString &description) {
         std::unique_ptr<TFormWizard> wizard(TFormWizard::CreateForFormName(owner, description));

@@ -312,8 +312,18 @@ TReportWizardPage::TReportWizardPage(QWidget *owner, const TReportPageTable &pag
 
 TReportWizardPage::~TReportWizardPage()
 {
-    if (!Live)
+    // A control that loses its focus while the widgets are destroyed reports that it was
+    // left: the page, partly gone by then, must not react to it.
+    for (QWidget *control : m_controls)
+        QObject::disconnect(control, nullptr, this, nullptr);
+    SaveAnswers();
+}
+
+void TReportWizardPage::SaveAnswers()
+{
+    if (!Live || m_answersDone)
         return;
+    m_answersDone = true;
     try {
         orv::forms::SaveWizardFieldsToForm(GetClaimDir(), FormWizardTransaction,
                                            [this](const QString &name, std::optional<QString> &result,
@@ -402,6 +412,9 @@ void TReportWizardPage::Build()
         switch (c.kind) {
         case TAnswerKind::Check: {
             auto *box = new QCheckBox(c.label);
+            // The user's click is the change of a claim-filled box; loading sets no marker.
+            if (c.claimFilled)
+                connect(box, &QCheckBox::clicked, box, [box] { box->setProperty(kMarker, 1); });
             control = box;
             grid->addWidget(box, row, column, 1, 2);
             break;
@@ -510,6 +523,11 @@ void TReportWizardPage::ReadAnswer(const QString &name, const QString &stored)
 {
     const QString key = name.toUpper();
     Loading = true;
+    for (const auto &rule : m_pageTable.rules)
+        if (rule->Read(*this, key, stored)) {
+            Loading = false;
+            return;
+        }
     for (size_t i = 0; i < m_pageTable.controls.size(); ++i) {
         const TAnswerControl &c = m_pageTable.controls[i];
         if (!c.names.contains(key))
@@ -527,7 +545,7 @@ void TReportWizardPage::ReadAnswer(const QString &name, const QString &stored)
         } else if (auto *radios = qobject_cast<TRadioGroup *>(control)) {
             // Only a tick selects; any other answer leaves the group as it is.
             if (IsTick(stored))
-                radios->SetItemIndex(c.names.indexOf(key) == 0 ? 0 : 1);
+                radios->SetItemIndex(int(c.names.indexOf(key)));
         } else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
             memo->setPlainText(stored);
         else if (auto *edit = qobject_cast<QLineEdit *>(control))
@@ -548,7 +566,7 @@ QString TReportWizardPage::AnswerText(const TAnswerControl &c, const QString &na
         return button->isChecked() ? QStringLiteral("X") : kCleared;
     if (auto *radios = qobject_cast<TRadioGroup *>(control)) {
         const int selected = radios->ItemIndex();
-        return selected >= 0 && selected == (c.names.indexOf(key) == 0 ? 0 : 1) ? QStringLiteral("X") : kCleared;
+        return selected >= 0 && selected == c.names.indexOf(key) ? QStringLiteral("X") : kCleared;
     }
     if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
         return memo->toPlainText();
@@ -560,6 +578,9 @@ QString TReportWizardPage::AnswerText(const TAnswerControl &c, const QString &na
 void TReportWizardPage::WriteAnswer(const QString &name, std::optional<QString> &result, bool &overridden) const
 {
     const QString key = name.toUpper();
+    for (const auto &rule : m_pageTable.rules)
+        if (rule->Write(*this, key, result, overridden))
+            return;
     for (size_t i = 0; i < m_pageTable.controls.size(); ++i) {
         const TAnswerControl &c = m_pageTable.controls[i];
         if (!c.names.contains(key) && !c.negatedNames.contains(key))
@@ -570,6 +591,14 @@ void TReportWizardPage::WriteAnswer(const QString &name, std::optional<QString> 
             overridden = true;
         return;
     }
+}
+
+const TAnswerControl *TReportWizardPage::AnswerControlOf(const QString &name) const
+{
+    for (const TAnswerControl &c : m_pageTable.controls)
+        if (c.names.contains(name) || c.negatedNames.contains(name))
+            return &c;
+    return nullptr;
 }
 
 void TReportWizardPage::LeaveMoneyField(const TAnswerControl &c)

@@ -50,8 +50,10 @@ struct TAnswerControl {
     QString designedText; // what an edit holds until an answer replaces it
     // An edit in the cell of the control before it, such as the count of a box.
     bool besidePrevious = false;
-    QStringList items; // a Yes/No group's two items, "Yes" and "No" when empty
     int maxLength = 0; // the most characters a single-line edit takes (0: no limit)
+    // The items of a radio group (empty: "Yes" and "No"); the answer name at position i
+    // stands for item i, and items past the names (a "BLANK" choice) are answered by none.
+    QStringList items;
 };
 
 // Builds a control's row of a page table.
@@ -74,11 +76,20 @@ public:
     QList<QRadioButton *> Buttons;
 };
 
-// A rule of a page beyond the pattern; attached once the controls exist.
+// A rule of a page beyond the pattern; attached once the controls exist, before the
+// answers are read. A rule may also take over the reading or writing of answers: the
+// page asks its rules first and follows its table only when none of them handles the name.
 class TPageRule {
 public:
     virtual ~TPageRule() = default;
-    virtual void Attach(TReportWizardPage &page) const = 0;
+    virtual void Attach(TReportWizardPage &) const {}
+    // True when the rule has read the answer `name` (upper case).
+    virtual bool Read(TReportWizardPage &, const QString &, const QString &) const { return false; }
+    // True when the rule has given the answer `name` (upper case) its text.
+    virtual bool Write(const TReportWizardPage &, const QString &, std::optional<QString> &, bool &) const
+    {
+        return false;
+    }
 };
 
 // Two check boxes of a Yes/No question. Paired: a click on one gives the other the
@@ -239,6 +250,13 @@ public:
     QString AnswerText(const TAnswerControl &control, const QString &name = QString()) const;
     // True when the form handed the page an answer of this name (upper case), whatever its text.
     bool AnswerRead(const QString &name) const { return m_readNames.contains(name); }
+    // The table row of the control that answers to `name` (upper case), or null.
+    const TAnswerControl *AnswerControlOf(const QString &name) const;
+
+    // Writes the answers back now, for a page whose own work on being freed must come
+    // first; freeing the page then writes nothing more. DiscardAnswers gives up the save.
+    void SaveAnswers();
+    void DiscardAnswers() { m_answersDone = true; }
 
     QLabel *TitleBar = nullptr;
     QToolButton *WizardsSpeedButton = nullptr;
@@ -259,6 +277,7 @@ private:
     std::vector<QWidget *> m_controls;
     QSet<QString> m_readNames;
     bool m_focused = false;
+    bool m_answersDone = false;
 };
 
 // A page built from the table that `Table` returns.

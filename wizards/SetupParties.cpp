@@ -74,6 +74,20 @@ bool TPartySlotTables::IsOpen() const
     return Book->active();
 }
 
+void WriteBackMortgagees(TPartySlotTables &first, TPartySlotTables &second)
+{
+    if (!IsInEditMode(FolderTable))
+        AbortIfFailed(SafeEdit(FolderTable, kMsgId));
+    for (TPartySlotTables *t : {&first, &second})
+        if (t->IsOpen())
+            FolderTable->fieldByName(t->Slot == -7 ? QStringLiteral("Mortgagee1") : QStringLiteral("Mortgagee2"))
+                ->setAsString(t->Book->fieldByName(QStringLiteral("Company"))->asString());
+    AbortIfFailed(SafePost(FolderTable, kMsgId));
+    for (TPartySlotTables *t : {&first, &second})
+        if (t->IsOpen())
+            t->Close();
+}
+
 // ---------------------------------------------------------------- lookup field
 
 TPartyLookup::TPartyLookup(QComboBox *combo, TPartySlotTables &tables, bool wideContractor)
@@ -180,6 +194,12 @@ void TPartyLookup::Exit()
     const QString text = m_combo->currentText();
     if (text == m_entered)
         return;
+    leaveChanged(text);
+    Q_EMIT Left();
+}
+
+void TPartyLookup::leaveChanged(const QString &text)
+{
     orv::db::Table &book = *m_tables.Book;
     if (m_cursor < 0 || text != m_names.value(m_cursor)) {
         if (!IsInEditMode(&book))

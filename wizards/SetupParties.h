@@ -47,6 +47,11 @@ public:
     orv::dataui::DataSource *BookSource;
 };
 
+// The two mortgagee slots written back when a page that edits them is freed: the claim
+// row's Mortgagee1 and Mortgagee2 take the Company of each open slot row and are posted,
+// then each slot's tables are closed (the phone-book row posted).
+void WriteBackMortgagees(TPartySlotTables &first, TPartySlotTables &second);
+
 class TPartyLookup : public QObject {
     Q_OBJECT
 public:
@@ -69,10 +74,17 @@ public:
     QComboBox *Combo() const { return m_combo; }
     int Slot() const { return m_tables.Slot; }
 
+signals:
+    // The field was left with a text other than the one it was entered with, and the rule
+    // has run.
+    void Left();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void leaveChanged(const QString &text);
+
     QComboBox *m_combo;
     TPartySlotTables &m_tables;
     QString m_shownField;

@@ -23,7 +23,7 @@ using orv::db::Table;
 
 namespace {
 // The forms of the shipped sample library.
-constexpr int kSampleForms = 22;
+constexpr int kSampleForms = 23;
 } // namespace
 
 TEST(FormLibrary, SampleTextGoesToTablesAndBackUnchanged)

@@ -85,6 +85,7 @@ TEST_F(SelectFormTest, ListsTheShownGroupsAndTheirForms)
         EXPECT_EQ(column(list), (QStringList{QStringLiteral("NFIP PRELIMINARY REPORT"),
                                              QStringLiteral("NFIP RC PROOF OF LOSS"),
                                              QStringLiteral("(NFIP) PRELIMINARY REPORT"),
+                                             QStringLiteral("NFIP FINAL REPORT"),
                                              QStringLiteral("ANY GROUP NOTICE")}));
         EXPECT_EQ(list->currentRow(), 0);
         EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("OKBtn"))->toolTip(), QStringLiteral("Process Selected Form"));

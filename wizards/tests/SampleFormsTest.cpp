@@ -7,6 +7,10 @@
 #include "printing/Mtprtq.h"
 #include "foundation/Formatting.h"
 #include "wizards/CignaWiz.h"
+#include "wizards/Finalw1.h"
+#include "wizards/Finalw2.h"
+#include "wizards/Finalw3.h"
+#include "wizards/Finalw4.h"
 #include "wizards/FormWizards.h"
 #include "wizards/Formwizc.h"
 #include "wizards/MobileWiz.h"
@@ -22,9 +26,12 @@
 #include "wizards/TrvMbpiaCatWiz.h"
 #include "wizards/TrvReportWiz.h"
 #include "wizards/TrvShortFormWiz.h"
+#include "wizards/SetupParties.h"
 #include "wizards/tests/WizardFormFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -44,6 +51,10 @@ const QStringList kCignaFigures = {"AGE OF BUILDING", "APS. COVERAGE AMT.", "PRI
 // The claim's figures on the preliminary reports, the A.L.E. ones from its estimate.
 const QStringList kPrelimFigures = {"INSURED NAME",      "POLICY NUMBER",     "DATE OF LOSS", "ADJUSTER FILE NO",
                                     "ALE COVERAGE AMT.", "ALE DEDUCTIBLE AMT"};
+
+// The estimate figures of the flood final reports that are no answer of a page of theirs.
+const QStringList kFinalFigures = {"MAIN BUILDING RCV", "R/C CLAIM", "INS. QUAL R/C COV. YES X",
+                                   "INS. QUAL R/C COV. NO X", "INS. QUAL R/C COV. N/A X"};
 
 struct Sample {
     const char *form;
@@ -78,6 +89,7 @@ const Sample kSamples[] = {
     {"TRV FILE JACKET", {&TrvFileJacketPage1Table(), &TrvFileJacketPage2Table()}},
     {"MBPIA/TRV CAT PAYMENT REQUEST",
      {&TrvMbpiaCatPage1Table(), &TrvMbpiaCatPage2Table(), &TrvMbpiaCatPage3Table(), &TrvMbpiaCatPage4Table()}},
+    {"NFIP FINAL REPORT", {&FinalPage1Table(), &FinalPage2Table(), &FinalPage3Table(), &FinalPage4Table()}, kFinalFigures},
 };
 
 class SampleFormsTest : public WizardFormFixture {
@@ -211,10 +223,60 @@ TEST_F(SampleFormsTest, ThePreliminaryReportCompletedThroughTheWizardPrintsItsAn
         EXPECT_TRUE(text.contains(QRegularExpression(QLatin1String(pattern)))) << pattern << "\n" << text.toStdString();
 }
 
+// The sample final report completed through its wizard, a change or two on each page,
+// prints its answers, the recapitulation's amounts among them.
+TEST_F(SampleFormsTest, TheFinalReportCompletedThroughTheWizardPrintsItsAnswers)
+{
+    ASSERT_TRUE(CopyEmptyClaimComponent(claimDir, QStringLiteral("localpb.*")));
+    RegisterFormWizards();
+    makeLibraryForm(QStringLiteral("NFIP FINAL REPORT"));
+    std::unique_ptr<TFormWizard> wizard(TFormWizard::CreateForFormName(nullptr, QStringLiteral("NFIP FINAL REPORT")));
+    wizard->show();
+    const auto edit = [&](const char *name) { return wizard->ShownPage()->findChild<QLineEdit *>(QLatin1String(name)); };
+    const auto leave = [&](const char *name, const QString &text) {
+        edit(name)->setText(text);
+        Q_EMIT edit(name)->editingFinished();
+    };
+    edit("Edit4")->setText(QStringLiteral("Raised foundation"));
+    leave("Edit6", QStringLiteral("18000"));
+    wizard->ShownPage()->findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->click();
+    wizard->NextBtn->click();
+    leave("Edit13", QStringLiteral("1500"));
+    auto *page2 = qobject_cast<TFinal_Wiz2 *>(wizard->ShownPage());
+    ASSERT_NE(page2, nullptr);
+    TPartyLookup *second = page2->MortgageeLookup(-8);
+    second->Enter();
+    second->Combo()->setEditText(QStringLiteral("Corner Credit Union"));
+    second->Exit();
+    wizard->NextBtn->click();
+    leave("Edit4", QStringLiteral("1000"));
+    leave("Edit5", QStringLiteral("250"));
+    leave("Edit20", QStringLiteral("500"));
+    auto *page3 = qobject_cast<TFinal_Wiz3 *>(wizard->ShownPage());
+    ASSERT_NE(page3, nullptr);
+    EXPECT_EQ(page3->TotalLoss[TFinal_Wiz3::BuildingMain]->text(), FormatMoneyText(1250));
+    EXPECT_EQ(page3->TotalLossTotal->text(), FormatMoneyText(1750));
+    wizard->NextBtn->click();
+    edit("Edit10")->setText(QStringLiteral("Marion"));
+    EXPECT_EQ(wizard->NextBtn->text(), QStringLiteral("Finish"));
+    wizard->NextBtn->click();
+    EXPECT_TRUE(wizard->Finished);
+    wizard.reset();
+
+    const QString text = printedText(kForm);
+    for (const QString &value : {QStringLiteral("NFIP FINAL REPORT"), QStringLiteral("Raised foundation"),
+                                 FormatMoneyText(18000), FormatMoneyText(1500), QStringLiteral("Corner Credit Union"),
+                                 FormatMoneyText(1000), FormatMoneyText(250), FormatMoneyText(500),
+                                 QStringLiteral("Marion")})
+        EXPECT_TRUE(text.contains(value)) << value.toStdString() << "\n" << text.toStdString();
+}
+
 // Each insurer sample, completed through its wizard with a text and an amount typed on
 // each page, prints what was typed.
 TEST_F(SampleFormsTest, EachSampleCompletedThroughItsWizardPrintsItsAnswers)
 {
+    // The final report's mortgagees live in the claim's phone book.
+    ASSERT_TRUE(CopyEmptyClaimComponent(claimDir, QStringLiteral("localpb.*")));
     RegisterFormWizards();
     int id = kForm;
     for (const Sample &sample : kSamples) {

@@ -1139,6 +1139,8 @@ TEST_F(ClaimTreeCommandsTest, NewFormAddsEachInsurerSampleWhoseWizardWalksItsPag
         const char *form;
         QStringList titles;
     } samples[] = {
+        {"NFIP FINAL REPORT",
+         {"Final Report - (1 of 4)", "Final Report - (2 of 4)", "Final Report - (3 of 4)", "Final Report - (4 of 4)"}},
         {"CIGNA < 10 REPORT",
          {"Cigna Property < 10 Report - Page 1 of 3", "Cigna Property < 10 Report - Page 2 of 3",
           "Cigna Property < 10 Report - Page 3 of 3"}},
@@ -1176,16 +1178,15 @@ TEST_F(ClaimTreeCommandsTest, NewFormAddsEachInsurerSampleWhoseWizardWalksItsPag
         scripts[QStringLiteral("SelectFormDlg")] = [&name](QDialog &d) {
             auto *select = qobject_cast<TSelectFormDlg *>(&d);
             d.show();
-            // The flood forms are listed under their own group.
-            QTableWidget *groups = select->GroupGrid;
-            for (int group = 0; group < groups->rowCount(); ++group) {
-                groups->setCurrentCell(group, 0);
-                for (int row = 0; row < select->FormGrid->rowCount(); ++row)
-                    if (select->FormGrid->item(row, 0)->text() == name)
+            // The form is looked for in each group in turn (the flood forms have their own).
+            bool found = false;
+            for (int group = 0; group < select->GroupGrid->rowCount() && !found; ++group) {
+                select->GroupGrid->setCurrentCell(group, 0);
+                for (int row = 0; row < select->FormGrid->rowCount() && !found; ++row)
+                    if (select->FormGrid->item(row, 0)->text() == name) {
                         select->FormGrid->setCurrentCell(row, 0);
-                if (select->FormGrid->currentRow() >= 0 &&
-                    select->FormGrid->item(select->FormGrid->currentRow(), 0)->text() == name)
-                    break;
+                        found = true;
+                    }
             }
             select->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
         };

@@ -370,7 +370,7 @@ TEST_F(OrvaneSetupTest, TheDataRootCarriesTheReportFieldCatalogue)
 // tables and leaves a library with forms as it is.
 TEST_F(OrvaneSetupTest, TheDataRootCarriesTheSampleFormLibrary)
 {
-    constexpr int kSampleForms = 22;
+    constexpr int kSampleForms = 23;
     ASSERT_EQ(runSetup({root, "--user", "A", "--password", "b", "--program-dir", program, "--no-demo"}).exitCode, 0);
     EXPECT_EQ(rowCount(root, "ZFORMS.DB"), kSampleForms);
     EXPECT_GT(rowCount(root, "ZFORMITM.DB"), 0);
