@@ -220,7 +220,7 @@ void MemTable::loadFromDataSet(DataSet &source, bool copyStructure)
     }
     // The copies are ours: values already in their field's form move over as they are,
     // and with the same fields in the same places each record moves over whole.
-    bool samePlaces = map.size() == size_t(mine.fields.size());
+    bool samePlaces = source.definition().fields.size() == mine.fields.size() && map.size() == size_t(mine.fields.size());
     for (size_t i = 0; i < map.size() && samePlaces; ++i)
         samePlaces = map[i].first == int(i) && map[i].second == int(i);
     const auto take = [&mine](QVariant &value, int to) {

@@ -231,6 +231,14 @@ TEST_F(MemTableTest, LoadingConvertsValuesToTheTargetFieldsAndLeavesTheSource)
     EXPECT_THAT(rowsOf(target), ElementsAre("2024-05-06|12|Bart|3.25", "null|7|Al|null"));
     EXPECT_EQ(rowsOf(source), before);
 
+    // The leading fields in their places, the source's last one not taken.
+    MemTable leading;
+    leading.setFieldDefs(tableDef({field("Code", FieldType::Alpha, 10), field("Name", FieldType::Alpha, 12),
+                                   field("Amount", FieldType::Money)}));
+    leading.open();
+    leading.loadFromDataSet(source, false);
+    EXPECT_THAT(rowsOf(leading), ElementsAre("12|Bartholomew|3.25", " 7 |Al|null"));
+
     source.append();
     source.fieldByName("Code")->setAsString("x1");
     source.post();
