@@ -1081,6 +1081,7 @@ std::vector<Record> DataSet::recordsAt(int from, int count)
         return out;
     const std::vector<RowId> ids(m_order.begin() + from, m_order.begin() + to);
     std::unordered_map<RowId, Record> rows;
+    rows.reserve(ids.size());
     doFetch(ids, rows);
     out.reserve(ids.size());
     for (RowId id : ids) {

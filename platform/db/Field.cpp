@@ -225,6 +225,46 @@ QVariant convertValue(const QVariant &v, FieldType type, int size, const QString
     return v;
 }
 
+bool isStorageForm(const QVariant &v, FieldType type, int size)
+{
+    // The type first: most values that come this way are blank (no type at all).
+    const int vt = v.typeId();
+    if (vt == QMetaType::UnknownType)
+        return true;
+    bool form = false;
+    switch (type) {
+    case FieldType::Alpha:
+    case FieldType::Memo:
+        if (vt == QMetaType::QString) {
+            const qsizetype n = static_cast<const QString *>(v.constData())->size();
+            form = n > 0 && (type == FieldType::Memo || size <= 0 || n <= size);
+        }
+        break;
+    case FieldType::Short:
+        if (vt == QMetaType::Int) {
+            const int n = *static_cast<const int *>(v.constData());
+            form = n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max();
+        }
+        break;
+    case FieldType::Long:
+    case FieldType::Autoinc: form = vt == QMetaType::Int; break;
+    case FieldType::Number:
+    case FieldType::Money: form = vt == QMetaType::Double; break;
+    case FieldType::Logical: form = vt == QMetaType::Bool; break;
+    case FieldType::Date: form = vt == QMetaType::QDate && static_cast<const QDate *>(v.constData())->isValid(); break;
+    case FieldType::Time: form = vt == QMetaType::QTime && static_cast<const QTime *>(v.constData())->isValid(); break;
+    case FieldType::Timestamp:
+        form = vt == QMetaType::QDateTime && static_cast<const QDateTime *>(v.constData())->isValid();
+        break;
+    case FieldType::Binary:
+        form = vt == QMetaType::QByteArray && !static_cast<const QByteArray *>(v.constData())->isEmpty();
+        break;
+    case FieldType::Unknown: form = true; break;
+    }
+    // A typed blank becomes a plain blank.
+    return form && !v.isNull();
+}
+
 QString valueToString(const QVariant &v, FieldType type)
 {
     if (v.isNull())

@@ -108,6 +108,8 @@ private:
 
 // Converts a value to the storage form of `type` (see Field::value); throws EConvertError.
 QVariant convertValue(const QVariant &v, FieldType type, int size, const QString &fieldName);
+// True when `v` is already in that form, so that convertValue would give it back as it is.
+bool isStorageForm(const QVariant &v, FieldType type, int size);
 // Text forms of values as the program shows them by default: dates "MM/DD/YYYY".
 QString valueToString(const QVariant &v, FieldType type);
 // The text a grid shows for a value of `type` with `displayFormat` (see Field::displayText).

@@ -121,6 +121,8 @@ QVariant MemTable::packedValue(int field, const QVariant &value) const
 
 Record MemTable::packed(Record rec) const
 {
+    if (!packsBlobs())
+        return rec;
     for (size_t i = 0; i < rec.size() && i < size_t(definition().fields.size()); ++i)
         rec[i] = packedValue(int(i), rec[i]);
     return rec;
@@ -216,11 +218,29 @@ void MemTable::loadFromDataSet(DataSet &source, bool copyStructure)
         if (own >= 0)
             map.emplace_back(i, own);
     }
-    for (const Record &src : shownRecords(source)) {
+    // The copies are ours: values already in their field's form move over as they are,
+    // and with the same fields in the same places each record moves over whole.
+    bool samePlaces = source.definition().fields.size() == mine.fields.size() && map.size() == size_t(mine.fields.size());
+    for (size_t i = 0; i < map.size() && samePlaces; ++i)
+        samePlaces = map[i].first == int(i) && map[i].second == int(i);
+    const auto take = [&mine](QVariant &value, int to) {
+        const FieldDef &d = mine.fields[to];
+        if (!isStorageForm(value, d.type, d.size))
+            value = convertValue(value, d.type, d.size, d.name);
+    };
+    std::vector<Record> rows = shownRecords(source);
+    m_rows.reserve(m_rows.size() + rows.size());
+    for (Record &src : rows) {
+        if (samePlaces) {
+            for (int f = 0; f < int(src.size()); ++f)
+                take(src[size_t(f)], f);
+            appendLoaded(std::move(src));
+            continue;
+        }
         Record rec(size_t(mine.fields.size()));
         for (const auto &[from, to] : map) {
-            const FieldDef &d = mine.fields[to];
-            rec[size_t(to)] = convertValue(src[size_t(from)], d.type, d.size, d.name);
+            take(src[size_t(from)], to);
+            rec[size_t(to)] = std::move(src[size_t(from)]);
         }
         appendLoaded(std::move(rec));
     }

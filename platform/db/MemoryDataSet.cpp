@@ -46,6 +46,131 @@ int compareWithValues(const Record &rec, const std::vector<KeyPart> &keys, const
     return 0;
 }
 
+// One part of a row's sort key, read from the record once before sorting: a sort then
+// compares these side by side instead of finding each record again and converting its
+// values at every comparison (for wide rows each visit of a record is a cache miss).
+// What is read is what compareFieldValues compares, so both give the same order.
+struct SortValue {
+    bool null = true;
+    qint64 integer = 0; // integers, logicals and a date's day number
+    double real = 0;
+    qsizetype textAt = 0, textSize = 0; // a text, in the sort's text buffer
+    const QVariant *value = nullptr;   // the other types, compared as they are
+};
+
+enum class SortKind { Text, Integer, Real, Date, Variant };
+
+SortKind sortKind(FieldType type)
+{
+    switch (type) {
+    case FieldType::Alpha:
+    case FieldType::Memo: return SortKind::Text;
+    case FieldType::Number:
+    case FieldType::Money: return SortKind::Real;
+    case FieldType::Date: return SortKind::Date;
+    case FieldType::Time:
+    case FieldType::Timestamp:
+    case FieldType::Binary: return SortKind::Variant;
+    default: return SortKind::Integer;
+    }
+}
+
+// The sort keys of a set of rows. The texts are copied into one buffer, so that comparing
+// them reads memory that sits together rather than texts spread over every record.
+class SortKeys {
+public:
+    SortKeys(const std::vector<KeyPart> &keys, const TableDef &def, size_t rows) : m_keys(keys), m_def(def)
+    {
+        for (const KeyPart &k : keys)
+            m_kinds.push_back(sortKind(def.fields[k.field].type));
+        m_values.reserve(rows * keys.size());
+    }
+
+    void add(const Record &rec)
+    {
+        for (size_t p = 0; p < m_keys.size(); ++p) {
+            const QVariant &v = rec[size_t(m_keys[p].field)];
+            SortValue out;
+            out.null = v.isNull();
+            if (!out.null) {
+                switch (m_kinds[p]) {
+                case SortKind::Text: {
+                    const QString text = v.toString();
+                    out.textAt = m_texts.size();
+                    out.textSize = text.size();
+                    m_texts += text;
+                    break;
+                }
+                case SortKind::Integer: out.integer = v.toLongLong(); break;
+                case SortKind::Real: out.real = v.toDouble(); break;
+                case SortKind::Date: out.integer = v.toDate().toJulianDay(); break;
+                case SortKind::Variant: out.value = &v; break;
+                }
+            }
+            m_values.push_back(out);
+        }
+    }
+
+    // Whether the row added as `a` comes before the row added as `b`.
+    bool less(size_t a, size_t b) const
+    {
+        const size_t width = m_keys.size();
+        for (size_t p = 0; p < width; ++p) {
+            const KeyPart &k = m_keys[p];
+            int c = compare(m_values[a * width + p], m_values[b * width + p], p);
+            if (k.descending)
+                c = -c;
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    }
+
+private:
+    int compare(const SortValue &a, const SortValue &b, size_t part) const
+    {
+        if (a.null || b.null)
+            return a.null == b.null ? 0 : (a.null ? -1 : 1);
+        const KeyPart &k = m_keys[part];
+        switch (m_kinds[part]) {
+        case SortKind::Text:
+            return compareTexts(QStringView(m_texts.constData() + a.textAt, a.textSize),
+                                QStringView(m_texts.constData() + b.textAt, b.textSize), k.caseInsensitive);
+        case SortKind::Integer:
+        case SortKind::Date: return threeWay(a.integer, b.integer);
+        case SortKind::Real: return threeWay(a.real, b.real);
+        case SortKind::Variant: break;
+        }
+        return compareFieldValues(*a.value, *b.value, m_def.fields[k.field].type, k.caseInsensitive);
+    }
+
+    const std::vector<KeyPart> &m_keys;
+    const TableDef &m_def;
+    std::vector<SortKind> m_kinds;
+    std::vector<SortValue> m_values;
+    QString m_texts;
+};
+
+// Puts `ids`, rows of `records`, in the order of `keys` (stable).
+void sortRows(std::vector<RowId> &ids, const std::vector<KeyPart> &keys, const TableDef &def,
+              const std::unordered_map<RowId, Record> &records)
+{
+    if (ids.size() < 2 || keys.empty())
+        return;
+    SortKeys sortKeys(keys, def, ids.size());
+    for (RowId id : ids)
+        sortKeys.add(records.at(id));
+    std::vector<size_t> order(ids.size());
+    for (size_t r = 0; r < order.size(); ++r)
+        order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&sortKeys](size_t a, size_t b) { return sortKeys.less(a, b); });
+    std::vector<RowId> sorted;
+    sorted.reserve(ids.size());
+    for (size_t r : order)
+        sorted.push_back(ids[r]);
+    ids = std::move(sorted);
+}
+
 bool inRange(const Record &rec, const RowSelection &sel, const TableDef &def)
 {
     if (sel.isKeyRange()) {
@@ -92,6 +217,12 @@ void RowStore::clear()
     m_next = 1;
 }
 
+void RowStore::reserve(size_t rows)
+{
+    m_rows.reserve(rows);
+    m_order.reserve(rows);
+}
+
 RowId RowStore::append(Record rec, RowId id)
 {
     if (id < 0)
@@ -133,17 +264,13 @@ std::vector<RowId> RowStore::select(const RowSelection &sel, const TableDef &def
             continue;
         out.push_back(id);
     }
-    if (!sel.order.empty())
-        std::stable_sort(out.begin(), out.end(), [&](RowId a, RowId b) {
-            return compareKeys(m_rows.at(a), m_rows.at(b), sel.order, def) < 0;
-        });
+    sortRows(out, sel.order, def, m_rows);
     return out;
 }
 
 void RowStore::sortNatural(const std::vector<KeyPart> &keys, const TableDef &def)
 {
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [&](RowId a, RowId b) { return compareKeys(m_rows.at(a), m_rows.at(b), keys, def) < 0; });
+    sortRows(m_order, keys, def, m_rows);
 }
 
 RowId RowStore::findDuplicate(const Record &rec, const std::vector<KeyPart> &keys, const TableDef &def,

@@ -16,6 +16,7 @@ namespace orv::db {
 class RowStore {
 public:
     void clear();
+    void reserve(size_t rows);
     // Appends `rec`; `id` < 0 takes the next free id. Returns the id.
     RowId append(Record rec, RowId id = -1);
     bool contains(RowId id) const { return m_rows.count(id) != 0; }

@@ -234,7 +234,8 @@ TableDef Query::doOpen()
     while (st.step()) {
         Record rec(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            rec[size_t(i)] = from[size_t(i)] ? st.column(i, def.fields[i].type) : st.column(i);
+            if (!st.columnIsNull(i)) // a blank stays as the record made it
+                rec[size_t(i)] = from[size_t(i)] ? st.column(i, def.fields[i].type) : st.column(i);
         if (tr.rowidColumn)
             rowids.push_back(st.columnInt(n));
         rows.push_back(std::move(rec));
@@ -261,6 +262,7 @@ TableDef Query::doOpen()
     }
 
     m_rows.clear();
+    m_rows.reserve(rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
         m_rows.append(std::move(rows[r]), m_liveCapable ? rowids[r] : -1);
     m_nextPending = kPendingIds;

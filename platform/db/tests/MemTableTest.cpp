@@ -173,6 +173,81 @@ TEST_F(MemTableTest, SortOnOrdersTheRowsIgnoringCase)
     EXPECT_THROW(m.sortOn("Nope"), orv::EDatabaseError);
 }
 
+// Each field type sorts with blanks first and ties in the order they stood in (a sort
+// rearranges the rows themselves, so each case starts from the order of the IDs).
+TEST_F(MemTableTest, SortOnOrdersEveryFieldTypeWithBlanksFirstAndTiesKept)
+{
+    MemTable m;
+    m.setFieldDefs(tableDef({field("ID", FieldType::Long), field("Name", FieldType::Alpha, 10),
+                             field("Amount", FieldType::Money), field("Closed", FieldType::Logical),
+                             field("Day", FieldType::Date), field("At", FieldType::Time),
+                             field("Stamp", FieldType::Timestamp), field("Qty", FieldType::Short)}));
+    m.open();
+    const auto at = [](int h, int min) { return QTime(h, min); };
+    const auto stamp = [](int y, int mo, int d, int h, int min) { return QDateTime(QDate(y, mo, d), QTime(h, min)); };
+    fill(m, {{1, "baker", 20.0, true, QDate(2021, 2, 2), at(10, 0), stamp(2021, 2, 2, 10, 0), 3},
+             {2, "Adams", {}, false, {}, at(9, 30), {}, -2},
+             {3, "BAKER", 5.5, true, QDate(2019, 6, 1), {}, stamp(2019, 6, 1, 23, 59), 3},
+             {4, {}, 20.0, {}, QDate(2021, 2, 2), at(8, 0), stamp(2021, 2, 2, 9, 0), {}},
+             {5, "\u00e9mile", -1.0, false, QDate(2018, 3, 3), at(10, 0), stamp(2018, 3, 3, 0, 0), 100},
+             {6, "adams", 5.5, true, QDate(2019, 6, 1), at(23, 0), {}, -2}});
+    const struct {
+        const char *fields;
+        bool caseInsensitive;
+        const char *ids;
+    } cases[] = {
+        {"Name", true, "4,2,6,1,3,5"},   {"Name", false, "4,2,3,6,1,5"}, {"Amount", false, "2,5,3,6,1,4"},
+        {"Closed", false, "4,2,5,1,3,6"}, {"Day", false, "2,5,3,6,1,4"},  {"At", false, "3,4,2,1,5,6"},
+        {"Stamp", false, "2,6,5,3,4,1"},  {"Qty", false, "4,2,6,1,3,5"},  {"Closed;Name", true, "4,2,5,6,1,3"},
+        {"Day;Name", true, "2,5,6,3,4,1"},
+    };
+    for (const auto &c : cases) {
+        m.sortOn("ID");
+        m.sortOn(QString::fromLatin1(c.fields), c.caseInsensitive);
+        EXPECT_EQ(ids(m).join(',').toStdString(), c.ids) << c.fields << (c.caseInsensitive ? " ignoring case" : "");
+    }
+}
+
+// Values are converted to the fields they land in; the source keeps its rows.
+TEST_F(MemTableTest, LoadingConvertsValuesToTheTargetFieldsAndLeavesTheSource)
+{
+    MemTable source;
+    source.setFieldDefs(tableDef({field("Code", FieldType::Alpha, 10), field("Name", FieldType::Alpha, 12),
+                                  field("Amount", FieldType::Money), field("Day", FieldType::Date)}));
+    source.open();
+    fill(source, {{"12", "Bartholomew", 3.25, QDate(2024, 5, 6)}, {" 7 ", "Al", {}, {}}});
+    const QStringList before = rowsOf(source);
+
+    MemTable copy;
+    copy.loadFromDataSet(source, true);
+    EXPECT_EQ(rowsOf(copy), before);
+    EXPECT_EQ(rowsOf(source), before);
+
+    MemTable target;
+    target.setFieldDefs(tableDef({field("Day", FieldType::Date), field("Code", FieldType::Long),
+                                  field("Name", FieldType::Alpha, 4), field("Amount", FieldType::Alpha, 10)}));
+    target.open();
+    target.loadFromDataSet(source, false);
+    EXPECT_THAT(rowsOf(target), ElementsAre("2024-05-06|12|Bart|3.25", "null|7|Al|null"));
+    EXPECT_EQ(rowsOf(source), before);
+
+    // The leading fields in their places, the source's last one not taken.
+    MemTable leading;
+    leading.setFieldDefs(tableDef({field("Code", FieldType::Alpha, 10), field("Name", FieldType::Alpha, 12),
+                                   field("Amount", FieldType::Money)}));
+    leading.open();
+    leading.loadFromDataSet(source, false);
+    EXPECT_THAT(rowsOf(leading), ElementsAre("12|Bartholomew|3.25", " 7 |Al|null"));
+
+    source.append();
+    source.fieldByName("Code")->setAsString("x1");
+    source.post();
+    MemTable numbers;
+    numbers.addField("Code", FieldType::Long);
+    numbers.open();
+    EXPECT_THROW(numbers.loadFromDataSet(source, false), orv::EConvertError);
+}
+
 TEST_F(MemTableTest, LoadsTheRowsAnotherDataSetShows)
 {
     makeTable(dir.path(), "People.db", peopleDef(), kPeople);
