@@ -284,12 +284,7 @@ void BM_DetailedReportToPdf(benchmark::State &state)
     TValuationReportForm report(nullptr);
     report.RB_Detailed->setChecked(true);
     report.InsuranceValuesCheckBox->setChecked(true);
-    report.ReportSystem1->setupDialog = [file](TDBReportSystem &s) {
-        s.OutputDest = TReportDest::File;
-        s.OutputFileName = file;
-        s.Renderer = orv::report::findExportFormat(QStringLiteral("Adobe Acrobat Document (*.pdf)"));
-        return s.Renderer != nullptr;
-    };
+    report.ReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(file);
     for (auto _ : state) {
         report.OKBtnClick();
         benchmark::DoNotOptimize(QFileInfo(file).size());
