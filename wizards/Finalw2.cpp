@@ -9,6 +9,7 @@
 #include "wizards/BoxGroupRules.h"
 #include "wizards/SetupParties.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -179,6 +180,13 @@ TFinal_Wiz2::TFinal_Wiz2(QWidget *owner, bool live) : TReportWizardPage(owner, F
 
 TFinal_Wiz2::~TFinal_Wiz2()
 {
+    // A field still holding the focus has not been left: leaving the page by its button
+    // bar or by closing the window moves no focus. Its rule runs now, before the
+    // write-back, or what was picked or typed into it would be lost.
+    if (QWidget *focus = QApplication::focusWidget())
+        for (TPartyLookup *lookup : m_lookups)
+            if (lookup && (focus == lookup->Combo() || lookup->Combo()->isAncestorOf(focus)))
+                RunGuarded([lookup] { lookup->Exit(); });
     // The fields' rule must not run on the tables once they are gone, as the page's
     // controls lose their focus while they are destroyed.
     for (TPartyLookup *&lookup : m_lookups) {

@@ -1,5 +1,6 @@
 #include "wizards/Finalw3.h"
 
+#include "claims/ClaimScreenSupport.h"
 #include "forms/FormFigures.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Formatting.h"
@@ -142,8 +143,9 @@ TFinal_Wiz3::TFinal_Wiz3(QWidget *owner, bool live) : TReportWizardPage(owner, F
     }
     ComputeTotals();
     // The page made only for its button is freed at once: what it would lock is never seen.
+    // An estimate table that cannot be read is reported and leaves the columns editable.
     if (Live)
-        lockEstimateColumns();
+        RunGuarded([this] { lockEstimateColumns(); });
 }
 
 TFinal_Wiz3::~TFinal_Wiz3()

@@ -548,8 +548,13 @@ void TReportWizardPage::ReadAnswer(const QString &name, const QString &stored)
                 radios->SetItemIndex(int(c.names.indexOf(key)));
         } else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
             memo->setPlainText(stored);
-        else if (auto *edit = qobject_cast<QLineEdit *>(control))
+        else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+            // The length limit holds for typing only: a longer stored answer is shown and
+            // kept whole rather than cut without a word.
+            if (edit->maxLength() < stored.size())
+                edit->setMaxLength(int(stored.size()));
             edit->setText(stored);
+        }
     }
     Loading = false;
 }

@@ -40,6 +40,9 @@ std::vector<TPaymentRequestControl> requestControls()
     controls.erase(at("Edit19"));
     controls.insert(at("Edit15"),
                     TPaymentRequestControl{"Edit19", K::Edit, "Ded.(           )", kRequestFinal, {"DED1", "DED2", "DED3"}});
+    // The RC and ACV boxes, independent of each other, head the request.
+    controls.insert(controls.begin(), {TPaymentRequestControl{"CheckBox1", K::Check, "RC", "", {"RC X 1", "RC X 2", "RC X 3"}},
+                                       TPaymentRequestControl{"CheckBox2", K::Check, "ACV", "", {"ACV X 1", "ACV X 2", "ACV X 3"}}});
     return controls;
 }
 

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -458,6 +460,25 @@ TEST_F(FinalReportPagesTest, MortgageeFieldsImportAPickedContactAndKeepATypedCom
     EXPECT_EQ(storedClaim("Mortgagee2"), "Corner Credit Union");
 }
 
+// Leaving the page by its button bar or by closing the window moves no focus: a company
+// typed into the field that still has it reaches the phone book and the claim all the same.
+TEST_F(FinalReportPagesTest, ACompanyTypedIntoTheFocusedFieldIsKeptWhenThePageIsFreed)
+{
+    makeForm({});
+    auto *p = new TFinal_Wiz2(nullptr, true);
+    p->show();
+    QApplication::setActiveWindow(p);
+    TPartyLookup *second = p->MortgageeLookup(-8);
+    second->Combo()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(second->Combo()->hasFocus());
+    second->Enter();
+    second->Combo()->setEditText(QStringLiteral("Harbor Bank"));
+    delete p;
+    EXPECT_EQ(slotCompanies(-8), QStringList{"Harbor Bank"});
+    EXPECT_EQ(storedClaim("Mortgagee2"), "Harbor Bank");
+}
+
 TEST_F(FinalReportPagesTest, MortgageesAnswerJoinsTheTwoCompanies)
 {
     const struct {
@@ -665,6 +686,25 @@ TEST_F(FinalReportPagesTest, EstimateLockFollowsEstimatesThatApplyCoverageOnForm
 }
 
 // A locked cell still loads and saves the value the claim data filled in.
+// An estimate table that cannot be read is reported; the page is made with every column
+// editable instead of failing to open.
+TEST_F(FinalReportPagesTest, ADamagedEstimateTableLeavesEveryColumnEditable)
+{
+    makeForm({});
+    for (const QString &name : QDir(claimDir).entryList({QStringLiteral("Estimate.*")}, QDir::Files, QDir::NoSort))
+        QFile::remove(QDir(claimDir).filePath(name));
+    QFile damaged(QDir(claimDir).filePath(QStringLiteral("Estimate.db")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, '\x5a'));
+    damaged.close();
+    rec->clear();
+    std::unique_ptr<TFinal_Wiz3> p;
+    ASSERT_NO_THROW(p = std::make_unique<TFinal_Wiz3>(nullptr, true));
+    EXPECT_FALSE(rec->texts().isEmpty());
+    for (int column = 0; column < TFinal_Wiz3::Columns; ++column)
+        EXPECT_FALSE(p->ColumnLocked(column)) << column;
+}
+
 TEST_F(FinalReportPagesTest, LockedCellsStillCarryTheirAnswers)
 {
     addEstimate(2, true, true);

@@ -436,6 +436,35 @@ TEST_F(AdjustmentRequestTest, AmountsAndPayeeLines)
               (QStringList{FormatMoneyText(0), QString(), longName.left(90), longName.left(90)}));
 }
 
+// Tabbing through an empty strict money field, without typing, leaves zero money in it.
+TEST_F(AdjustmentRequestTest, TabbingThroughAnEmptyAmountLeavesZeroMoney)
+{
+    makeForm(QStringLiteral("TRV FULL ADJUSTMENT RFP"), {{"CHECK AMOUNT 1", ""}});
+    TFtrvrfpw2 p(nullptr, true);
+    p.show();
+    QApplication::setActiveWindow(&p);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    QLineEdit *amount = edit(&p, "Edit17");
+    amount->setFocus();
+    ASSERT_TRUE(amount->hasFocus());
+    QTest::keyClick(amount, Qt::Key_Tab);
+    EXPECT_FALSE(amount->hasFocus());
+    EXPECT_EQ(amount->text(), FormatMoneyText(0));
+}
+
+// The 90-character limit holds for typing: a longer stored payee line is shown and saved whole.
+TEST_F(AdjustmentRequestTest, AStoredPayeeLineLongerThanTheLimitIsKeptWhole)
+{
+    const QString longName(120, QLatin1Char('n'));
+    makeForm(QStringLiteral("TRV FULL ADJUSTMENT RFP"), {{"PAYABLE TO 1", longName}, {"PAYABLE TO 1A", longName}});
+    {
+        TFtrvrfpw2 p(nullptr, true);
+        for (const char *name : {"Edit20", "Edit1"})
+            EXPECT_EQ(edit(&p, name)->text(), longName) << name;
+    }
+    EXPECT_EQ(answers({"PAYABLE TO 1", "PAYABLE TO 1A"}), (QStringList{longName, longName}));
+}
+
 TEST_F(TrvReportWizardsTest, CatastropheRequestTrailingBlanksAndTheDeductibleField)
 {
     Answers stored{{"BUILDING CLAIM PAYABLE 1", "9"}, {"FINAL 1 YES X", "X"}, {"FINAL 1 NO X", "X"}, {"DED1", ""}};
@@ -476,8 +505,11 @@ TEST_F(TrvReportWizardsTest, CatastropheRequestTrailingBlanksAndTheDeductibleFie
     EXPECT_EQ(answers({"BUILDING CLAIM PAYABLE 1", "FINAL 1 YES X", "FINAL 1 NO X"}), (QStringList{"9", kClear, kTick}));
     // Pages 3 and 4 take their building amounts without the blank; every demolition
     // amount ends in one.
-    EXPECT_EQ(TrvMbpiaCatPage3Table().controls[0].names, QStringList{"BUILDING CLAIM PAYABLE 2"});
-    EXPECT_EQ(TrvMbpiaCatPage4Table().controls[4].names, QStringList{"DEMO BUILDING PAYABLE 3 "});
+    EXPECT_EQ(TrvMbpiaCatPage3Table().controls[2].names, QStringList{"BUILDING CLAIM PAYABLE 2"});
+    EXPECT_EQ(TrvMbpiaCatPage4Table().controls[6].names, QStringList{"DEMO BUILDING PAYABLE 3 "});
+    // The RC and ACV boxes head each request, numbered by request.
+    EXPECT_EQ(TrvMbpiaCatPage2Table().controls[0].names, QStringList{"RC X 1"});
+    EXPECT_EQ(TrvMbpiaCatPage4Table().controls[1].names, QStringList{"ACV X 3"});
     EXPECT_EQ(TrvMbpiaCatPage4Table().title, QStringLiteral("MBPIA Catastrophe Request For Payment (2 of 4) - Request 3"));
 }
 
