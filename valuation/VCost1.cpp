@@ -878,10 +878,10 @@ double TVCostForm1::FloorWallHeight2Cost(int floor)
 
 std::vector<TVCostForm1::ComponentRow> TVCostForm1::componentRows()
 {
-    if (m_rowReadScopes > 0 && m_componentRowsRead)
+    if (keepsRowsRead() && m_componentRowsRead)
         return *m_componentRowsRead;
     std::vector<ComponentRow> out = readComponentRows();
-    if (m_rowReadScopes > 0)
+    if (keepsRowsRead())
         m_componentRowsRead = out;
     return out;
 }
@@ -1347,11 +1347,13 @@ void TVCostForm1::forgetRowsRead()
 
 TVCostForm1::RowsWritten::RowsWritten(TVCostForm1 &engine) : m_engine(engine)
 {
+    ++m_engine.m_rowsWriting;
     m_engine.forgetRowsRead();
 }
 
 TVCostForm1::RowsWritten::~RowsWritten()
 {
+    --m_engine.m_rowsWriting;
     m_engine.forgetRowsRead();
 }
 
@@ -1379,13 +1381,13 @@ void TVCostForm1::SetUserAddonFilter(int kind)
 std::vector<TVCostForm1::AddonRow> TVCostForm1::addonRows(int kind)
 {
     SetUserAddonFilter(kind);
-    if (m_rowReadScopes > 0) {
+    if (keepsRowsRead()) {
         const auto read = m_addonRowsRead.find(kind);
         if (read != m_addonRowsRead.end())
             return read->second;
     }
     std::vector<AddonRow> out = readAddonRows();
-    if (m_rowReadScopes > 0)
+    if (keepsRowsRead())
         m_addonRowsRead[kind] = out;
     return out;
 }

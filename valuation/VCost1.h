@@ -316,6 +316,10 @@ private:
     bool m_quietHandlers = false; // while the diagnostic figures are evaluated
     double m_quality = 0; // of the GetBaseSqFtCost call that runs the floor steps
     int m_rowReadScopes = 0;
+    // Rows read while an operation writes them are never kept: the operation reads its own
+    // writes back, even under a read scope.
+    int m_rowsWriting = 0;
+    bool keepsRowsRead() const { return m_rowReadScopes > 0 && m_rowsWriting == 0; }
     std::optional<std::vector<ComponentRow>> m_componentRowsRead;
     std::map<int, std::vector<AddonRow>> m_addonRowsRead;
 };

@@ -859,6 +859,32 @@ TEST_F(VCost, EngineNeverAttachedWritesNothingBack)
 
 // A run of reads under one scope sees the rows as outside it, and whatever the engine
 // itself writes meanwhile.
+// A valuation made again while a read scope is open is priced from the rows it writes,
+// exactly as without the scope.
+TEST_F(VCost, AValuationMadeAgainUnderAReadScopeIsPricedFromItsNewRows)
+{
+    TVCostForm1 &e = engine();
+    const auto costs = [&e] {
+        QStringList out;
+        for (int pos = 1; pos <= e.GetComponentRowCount(); ++pos)
+            out << e.GetComponentNameByPos(pos) + '=' + e.GetComponentCostTextByPos(pos);
+        return out;
+    };
+    e.CreateNewValuation(3, false);
+    e.CreateNewValuation(1, false);
+    const QStringList expected = costs();
+    e.CreateNewValuation(3, false);
+    QStringList inScope;
+    {
+        const TVCostForm1::RowReadScope reads(e);
+        ASSERT_NE(costs(), expected); // the scope now holds the quality-3 rows
+        e.CreateNewValuation(1, false);
+        inScope = costs();
+    }
+    EXPECT_EQ(inScope, expected);
+    EXPECT_EQ(costs(), expected);
+}
+
 TEST_F(VCost, ReadsUnderOneScopeFollowTheEnginesOwnWrites)
 {
     TVCostForm1 &e = engine();
