@@ -60,30 +60,8 @@ public:
     }
 
     // A form of its own for each case of a test.
-    void makeForm(const Answers &answers) { WizardFormFixture::makeForm(QLatin1String(kFinalForm), answers, ++m_id); }
+    void makeForm(const Answers &answers) { makeNextForm(QLatin1String(kFinalForm), answers); }
 
-    template<typename W>
-    static W *get(QWidget *page, const QString &name)
-    {
-        auto *w = page->findChild<W *>(name);
-        EXPECT_TRUE(w) << name.toStdString();
-        return w;
-    }
-    static QCheckBox *box(QWidget *p, const QString &name) { return get<QCheckBox>(p, name); }
-    static QLineEdit *edit(QWidget *p, const QString &name) { return get<QLineEdit>(p, name); }
-    static TRadioGroup *group(QWidget *p, const QString &name) { return get<TRadioGroup>(p, name); }
-    static void leave(QLineEdit *e, const QString &text)
-    {
-        e->setText(text);
-        Q_EMIT e->editingFinished();
-    }
-    QStringList answers(const QStringList &names) const
-    {
-        QStringList values;
-        for (const QString &name : names)
-            values << answer(name);
-        return values;
-    }
     // The ticked boxes among `names`.
     static QStringList ticked(QWidget *page, const QStringList &names)
     {
@@ -155,8 +133,6 @@ public:
                               {"UseOnForms", useOnForms}});
     }
 
-private:
-    int m_id = WizardFormFixture::kForm;
 };
 
 // ---------------------------------------------------------------- registration

@@ -31,35 +31,13 @@ PageMaker maker()
 class PrelimPagesTest : public WizardFormFixture {
 public:
     // A form of its own for each case of a test.
-    void makeForm(const char *form, const Answers &answers)
-    {
-        WizardFormFixture::makeForm(QLatin1String(form), answers, ++m_id);
-    }
-    QStringList answers(const QStringList &names) const
-    {
-        QStringList values;
-        for (const QString &name : names)
-            values << answer(name);
-        return values;
-    }
+    void makeForm(const char *form, const Answers &answers) { makeNextForm(QLatin1String(form), answers); }
     QList<bool> overrides(const QStringList &names) const
     {
         QList<bool> bits;
         for (const QString &name : names)
             bits << overridden(name);
         return bits;
-    }
-    static QCheckBox *box(QWidget *p, const QString &name)
-    {
-        auto *b = p->findChild<QCheckBox *>(name);
-        EXPECT_TRUE(b) << name.toStdString();
-        return b;
-    }
-    static QLineEdit *edit(QWidget *p, const char *name)
-    {
-        auto *e = p->findChild<QLineEdit *>(QLatin1String(name));
-        EXPECT_TRUE(e) << name;
-        return e;
     }
     static QList<bool> ticked(QWidget *p, const QStringList &names)
     {
@@ -68,14 +46,6 @@ public:
             states << box(p, name)->isChecked();
         return states;
     }
-    static void leave(QLineEdit *e, const QString &text)
-    {
-        e->setText(text);
-        Q_EMIT e->editingFinished();
-    }
-
-private:
-    int m_id = kForm;
 };
 
 TEST_F(PrelimPagesTest, EachFormNameWalksItsPages)
