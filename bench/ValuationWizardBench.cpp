@@ -19,11 +19,11 @@
 #include "valuation/VCost1.h"
 #include "platform/report/ReportExport.h"
 #include "printing/Mtprtq.h"
-#include "valuation/screens/Fi2vwz4.h"
-#include "valuation/screens/I2vwizc.h"
-#include "valuation/screens/Ni2vwz8.h"
-#include "valuation/screens/ValuationDocument.h"
-#include "valuation/screens/Vreport.h"
+#include "valuationwizard/Fi2vwz4.h"
+#include "valuationwizard/I2vwizc.h"
+#include "valuationwizard/Ni2vwz8.h"
+#include "valuationwizard/ValuationDocument.h"
+#include "valuationwizard/Vreport.h"
 
 #include <QApplication>
 #include <QCheckBox>

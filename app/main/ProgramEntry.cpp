@@ -53,7 +53,7 @@
 #include "totals/Tpage.h"
 #include "totals/TotalPageServices.h"
 #include "valuation/TSSelect.h"
-#include "valuation/screens/ValuationDocument.h"
+#include "valuationwizard/ValuationDocument.h"
 #include "wizards/FormWizards.h"
 
 #include <QPixmap>

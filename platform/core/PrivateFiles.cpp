@@ -62,6 +62,18 @@ void MakePrivateFolder(const QString &path)
         throw EFileError(QStringLiteral("Could not make the folder %1 private to its user").arg(path));
 }
 
+QString UserConfigFolder()
+{
+    QString base = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir(QDir::homePath()).filePath(QStringLiteral(".config"));
+    if (!QDir().mkpath(base))
+        throw EFileError(QStringLiteral("Could not make the folder %1").arg(base));
+    const QString folder = QDir(base).filePath(QStringLiteral("orvane"));
+    MakePrivateFolder(folder);
+    return folder;
+}
+
 bool RestrictPermissions(const QString &path, QFile::Permissions allowed)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

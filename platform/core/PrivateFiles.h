@@ -25,6 +25,11 @@ void WriteFileReplacing(const QString &path, const QByteArray &data, QFile::Perm
 // umask; an existing one must be a folder of this user's, not a link. Throws EFileError.
 void MakePrivateFolder(const QString &path);
 
+// The user's own configuration folder of both editions: `$XDG_CONFIG_HOME/orvane`
+// (`~/.config/orvane` where XDG_CONFIG_HOME is unset or not an absolute path), made
+// when missing and kept open to its owner alone (MakePrivateFolder). Throws EFileError.
+QString UserConfigFolder();
+
 // Takes from the file `path` every permission not in `allowed` (a link is left alone);
 // false when it could not. A missing file is no failure.
 bool RestrictPermissions(const QString &path, QFile::Permissions allowed);

@@ -73,3 +73,29 @@ TEST(PrivateFiles, RestrictingTakesOnlyTheBitsNotAllowed)
     EXPECT_TRUE(orv::RestrictPermissions(dir.file("link"), orv::kOwnerOnlyFile));
     EXPECT_EQ(modeOf(path), 0640u) << "a link is left alone";
 }
+
+TEST(PrivateFiles, TheUserConfigFolderFollowsXdgConfigHomeAndIsPrivate)
+{
+    TempDir dir;
+    const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.file("xdg")));
+    EXPECT_EQ(orv::UserConfigFolder(), dir.file("xdg/orvane"));
+    EXPECT_EQ(modeOf(dir.file("xdg/orvane")), 0700u);
+    // A relative XDG_CONFIG_HOME is ignored, as the base directory rules say.
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    qputenv("HOME", QFile::encodeName(dir.file("home")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("home"));
+    EXPECT_EQ(orv::UserConfigFolder(), dir.file("home/.config/orvane"));
+    // A planted link in place of the folder is refused.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("linked"));
+    ASSERT_TRUE(QFile::link(dir.file("elsewhere"), dir.file("linked/orvane")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.file("linked")));
+    EXPECT_THROW(orv::UserConfigFolder(), orv::EFileError);
+    if (oldXdg.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldXdg);
+    qputenv("HOME", oldHome);
+}
