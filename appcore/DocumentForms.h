@@ -85,8 +85,7 @@ struct ClaimViewServices {
     void (*runFormsWizard)(QWidget *owner, const QString &kind) = nullptr;
     // Fill the new FORM.DB row from a library form and copy its items: the form the user
     // chooses in the form library dialog, or the library form of that name. Each returns
-    // 1 when a form was taken. Nothing registered: the library cannot be reached, which
-    // is said, and no form is made.
+    // 1 when a form was taken. Both are registered when the program starts.
     int (*selectLibraryForm)(orv::db::DataSet *row, int formId) = nullptr;
     int (*createFormByName)(orv::db::DataSet *row, int formId, const QString &formName) = nullptr;
     // The contractor edition's asset-verification screen, shown modally for a new file.

@@ -343,13 +343,10 @@ void initFormRow(DataSet *row, const QString *formName)
     set(row, "UniqueTransaction", id);
     int result = 0;
     const ClaimViewServices &services = GetClaimViewServices();
-    if (!formName && services.selectLibraryForm)
+    if (!formName)
         result = services.selectLibraryForm(row, id);
-    else if (formName && services.createFormByName)
-        result = services.createFormByName(row, id, *formName);
     else
-        orv::Messages().messageDlg(QStringLiteral("The Form Library is not available in this version."),
-                                   orv::MsgDlgType::Information, orv::mbOK);
+        result = services.createFormByName(row, id, *formName);
     if (result != 1) {
         SafeCancel(row, kMsgId);
         orv::SilentAbort();

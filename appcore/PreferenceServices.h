@@ -1,9 +1,9 @@
 #pragma once
 // What the preference dialog needs of the subsystems above it: the e-mail settings page
 // that it docks for account 1, the custom header template editor behind the Header page,
-// and the main window's Tools menu, rebuilt when the tool programs change. Each provider
-// sets its own member when the program starts; until then the dialog says that the
-// feature is not available.
+// and the main window's Tools menu, rebuilt when the tool programs change. The e-mail page
+// and the header editor are set when the program starts, the Tools menu while the main
+// window is up.
 
 #include <functional>
 

@@ -42,14 +42,7 @@ const QString kNoCatalogue = QStringLiteral("NEWVERSION");
 // The name with the extension ".KVZ" in place of any other (none for an empty name).
 QString forceArchiveExtension(const QString &name)
 {
-    if (name.isEmpty())
-        return name;
-    const QFileInfo info(name);
-    if (info.suffix().toUpper() == QLatin1String("KVZ"))
-        return name;
-    const QString file = info.fileName();
-    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
-    return (dot > 0 ? name.left(name.size() - (file.size() - dot)) : name) + QStringLiteral(".KVZ");
+    return WithArchiveExtension(name, QStringLiteral("KVZ"));
 }
 
 std::function<void(const QString &)> &listingViewer()
@@ -58,24 +51,6 @@ std::function<void(const QString &)> &listingViewer()
     return viewer;
 }
 
-// The controls disabled while a run goes on, enabled again however it ends.
-class ControlsOff {
-public:
-    explicit ControlsOff(std::initializer_list<QWidget *> controls) : m_controls(controls)
-    {
-        for (QWidget *w : m_controls)
-            w->setEnabled(false);
-    }
-    ~ControlsOff()
-    {
-        for (QWidget *w : m_controls)
-            w->setEnabled(true);
-    }
-
-private:
-    std::vector<QWidget *> m_controls;
-};
-
 QString text(orv::db::DataSet *row, const char *field)
 {
     orv::db::Field *f = row->findField(QLatin1String(field));
@@ -83,6 +58,42 @@ QString text(orv::db::DataSet *row, const char *field)
 }
 
 } // namespace
+
+QString WithArchiveExtension(const QString &name, const QString &extension)
+{
+    if (name.isEmpty())
+        return name;
+    const QFileInfo info(name);
+    if (info.suffix().toUpper() == extension.toUpper())
+        return name;
+    const QString file = info.fileName();
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return (dot > 0 ? name.left(name.size() - (file.size() - dot)) : name) + QLatin1Char('.') + extension;
+}
+
+void AddArchiveGauge(QWidget *owner, QBoxLayout *layout, QProgressBar *&gauge, QLabel *&status)
+{
+    gauge = new QProgressBar(owner);
+    gauge->setObjectName(QStringLiteral("Gauge1"));
+    gauge->setRange(0, 100);
+    gauge->setValue(0);
+    status = new QLabel(owner);
+    status->setObjectName(QStringLiteral("LGauge"));
+    layout->addWidget(gauge);
+    layout->addWidget(status);
+}
+
+TArchiveControlsOff::TArchiveControlsOff(std::initializer_list<QWidget *> controls) : m_controls(controls)
+{
+    for (QWidget *w : m_controls)
+        w->setEnabled(false);
+}
+
+TArchiveControlsOff::~TArchiveControlsOff()
+{
+    for (QWidget *w : m_controls)
+        w->setEnabled(true);
+}
 
 void TArcDialog::SetListingViewer(std::function<void(const QString &)> viewer)
 {
@@ -196,14 +207,7 @@ void TArcDialog::build()
     layout->addWidget(FileList);
     layout->addWidget(ArcGrid);
 
-    Gauge1 = new QProgressBar(this);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setRange(0, 100);
-    Gauge1->setValue(0);
-    LGauge = new QLabel(this);
-    LGauge->setObjectName(QStringLiteral("LGauge"));
-    layout->addWidget(Gauge1);
-    layout->addWidget(LGauge);
+    AddArchiveGauge(this, layout, Gauge1, LGauge);
 
     auto *buttons = new QHBoxLayout;
     const auto button = [this](const char *name, const QString &caption, const QString &hint) {
@@ -345,7 +349,7 @@ bool TArcDialog::writeArchive(const QString &name, int count, const std::functio
 void TArcDialog::archiveClaims()
 {
     EArcNameExit();
-    const ControlsOff off{SpeedButton1, CancelBtn, HelpBtn, EArcName, OKBtn};
+    const TArchiveControlsOff off{SpeedButton1, CancelBtn, HelpBtn, EArcName, OKBtn};
     const QString name = EArcName->text();
     if (name.isEmpty()) {
         m_keepOpen = true;
@@ -503,7 +507,7 @@ void TArcDialog::restoreClaims()
         model->selectRow(model->currentRow());
     const QList<orv::db::Bookmark> selected = model->selectedBookmarks();
     const QString inbox = ResolvePath(DataRoot(), QStringLiteral("Inbox"));
-    const ControlsOff off{SpeedButton1, CancelBtn, HelpBtn, OKBtn};
+    const TArchiveControlsOff off{SpeedButton1, CancelBtn, HelpBtn, OKBtn};
     try {
         TClaimArchiveReader reader(EArcName->text());
         orv::db::Table claims(DataRoot(), QStringLiteral("Claims.db"));
@@ -639,7 +643,7 @@ void TArcDialog1::setStatus(const QString &text)
 bool TArcDialog1::OKBtnClick()
 {
     Succeeded = false;
-    const ControlsOff off{SpeedButton1};
+    const TArchiveControlsOff off{SpeedButton1};
     const QString name = EArcName->text();
     if (name.isEmpty()) {
         orv::InformUser(QStringLiteral("You First Need To Set The Archive File Name"));

@@ -7,8 +7,11 @@
 #include <QDialog>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -124,3 +127,21 @@ private:
 
 // Registers the dialog for the main window's archive commands.
 void RegisterClaimArchive();
+
+// What the archive dialogs (this one and the cost database's GMT archive) share.
+// `name` with the extension `extension` (without the dot, e.g. "KVZ") in place of any
+// other; an empty name stays empty.
+QString WithArchiveExtension(const QString &name, const QString &extension);
+// The progress bar "Gauge1" and the status line "LGauge" under it, added to `layout`.
+void AddArchiveGauge(QWidget *owner, QBoxLayout *layout, QProgressBar *&gauge, QLabel *&status);
+// The controls disabled while a run goes on, enabled again however it ends.
+class TArchiveControlsOff {
+public:
+    explicit TArchiveControlsOff(std::initializer_list<QWidget *> controls);
+    ~TArchiveControlsOff();
+    TArchiveControlsOff(const TArchiveControlsOff &) = delete;
+    TArchiveControlsOff &operator=(const TArchiveControlsOff &) = delete;
+
+private:
+    std::vector<QWidget *> m_controls;
+};

@@ -532,20 +532,9 @@ void TForm_LossInf::InsuredCityStateZipExit(const QString &part)
 
 // ---------------------------------------------------------------- buttons
 
-bool TForm_LossInf::notAvailable(bool registered, const QString &caption)
-{
-    if (registered)
-        return false;
-    orv::Messages().messageDlg(caption + QStringLiteral(" is not available in this version."),
-                               orv::MsgDlgType::Information, orv::mbOK, 0);
-    return true;
-}
-
 void TForm_LossInf::CoverClick()
 {
     const auto &s = services();
-    if (notAvailable(bool(s.newCoverage), QStringLiteral("Cover.")))
-        return;
     s.newCoverage(this);
     if (!QFileInfo::exists(QDir(m_claimDir).filePath(QStringLiteral("Estimate.db"))) || !EstimateTable)
         return;
@@ -568,8 +557,6 @@ void TForm_LossInf::CoverClick()
 void TForm_LossInf::SOLClick()
 {
     const auto &s = services();
-    if (notAvailable(bool(s.statementOfLoss), QStringLiteral("SOL")))
-        return;
     s.statementOfLoss(this);
 }
 
@@ -583,24 +570,18 @@ void TForm_LossInf::DatesClick()
 void TForm_LossInf::EditPartyClick(int slot)
 {
     const auto &s = services();
-    if (notAvailable(bool(s.editClaimParty), QLatin1String(kSlots[-slot - 1].button)))
-        return;
     s.editClaimParty(this, slot, SlotView(slot));
 }
 
 void TForm_LossInf::PickPartyClick(int slot)
 {
     const auto &s = services();
-    if (notAvailable(bool(s.pickParty), QStringLiteral("Access Contact Manager")))
-        return;
     s.pickParty(this, SlotView(slot), slot, QString());
 }
 
 void TForm_LossInf::ClearPartyClick(int slot)
 {
     const auto &s = services();
-    if (notAvailable(bool(s.clearClaimParty), QStringLiteral("Clear ") + QString(QLatin1String(kSlots[-slot - 1].caption)).chopped(1)))
-        return;
     s.clearClaimParty(slot, SlotView(slot));
 }
 

@@ -30,8 +30,7 @@ class TXXDateDBEdit;
 }
 
 // What the page hands to other subsystems; each registers its part when the program
-// starts. A button whose service nobody registered says "<caption> is not available in
-// this version."
+// starts.
 struct LossInformationServices {
     // The coverage worksheet, shown modally.
     std::function<void(QWidget *owner)> newCoverage;
@@ -93,7 +92,6 @@ private:
     void copySlotsToClaim();
     QString tabField(int part) const;
     orv::db::Field *claimField(const QString &name) const;
-    bool notAvailable(bool registered, const QString &caption);
 
     QString m_claimDir;
     QLabel *m_hostPanel;

@@ -36,12 +36,6 @@ using orv::dataui::FieldLink;
 
 namespace {
 
-// A button whose price-database screen is not registered says so and does nothing.
-void sayNotAvailable(const QPushButton *button)
-{
-    orv::InformUser(button->text() + QStringLiteral(" is not available in this version."));
-}
-
 // The number typed in a numbering box; an empty box counts as 0.
 int boxNumber(const QLineEdit *box)
 {
@@ -376,10 +370,6 @@ void TNewCab::chooseDatabase(DrawerCostKind kind)
 {
     const CostGroup &g = costGroup(kind);
     const auto &pick = GetDrawerCostDatabaseHooks().pickEstimateDatabaseOfKind;
-    if (!pick) {
-        sayNotAvailable(g.databaseButton);
-        return;
-    }
     if (!pick(kind == DrawerCostKind::Contents, kind == DrawerCostKind::Building))
         return;
     const bool selected = DBRegistry && DBRegistry->DatabaseSelected;
@@ -393,10 +383,6 @@ void TNewCab::setLocationFactors(DrawerCostKind kind)
 {
     const CostGroup &g = costGroup(kind);
     const auto &edit = GetDrawerCostDatabaseHooks().editDrawerLocationFactors;
-    if (!edit) {
-        sayNotAvailable(g.factorsButton);
-        return;
-    }
     orv::db::DataSet *cabinet = m_source->dataSet();
     if (!cabinet || !cabinet->active())
         return;

@@ -104,6 +104,11 @@ void SetVelixExportDialog(std::function<void(QWidget *owner)> dialog)
     velixDialog() = std::move(dialog);
 }
 
+const std::function<void(QWidget *owner)> &GetVelixExportDialog()
+{
+    return velixDialog();
+}
+
 TECoverForm *TECoverForm::CreateForEstimate(QWidget *owner, QTreeWidget *claimOutline, int, int)
 {
     return new TECoverForm(owner, claimOutline);
@@ -768,11 +773,6 @@ void TECoverForm::SpeedButton1Click()
 
 void TECoverForm::VelixBtnClick()
 {
-    if (!velixDialog()) {
-        orv::Messages().messageDlg(QStringLiteral("XML is not available in this version."), orv::MsgDlgType::Information,
-                                   orv::mbOK);
-        return;
-    }
     velixDialog()(this);
 }
 

@@ -124,5 +124,6 @@ private:
 };
 
 // The XML export dialog of the cover page's "XML" button, registered by the exchange
-// screens; nothing registered: "XML is not available in this version.".
+// screens at start-up.
 void SetVelixExportDialog(std::function<void(QWidget *owner)> dialog);
+const std::function<void(QWidget *owner)> &GetVelixExportDialog();

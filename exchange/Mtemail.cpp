@@ -559,10 +559,7 @@ void TForm_MTEmail::BB_CancelClick()
 void TForm_MTEmail::BitBtn9Click()
 {
     // The contact manager; nothing is taken from it.
-    if (const TExchangeWindowOpener open = FindExchangeWindow(QStringLiteral("TForm_mtaddr")))
-        open(this);
-    else
-        orv::InformUser(QStringLiteral("The Contact Manager is not available in this version."));
+    FindExchangeWindow(QStringLiteral("TForm_mtaddr"))(this);
 }
 
 void TForm_MTEmail::BitBtn10Click()

@@ -5,26 +5,20 @@
 // folder inside it (Makedb_gmt.cpp).
 //
 // One definition per table: its fields in order (type, size, validity checks), then its
-// indexes (the primary index first) with their index ids, then the table itself.
+// indexes (the primary index first) with their index ids, then the table itself. Fields
+// that other tables hold too come from the shared lists of SchemaFields.h.
 
-#include "foundation/Schemas.h"
+#include "foundation/SchemaFields.h"
 
 namespace {
 
 using enum orv::db::FieldType;
 using enum SchemaIndexKind;
+using namespace schemafields;
 
 // ------------------------------------------------------------ DEPS.DB
 
-constexpr SchemaField kDEPSFields[] = {
-    {"TableID", Long},
-    {"ScopeOrTrade", Long},
-    {"Subtrade", Long},
-    {"ScreenName", Alpha, 30},
-    {"Depreciation", Number},
-    {"YearInc", Number},
-    {"MaxDep", Number},
-};
+constexpr auto kDEPSFields = join(SchemaField{"TableID", Long}, kDepreciationRateFields);
 constexpr SchemaIndex kDEPSIndexes[] = {
     {"", {"TableID", "ScopeOrTrade", "Subtrade"}, Primary, 0},
 };

@@ -22,6 +22,7 @@
 
 #include "foundation/TemplateTables.h"
 
+#include "foundation/SchemaFields.h"
 #include "foundation/UpdateFieldLists.h"
 
 namespace {
@@ -269,24 +270,7 @@ constexpr SchemaField kDbSearchFields[] = {
 // The building units of a claim's valuation, whose validity flags
 // V2ASetValidity clears; laid out like the built-in I2VUNITS.DB of the same units.
 
-constexpr SchemaField kV2aUnitsFields[] = {
-    {"UniqueTransaction", Autoinc},
-    {"ValuationID", Long},
-    {"Description", Alpha, 24},
-    {"IsMain", Logical},
-    {"SQFT", Number},
-    {"BuildingType", Short},
-    {"ExteriorWall", Short},
-    {"SlabOption", Short},
-    {"WallHeight", Short},
-    {"TownHouse", Logical},
-    {"EndUnit", Logical},
-    {"Modular", Logical},
-    {"MathValid", Logical},
-    {"AssembliesValid", Logical},
-    {"BasementValid", Logical},
-    {"ModelCode", Short},
-};
+constexpr auto kV2aUnitsFields = schemafields::join(schemafields::kValuationUnitFields);
 constexpr SchemaIndex kV2aUnitsIndexes[] = {
     {"", {"UniqueTransaction"}, Primary, 0},
     {"ValuationID", {"ValuationID"}, CaseSensitive, 2},

@@ -1,19 +1,13 @@
 #include "foundation/UpdateFieldLists.h"
 
-#include <array>
-#include <string_view>
+#include "foundation/SchemaFields.h"
 
 namespace {
 
 using enum orv::db::FieldType;
+using namespace schemafields;
 
-// LocalPB (claim folders) and Mtadds (data root): the contact tables.
-constexpr TMyFieldType kContactFields[] = {
-    {"Mortgagee", Logical},
-    {"ContactID", Alpha, 30},
-};
-
-constexpr TMyFieldType kClaimsFields[] = {
+constexpr SchemaField kClaimsFields[] = {
     {"SRVClaimID", Long},
     {"CLVersion", Long},
     {"CLVerDate", Date},
@@ -51,38 +45,11 @@ constexpr TMyFieldType kClaimsFields[] = {
 // Fields that the claim lists no longer use.
 constexpr const char *kClaimsDropped[] = {"Est_LastName", "Est_FirstName", "Est_Initial"};
 
-constexpr TMyFieldType kCustomFields[] = {
-    {"SimUCCost", Money},
-    {"ContUCCost", Money},
-    {"OrigUnique", Long},
-    {"STRDep", Money},
-    {"STNRDep", Money},
-    {"STACV", Money},
-    {"SpentAmt", Money},
-    {"SpentTax", Money},
-    {"ItemLimit", Money},
-    {"ItemLimitShadow", Money},
-    {"DateOfReceipt", Date},
-    {"DatePaid", Date},
-    {"CheckNumber", Alpha, 10},
-    {"ItemPaid", Logical},
-    {"RepUniqueID", Long},
-    {"isDTI", Logical},
-    {"MSRP", Money},
-    {"Year", Long},
-    {"Features", Memo, 1},
-    {"OrigModel", Alpha, 13},
-    {"OrigYear", Long},
-    {"OrigFeatures", Memo, 1},
-    {"ExperationDate", Date},
-    {"PrintFeatures", Logical},
-    {"VCode", Alpha, 3},
-    {"CustomCat", Long},
-    {"OrderNo", Number},
-};
+constexpr auto kCustomFields = join(SchemaField{"SimUCCost", Money}, retyped(kItemTrackingFields, "RepUniqueID", Long),
+                                   SchemaField{"CustomCat", Long}, SchemaField{"OrderNo", Number});
 
 // The mould amounts of the line items.
-constexpr TMyFieldType kMouldFields[] = {
+constexpr SchemaField kMouldFields[] = {
     {"MQuantity", Number},
     {"MRCV", Money},
     {"MDepreciation", Money},
@@ -103,49 +70,28 @@ constexpr TMyFieldType kMouldFields[] = {
     {"Condition", Long},
 };
 
-// The line items: the first 25 fields of the custom-item list (up to VCode), the item
-// tracking number counted by the table, then the mould amounts.
-constexpr size_t kRepairsFromCustom = 25;
-constexpr auto kRepairsFields = [] {
-    std::array<TMyFieldType, kRepairsFromCustom + std::size(kMouldFields)> list{};
-    for (size_t i = 0; i < kRepairsFromCustom; ++i) {
-        list[i] = kCustomFields[i];
-        if (std::string_view(list[i].name) == "RepUniqueID")
-            list[i].type = Autoinc;
-    }
-    for (size_t i = 0; i < std::size(kMouldFields); ++i)
-        list[kRepairsFromCustom + i] = kMouldFields[i];
-    return list;
-}();
+// The line items: the contents pricing and the tracking fields (the item tracking number
+// counted by the table), then the mould amounts.
+constexpr auto kRepairsFields = join(SchemaField{"SimUCCost", Money}, kItemTrackingFields, kMouldFields);
 
-constexpr TMyFieldType kEstimateFields[] = {
-    {"DebrisPercentofEst", Logical},
-    {"DebrisPercent", Number},
-    {"DebrisIsTax", Logical},
-    {"DebrisBeforeOandP", Logical},
-    {"DebrisRCV", Money},
-    {"NewSTMethod", Long},
-    {"STRDep", Money},
-    {"STNRDep", Money},
-    {"STACV", Money},
-    {"DTIDiff", Money},
-    {"DateOfEstimate", Date},
-    {"VelixID", Alpha, 30},
-    {"TrackMold", Logical},
-    {"ParentID", Long},
-    {"DateOfSupplement", Date},
-    {"Locked", Logical},
-    {"isSupplement", Logical},
-    {"OrigEstType", Long},
-    {"ClmBrkOut", Alpha, 20},
-    {"ExclSTNRDep", Logical},
-    {"ExclOPNRDep", Logical},
-};
+constexpr auto kEstimateFields = join(
+    kEstimateDebrisFields,
+    SchemaField{"DateOfEstimate", Date},
+    SchemaField{"VelixID", Alpha, 30},
+    SchemaField{"TrackMold", Logical},
+    SchemaField{"ParentID", Long},
+    SchemaField{"DateOfSupplement", Date},
+    SchemaField{"Locked", Logical},
+    SchemaField{"isSupplement", Logical},
+    SchemaField{"OrigEstType", Long},
+    SchemaField{"ClmBrkOut", Alpha, 20},
+    SchemaField{"ExclSTNRDep", Logical},
+    SchemaField{"ExclOPNRDep", Logical});
 
 // The location-factor basis holds longer texts than it was first made for.
 constexpr FieldWidening kLFBasisWidening{"LFBasis", 36};
 
-constexpr TMyFieldType kAreasFields[] = {
+constexpr SchemaField kAreasFields[] = {
     {"HighestSplit", Long},
     {"IsElevation", Logical},
     {"DrawMe", Logical},
@@ -154,19 +100,19 @@ constexpr TMyFieldType kAreasFields[] = {
     {"OldAID", Long},
 };
 
-constexpr TMyFieldType kHistoryFields[] = {
+constexpr SchemaField kHistoryFields[] = {
     {"MajorVer", Long},
     {"MinorVer", Long},
     {"SP", Long},
 };
 
-constexpr TMyFieldType kReportFields[] = {
+constexpr SchemaField kReportFields[] = {
     {"Locked", Logical},
     {"LockedReport", Binary},
 };
 
 // MTAddons (data root) and Addons (claim folders): the add-on tables.
-constexpr TMyFieldType kAddonFields[] = {
+constexpr SchemaField kAddonFields[] = {
     {"Mitigation", Long},
     {"IsInMold", Logical},
     {"ComputeAmt", Logical},
@@ -174,7 +120,7 @@ constexpr TMyFieldType kAddonFields[] = {
     {"MatAmt", Money},
 };
 
-constexpr TMyFieldType kRoofsFields[] = {
+constexpr SchemaField kRoofsFields[] = {
     {"WallSQFT", Number},
     {"CeilingSQFT", Number},
     {"FloorSQFT", Number},
@@ -187,21 +133,21 @@ constexpr TMyFieldType kRoofsFields[] = {
     {"Swings", Long},
 };
 
-constexpr TMyFieldType kStruValuFields[] = {
+constexpr SchemaField kStruValuFields[] = {
     {"BaseAdjustment", Number},
 };
 
-constexpr TMyFieldType kFormFields[] = {
+constexpr SchemaField kFormFields[] = {
     {"Version", Short},
 };
 
-constexpr TMyFieldType kMessagesFields[] = {
+constexpr SchemaField kMessagesFields[] = {
     {"HasFlagChanged", Logical},
 };
 
 // Data root and "NewSetup".
 constexpr TableUpdate kRootUpdates[] = {
-    {"MTADDS.DB", "Mtadds", kContactFields},
+    {"MTADDS.DB", "Mtadds", kContactLaterFields},
     {"Claims.db", "Claims", kClaimsFields, kClaimsDropped},
     {"Custom.db", "Custom", kCustomFields},
     {"MTADDONS.DB", "MTAddons", kAddonFields},
@@ -210,7 +156,7 @@ constexpr TableUpdate kRootUpdates[] = {
 
 // Claim folders and "Empty".
 constexpr TableUpdate kClaimUpdates[] = {
-    {"LocalPB.db", "LocalPB", kContactFields},
+    {"LocalPB.db", "LocalPB", kContactLaterFields},
     {"Claims.db", "Claims", kClaimsFields, kClaimsDropped},
     {"Repairs.db", "Repairs", kRepairsFields},
     {"Estimate.db", "Estimate", kEstimateFields, {}, &kLFBasisWidening},

@@ -11,12 +11,8 @@
 
 #include <span>
 
-// A field that the update adds.
-struct TMyFieldType {
-    const char *name;
-    orv::db::FieldType type;
-    int size = 0; // Alpha: characters; Memo: characters kept in the record
-};
+// A field that the update adds: its name, type and size (no validity checks).
+using TMyFieldType = SchemaField;
 
 // A text field that the update lengthens to `size` characters when it is shorter.
 struct FieldWidening {

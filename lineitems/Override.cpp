@@ -69,10 +69,6 @@ void moldCap(DataSet *t)
     if (num(t, "Quantity") < num(t, "MQuantity"))
         set(t, "MQuantity", num(t, "Quantity"));
 }
-QString sayNotAvailable(const QString &caption)
-{
-    return QString(caption).remove(QLatin1Char('&')) + QStringLiteral(" is not available in this version.");
-}
 
 std::function<void(QWidget *)> &webMall()
 {
@@ -100,12 +96,13 @@ void SetOverrideWebMall(std::function<void(QWidget *owner)> mall)
     webMall() = std::move(mall);
 }
 
+const std::function<void(QWidget *owner)> &GetOverrideWebMall()
+{
+    return webMall();
+}
+
 void TOverrideForm::SBWebMallClick()
 {
-    if (!webMall()) {
-        orv::Messages().messageDlg(sayNotAvailable(SBWebMall->text()), orv::MsgDlgType::Information, orv::mbOK, 0);
-        return;
-    }
     webMall()(this);
     m_helpTopic = GetHelpTopic(QStringLiteral("Override Item KVW"));
 }

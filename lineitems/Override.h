@@ -248,9 +248,10 @@ TMyDbPickResult PickMyDbItems(QWidget *owner);
 // Maintain -> "Custom Database Items...": the user's rows of the data root's Custom.db in
 // mode 2, RepairsTable pointed at them while the screen is up.
 void MaintainCustomItemsScreen(QWidget *owner);
-// The web mall's fill of the current line item, registered by the contents inventory;
-// while unregistered "ZezEzuv" says it is not available.
+// The web mall's fill of the current line item, registered by the contents inventory at
+// start-up.
 void SetOverrideWebMall(std::function<void(QWidget *owner)> mall);
+const std::function<void(QWidget *owner)> &GetOverrideWebMall();
 
 // The fixed texts of the order form (installation settings with our chosen defaults).
 struct TOrderFormTexts {

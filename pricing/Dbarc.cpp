@@ -1,5 +1,6 @@
 #include "pricing/Dbarc.h"
 
+#include "claims/Arcdlg.h"
 #include "foundation/CommonData.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/Kvwdata.h"
@@ -25,37 +26,11 @@ namespace {
 
 const QString kNeedName = QStringLiteral("You First Need To Set The Archive File Name");
 
-// The controls that the action disables while it runs, enabled again however it ends.
-class ActionGuard {
-public:
-    explicit ActionGuard(std::initializer_list<QWidget *> controls) : m_controls(controls)
-    {
-        for (QWidget *w : m_controls)
-            w->setEnabled(false);
-    }
-    ~ActionGuard()
-    {
-        for (QWidget *w : m_controls)
-            w->setEnabled(true);
-    }
-
-private:
-    std::vector<QWidget *> m_controls;
-};
-
 } // namespace
 
 QString ForceGMTExtension(const QString &name)
 {
-    if (name.isEmpty())
-        return name;
-    const QFileInfo info(name);
-    if (info.suffix().toUpper() == QLatin1String("GMT"))
-        return name;
-    const QString file = info.fileName();
-    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(name.size() - (file.size() - dot)) : name;
-    return base + QStringLiteral(".GMT");
+    return WithArchiveExtension(name, QStringLiteral("GMT"));
 }
 
 QString ClaimNewGMTFolder(const QString &databaseDir)
@@ -152,14 +127,7 @@ void TDBArcDialog::build()
     grid->addWidget(CBNoEdit, 8, 0, 1, 2);
     layout->addLayout(grid);
 
-    Gauge1 = new QProgressBar(this);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setRange(0, 100);
-    Gauge1->setValue(0);
-    LGauge = new QLabel(this);
-    LGauge->setObjectName(QStringLiteral("LGauge"));
-    layout->addWidget(Gauge1);
-    layout->addWidget(LGauge);
+    AddArchiveGauge(this, layout, Gauge1, LGauge);
 
     auto *buttons = new QHBoxLayout;
     ArchiveBtn = new QPushButton(this);
@@ -275,7 +243,7 @@ void TDBArcDialog::ArchiveBtnClick()
     if (m_archive)
         EArcNameExit();
     {
-        ActionGuard guard{SpeedButton1, HelpBtn, DoneBtn, ArchiveBtn};
+        TArchiveControlsOff guard{SpeedButton1, HelpBtn, DoneBtn, ArchiveBtn};
         try {
             if (m_archive)
                 archive();

@@ -632,10 +632,6 @@ void ShowMappings(QWidget *owner, const QString &dbFolder, const TDBRepair *item
 {
     if (!item)
         return;
-    if (!ReplaceChooser()) {
-        orv::InformUser(QStringLiteral("Show Mappings is not available in this version."));
-        return;
-    }
     const QString folder = ReplacementMasterFolder(dbFolder);
     TReplaceRequest request;
     request.unique = item->Unique;

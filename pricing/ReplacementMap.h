@@ -50,8 +50,8 @@ bool ReplacementMasterExists(const QString &dbFolder);
 // replace.db and creplace.db in its subfolder "replace".
 bool ReplacementPageApplies(const QString &dbFolder, const QString &databaseKind);
 
-// The chooser that "Show Mappings" opens; registered by the contents screens. While none
-// is registered "Show Mappings" says that it is not available.
+// The chooser that "Show Mappings" opens; registered by the contents screens when the
+// program starts.
 void SetReplaceChooser(TReplaceChooser chooser);
 const TReplaceChooser &ReplaceChooser();
 

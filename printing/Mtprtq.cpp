@@ -186,7 +186,7 @@ void TDBReportSystem::ExecuteFileForUser(const QString &userName, int userId, st
     if (AllowSetup && setupDialog && !setupDialog(*this))
         return;
     if (m_queueChosen) {
-        orv::Messages().messageDlg(QStringLiteral("Print Queue is not available in this version."),
+        orv::Messages().messageDlg(QStringLiteral("The print queue opens from the main program."),
                                    orv::MsgDlgType::Information, orv::mbOK);
         return;
     }

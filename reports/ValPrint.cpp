@@ -38,22 +38,7 @@ TForm_ValPrint::TForm_ValPrint(QWidget *parent) : TForm_ORVPrint(parent)
     setObjectName(QStringLiteral("Form_ValPrint"));
     setWindowTitle(QStringLiteral("Valuation Report"));
     auto *layout = new QVBoxLayout(this);
-    RadioGroup1 = new QGroupBox(QStringLiteral("Report Type"), this);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    auto *types = new QVBoxLayout(RadioGroup1);
-    RB_Summary = new QRadioButton(QStringLiteral("&Summary"), RadioGroup1);
-    RB_Summary->setObjectName(QStringLiteral("RB_Summary"));
-    RB_Detailed = new QRadioButton(QStringLiteral("&Detailed"), RadioGroup1);
-    RB_Detailed->setObjectName(QStringLiteral("RB_Detailed"));
-    RB_Trade = new QRadioButton(QStringLiteral("Trade"), RadioGroup1);
-    RB_Trade->setObjectName(QStringLiteral("RB_Trade"));
-    RB_Trade->setEnabled(false);
-    RB_Detailed->setChecked(true);
-    for (QRadioButton *b : {RB_Summary, RB_Detailed, RB_Trade})
-        types->addWidget(b);
-    InsuranceValuesCheckBox = new QCheckBox(QStringLiteral("Show Insurance Values"), this);
-    InsuranceValuesCheckBox->setObjectName(QStringLiteral("InsuranceValuesCheckBox"));
-    InsuranceValuesCheckBox->setChecked(true);
+    MakeValuationReportChoices(this, RadioGroup1, RB_Summary, RB_Detailed, RB_Trade, InsuranceValuesCheckBox);
     ChkBox_BaseAdj = new QCheckBox(QStringLiteral("Add Component Adjustments Factor Verbiage to Description."), this);
     ChkBox_BaseAdj->setObjectName(QStringLiteral("ChkBox_BaseAdj"));
     ChkBox_BaseAdj->setChecked(true);
@@ -62,15 +47,7 @@ TForm_ValPrint::TForm_ValPrint(QWidget *parent) : TForm_ORVPrint(parent)
     layout->addWidget(ChkBox_BaseAdj);
     layout->addStretch();
 
-    ReportTempTable = std::make_unique<orv::db::Table>();
-    ReportTempTable->setTableName(QStringLiteral("STRPTTMP.DB"));
-    RptXXXTable = std::make_unique<orv::db::Table>();
-    RptXXXTable->setTableName(QStringLiteral("RPTXXX01.DB"));
-    RptXXXTable->setExclusive(true);
-    RptXXXTable->addCalculatedField(QStringLiteral("Item"), orv::db::FieldType::Long);
-    RptXXXTable->onCalcFields = [this](orv::db::DataSet &d) {
-        d.fieldByName(QStringLiteral("Item"))->setAsInteger(m_itemNumber);
-    };
+    MakeValuationReportTables(ReportTempTable, RptXXXTable, m_itemNumber);
     ClaimsTable = std::make_unique<orv::db::Table>();
     ClaimsTable->setTableName(QStringLiteral("CLAIMS.DB"));
 }

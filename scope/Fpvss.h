@@ -284,8 +284,6 @@ public:
     // The preview grid's `Name` column caption: "Contents Item Description" on a contents
     // estimate, else "Repair Item Detail".
     void SetPreviewNameCaption(bool contents);
-    // Tells the user that the command `caption` does not exist yet.
-    static void SayNotAvailable(const QString &caption);
     void FormClose();
     void FormResize();
     void pnClientClientResize();
@@ -479,7 +477,7 @@ struct TPasteOverrideAnswer {
 };
 
 // The screens of other parts of the system that the sheet opens; each is registered by
-// its own part. While one is unregistered its command says it is not available.
+// its own part when the program starts.
 struct TScopeSheetScreens {
     // The global edit of an item scope over the whole estimate.
     std::function<void(QWidget *owner, int treeIndex, int scope, TDBRepair *item, const QString &caption)> globalEdit;

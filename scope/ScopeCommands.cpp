@@ -766,8 +766,6 @@ void TScopeSheet::Deletemacro1Click()
 void TScopeSheet::SBCustomClick()
 {
     const auto &entry = ScopeSheetScreens().customItemEntry;
-    if (!entry)
-        return SayNotAvailable(SBCustom->text());
     Table *t = RepairsTable;
     AbortIfFailed(SafeAppend(t, kMsgId));
     newLineItemValues(t);
@@ -825,8 +823,6 @@ void TScopeSheet::SaveinMiniDB1Click()
 void TScopeSheet::CustomMiniDB1Click()
 {
     const auto &pick = ScopeSheetScreens().myDbItems;
-    if (!pick)
-        return SayNotAvailable(SBMyDb->text());
     const TScopeSheetScreens::MyDbPick result = pick(this);
     if (result.noItems)
         return inform(QStringLiteral("No Custom Items Found!"));
@@ -855,8 +851,6 @@ void TScopeSheet::CustomMiniDB1Click()
 void TScopeSheet::Dataware1Click(const QString &caption)
 {
     const auto &search = ScopeSheetScreens().datawareSearch;
-    if (!search)
-        return SayNotAvailable(caption);
     RunContentsSource(search);
 }
 
@@ -903,16 +897,12 @@ void TScopeSheet::EnterContentsItem(bool added)
 void TScopeSheet::Menu_WebMallClick()
 {
     const auto &mall = ScopeSheetScreens().webMall;
-    if (!mall)
-        return SayNotAvailable(Menu_WebMall->text());
     RunContentsSource(mall);
 }
 
 void TScopeSheet::miImportExcelClick()
 {
     const auto &import = ScopeSheetScreens().importExcel;
-    if (!import)
-        return SayNotAvailable(miImportExcel->text());
     import(this);
     UpdateTotals();
     refreshLineItems();
@@ -937,10 +927,7 @@ void TScopeSheet::SBQuickReportClick()
 
 void TScopeSheet::CurrentUOM1Click()
 {
-    if (const auto &calculators = ScopeSheetScreens().constructionCalculators)
-        calculators(this);
-    else
-        SayNotAvailable(CurrentUOM1->text());
+    ScopeSheetScreens().constructionCalculators(this);
 }
 
 void TScopeSheet::DimChecker1Click()

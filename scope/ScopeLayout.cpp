@@ -55,19 +55,11 @@ void TScopeSheet::buildLayoutParts()
     PNew->installEventFilter(this);
 }
 
-void TScopeSheet::SayNotAvailable(const QString &caption)
-{
-    orv::Messages().messageDlg(QString(caption).remove(QLatin1Char('&')) + QStringLiteral(" is not available in this version."),
-                               orv::MsgDlgType::Information, orv::mbOK);
-}
-
 void TScopeSheet::Override1Click()
 {
     if (!VssItemTable2->active() || VssItemTable2->isEmpty())
         return;
     const auto &screen = ScopeSheetScreens().overrideForm;
-    if (!screen)
-        return SayNotAvailable(QStringLiteral("Override"));
     Quietly([&] {
         // The screen edits RepairsTable's current row: the line chosen on the sheet.
         QVariantList key;

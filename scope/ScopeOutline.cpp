@@ -349,10 +349,6 @@ void TScopeSheet::Search2Click(bool fromGo)
         ~Empty() { edit->clear(); }
     } empty{DBShadowEdit2};
     const auto &search = ScopeSheetScreens().lineItemSearch;
-    if (!search) {
-        SayNotAvailable(QStringLiteral("Line Item Search"));
-        return;
-    }
     const QString first = fromGo ? DBShadowEdit2->text().trimmed() : QString();
     int level = 0, treeIndex = 0;
     if (search(this, first, level, treeIndex)) {
@@ -372,10 +368,6 @@ namespace {
 void showDetails(QWidget *owner, const QString &caption, const TSpecViewRequest &request)
 {
     const auto &viewer = ScopeSheetScreens().specViewer;
-    if (!viewer) {
-        TScopeSheet::SayNotAvailable(caption);
-        return;
-    }
     if (request.item)
         viewer(owner, request);
 }

@@ -126,10 +126,6 @@ bool TScopeSheet::PickDBItemScope(int scope, TDBRepair *item, int treeIndex)
     if (!item || !item->HasScope(scope))
         return false;
     if (m_globalMode) {
-        if (!ScopeSheetScreens().globalEdit) {
-            SayNotAvailable(QStringLiteral("Global Edit"));
-            return false;
-        }
         struct Rebuild {
             TScopeSheet *sheet;
             ~Rebuild()

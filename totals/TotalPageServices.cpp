@@ -39,10 +39,3 @@ const ContractorTotalPages *GetContractorTotalPages()
 {
     return contractorPages() ? &*contractorPages() : nullptr;
 }
-
-void SayNotAvailable(const QString &caption)
-{
-    QString shown = caption;
-    shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
-    orv::InformUser(shown + QStringLiteral(" is not available in this version."));
-}

@@ -2,9 +2,7 @@
 // The screens that the total page opens but that other subsystems make (the repair
 // summary, the job cost calculator, the payment schedule, the estimate checks and the
 // advisory box of the audit review), and the contractor edition's layout and fill of the
-// total pages. Each is registered when the program starts; while one is missing its
-// button says that it is not available in this version, and without estimate checks the
-// page runs no audit review when it is shown.
+// total pages. Each is registered when the program starts.
 #include <QString>
 
 #include <functional>
@@ -59,6 +57,3 @@ struct ContractorTotalPages {
 void SetContractorTotalPages(const ContractorTotalPages &pages);
 // Null while none is registered.
 const ContractorTotalPages *GetContractorTotalPages();
-
-// "<caption> is not available in this version." for a screen nobody registered.
-void SayNotAvailable(const QString &caption);

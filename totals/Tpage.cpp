@@ -420,8 +420,6 @@ void TPFTotalPage::AuditReviewOnShow()
     const std::unique_ptr<TEstimateChecks> checks = screens.estimateChecks(this);
     if (!checks || !checks->RunChecks())
         return;
-    if (!screens.reviewAudit)
-        return SayNotAvailable(QStringLiteral("Review Audit"));
     bool alwaysShow = true;
     struct WriteBack {
         bool &flag;
@@ -574,8 +572,6 @@ void TPFTotalPage::SBNotesClick()
 void TPFTotalPage::SBHaggleClick()
 {
     const TotalPageScreens &screens = GetTotalPageScreens();
-    if (!screens.listRepairs)
-        return SayNotAvailable(QStringLiteral("Haggle"));
     orv::Quietly([&] {
         runAndRetotal([&] {
             struct Rebuild {
@@ -620,16 +616,12 @@ void TPFTotalPage::SB_MTJobCstClick()
         return;
     }
     const TotalPageScreens &screens = GetTotalPageScreens();
-    if (!screens.jobCost)
-        return SayNotAvailable(QStringLiteral("Job Cost"));
     screens.jobCost(this, EstimateTable, folder);
 }
 
 void TPFTotalPage::SBPaymentsClick()
 {
     const TotalPageScreens &screens = GetTotalPageScreens();
-    if (!screens.payments)
-        return SayNotAvailable(QStringLiteral("Payments"));
     screens.payments(this);
     setProperty("HelpContext", m_helpContext);
 }
@@ -663,8 +655,6 @@ void TPFTotalPage::SBNmoldClick()
 void TPFTotalPage::Btn_AuditClick()
 {
     const TotalPageScreens &screens = GetTotalPageScreens();
-    if (!screens.estimateChecks)
-        return SayNotAvailable(QStringLiteral("Audit"));
     if (const std::unique_ptr<TEstimateChecks> checks = screens.estimateChecks(nullptr))
         checks->Show(false);
 }

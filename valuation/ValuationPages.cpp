@@ -13,7 +13,11 @@
 #include "platform/report/TablePrinter.h"
 #include "valuation/VCost1.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -515,4 +519,39 @@ void PrintValuationReportBody(ReportCanvas &r, TVCostForm1 &e, const ValuationRe
     };
     shell.execute(r);
     r.setPen(Qt::black, 1, orv::report::PenStyle::Solid);
+}
+
+void MakeValuationReportChoices(QWidget *owner, QGroupBox *&group, QRadioButton *&summary, QRadioButton *&detailed,
+                                QRadioButton *&trade, QCheckBox *&insuranceValues)
+{
+    group = new QGroupBox(QStringLiteral("Report Type"), owner);
+    group->setObjectName(QStringLiteral("RadioGroup1"));
+    auto *types = new QVBoxLayout(group);
+    summary = new QRadioButton(QStringLiteral("&Summary"), group);
+    summary->setObjectName(QStringLiteral("RB_Summary"));
+    detailed = new QRadioButton(QStringLiteral("&Detailed"), group);
+    detailed->setObjectName(QStringLiteral("RB_Detailed"));
+    trade = new QRadioButton(QStringLiteral("Trade"), group);
+    trade->setObjectName(QStringLiteral("RB_Trade"));
+    trade->setEnabled(false);
+    detailed->setChecked(true);
+    for (QRadioButton *b : {summary, detailed, trade})
+        types->addWidget(b);
+    insuranceValues = new QCheckBox(QStringLiteral("Show Insurance Values"), owner);
+    insuranceValues->setObjectName(QStringLiteral("InsuranceValuesCheckBox"));
+    insuranceValues->setChecked(true);
+}
+
+void MakeValuationReportTables(std::unique_ptr<orv::db::Table> &components, std::unique_ptr<orv::db::Table> &additions,
+                               const int &itemNumber)
+{
+    components = std::make_unique<orv::db::Table>();
+    components->setTableName(QStringLiteral("STRPTTMP.DB"));
+    additions = std::make_unique<orv::db::Table>();
+    additions->setTableName(QStringLiteral("RPTXXX01.DB"));
+    additions->setExclusive(true);
+    additions->addCalculatedField(QStringLiteral("Item"), orv::db::FieldType::Long);
+    additions->onCalcFields = [&itemNumber](orv::db::DataSet &d) {
+        d.fieldByName(QStringLiteral("Item"))->setAsInteger(itemNumber);
+    };
 }

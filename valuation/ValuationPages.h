@@ -10,12 +10,17 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace orv::db {
 class DataSet;
 class Table;
 }
+class QCheckBox;
+class QGroupBox;
+class QRadioButton;
+class QWidget;
 class TVCostForm1;
 
 // One line of the building description: two label and value pairs.
@@ -75,6 +80,18 @@ struct ValuationReportBody {
     std::function<void()> pageEnded;
 };
 void PrintValuationReportBody(orv::report::ReportCanvas &r, TVCostForm1 &engine, const ValuationReportBody &body);
+
+// The report's choices on the screens that start it: the group "Report Type" with
+// "&Summary", "&Detailed" (chosen) and "Trade" (never enabled), and "Show Insurance
+// Values" (ticked), all owned by `owner`.
+void MakeValuationReportChoices(QWidget *owner, QGroupBox *&group, QRadioButton *&summary, QRadioButton *&detailed,
+                                QRadioButton *&trade, QCheckBox *&insuranceValues);
+
+// The report's work tables, not yet opened: the components (STRPTTMP.DB) and the
+// construction additions (RPTXXX01.DB, opened exclusively, whose calculated field "Item"
+// shows `itemNumber`).
+void MakeValuationReportTables(std::unique_ptr<orv::db::Table> &components, std::unique_ptr<orv::db::Table> &additions,
+                               const int &itemNumber);
 
 // Runs a report event: a failure inside it shows "Unexpected Exception:  " with its text
 // (or, with `where`, that text unless the failure was the silent one) and printing goes on.

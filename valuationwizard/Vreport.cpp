@@ -53,22 +53,7 @@ TValuationReportForm::TValuationReportForm(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("TValuationReportForm"));
     setWindowTitle(QStringLiteral("Valuation Report"));
-    RadioGroup1 = new QGroupBox(QStringLiteral("Report Type"), this);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RB_Summary = new QRadioButton(QStringLiteral("&Summary"), RadioGroup1);
-    RB_Summary->setObjectName(QStringLiteral("RB_Summary"));
-    RB_Detailed = new QRadioButton(QStringLiteral("&Detailed"), RadioGroup1);
-    RB_Detailed->setObjectName(QStringLiteral("RB_Detailed"));
-    RB_Trade = new QRadioButton(QStringLiteral("Trade"), RadioGroup1);
-    RB_Trade->setObjectName(QStringLiteral("RB_Trade"));
-    RB_Trade->setEnabled(false);
-    RB_Detailed->setChecked(true);
-    auto *types = new QVBoxLayout(RadioGroup1);
-    for (QRadioButton *b : {RB_Summary, RB_Detailed, RB_Trade})
-        types->addWidget(b);
-    InsuranceValuesCheckBox = new QCheckBox(QStringLiteral("Show Insurance Values"), this);
-    InsuranceValuesCheckBox->setObjectName(QStringLiteral("InsuranceValuesCheckBox"));
-    InsuranceValuesCheckBox->setChecked(true);
+    MakeValuationReportChoices(this, RadioGroup1, RB_Summary, RB_Detailed, RB_Trade, InsuranceValuesCheckBox);
     OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
@@ -102,15 +87,7 @@ TValuationReportForm::TValuationReportForm(QWidget *owner) : QDialog(owner)
 
     ClaimsTable = std::make_unique<orv::db::Table>();
     ClaimsTable->setTableName(QStringLiteral("CLAIMS.DB"));
-    ReportTempTable = std::make_unique<orv::db::Table>();
-    ReportTempTable->setTableName(QStringLiteral("STRPTTMP.DB"));
-    RptXXXTable = std::make_unique<orv::db::Table>();
-    RptXXXTable->setTableName(QStringLiteral("RPTXXX01.DB"));
-    RptXXXTable->setExclusive(true);
-    RptXXXTable->addCalculatedField(QStringLiteral("Item"), orv::db::FieldType::Long);
-    RptXXXTable->onCalcFields = [this](orv::db::DataSet &d) {
-        d.fieldByName(QStringLiteral("Item"))->setAsInteger(m_itemNumber);
-    };
+    MakeValuationReportTables(ReportTempTable, RptXXXTable, m_itemNumber);
     for (auto *t : {&CategoryTable, &TypeTable, &ClassTable}) {
         *t = std::make_unique<orv::db::Table>();
         (*t)->setReadOnly(true);

@@ -427,13 +427,7 @@ public:
         bindRadio(choice, QStringLiteral("Header-Choice"), 0);
         bindIndex(address, QStringLiteral("Header-Choice-Address"), 0);
         bindRadio(estimator, QStringLiteral("Header-Choice-PEorA"), 0);
-        connect(design, &QPushButton::clicked, this, [this] {
-            if (const auto &editor = PreferenceServicesRegistry().customHeaderEditor)
-                editor(this, 0);
-            else
-                Messages().messageDlg(QStringLiteral("Design Custom Header is not available in this version."),
-                                      orv::MsgDlgType::Information, orv::mbOK);
-        });
+        connect(design, &QPushButton::clicked, this, [this] { PreferenceServicesRegistry().customHeaderEditor(this, 0); });
     }
 };
 

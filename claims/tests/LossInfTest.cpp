@@ -253,19 +253,12 @@ TEST_F(LossInfTest, ClaimTypesAndLossTypesByBrand)
     }
 }
 
-TEST_F(LossInfTest, ButtonsWithoutTheirServiceSaySoAndRegisteredOnesRun)
+TEST_F(LossInfTest, ButtonsRunTheirRegisteredServices)
 {
     open();
-    box<QPushButton>("CoverBtn")->click();
-    box<QPushButton>("SOLBtn")->click();
-    box<QPushButton>("CarrierBtn")->click();
-    EXPECT_EQ(rec->texts(), QStringList({QStringLiteral("Cover. is not available in this version."),
-                                         QStringLiteral("SOL is not available in this version."),
-                                         QStringLiteral("Carrier is not available in this version.")}));
-    // The party boxes stay editable meanwhile.
+    // The party boxes are editable.
     EXPECT_FALSE(box<QLineEdit>("CarrierEdit")->isReadOnly());
 
-    rec->clear();
     QStringList calls;
     LossInformationServices s;
     s.newCoverage = [&](QWidget *) { calls << "coverage"; };

@@ -417,23 +417,6 @@ TEST_F(NewCabTest, TheContractorEditionKeepsOnlyTheContentsOptionsAtTheTop)
     }
 }
 
-TEST_F(NewCabTest, WithoutThePriceDatabaseScreensTheButtonsOnlySaySo)
-{
-    cabinet->edit();
-    cabinet->fieldByName("B_DB")->setAsString("Building One");
-    cabinet->post();
-    TNewCab dlg(cabinet.get());
-    dlg.show();
-    for (QPushButton *b : {dlg.Btn_BuildDB, dlg.Btn_BuildLF, dlg.Btn_UppDB, dlg.Btn_UppLF}) {
-        rec->clear();
-        b->click();
-        EXPECT_EQ(rec->texts(), QStringList{b->text() + " is not available in this version."});
-        EXPECT_EQ(rec->shown()[0].type, orv::MsgDlgType::Information);
-    }
-    EXPECT_EQ(cabinet->state(), DataSetState::Browse);
-    EXPECT_EQ(buffer("B_DB"), "Building One");
-}
-
 // The price-database screens as the tests script them.
 struct PriceScreens {
     static inline std::function<bool()> pick;

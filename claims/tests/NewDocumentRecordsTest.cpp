@@ -366,11 +366,6 @@ TEST_F(NewDocumentRecords, AFormComesFromTheFormLibraryOrIsNotMade)
     EnsureFormTables(claimDir);
     Table t(claimDir, QStringLiteral("Form.db"));
     t.open();
-    t.append();
-    EXPECT_THROW(InitFormRecord(&t), orv::Exception);
-    EXPECT_EQ(t.state(), orv::db::DataSetState::Browse);
-    EXPECT_EQ(rec->texts(), QStringList{"The Form Library is not available in this version."});
-
     ClaimViewServices services;
     services.createFormByName = [](orv::db::DataSet *row, int, const QString &name) {
         row->fieldByName(QStringLiteral("Description"))->setAsString(name);
@@ -381,7 +376,7 @@ TEST_F(NewDocumentRecords, AFormComesFromTheFormLibraryOrIsNotMade)
     InitNamedFormRecord(&t, QStringLiteral("NFIP PRELIMINARY REPORT"));
     t.post();
     EXPECT_EQ(t.fieldByName("Description")->asString(), "NFIP PRELIMINARY REPORT");
-    EXPECT_EQ(t.fieldByName("UniqueTransaction")->asInteger(), 1002);
+    EXPECT_EQ(t.fieldByName("UniqueTransaction")->asInteger(), 1001); // the claim's first form number
     t.append();
     EXPECT_THROW(InitNamedFormRecord(&t, QStringLiteral("NO SUCH FORM")), orv::Exception);
     EXPECT_EQ(t.recordCount(), 1);

@@ -484,11 +484,9 @@ TEST_F(CoverPage, TheBreakoutNamesComeFromTheDataRootsFile)
     EXPECT_EQ(page->BreakoutTable()->recordCount(), 0);
 }
 
-TEST_F(CoverPage, XmlIsNotAvailableUntilItsDialogIsRegistered)
+TEST_F(CoverPage, XmlOpensTheRegisteredDialog)
 {
     open();
-    page->VelixBtnClick();
-    EXPECT_EQ(messages->texts(), QStringList{"XML is not available in this version."});
     int shown = 0;
     SetVelixExportDialog([&shown](QWidget *) { ++shown; });
     page->VelixBtnClick();

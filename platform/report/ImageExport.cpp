@@ -1,10 +1,11 @@
-// The image outputs: a page rasterised on white, JPEG files through libjpeg and a
-// multi-page TIFF through libtiff.
+// The image outputs: a page rasterised on white, JPEG files and a multi-page TIFF
+// (PictureEncoding.h).
 
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/core/QuietTiff.h"
 #include "platform/report/PageRenderer.h"
+#include "platform/report/PictureEncoding.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportWait.h"
 
@@ -14,11 +15,6 @@
 #include <QPainter>
 #include <QScreen>
 
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
 #include <tiffio.h>
 
 namespace orv::report {
@@ -38,67 +34,6 @@ int &sharedResolution()
 }
 
 constexpr int kTiffResolution = 120;
-
-// ---- JPEG ----
-
-struct JpegErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void jpegErrorExit(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegErrorManager *>(info->err)->jump, 1);
-}
-
-struct JpegOutput {
-    unsigned char *data = nullptr;
-    unsigned long size = 0;
-};
-
-// Compresses a 24-bit image; false when libjpeg refuses. Nothing with a destructor lives
-// between the setjmp and the calls that may jump back to it.
-bool compressJpeg(const QImage &image, int quality, int dpi, JpegOutput &out)
-{
-    jpeg_compress_struct cinfo;
-    JpegErrorManager error;
-    cinfo.err = jpeg_std_error(&error.pub);
-    error.pub.error_exit = jpegErrorExit;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &out.data, &out.size);
-    cinfo.image_width = JDIMENSION(image.width());
-    cinfo.image_height = JDIMENSION(image.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, std::clamp(quality, 0, 100), TRUE);
-    cinfo.density_unit = 1; // dots per inch
-    cinfo.X_density = UINT16(dpi);
-    cinfo.Y_density = UINT16(dpi);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uchar *>(image.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return true;
-}
-
-QByteArray jpegData(const QImage &image, int quality, int dpi)
-{
-    JpegOutput out;
-    const bool ok = compressJpeg(image, quality, dpi, out);
-    QByteArray data;
-    if (ok && out.data)
-        data = QByteArray(reinterpret_cast<const char *>(out.data), qsizetype(out.size));
-    std::free(out.data);
-    return data;
-}
 
 // ---- TIFF into memory ----
 
@@ -152,27 +87,6 @@ int tiffMap(thandle_t, void **, toff_t *)
 
 void tiffUnmap(thandle_t, void *, toff_t) {}
 
-bool writeTiffPage(TIFF *tif, const QImage &image, int page, int pageCount)
-{
-    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(kTiffResolution));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(kTiffResolution));
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(pageCount));
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-    for (int y = 0; y < image.height(); ++y)
-        if (TIFFWriteScanline(tif, const_cast<uchar *>(image.constScanLine(y)), uint32_t(y), 0) < 0)
-            return false;
-    return TIFFWriteDirectory(tif) != 0;
-}
-
 QString buildingText(int page)
 {
     return page > 0 ? QStringLiteral("\r\n\r\n\r\n  Building TIFF File          Page %1\r\n").arg(page)
@@ -222,7 +136,7 @@ QStringList writeJpegPages(const PageStore &store, const QString &fileName, cons
         const QString name = pages.size() == 1 ? fileName
                                                : QStringLiteral("%1_%2.%3").arg(stem).arg(index + 1).arg(suffix);
         const QImage image = pageImage(store, index, dpi);
-        const QByteArray data = image.isNull() ? QByteArray() : jpegData(image, quality, dpi);
+        const QByteArray data = image.isNull() ? QByteArray() : encodeJpeg(image, quality, 0, dpi);
         if (data.isEmpty())
             throw EFileError(QStringLiteral("Cannot make the JPEG image of page %1.").arg(index + 1));
         writeExportFile(name, data, "JPEG");
@@ -257,7 +171,7 @@ QString writeTiff(const PageStore &store, const QString &fileName, const PageRan
                                   MsgDlgType::Error, mbOK);
             continue;
         }
-        ok = writeTiffPage(tif, image, written, int(pages.size()));
+        ok = writeTiffPage(tif, image, written, int(pages.size()), kTiffResolution, COMPRESSION_LZW);
         ++written;
     }
     TIFFClose(tif);

@@ -420,8 +420,6 @@ TEST_F(ReplacementMapTest, ShowMappingsOpensTheChooserReadOnlyOnMappedLineItems)
     page->OutlineRightClick(dining, QPoint(10, 10));
     EXPECT_TRUE(page->OutlinePopup->isVisible());
     page->OutlinePopup->hide();
-    child<QAction>("ShowMappings1")->trigger();
-    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Show Mappings is not available in this version.")});
 
     TReplaceRequest seen;
     SetReplaceChooser([&](QWidget *, const TReplaceRequest &request, TReplaceOffer &) {

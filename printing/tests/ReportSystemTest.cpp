@@ -7,6 +7,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Table.h"
+#include "platform/report/PageStore.h"
 #include "platform/report/PrintFile.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/tests/ReportTestUtil.h"
@@ -89,6 +90,16 @@ TEST_F(ReportSystemTest, QueuedReportBecomesARowWithNameDateTimeAndUser)
     chooseQueue(QStringLiteral("Estimate for Smith"));
     system.ExecuteForUser(QStringLiteral("ANN"), 7);
     EXPECT_EQ(queueRows(), 2);
+}
+
+// The previewer started on its own has no data root and so no queue: choosing the queue
+// says where it opens, and nothing is queued.
+TEST_F(ReportSystemTest, PreviewerWithoutDataRootSaysWhereTheQueueOpens)
+{
+    orv::test::pointDataRootAt(QString());
+    chooseQueue();
+    system.ExecuteFileForUser(QStringLiteral("adjuster"), 1, std::make_shared<orv::report::PageStore>());
+    EXPECT_EQ(messages->texts(), QStringList{"The print queue opens from the main program."});
 }
 
 TEST_F(ReportSystemTest, CancelOtherOutputsAndFailuresLeaveNoQueueRow)

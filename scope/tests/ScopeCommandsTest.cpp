@@ -709,20 +709,6 @@ TEST_F(ScopeCommandsTest, TheSheetsOtherCommandsReachTheirScreensOrSayTheyAreMis
         sheet.SBPrint->click();
         EXPECT_EQ(opened, (QStringList{QStringLiteral("dims:1"), QStringLiteral("print:2:1:11")}));
 
-        struct Case {
-            QAction *action;
-            const char *message;
-        } cases[] = {
-            {sheet.CurrentUOM1, "Construction Calculators is not available in this version."},
-            {sheet.NewCustom1, "Custom is not available in this version."},
-            {sheet.CustomMiniDB1, "My DB is not available in this version."},
-            {sheet.Dataware1, "Dataware Replacement Cost Contents Database is not available in this version."},
-            {sheet.miImportExcel, "Import Excel File is not available in this version."},
-        };
-        for (const Case &c : cases) {
-            c.action->trigger();
-            EXPECT_EQ(messages->texts().last(), QString::fromLatin1(c.message));
-        }
         int calculators = 0;
         ScopeSheetScreens().constructionCalculators = [&](QWidget *) { ++calculators; };
         sheet.CurrentUOM1->trigger();

@@ -264,6 +264,11 @@ TEST_F(ScopeSheetTest, LevelsOpenAndCloseByColumnKeyAndRightButton)
 
 TEST_F(ScopeSheetTest, GlobalModeShowsNotAvailableTotalsAndARedBar)
 {
+    RegisteredScreens restore;
+    QStringList globalEdits;
+    ScopeSheetScreens().globalEdit = [&](QWidget *, int, int, TDBRepair *, const QString &caption) {
+        globalEdits << caption;
+    };
     addItem(11, {{"Unique", kDoor}, {"Scope", 2}});
     openTree();
     select("Kitchen");
@@ -281,7 +286,8 @@ TEST_F(ScopeSheetTest, GlobalModeShowsNotAvailableTotalsAndARedBar)
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         // The pick opens the global edit, which belongs to the line-item screens.
         clickScope(sheet, kDoor, 2);
-        EXPECT_EQ(messages->texts().last(), QStringLiteral("Global Edit is not available in this version."));
+        ASSERT_EQ(globalEdits.size(), 1);
+        EXPECT_TRUE(globalEdits[0].startsWith(QStringLiteral("Global Edit - ")));
         EXPECT_EQ(lines(), QStringList{QStringLiteral("21:2:0")});
         sheet.SetDisplayMode(vmList);
         EXPECT_EQ(sheet.DisplayMode(), vmVSS);
@@ -467,6 +473,9 @@ TEST_F(ScopeSheetEditTest, InsertInManualModeAppendsACustomEachLine)
 
 TEST_F(ScopeSheetEditTest, TheBuildingPanelEditsTheCurrentLineInThePanelGrid)
 {
+    RegisteredScreens restore;
+    int overrides = 0;
+    ScopeSheetScreens().overrideForm = [&](QWidget *, int, const QString &) { ++overrides; };
     withSheet("Kitchen", [&](TScopeSheet &sheet) {
         QApplication::setActiveWindow(&sheet);
         // Without line items the grid is detached and hidden.
@@ -518,7 +527,7 @@ TEST_F(ScopeSheetEditTest, TheBuildingPanelEditsTheCurrentLineInThePanelGrid)
         EXPECT_EQ(sheet.BuildingMRO->frameShape(), QFrame::NoFrame);
 
         sheet.SpeedButton6->click();
-        EXPECT_EQ(messages->texts().last(), QStringLiteral("Override is not available in this version."));
+        EXPECT_EQ(overrides, 1);
     });
 }
 
@@ -905,12 +914,6 @@ TEST_F(ScopeSheetTest, SearchMovesTheGridsToTheChosenItem)
     RegisteredScreens restore;
     withSheet("Kitchen", [&](TScopeSheet &sheet) {
         QLineEdit *edit = sheet.findChild<QLineEdit *>("DBShadowEdit2");
-        QPushButton *go = sheet.findChild<QPushButton *>("Btn_KRT_Search");
-        edit->setText(QStringLiteral("patch"));
-        go->click();
-        EXPECT_EQ(messages->texts().last(), QStringLiteral("Line Item Search is not available in this version."));
-        EXPECT_TRUE(edit->text().isEmpty());
-
         QString firstField;
         ScopeSheetScreens().lineItemSearch = [&](QWidget *, const QString &first, int &level, int &treeIndex) {
             firstField = first;
@@ -937,8 +940,6 @@ TEST_F(ScopeSheetTest, ItemDetailsShowTheCurrentItemOfEachMode)
         EXPECT_EQ(sheet.Graphical1->toolTip(), QStringLiteral("Display Estimate Item Textual Specification"));
         EXPECT_EQ(sheet.BtnGraphic->toolTip(), QStringLiteral("Display Estimate Item Graphical Specification"));
         sheet.VSS1->setCurrentCell(rowOf(sheet.VSS1, kDrywall), 0);
-        sheet.Graphical1->click();
-        EXPECT_EQ(messages->texts().last(), sheet.Graphical1->text() + QStringLiteral(" is not available in this version."));
 
         std::vector<TSpecViewRequest> shown;
         ScopeSheetScreens().specViewer = [&](QWidget *, const TSpecViewRequest &request) { shown.push_back(request); };
@@ -1348,6 +1349,9 @@ TEST_F(ScopeSheetTest, APicturePartNamesItsItemAndLeadsToIt)
 
 TEST_F(ScopeSheetTest, PreviewListColoursAndPopup)
 {
+    RegisteredScreens restore;
+    int overrides = 0;
+    ScopeSheetScreens().overrideForm = [&](QWidget *, int, const QString &) { ++overrides; };
     withSheet("Kitchen", [&](TScopeSheet &sheet) {
         clickScope(sheet, kDrywall, 2);
         clickScope(sheet, kDoor, 2);
@@ -1378,7 +1382,7 @@ TEST_F(ScopeSheetTest, PreviewListColoursAndPopup)
         sheet.PopupMenu2->hide();
         sheet.Override1->setEnabled(true);
         sheet.Override1->trigger();
-        EXPECT_EQ(messages->texts().last(), QStringLiteral("Override is not available in this version."));
+        EXPECT_EQ(overrides, 1);
 
         sheet.resize(900, 600);
         EXPECT_EQ(sheet.FP_Prog->width(), sheet.width() - 8);
@@ -1543,38 +1547,39 @@ TEST_F(ScopeSheetTest, LineItemPopupsMenusAndPreviewDoubleClick)
         EXPECT_TRUE(sheet.miImportExcel->isVisible());
         EXPECT_FALSE(sheet.Menu_WebMall->isVisible());
 
-        struct Case {
-            QAction *action;
-            const char *message;
-        } cases[] = {
-            {sheet.Override2, "Override is not available in this version."},
-            {sheet.Dataware1, "Dataware Replacement Cost Contents Database is not available in this version."},
-            {sheet.Menu_WebMall, "Quenley ZezEzuv is not available in this version."},
-            {sheet.miImportExcel, "Import Excel File is not available in this version."},
-            {sheet.Search2, "Line Item Search is not available in this version."},
+        // Each command opens the screen registered for it.
+        RegisteredScreens restore;
+        QStringList reached;
+        ScopeSheetScreens().overrideForm = [&](QWidget *, int, const QString &) { reached << "override"; };
+        ScopeSheetScreens().datawareSearch = [&](QWidget *) {
+            reached << "dataware";
+            return false;
         };
-        for (const Case &c : cases) {
-            const qsizetype before = messages->texts().size();
-            c.action->trigger();
-            ASSERT_EQ(messages->texts().size(), before + 1) << c.message;
-            EXPECT_EQ(messages->texts().last(), QString::fromLatin1(c.message));
-        }
+        ScopeSheetScreens().webMall = [&](QWidget *) {
+            reached << "web mall";
+            return false;
+        };
+        ScopeSheetScreens().importExcel = [&](QWidget *) { reached << "import"; };
+        ScopeSheetScreens().lineItemSearch = [&](QWidget *, const QString &, int &, int &) {
+            reached << "search";
+            return false;
+        };
+        for (QAction *action : {sheet.Override2, sheet.Dataware1, sheet.Menu_WebMall, sheet.miImportExcel, sheet.Search2})
+            action->trigger();
+        EXPECT_EQ(reached, QStringList({"override", "dataware", "web mall", "import", "search"}));
+        ScopeSheetScreens().overrideForm = nullptr;
 
-        // A double-click on a preview row overrides it, through the override screen once
-        // that is registered.
+        // A double-click on a preview row overrides it, through the override screen.
         sheet.SetDisplayMode(vmList);
         const QRect cell = sheet.PreviewGrid->visualRect(sheet.PreviewGrid->model()->index(0, 0));
         const qsizetype before = messages->texts().size();
-        QTest::mouseDClick(sheet.PreviewGrid->viewport(), Qt::LeftButton, {}, cell.center());
-        ASSERT_EQ(messages->texts().size(), before + 1);
-        EXPECT_EQ(messages->texts().last(), QStringLiteral("Override is not available in this version."));
         int overrides = 0;
         ScopeSheetScreens().overrideForm = [&](QWidget *, int, const QString &) { ++overrides; };
         QTest::mouseDClick(sheet.PreviewGrid->viewport(), Qt::LeftButton, {}, cell.center());
         sheet.Override2->trigger();
         ScopeSheetScreens().overrideForm = nullptr;
         EXPECT_EQ(overrides, 2);
-        EXPECT_EQ(messages->texts().size(), before + 1);
+        EXPECT_EQ(messages->texts().size(), before);
     });
 }
 

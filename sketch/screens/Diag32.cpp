@@ -66,15 +66,10 @@ QPushButton *barButton(QWidget *parent, const char *name, const char *caption, c
     return button;
 }
 
-void sayNotAvailable(const QString &caption)
-{
-    orv::Messages().messageDlg(caption + QStringLiteral(" is not available in this version."),
-                               orv::MsgDlgType::Information, orv::mbOK, 0);
-}
-
 } // namespace
 
 void SetDiagramLibraryDialog(DiagramLibraryDialog dialog) { libraryDialog() = std::move(dialog); }
+const DiagramLibraryDialog &GetDiagramLibraryDialog() { return libraryDialog(); }
 
 bool ConvertMetafileDiagram(const QString &source, const QString &target, int scale)
 {
@@ -530,8 +525,6 @@ void TForm_Diag32::BB_HelpClick()
 
 void TForm_Diag32::BB_SaveClick()
 {
-    if (!libraryDialog())
-        return sayNotAvailable(BB_Save->text());
     orv::Quietly([this] {
         KRDraw1->StoreToField();
         AbortIfFailed(SafePost(m_table.get(), kGeneralMsg));
@@ -557,8 +550,6 @@ void TForm_Diag32::BB_SaveClick()
 
 void TForm_Diag32::BB_LoadClick()
 {
-    if (!libraryDialog())
-        return sayNotAvailable(BB_Load->text());
     orv::Quietly([this] {
         DiagramLibraryRequest request;
         if (libraryDialog()(this, request)) {

@@ -35,10 +35,11 @@ struct DiagramLibraryRequest {
     int category = 0;    // save: the chosen category id
     int unique = 0;      // load: the chosen entry's key
 };
-// The library dialog: true when it ended with Yes. Registered by the diagram library;
-// while nobody registered it, "Save" and "Load" say that they are not available.
+// The library dialog: true when it ended with Yes. Registered by the diagram library at
+// start-up.
 using DiagramLibraryDialog = std::function<bool(QWidget *owner, DiagramLibraryRequest &request)>;
 void SetDiagramLibraryDialog(DiagramLibraryDialog dialog);
+const DiagramLibraryDialog &GetDiagramLibraryDialog();
 
 // The converter of diagrams stored in the old metafile format into drawing text: true when
 // `target` holds drawing text afterwards. No converter exists in this version.

@@ -76,6 +76,10 @@ protected:
         TKVWDBRegistry registry(root.file("Databases"), QString(), QString(), QString(), QString());
         DBRegistry = &registry;
         const auto restore = qScopeGuard([] { DBRegistry = nullptr; });
+        QStringList opened;
+        TotalPageScreens screens;
+        screens.jobCost = [&opened](QWidget *, orv::db::Table *, const QString &) { opened << "the job cost calculator"; };
+        SetTotalPageScreens(screens);
         messages->clear();
         page->SB_MTJobCstClick();
         registry.DatabaseSelected = true;
@@ -84,7 +88,7 @@ protected:
         page->SB_MTJobCstClick();
         addItem(10);
         page->SB_MTJobCstClick();
-        return messages->texts();
+        return messages->texts() + opened;
     }
 
     void SetUp() override
@@ -546,19 +550,12 @@ TEST_F(TotalPageFixture, JobCostNamesTheGlobalModTableInTheAdjusterEdition)
     EXPECT_EQ(jobCostAnswers(), QStringList({"A Database and Global Mod Table Must Be Chosen",
                                              "A Global Mod Table For Selected Database Must Be Chosen",
                                              "No Items have been selected so Job Cost is inaccessible.",
-                                             "Job Cost is not available in this version."}));
+                                             "the job cost calculator"}));
 }
 
-TEST_F(TotalPageFixture, LaterScreensSayTheyAreNotAvailableUntilRegistered)
+TEST_F(TotalPageFixture, LaterScreensOpenAsRegistered)
 {
     openPage();
-    messages->clear();
-    page->SBHaggleClick();
-    page->SBPaymentsClick();
-    page->Btn_AuditClick();
-    EXPECT_EQ(messages->texts(), QStringList({"Haggle is not available in this version.",
-                                              "Payments is not available in this version.",
-                                              "Audit is not available in this version."}));
     int repairs = 0, payments = 0;
     TotalPageScreens screens;
     screens.listRepairs = [&](QWidget *) {
@@ -858,7 +855,7 @@ TEST_F(ContractorPageTest, JobCostNeedsADatabaseAGMTAndItems)
     EXPECT_EQ(jobCostAnswers(), QStringList({"A Database and Global Pricing Table Must Be Chosen",
                                              "A Global Pricing Table For Selected Database Must Be Chosen",
                                              "No Items have been selected so Job Cost is inaccessible.",
-                                             "Job Cost is not available in this version."}));
+                                             "the job cost calculator"}));
 }
 
 TEST_F(ContractorPageTest, BreakoutPageSaysMoldWhateverTheName)

@@ -124,13 +124,12 @@ TEST_F(PreferencesTest, TheDialogClosesOnlyThroughDone)
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
-TEST_F(PreferencesTest, TheEmailCategoryAndTheCustomHeaderSayTheyAreNotAvailableUntilRegistered)
+TEST_F(PreferencesTest, TheEmailCategorySaysItIsNotAvailableUntilRegisteredTheHeaderOpensTheEditor)
 {
     TForm_MTPref d;
     QWidget *page = choose(d, "Email");
     EXPECT_EQ(find<QLabel>(page, "NotAvailable")->text(), "The e-mail settings are not available in this version.");
-    press(choose(d, "Header"), "DesignHeader");
-    EXPECT_EQ(rec->texts(), QStringList({"Design Custom Header is not available in this version."}));
+    choose(d, "Header");
 
     int account = 0, mode = -1;
     PreferenceServicesRegistry().emailSettingsPage = [&](QWidget *owner, int a) {

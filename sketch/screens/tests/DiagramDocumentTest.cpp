@@ -316,15 +316,6 @@ TEST_F(DiagramDocumentTest, NotesAndCompassWriteTheRow)
     EXPECT_EQ(form->DiagramTable()->state(), orv::db::DataSetState::Edit);
 }
 
-TEST_F(DiagramDocumentTest, LibraryCommandsSayWhenTheLibraryIsMissing)
-{
-    addUpgraded(1070, drawingText(1));
-    open(1070);
-    form->BB_Save->click();
-    form->BB_Load->click();
-    EXPECT_EQ(rec->texts(), (QStringList{"Save is not available in this version.", "Load is not available in this version."}));
-}
-
 TEST_F(DiagramDocumentTest, LibrarySaveAndLoadTakeOnlyTheDrawing)
 {
     orv::db::createTable(root.path(), QStringLiteral("DiagLib.db"),
