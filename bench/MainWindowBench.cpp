@@ -1,7 +1,7 @@
 // The main window over a large data root: 100,000 claims in 50 drawers of one user.
-// Measures the first start, the start-up up to the shown window (the login is answered by
-// the benchmark's own dialog runner, which the program does not offer) with the resident
-// memory after it, and a switch of the drawer tab.
+// Measures the first start, the start-up of a new process up to the shown window (the login
+// is answered by the benchmark's own dialog runner, which the program does not offer) with
+// the resident memory after it, and a switch of the drawer tab.
 
 #include "BenchDataRoot.h"
 #include "QtBenchMain.h"
@@ -238,15 +238,27 @@ void BM_StartupToShownWindow(benchmark::State &state)
             return;
         }
     }
+    // Each start is a whole new process (the program's libraries loaded, the application
+    // object made, nothing of the table engine warm), timed up to the line it writes once
+    // its window is shown: a start inside this process would find all that done.
     for (auto _ : state) {
-        auto form = startWindow();
-        if (!StartupOK || !form->isVisible() || form->TabSet1->count() != kDrawers)
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start"), largeRoot().folder});
+        if (!child.waitForReadyRead(600000) || !child.canReadLine()) {
+            child.waitForFinished(600000);
             state.SkipWithError("the start failed");
+            break;
+        }
+        const QList<QByteArray> shown = child.readLine().trimmed().split(' ');
         state.PauseTiming();
-        state.counters["resident_MiB"] = residentMiB();
-        state.counters["anon_MiB"] = residentMiB("RssAnon");
-        state.counters["file_MiB"] = residentMiB("RssFile");
-        closeWindow(form);
+        const bool ended = child.waitForFinished(600000) && child.exitCode() == 0;
+        if (shown.size() != 4 || shown[0] != "shown" || !ended) {
+            state.SkipWithError("the start failed");
+            break;
+        }
+        state.counters["resident_MiB"] = shown[1].toDouble();
+        state.counters["anon_MiB"] = shown[2].toDouble();
+        state.counters["file_MiB"] = shown[3].toDouble();
         state.ResumeTiming();
     }
 }
@@ -276,14 +288,24 @@ int main(int argc, char **argv)
         makeLargeRoot(QString::fromLocal8Bit(argv[2]));
         return 0;
     }
-    if (argc == 3 && qstrcmp(argv[1], "--first-start") == 0) {
+    // --first-start: the first start of the installation; --start: a later start, which
+    // writes the resident memory once its window is shown.
+    if (argc == 3 && (qstrcmp(argv[1], "--first-start") == 0 || qstrcmp(argv[1], "--start") == 0)) {
+        const bool later = qstrcmp(argv[1], "--start") == 0;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
         TOrvaneApplication app(argc, argv);
         g_childProgramDir = QString::fromLocal8Bit(argv[2]);
         prepare();
         auto form = startWindow();
-        const bool started = StartupOK;
+        bool started = StartupOK;
+        if (later) {
+            started = started && form->isVisible() && form->TabSet1->count() == kDrawers;
+            if (started) {
+                std::printf("shown %.1f %.1f %.1f\n", residentMiB(), residentMiB("RssAnon"), residentMiB("RssFile"));
+                std::fflush(stdout);
+            }
+        }
         closeWindow(form);
         return started ? 0 : 1;
     }

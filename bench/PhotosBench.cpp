@@ -371,9 +371,10 @@ void removePhotoFolder()
 }
 
 BENCHMARK(BM_BrowserOpensAndLists)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ThumbnailsWithoutCache)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The thumbnails are decoded on the thread pool: the CPU column is the whole process's.
+BENCHMARK(BM_ThumbnailsWithoutCache)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_StopButtonAnswers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_OpenFolderAndShowCachedThumbnails)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenFolderAndShowCachedThumbnails)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_OpenTwelveMegapixelPhoto)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PhotoSheetsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TiffPageChange)->Unit(benchmark::kMillisecond)->Iterations(20);

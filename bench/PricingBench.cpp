@@ -172,6 +172,10 @@ void BM_RepriceEstimate(benchmark::State &state)
     const QString pristine = QDir(c.dir.path()).filePath(QStringLiteral("Repairs.pristine"));
     if (!QFile::exists(pristine))
         QFile::copy(repairs, pristine);
+    // A repetition finds the prices of the one before it: the comparison is with the
+    // pristine prices.
+    QFile::remove(repairs);
+    QFile::copy(pristine, repairs);
     const std::vector<double> before = materialCosts(c.claimDir);
     bool ended = true;
     size_t changedLeast = before.size();

@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const int kClaims = qEnvironmentVariableIsSet("ORV_BENCH_CLAIMS") ? qEnvironmentVariableIntValue("ORV_BENCH_CLAIMS") : 1000;
@@ -73,11 +76,17 @@ OldDataRoot &dataRoot()
 void BM_UpdateOlderDataRoot(benchmark::State &state)
 {
     OldDataRoot &r = dataRoot();
-    int run = 0;
+    static int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString copy = QDir(r.dir.path()).filePath(QStringLiteral("run%1").arg(++run));
         orv::test::copyFolder(r.root, copy);
+        // The copy's dirty pages are written out before the clock runs: otherwise the
+        // update's own forced writes pay for writing the whole copy.
+        if (const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
         orv::test::pointDataRootAt(copy);
         if (!IsSystemUpdateNeeded(copy)) {
             state.SkipWithError("the copy needs no update");

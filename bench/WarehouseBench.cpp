@@ -7,6 +7,7 @@
 
 #include "QtBenchMain.h"
 
+#include "BenchProgram.h"
 #include "BenchTables.h"
 
 #include "appcore/Edition.h"
@@ -232,6 +233,7 @@ void BM_PackWithZipAndAudit(benchmark::State &state)
     TransferClaim &c = transferClaim();
     orv::ScopedMessageRecorder messages;
     const QString zipFile = QDir(PrivateOrTempDir()).filePath(QStringLiteral("baseline.zip"));
+    const double childrenBefore = childProgramsCpuMs();
     for (auto _ : state) {
         orv::audit::TForm_DataMine engine;
         engine.Build_DataMine_File(1, QStringLiteral("Audit"), c.claimDir, {QString(), QString(), QString()}, true, true, true);
@@ -242,6 +244,8 @@ void BM_PackWithZipAndAudit(benchmark::State &state)
         }
     }
     state.counters["MB"] = double(QFileInfo(zipFile).size()) / 1e6;
+    // zip's own CPU time per run, which the CPU column (this process only) leaves out.
+    state.counters["zip_cpu_ms"] = (childProgramsCpuMs() - childrenBefore) / double(state.iterations());
     QFile::remove(zipFile);
 }
 BENCHMARK(BM_PackWithZipAndAudit)->Unit(benchmark::kMillisecond)->Iterations(3);

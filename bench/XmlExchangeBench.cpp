@@ -104,7 +104,9 @@ void BM_ExportEstimatePackage(benchmark::State &state)
     pointDataRootAt(e.dir.path());
     FolderTable = &e.claims;
     orv::ScopedMessageRecorder messages;
-    int n = 0;
+    // Counted across repetitions too: each export writes a package file the earlier ones
+    // did not, and an existing one is refused.
+    static int n = 0;
     for (auto _ : state) {
         TVelixDlg dialog(nullptr);
         dialog.ImportMode = false;

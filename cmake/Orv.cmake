@@ -3,6 +3,42 @@
 set(ORV_PCH ${CMAKE_SOURCE_DIR}/cmake/orv_pch.h)
 set(ORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Libraries and tests compile as unity builds: a batch of source files compiled as one
+# translation unit parses the shared headers (Qt's, the table engine's, GoogleTest's) once
+# instead of once per file, which saves much of the time of a build from scratch. A file whose
+# file-local names clash with a neighbour's compiles on its own: it is listed in
+# cmake/UnityApart.cmake. Turned off, every file compiles on its own (as a check that each
+# still includes what it uses).
+option(ORV_UNITY_BUILD "Compile libraries and tests in batches of source files" ON)
+set(ORV_UNITY_BATCH 16)
+include(${CMAKE_SOURCE_DIR}/cmake/UnityApart.cmake)
+function(orv_unity target)
+  if(NOT ORV_UNITY_BUILD)
+    return()
+  endif()
+  # Many files keep their own file-local message number `kMsgId`: inside a batch each
+  # file's is given a name of its own, so that the files need not change.
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE ${ORV_UNITY_BATCH}
+    UNITY_BUILD_UNIQUE_ID ORV_UNITY_FILE_ID
+    UNITY_BUILD_CODE_BEFORE_INCLUDE
+      "#define ORV_UNITY_JOIN2(a, b) a##b\n#define ORV_UNITY_JOIN(a, b) ORV_UNITY_JOIN2(a, b)\n#define kMsgId ORV_UNITY_JOIN(kMsgId_, ORV_UNITY_FILE_ID)"
+    UNITY_BUILD_CODE_AFTER_INCLUDE "#undef kMsgId")
+  # GCC takes a file included into a batch for a header, and warns of every class of it that
+  # uses a type of the file's unnamed namespace (the tests' fixtures, mostly); within a
+  # batch that is as harmless as in the file alone.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(source ${source} ABSOLUTE)
+    file(RELATIVE_PATH source ${CMAKE_SOURCE_DIR} ${source})
+    if(source IN_LIST ORV_UNITY_APART)
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # One precompiled header for the whole tree, built once and reused by every target, so
 # that adding a library or a test costs no extra header compilation.
 add_library(orv_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/orv_pch.cpp)
@@ -38,6 +74,7 @@ function(orv_library target)
   target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_precompile_headers(${target} REUSE_FROM orv_pch)
+  orv_unity(${target})
   # A change inside a library relinks the library only, not every program above it.
   set_target_properties(${target} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
 endfunction()
@@ -65,6 +102,7 @@ function(orv_tests target)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} orv_testmain GTest::gtest GTest::gmock)
   endif()
   target_precompile_headers(${target} REUSE_FROM orv_test_pch)
+  orv_unity(${target})
   set_target_properties(${target} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
 
   set(env "QT_QPA_PLATFORM=offscreen;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}")

@@ -659,7 +659,8 @@ void TForm_EstimatePrint::DetailShell2BodyBefore(ReportCanvas &)
     if (AreaTableDS->eof())
         return;
     orv::db::DataSet &repairs = *RepairsDS;
-    repairs.cancelRange();
+    // The new range replaces the last area's at once: cancelling it first would select
+    // every line item of the estimate only to throw them away.
     const int area = fieldInt(*AreaTableDS, "UniqueTransaction");
     repairs.setRange({area}, {area});
     repairs.first();

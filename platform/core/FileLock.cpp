@@ -133,7 +133,9 @@ FileLock FileLock::lock(const QString &path, Mode mode, int timeoutMs, qint64 st
 
 bool FileLock::isLockedByOther(const QString &path, Mode mode, qint64 start, qint64 length)
 {
-    const int fd = openFile(path);
+    // Asking makes nothing: a lock file that does not exist is held by nobody. (A test of
+    // a lock needs no write access to the file.)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct flock fl = makeLock(mode, start, length);

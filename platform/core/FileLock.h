@@ -34,7 +34,8 @@ public:
                          qint64 length = 0);
 
     // True when another holder (another process, or another lock object of this one)
-    // has a lock that conflicts with `mode` on the range.
+    // has a lock that conflicts with `mode` on the range. A missing file is held by nobody
+    // and is not made.
     static bool isLockedByOther(const QString &path, Mode mode, qint64 start = 0, qint64 length = 0);
 
     // Opens a file of the locks (a lock file, or the names written beside locks) for

@@ -3,6 +3,7 @@
 
 #include "platform/core/MessageService.h"
 #include "platform/testsupport/ChildWork.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    orv::test::useMemoryTempFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvaneTests"));
     ::testing::InitGoogleTest(&argc, argv);

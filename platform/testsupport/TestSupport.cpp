@@ -11,7 +11,24 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace orv::test {
+
+void useMemoryTempFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("TMPDIR"))
+        return;
+    const char *memory = "/dev/shm";
+    // Room for the test programs that run side by side, with a margin for the system.
+    const unsigned long long kRoomNeeded = 2ULL << 30;
+    struct statvfs fs {};
+    if (::statvfs(memory, &fs) != 0 || ::access(memory, W_OK | X_OK) != 0 ||
+        static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kRoomNeeded)
+        return;
+    qputenv("TMPDIR", memory);
+}
 
 TempDir::TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/orvtest-XXXXXX")) {}
 

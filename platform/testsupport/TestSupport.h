@@ -12,6 +12,14 @@ namespace orv::test {
 // is generous: programs share a loaded machine with other tests.
 inline constexpr int kPatientWaitMs = 30000;
 
+// Points TMPDIR at the system's memory-backed folder (/dev/shm) when it is writable and has
+// room, unless the caller chose a TMPDIR: the table engine and the file routines force
+// their writes to disk, which costs a test on a disk most of its time and which no test
+// needs (a test cannot lose power half-way; a killed process leaves the same files in
+// memory as on disk). Called first by the tests' main(), so that every folder and every
+// second process of the test program uses it.
+void useMemoryTempFolder();
+
 // A fresh temporary folder for one test, removed afterwards.
 class TempDir {
 public:

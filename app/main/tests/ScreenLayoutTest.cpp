@@ -528,6 +528,7 @@ TEST(ScreenLayoutCheck, FindsACaptionTooLongForItsButtonAndOverlaps)
 // offscreen platform's own screen is smaller than a main window at a larger font).
 int main(int argc, char **argv)
 {
+    orv::test::useMemoryTempFolder();
     QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/orv-layout-screen-XXXXXX.json"));
     if (!screens.open())
         return 2;

@@ -43,6 +43,22 @@ TEST(FileLock, ALockOnAFileThatLostItsNameIsNotTaken)
     EXPECT_TRUE(FileLock::isLockedByOther(path, FileLock::Mode::Exclusive));
 }
 
+TEST(FileLock, AskingWhetherAFileIsLockedMakesNoFile)
+{
+    orv::test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("asked.lck"));
+    for (const FileLock::Mode mode : {FileLock::Mode::Exclusive, FileLock::Mode::Shared})
+        EXPECT_FALSE(FileLock::isLockedByOther(path, mode, 3, 1));
+    EXPECT_FALSE(QFile::exists(path));
+    // A file that exists is asked about without being changed, also when it is read-only.
+    FileLock held = FileLock::tryLock(path, FileLock::Mode::Shared, 3, 1);
+    ASSERT_TRUE(held);
+    ::chmod(QFile::encodeName(path).constData(), 0440);
+    EXPECT_TRUE(FileLock::isLockedByOther(path, FileLock::Mode::Exclusive, 3, 1));
+    EXPECT_FALSE(FileLock::isLockedByOther(path, FileLock::Mode::Shared, 3, 1));
+    EXPECT_FALSE(FileLock::isLockedByOther(path, FileLock::Mode::Exclusive, 4, 1));
+}
+
 TEST(FileLock, LockFilesAreClosedToEveryoneButTheInstallationsUsers)
 {
     orv::test::TempDir dir;
