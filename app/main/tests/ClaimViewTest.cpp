@@ -1283,8 +1283,8 @@ TEST_F(ClaimView, ANewFloodClaimGoesThroughTheClaimSetupWizardToItsDestination)
                                    "Preliminary Report - Risk", "Preliminary Report - Origin"}));
 }
 
-// The vendor search as a user reaches it: the sample claim of a new data root, its contents
-// estimate's scope sheet on the living room, the "Dataware" command, a china pattern found
+// The vendor search as a user reaches it: the sample claim of a new data root, the scope
+// sheet of its contents estimate's inventory on the living room, the "Dataware" command, a china pattern found
 // in the demonstration vendor tables and added; the custom item entry that follows is
 // accepted, and the line item stays in the living room, priced from the vendor row.
 class VendorSearchFromTheSampleClaim : public MainWindowFixture {
@@ -1312,7 +1312,7 @@ TEST_F(VendorSearchFromTheSampleClaim, AChinaPatternBecomesALineItemOfTheArea)
     startOnTheSampleClaim();
     QTreeWidgetItem *scopeNode = nullptr;
     for (QTreeWidgetItemIterator it(form->ODetails); *it; ++it)
-        if ((*it)->text(0) == QLatin1String("Scope of Damage") && (*it)->parent()
+        if ((*it)->text(0) == QLatin1String("Inventory of Items") && (*it)->parent()
             && (*it)->parent()->text(0) == QLatin1String("Sample Contents"))
             scopeNode = *it;
     ASSERT_NE(scopeNode, nullptr);
