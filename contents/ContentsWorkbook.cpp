@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <memory>
 
 using orv::db::FieldType;
@@ -136,8 +137,21 @@ bool ThfContents::ReadWorkbook()
     DisplayName = NamedText(QStringLiteral("DisplayName"));
     DisplayClaimNo = NamedText(QStringLiteral("DisplayClaimNo"));
     DisplayDateOfLoss = NamedText(QStringLiteral("DisplayDateOfLoss"));
-    const int firstItemRow = NamedInteger(QStringLiteral("FirstItemRow")) - 1;
-    const int lastItemRow = NamedInteger(QStringLiteral("LastItemRow")) - 1;
+    // The item rows as the workbook names them, counted from 1: a sheet has at most
+    // 65536 rows, and a value past them would run the item loop on and on.
+    const auto itemRow = [this](const QString &name) {
+        const int row = NamedInteger(name);
+        if (row < 1 || row > orv::xls::kMaxRows)
+            throw orv::Exception(QStringLiteral("The workbook \"%1\": the cell named \"%2\" holds %3, not a row "
+                                                "from 1 to %4.")
+                                     .arg(QFileInfo(xlsContents.FileName).fileName(), name)
+                                     .arg(row)
+                                     .arg(orv::xls::kMaxRows));
+        return row - 1;
+    };
+    const int firstItemRow = itemRow(QStringLiteral("FirstItemRow"));
+    // Rows after the item sheet's last used one are empty, and skipped.
+    const int lastItemRow = std::min(itemRow(QStringLiteral("LastItemRow")), xlsContents.lastRow(kItemSheet));
 
     int staticCol = 0, staticBegin = 0, staticEnd = 0, userCol = 0, userBegin = 0, userEnd = 0, ignored = 0;
     listCell(*this, QStringLiteral("RoomStaticListBegin"), staticCol, staticBegin);

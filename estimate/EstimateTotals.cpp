@@ -871,8 +871,7 @@ void TKVWEstimate::writeEstimateRow(bool leaveInEdit)
         return;
     // A locked estimate and an earlier version are never edited again: their totals are
     // built for showing and printing, and the row keeps the figures it was locked with.
-    if (row->fieldByName(QStringLiteral("Locked"))->asBoolean()
-        || row->fieldByName(QStringLiteral("EstimateType"))->asInteger() == kReplacedEstimate)
+    if (IsEstimateRowReadOnly(row))
         return;
     const bool wasEditing = IsInEditMode(row);
     if (!wasEditing && SafeEdit(row, kMsgId))

@@ -460,8 +460,8 @@ void GetClaimFormFieldValue(const QString &name, const QString &description, int
                             std::optional<QString> &separateValue, bool &handled, qint32 &integer1, qint32 &,
                             qint32 &integer3, bool &, bool &, bool &, double &, double &, double &, TFormFont &)
 {
-    const bool inRange = answer >= 0 && answer < 32;
-    if (inRange && (quint32(integer3) >> answer) & 1u)
+    const quint32 mask = AnswerBitMask(answer);
+    if (quint32(integer3) & mask)
         return;
     const QString upperName = name.toUpper();
     const QString form = description.toUpper();
@@ -478,10 +478,7 @@ void GetClaimFormFieldValue(const QString &name, const QString &description, int
             handled = (*rule)(data, out);
         }
     }
-    if (inRange) {
-        const quint32 mask = 1u << answer;
-        integer1 = qint32(handled ? quint32(integer1) | mask : quint32(integer1) & ~mask);
-    }
+    integer1 = qint32(handled ? quint32(integer1) | mask : quint32(integer1) & ~mask);
 }
 
 } // namespace orv::forms

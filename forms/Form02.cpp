@@ -164,6 +164,7 @@ void TFormProcessForm::ReportFiler1Print(orv::report::ReportCanvas &report)
 
 void TFormProcessForm::ReportSystem1Print(orv::report::ReportCanvas &report)
 {
+    const TQuietInterpreter quiet(m_interpreter);
     m_currentReport = &report;
     SetDrawReport(&report);
     report.setAutoPageBreak(false);

@@ -2,6 +2,7 @@
 
 #include "controls/ModalRunner.h"
 #include "forms/Form02.h"
+#include "forms/Formfil1.h"
 #include "forms/Interp2.h"
 #include "foundation/Formatting.h"
 #include "foundation/HelpTopics.h"
@@ -35,7 +36,7 @@ const QString kHelpName = QStringLiteral("Editing Info On A Form");
 TFormFieldEditDlg *g_dialog = nullptr;
 
 // Bit i (mod 32) of an answer's override mark.
-qint32 withOverride(qint32 bits, int i) { return qint32(quint32(bits) | (1u << (i % 32))); }
+qint32 withOverride(qint32 bits, int i) { return qint32(quint32(bits) | orv::forms::AnswerBitMask(i)); }
 
 QString beforeBackslash(const QString &text)
 {

@@ -47,25 +47,26 @@ private:
     std::unique_ptr<TFillInFormForm> m_owned;
 };
 
-bool bit(qint32 bits, int i) { return i >= 0 && i < 32 && (quint32(bits) >> i) & 1u; }
+bool bit(qint32 bits, int i) { return (quint32(bits) & AnswerBitMask(i)) != 0; }
 
 qint32 withBit(qint32 bits, int i, bool on)
 {
-    if (i < 0 || i >= 32)
-        return bits;
-    const quint32 mask = 1u << i;
+    const quint32 mask = AnswerBitMask(i);
     return qint32(on ? quint32(bits) | mask : quint32(bits) & ~mask);
 }
 
-// Opening steps 1 and 2: the form's Description, and the item table on the form's rows.
-QString openForm(TFillInFormForm &form, const QString &claimFolder, int formId)
+// Opening steps 1 and 2: the form's Description (and whether the form is locked), and the
+// item table on the form's rows.
+QString openForm(TFillInFormForm &form, const QString &claimFolder, int formId, bool *locked = nullptr)
 {
     Table *forms = form.FormTable.get();
     AbortIfFailed(SafeClose(forms, kMsgId));
     forms->setDatabaseName(claimFolder);
     AbortIfFailed(SafeOpen(forms, kMsgId));
-    const QString description =
-        forms->findKey({formId}) ? forms->fieldByName(QStringLiteral("Description"))->asString() : QString();
+    const bool found = forms->findKey({formId});
+    const QString description = found ? forms->fieldByName(QStringLiteral("Description"))->asString() : QString();
+    if (locked)
+        *locked = found && forms->fieldByName(QStringLiteral("LockForm"))->asBoolean();
     AbortIfFailed(SafeClose(forms, kMsgId));
 
     Table *items = form.FormItemTable.get();
@@ -178,6 +179,8 @@ TFillInFormForm::~TFillInFormForm()
 }
 
 TFillInFormForm *FillInFormForm() { return g_instance; }
+
+quint32 AnswerBitMask(int answer) { return answer < 0 ? 0u : 1u << (answer % 32); }
 
 void OpenFormRows(Table *table, const QString &claimFolder, int formId)
 {
@@ -295,7 +298,13 @@ void SaveWizardFieldsToForm(const QString &claimFolder, int formId, const TFormF
 {
     InstanceUse use;
     TFillInFormForm &form = use.form();
-    openForm(form, claimFolder, formId);
+    bool locked = false;
+    openForm(form, claimFolder, formId, &locked);
+    // A locked form's answers are read-only everywhere: nothing of it is rewritten.
+    if (locked) {
+        closeItems(form, true);
+        return;
+    }
     Table *items = form.FormItemTable.get();
     // The answers a page changed go in together, as those of a fill do.
     orv::db::BulkWrite batch(*items, kBatchRows);

@@ -7,7 +7,8 @@
 // Each dynamic text item (ItemType 5) keeps its answers in Text, each answer followed by
 // "\" CR LF; its Prompt expression names them through GET and GETMONEY. Bit i of Integer3
 // marks answer i as overridden by the user, bit i of Integer1 as supplied from the claim
-// the last time it was asked for; so at most 32 answers of an item are told apart.
+// the last time it was asked for; so at most 32 answers of an item are told apart, and
+// answer i past the 32nd shares bit i mod 32 with the answer 32 places before it.
 //
 // A failing table operation has shown its message and ends the call with the silent
 // abort; items already written stay written.
@@ -55,6 +56,10 @@ using TFormFieldReader = std::function<void(const QString &name, const QString &
 using TFormFieldWriter =
     std::function<void(const QString &name, std::optional<QString> &result, bool &overridden, bool currentBit)>;
 
+// The mask of answer `answer` (from 0) in Integer1 and Integer3: bit answer mod 32; none
+// for a negative number.
+quint32 AnswerBitMask(int answer);
+
 // Opens `table` (FORM.DB or FORMITEM.DB) in `claimFolder` afresh, kept to the rows of
 // form `formId` by a range. A failing close or open has shown its message and aborts.
 void OpenFormRows(orv::db::Table *table, const QString &claimFolder, int formId);
@@ -66,7 +71,8 @@ void FillFormWithClaimData(const QString &claimFolder, int formId, bool keepOver
                            const TFormFieldResolver &resolver);
 // Hands every answer of the form to `reader`. Leaves the form's item table open.
 void LoadFormFieldsToWizard(const QString &claimFolder, int formId, const TFormFieldReader &reader);
-// Asks `writer` for every answer of the form and writes the answers and override bits.
+// Asks `writer` for every answer of the form and writes the answers and override bits; a
+// locked form (LockForm) is left as it is, without asking.
 void SaveWizardFieldsToForm(const QString &claimFolder, int formId, const TFormFieldWriter &writer);
 
 // The fill's tables. Never shown; one instance at a time serves nested and repeated calls

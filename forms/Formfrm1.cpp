@@ -524,6 +524,11 @@ void TFormForm01::LockClick()
 
 void TFormForm01::FormWizardBtnClick()
 {
+    // The wizard writes the answers it shows: a locked form, like its field editor, refuses it.
+    if (FormLocked()) {
+        orv::Messages().messageDlg(QStringLiteral("Form contents are locked!"), orv::MsgDlgType::Warning, orv::mbOK);
+        return;
+    }
     FormWizardTransaction = FormTable->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
     const QString description = FormTable->fieldByName(QStringLiteral("Description"))->asString();
     if (wizardRunner() && wizardRunner()(this, description))
@@ -535,6 +540,8 @@ void TFormForm01::FormWizardBtnClick()
 void PrintActiveFillInForm()
 {
     if (orv::forms::TFormProcessForm *engine = orv::forms::CurrentFormProcessForm()) {
+        // The refresh belongs to the print run: an invalid money answer stops neither.
+        const orv::forms::TQuietInterpreter quiet(engine->Interpreter());
         engine->RefreshForm();
         engine->PrintForm();
     }

@@ -55,6 +55,9 @@ void TForm_FormsPrint::BeginPrint()
         FormTable->first();
         ApplyClaimCoverages();
         m_engine = orv::forms::TFormProcessForm::CreateWithPreview(this, ScrollBox1);
+        // A print run, batch prints among them, goes on past an invalid money answer
+        // without a box.
+        m_engine->Interpreter().SetQuiet(true);
         m_engine->OpenFormTables(folder);
         m_engine->SelectForm(RecordID);
         if (!FormTable->isEmpty() && !FormTable->fieldByName(QStringLiteral("LockForm"))->asBoolean()) {

@@ -71,6 +71,7 @@ void TInterpreter2::SetFieldValueCallback(TFieldValueCallback callback)
 {
     m_callback = std::move(callback);
     m_reportedInvalidNumbers.clear();
+    m_invalidMoneyReported = false;
 }
 
 bool TInterpreter2::GetFieldValue(QString &value, const QString &name)
@@ -199,8 +200,13 @@ QString TInterpreter2::EvaluateTokens(const TTokenList &tokens, const QString &a
                     answer = QStringLiteral("0.0");
                 double value = 0;
                 if (!IsBlank(answer) && !TryParseMoneyText(answer, value)) {
-                    orv::Messages().messageDlg(QLatin1Char('"') + answer + QStringLiteral("\" is not a valid currency amount."),
-                                               orv::MsgDlgType::Error, orv::mbOK);
+                    // Every render and every print evaluates the whole form again.
+                    if (!m_quiet && !m_invalidMoneyReported) {
+                        m_invalidMoneyReported = true;
+                        orv::Messages().messageDlg(QLatin1Char('"') + answer +
+                                                       QStringLiteral("\" is not a valid currency amount."),
+                                                   orv::MsgDlgType::Error, orv::mbOK);
+                    }
                     value = 0;
                 }
                 result += FormMoneyText(value);

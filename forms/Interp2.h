@@ -31,8 +31,13 @@ public:
     // not tokenize.
     int CountAnswers(const QString &expression) const;
     bool HasAnswers(const QString &expression) const { return CountAnswers(expression) > 0; }
-    // Installs the callback (or none) and forgets the invalid numbers already reported.
+    // Installs the callback (or none), which starts a refresh of a form: it forgets the
+    // invalid numbers and the invalid money answer already reported.
     void SetFieldValueCallback(TFieldValueCallback callback);
+    // An invalid money answer (GETMONEY) counts as 0 and is said in one box per refresh;
+    // while quiet (a print run, which nobody sits by) it is said in none.
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
+    bool Quiet() const { return m_quiet; }
     // The first argument of every GET and GETMONEY call whose arguments read, in order,
     // and the stored answer of the same number; both lists end with the same length.
     void ListPromptAnswers(const QString &expression, const QString &answers, QStringList &names,
@@ -54,6 +59,24 @@ private:
     QString m_result;
     TFieldValueCallback m_callback;
     QStringList m_reportedInvalidNumbers;
+    bool m_invalidMoneyReported = false;
+    bool m_quiet = false;
+};
+
+// Keeps an interpreter quiet while it lives (a print run) and gives it back as it was.
+class TQuietInterpreter {
+public:
+    explicit TQuietInterpreter(TInterpreter2 &interpreter) : m_interpreter(interpreter), m_was(interpreter.Quiet())
+    {
+        interpreter.SetQuiet(true);
+    }
+    ~TQuietInterpreter() { m_interpreter.SetQuiet(m_was); }
+    TQuietInterpreter(const TQuietInterpreter &) = delete;
+    TQuietInterpreter &operator=(const TQuietInterpreter &) = delete;
+
+private:
+    TInterpreter2 &m_interpreter;
+    bool m_was;
 };
 
 // Reads a call's arguments from token `i` (just after the call's name): string literals

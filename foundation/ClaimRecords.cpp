@@ -492,6 +492,12 @@ bool IsFloodPolicy()
 
 // ---------------------------------------------------------------- estimates, diary, macros
 
+bool IsEstimateRowReadOnly(const Table *estimates)
+{
+    return estimates->fieldByName(QStringLiteral("Locked"))->asBoolean()
+           || estimates->fieldByName(QStringLiteral("EstimateType"))->asInteger() == kReplacedEstimate;
+}
+
 bool HasPriorEstimateOfKind(Table *estimates, int estimateId, int kind)
 {
     if (!estimates)

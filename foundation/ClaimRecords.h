@@ -113,6 +113,9 @@ bool IsFloodPolicy();
 // The EstimateType of an estimate that a supplement replaced (an earlier version); its
 // OrigEstType still holds its kind.
 inline constexpr int kReplacedEstimate = 1000;
+// True when the current row of `estimates` is locked or an earlier version that a
+// supplement replaced: such an estimate is never edited again.
+bool IsEstimateRowReadOnly(const orv::db::Table *estimates);
 
 // Estimate kinds: contents (9) are a group of their own; every other kind belongs to the
 // group of building (2) and A.P.S. (8) estimates.

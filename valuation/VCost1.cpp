@@ -2,6 +2,7 @@
 
 #include "estimate/DepreciationRules.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "foundation/ClaimRecords.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Formatting.h"
 #include "foundation/MessageRoutines.h"
@@ -143,6 +144,9 @@ TVCostForm1::~TVCostForm1()
                 const double dep = ValueTable->fieldByName(QStringLiteral("Building Dep"))->asFloat();
                 const double total = ValueTable->fieldByName(QStringLiteral("Building TC"))->asFloat();
                 for (EstimateTable->first(); !EstimateTable->eof(); EstimateTable->next()) {
+                    // A locked estimate and an earlier version keep the figures they had.
+                    if (IsEstimateRowReadOnly(EstimateTable))
+                        continue;
                     for (int j = 1; j <= 3; ++j) {
                         const QString n = QString::number(j);
                         if (EstimateTable->fieldByName(QStringLiteral("VID") + n)->asInteger() != m_databaseKey)
@@ -560,13 +564,23 @@ void TVCostForm1::UpdateDepreciation()
             const int d = life.fieldByName(QStringLiteral("DepreciationIndex"))->asInteger();
             const int l = life.fieldByName(QStringLiteral("LifeExpectancy"))->asInteger();
             const int age = GetEconomicAge();
+            // The row of the highest age up to the building's within its own depreciation
+            // index and life expectancy; an age below the group's first takes the first
+            // row, and a group without rows gives no depreciation, as a missing life
+            // expectancy does. Stepping back across the group would read another table.
             Table &dep = costTable(QStringLiteral("DEPTABLE.DB"));
-            dep.findNearest({d, l, age});
-            if (dep.eof() || dep.fieldByName(QStringLiteral("CategoryIndex"))->asInteger() > d
-                || dep.fieldByName(QStringLiteral("LifeExpectancy"))->asInteger() > l
-                || dep.fieldByName(QStringLiteral("EconomicAge"))->asInteger() > age)
-                dep.prior();
-            depreciation = 100 - dep.fieldByName(QStringLiteral("PercentGood"))->asFloat();
+            const std::vector<Record> group = rangeRecords(dep, {d, l});
+            if (!group.empty()) {
+                const size_t ageColumn = size_t(column(dep, "EconomicAge"));
+                const auto rowAge = [ageColumn](const Record &r) { return r[ageColumn].toInt(); };
+                const Record *row = &group.front();
+                for (const Record &r : group) {
+                    const bool rowFits = rowAge(*row) <= age;
+                    if (rowAge(r) <= age ? !rowFits || rowAge(r) > rowAge(*row) : !rowFits && rowAge(r) < rowAge(*row))
+                        row = &r;
+                }
+                depreciation = 100 - (*row)[size_t(column(dep, "PercentGood"))].toDouble();
+            }
         } else if (quality != -1) {
             DebugError(QString::asprintf("Life expctancy for %d %d %d not found.", GetCategoryIndex(), GetTypeIndex(),
                                          quality));

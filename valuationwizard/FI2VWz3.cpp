@@ -414,19 +414,24 @@ void TFI2VWizForm3::QualityListCloseUp()
         Depreciation();
 }
 
-void TFI2VWizForm3::computeAge(bool fillEconomicAge)
+bool TFI2VWizForm3::computeAge(bool fillEconomicAge)
 {
-    const int year = QDate::currentDate().year();
-    int age;
-    if (!EconomicAgeEdit->text().trimmed().isEmpty()) {
-        age = year - EconomicAgeEdit->text().trimmed().toInt();
-    } else {
-        age = year - YearBuiltEdit->text().trimmed().toInt();
-        if (fillEconomicAge)
-            EconomicAgeEdit->setText(YearBuiltEdit->text().trimmed());
+    const bool fromEconomicAge = !EconomicAgeEdit->text().trimmed().isEmpty();
+    const QString text = (fromEconomicAge ? EconomicAgeEdit : YearBuiltEdit)->text().trimmed();
+    bool whole = false;
+    const int from = text.toInt(&whole);
+    // Read as 0, such a text would count the age from year 0: the oldest depreciation.
+    if (!whole) {
+        orv::Messages().messageDlg(QStringLiteral("\"%1\" must be a whole year.")
+                                       .arg(fromEconomicAge ? QStringLiteral("Economic Age") : QStringLiteral("Year Built")),
+                                   orv::MsgDlgType::Error, orv::mbOK);
+        return false;
     }
+    if (!fromEconomicAge && fillEconomicAge)
+        EconomicAgeEdit->setText(text);
     editValuation();
-    valueField("Building Economic Age")->setAsInteger(std::max(age, 0));
+    valueField("Building Economic Age")->setAsInteger(std::max(QDate::currentDate().year() - from, 0));
+    return true;
 }
 
 void TFI2VWizForm3::YearBuiltExit()
@@ -449,7 +454,11 @@ void TFI2VWizForm3::EconomicAgeExit()
 
 void TFI2VWizForm3::ageChanged(bool fromYearBuilt)
 {
-    computeAge(fromYearBuilt);
+    if (!computeAge(fromYearBuilt)) {
+        // Left again unchanged, the text is checked again.
+        (fromYearBuilt ? m_enteredYear : m_enteredAge).clear();
+        return;
+    }
     if (QualityList->currentText().isEmpty()) {
         orv::Messages().messageDlg(
             QStringLiteral("You must select initial building quality to \nallow automatic depreciation calculation."),
@@ -473,7 +482,8 @@ void TFI2VWizForm3::CalcDeprBtnClick()
 
 void TFI2VWizForm3::Depreciation()
 {
-    computeAge(false);
+    if (!computeAge(false))
+        return;
     VCostForm1->UpdateDepreciation();
     DepEdit->setText(QString::number(VCostForm1->GetDepreciationPercent(), 'g', 15));
     m_recalculate = true;
@@ -631,10 +641,14 @@ void TFI2VWizForm3::ApplyQualityToComponents()
         if (hasQualityIndex)
             rows.fieldByName(QStringLiteral("ComponentQualityIndex"))->setAsInteger(quality);
         const int component = rows.fieldByName(QStringLiteral("ComponentIndex"))->asInteger();
-        const QString text = m_assemblies && m_assemblies->findKey({category, type, component, quality})
-                                 ? m_assemblies->fieldByName(QStringLiteral("Description"))->asString()
-                                 : QStringLiteral("Use Valuator Default Assemblies");
-        rows.fieldByName(QStringLiteral("ComponentText"))->setAsString(text.left(255));
+        // A component the user added has no assembly text to take: its description is
+        // the user's and stays.
+        if (component < kFirstUserComponent) {
+            const QString text = m_assemblies && m_assemblies->findKey({category, type, component, quality})
+                                     ? m_assemblies->fieldByName(QStringLiteral("Description"))->asString()
+                                     : QStringLiteral("Use Valuator Default Assemblies");
+            rows.fieldByName(QStringLiteral("ComponentText"))->setAsString(text.left(255));
+        }
         AbortIfFailed(SafePost(&rows, kMsgId));
     }
     rows.cancelRange();

@@ -96,7 +96,9 @@ private:
     void formShow();
     void spreadFloors();
     void setAreaLabel();
-    void computeAge(bool fillEconomicAge);
+    // Writes the building's economic age; false, after saying which field is wrong, when
+    // the year it counts from is not a whole year.
+    bool computeAge(bool fillEconomicAge);
     void ageChanged(bool fromYearBuilt);
     int roundedQuality() const;
 

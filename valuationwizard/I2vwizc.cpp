@@ -426,7 +426,9 @@ void TWizardControllerForm::GoToPage(int target)
 
 bool TWizardControllerForm::CheckPageExit(int from, int to)
 {
-    if (from == 0) {
+    // Without the year's cost data page 1 cannot take a zip or a state (its edits are
+    // disabled), and nothing is priced by them: neither is asked for.
+    if (from == 0 && VCostForm1->CostDataPresent()) {
         if (VCostForm1->GetDataYear() > QLatin1String("1998")) {
             const QString zip = valueText("Property Zip");
             if (IsBlank(zip) || zip.size() <= 2) {

@@ -175,7 +175,7 @@ TFinal_Wiz2::TFinal_Wiz2(QWidget *owner, bool live) : TReportWizardPage(owner, F
                 });
     Edit4Change();
     ClaimFolder = GetClaimDir();
-    RunGuarded([this] { openMortgagees(); });
+    openMortgagees();
 }
 
 TFinal_Wiz2::~TFinal_Wiz2()
@@ -230,14 +230,24 @@ void TFinal_Wiz2::openMortgagees()
     // A phone book without a row for a slot gets one marked with the slot's MTIndex and
     // the Mortgagee flag, so that what is written into it is found again. The page made
     // only for its button writes the rows back and lists no contacts.
+    // A slot whose tables did not open (the failed step has shown its message) could keep
+    // nothing typed into it: its field stays disabled, and so do the slots after it, which
+    // are not tried.
+    bool opened = true;
     for (int slot : {-7, -8}) {
-        if (Live)
-            Mortgagee(slot).Open(ClaimFolder);
-        else
-            OpenPartySlotRow(*Mortgagee(slot).Book, ClaimFolder, slot);
+        if (opened) {
+            opened = false;
+            RunGuarded([&] {
+                if (Live)
+                    Mortgagee(slot).Open(ClaimFolder);
+                else
+                    OpenPartySlotRow(*Mortgagee(slot).Book, ClaimFolder, slot);
+                MortgageeLookup(slot)->Load();
+                opened = true;
+            });
+        }
+        MortgageeLookup(slot)->Combo()->setEnabled(opened);
     }
-    for (TPartyLookup *lookup : m_lookups)
-        lookup->Load();
 }
 
 QString TFinal_Wiz2::mortgageesFromPhoneBook() const

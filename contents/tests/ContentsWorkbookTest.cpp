@@ -168,6 +168,51 @@ TEST_F(WorkbookTest, RefusesAWorkbookWithoutANamedCellOrDamaged)
     }
 }
 
+// The item rows a workbook names are checked as read (counted from 1) before any row is
+// read: outside a sheet's 65536 rows the workbook is refused, naming the cell, and nothing
+// is imported. Inside them the rows past the item sheet's last used one are not visited,
+// so a LastItemRow at the sheet's end still reads at once.
+TEST_F(WorkbookTest, ItemRowsOutsideASheetAreRefusedAndTheLoopEndsAtTheLastUsedRow)
+{
+    const struct {
+        const char *name, *value;
+        bool refused;
+    } cases[] = {
+        {"LastItemRow", "2000000000", true}, {"LastItemRow", "65537", true}, {"FirstItemRow", "0", true},
+        {"FirstItemRow", "-3", true},        {"LastItemRow", "65536", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.value);
+        orv::xls::Workbook book;
+        book.read(fixture("items.xls"));
+        const orv::xls::DefinedName *cell = book.findName(QLatin1String(c.name));
+        ASSERT_NE(cell, nullptr);
+        book.setText(cell->sheet, cell->col, cell->row, QLatin1String(c.value));
+        const QString patched = root.file("patched.xls");
+        QFile::remove(patched);
+        book.save(patched);
+        if (!c.refused) {
+            ThfContents hf;
+            hf.xlsContents.FileName = patched;
+            ASSERT_TRUE(hf.ReadWorkbook());
+            EXPECT_EQ(items(hf).size(), 3u);
+            continue;
+        }
+        messages->clear();
+        messages->pushFileName(patched);
+        try {
+            ImportContentsExcel(nullptr);
+            ADD_FAILURE() << "not refused";
+        } catch (const orv::Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The workbook \"patched.xls\": the cell named \"%1\" holds %2, not a "
+                                                  "row from 1 to 65536.")
+                                       .arg(QLatin1String(c.name), QLatin1String(c.value)));
+        }
+        EXPECT_TRUE(dialogsShown.isEmpty());
+        EXPECT_EQ(hfContents, nullptr);
+    }
+}
+
 TEST_F(WorkbookTest, ImportAsksAboutForeignWorkbooksAndStopsWithoutItems)
 {
     struct Case {

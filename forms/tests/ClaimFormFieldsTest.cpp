@@ -198,11 +198,17 @@ TEST_F(ClaimFormFieldsTest, AnOverriddenAnswerReturnsAtOnceLeavingEverythingAlon
                                        i1, i2, i3, l1, l2, l3, r1, r2, r3, font);
     EXPECT_EQ(value, QStringLiteral("F-1"));
     EXPECT_EQ(i1, 0x5);
-    // Answers beyond 32 are supplied but leave the bits alone.
+    // An answer past the 32nd has bit answer mod 32: answer 40 is supplied and marks bit
+    // 8, answer 34 is overridden through bit 2.
     orv::forms::GetClaimFormFieldValue(QStringLiteral("CLAIM NUMBER"), QStringLiteral("X"), 40, value, separate, handled,
                                        i1, i2, i3, l1, l2, l3, r1, r2, r3, font);
     EXPECT_TRUE(handled);
-    EXPECT_EQ(i1, 0x5);
+    EXPECT_EQ(i1, 0x105);
+    value = QStringLiteral("mine");
+    orv::forms::GetClaimFormFieldValue(QStringLiteral("CLAIM NUMBER"), QStringLiteral("X"), 34, value, separate, handled,
+                                       i1, i2, i3, l1, l2, l3, r1, r2, r3, font);
+    EXPECT_EQ(value, QStringLiteral("mine"));
+    EXPECT_EQ(i1, 0x105);
 }
 
 TEST_F(ClaimFormFieldsTest, AMissingRoleReadsAsEmptyAndItsFallbacksApply)

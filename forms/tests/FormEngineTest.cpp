@@ -210,6 +210,35 @@ TEST_F(FormEngineTest, ABlankFormPrintsWithBlankMoneyFields)
     EXPECT_TRUE(previewed.contains(QLatin1String("\"$500.00\""))); // a default answer stays
 }
 
+// Every render and every print evaluates the whole form: two invalid money answers make
+// one box per refresh, and a print run, nobody sitting by it, shows none (they count as 0).
+TEST_F(FormEngineTest, AnInvalidMoneyAnswerIsSaidOncePerRefreshAndNeverWhilePrinting)
+{
+    setAnswers(QStringLiteral("BUILDING LOSS"), QStringLiteral("lots\\"));
+    setAnswers(QStringLiteral("CONTENTS LOSS"), QStringLiteral("many\\"));
+    std::unique_ptr<TFormForm01> view(TFormForm01::CreateForForm(nullptr, nullptr, QStringLiteral("Form.db"), kId, claimDir));
+    TFormProcessForm *shown = CurrentFormProcessForm();
+    ASSERT_EQ(shown, view->Engine());
+    rec->clear();
+    for (int refresh = 1; refresh <= 2; ++refresh) {
+        shown->RefreshForm();
+        ASSERT_EQ(rec->texts().size(), refresh);
+        EXPECT_TRUE(rec->texts().back().endsWith(QLatin1String("\" is not a valid currency amount.")));
+    }
+    EXPECT_EQ(rec->shown().back().type, orv::MsgDlgType::Error);
+    EXPECT_FALSE(orv::report::textDump(*shown->Pages()).contains(QLatin1String("lots")));
+    rec->clear();
+    const QString pdf = dir.file(QStringLiteral("money.pdf"));
+    shown->DBReportSystem1->setupDialog = TDBReportSystem::pdfFileSetup(pdf);
+    PrintActiveFillInForm();
+    shown->PrintForm();
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('|')).toStdString();
+    // Out of the print run the view says it again.
+    shown->RefreshForm();
+    EXPECT_EQ(rec->texts().size(), 1);
+}
+
 TEST(FormAnswerLister, TheFloodAuditListsAnswersAsTheFormsDo)
 {
     const QString prompt = QStringLiteral("GET('A' , 'B')");

@@ -303,6 +303,53 @@ TEST_F(FormFillTest, SaveWritesKnownAnswersAndOverrideBitsAndALoadGivesThemBack)
     }
 }
 
+// An item of 34 answers: the field editor marks answer 33 with bit 1 (33 mod 32). The
+// fill keeps it as typed, the load tells it is overridden, and a page that overrides it
+// sets the same bit.
+TEST_F(FormFillTest, AnAnswerPastThe32ndIsKeptByTheBitItSharesModulo32)
+{
+    QStringList prompt, stored;
+    for (int i = 0; i < 34; ++i) {
+        prompt << QStringLiteral("GET('N%1')").arg(i);
+        stored << QStringLiteral("v%1").arg(i);
+    }
+    stored[33] = QStringLiteral("typed");
+    add({1, prompt.join(QStringLiteral(" + ")), stored.join(kSep) + kSep, 0, 0b10});
+    // A resolver that supplies every answer, overridden or not: the fill decides.
+    const auto everything = [](const QString &, const QString &, int, QString &value, std::optional<QString> &,
+                               bool &handled, qint32 &, qint32 &, qint32 &, bool &, bool &, bool &, double &,
+                               double &, double &, TFormFont &) {
+        value = QStringLiteral("claim");
+        handled = true;
+    };
+    orv::forms::FillFormWithClaimData(dir.path(), kForm, true, everything);
+    QStringList expected(34, QStringLiteral("claim"));
+    expected[1] = QStringLiteral("v1");
+    expected[33] = QStringLiteral("typed");
+    EXPECT_EQ(text(1), expected.join(kSep) + kSep);
+
+    const auto answers = load(dir.path());
+    ASSERT_EQ(answers.size(), 34u);
+    EXPECT_TRUE(answers[33].overridden);
+    EXPECT_TRUE(answers[1].overridden);
+    EXPECT_FALSE(answers[32].overridden);
+
+    // A page overriding answer 34, the 35th, sets bit 2; an item without it keeps its bits.
+    orv::forms::SaveWizardFieldsToForm(dir.path(), kForm,
+                                       [](const QString &name, std::optional<QString> &, bool &overridden, bool) {
+                                           if (name == QLatin1String("N34"))
+                                               overridden = true;
+                                       });
+    EXPECT_EQ(bits(1, "Integer3"), 0b10);
+    add({2, prompt.join(QStringLiteral(" + ")) + QStringLiteral(" + GET('N34')"), QString()});
+    orv::forms::SaveWizardFieldsToForm(dir.path(), kForm,
+                                       [](const QString &name, std::optional<QString> &, bool &overridden, bool) {
+                                           if (name == QLatin1String("N34"))
+                                               overridden = true;
+                                       });
+    EXPECT_EQ(bits(2, "Integer3"), 0b100);
+}
+
 // ---------------------------------------------------------------- the shared instance
 
 TEST_F(FormFillTest, CallsShareACallersInstanceAndTheLoadLeavesItsItemsOpen)

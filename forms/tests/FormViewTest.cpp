@@ -292,6 +292,20 @@ TEST_F(FormViewTest, TheWizardPanelBlinksUntilTheWizardIsFinished)
     waitForTimer1();
 }
 
+// The wizard writes what it shows: on a locked form it is refused, as the field editor is.
+TEST_F(FormViewTest, ALockedFormRefusesItsWizard)
+{
+    addSampleForm(true, true);
+    bool started = false;
+    SetFormWizardRunner([&](QWidget *, const QString &) { return started = true; });
+    open();
+    ASSERT_TRUE(view->Panel2->isVisibleTo(view.get()));
+    view->FormWizardBtn->click();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Form contents are locked!")});
+    EXPECT_EQ(view->WizardState(), 0);
+}
+
 TEST_F(FormViewTest, TheClaimViewGetsTheViewForAFormDocument)
 {
     addSampleForm();

@@ -123,6 +123,18 @@ TEST_F(FormsPrintTest, ALockedFormPrintsItsStoredAnswersUnchanged)
     EXPECT_EQ(claimItems(kId), before);
 }
 
+// A batch print goes on past an invalid money answer without a box: it prints as 0.
+TEST_F(FormsPrintTest, AnInvalidMoneyAnswerStopsNoPrintRun)
+{
+    setItem(QStringLiteral("TOTAL RCV AMT."), QStringLiteral("lots\\\r\n"), 0);
+    lockForm(true);
+    auto form = item();
+    rec->clear();
+    const QString text = run({form.get(), form.get()});
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("lots")));
+}
+
 TEST_F(FormsPrintTest, PrintingTwiceMakesAndFreesTheEngineEachTime)
 {
     auto form = item();

@@ -54,8 +54,6 @@ enum : quint16 {
 
 constexpr int kMaxRecordLen = 8224;
 constexpr qint64 kMaxStreamSize = 256LL * 1024 * 1024;
-constexpr int kMaxRows = 65536;
-constexpr int kMaxCols = 256;
 constexpr int kMaxLabelChars = 255;
 constexpr quint16 kDefaultCellXf = 15;
 
@@ -696,6 +694,14 @@ Cell Workbook::cell(int sheet, int col, int row) const
     const auto &cells = d->sheets[size_t(sheet)].cells;
     const auto it = cells.find(Key{row, col});
     return it == cells.end() ? Cell{} : it->second;
+}
+
+int Workbook::lastRow(int sheet) const
+{
+    if (sheet < 0 || sheet >= sheetCount())
+        return -1;
+    const auto &cells = d->sheets[size_t(sheet)].cells;
+    return cells.empty() ? -1 : cells.rbegin()->first.row;
 }
 
 const DefinedName *Workbook::findName(const QString &name) const

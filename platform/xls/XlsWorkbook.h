@@ -20,6 +20,10 @@
 
 namespace orv::xls {
 
+// The rows and columns of a sheet.
+inline constexpr int kMaxRows = 65536;
+inline constexpr int kMaxCols = 256;
+
 // A workbook that cannot be read or saved.
 class EXlsError : public orv::EFileError {
 public:
@@ -69,6 +73,8 @@ public:
     // The cell at (col, row) of a sheet, counted from 0; an empty cell when none.
     Cell cell(int sheet, int col, int row) const;
     QString cellText(int sheet, int col, int row) const { return cell(sheet, col, row).text; }
+    // The last row (from 0) that holds a cell of the sheet as read; -1 when none does.
+    int lastRow(int sheet) const;
 
     // The name's entry, found without regard to case; nullptr when absent.
     const DefinedName *findName(const QString &name) const;

@@ -1,5 +1,6 @@
 #include "valuation/tests/CostDataFixture.h"
 
+#include "foundation/ClaimRecords.h"
 #include "foundation/Formatting.h"
 #include "foundation/Schemas.h"
 #include "platform/core/Errors.h"
@@ -212,6 +213,30 @@ TEST_F(VCost, DepreciationStepsBackToTheAgeAtOrBelow)
         values->refresh();
         EXPECT_DOUBLE_EQ(values->fieldByName(QStringLiteral("Building Depreciation"))->asFloat(), c.depreciation);
         EXPECT_TRUE(shownTexts().isEmpty());
+    }
+}
+
+// The lookup stays within the building's depreciation index and life expectancy: an age
+// below the group's first row takes that row, and a group without rows gives none, where
+// stepping back would read the row of another life expectancy.
+TEST_F(VCost, DepreciationStaysInItsLifeExpectancyGroup)
+{
+    const QString y = root + QStringLiteral("/2026V2A");
+    rows(y, "LIFEXP1.DB", {{{"Category", 1}, {"Type", 1}, {"QualityIndex", 4}, {"DepreciationIndex", 7}, {"LifeExpectancy", 45}},
+                           {{"Category", 1}, {"Type", 1}, {"QualityIndex", 5}, {"DepreciationIndex", 7}, {"LifeExpectancy", 55}}});
+    rows(y, "DEPTABLE.DB", {{{"CategoryIndex", 7}, {"LifeExpectancy", 30}, {"EconomicAge", 0}, {"PercentGood", 40.0}},
+                            {{"CategoryIndex", 7}, {"LifeExpectancy", 55}, {"EconomicAge", 10}, {"PercentGood", 80.0}},
+                            {{"CategoryIndex", 7}, {"LifeExpectancy", 55}, {"EconomicAge", 30}, {"PercentGood", 60.0}}});
+    struct Case {
+        int quality, age;
+        double depreciation;
+    };
+    for (const Case &c : {Case{5, 4, 20}, Case{5, 10, 20}, Case{5, 29, 20}, Case{5, 90, 40}, Case{4, 10, 0}}) {
+        SCOPED_TRACE(QStringLiteral("quality %1 age %2").arg(c.quality).arg(c.age).toStdString());
+        setValuation({{"QualityIndex", c.quality}, {"Building Economic Age", c.age}, {"Building Depreciation", 50.0}});
+        engine().UpdateDepreciation();
+        values->refresh();
+        EXPECT_DOUBLE_EQ(values->fieldByName(QStringLiteral("Building Depreciation"))->asFloat(), c.depreciation);
     }
 }
 
@@ -844,6 +869,43 @@ TEST_F(VCost, WriteBackFillsTheCarryingSlotsOnly)
     EXPECT_DOUBLE_EQ(field(2, "VSQFT1"), 0);
     EXPECT_DOUBLE_EQ(field(2, "VSQFT3"), 0);
     EXPECT_DOUBLE_EQ(field(3, "VSQFT3"), 1500);
+}
+
+// A supplement made after the valuation copies its slot: the earlier version (replaced,
+// EstimateType 1000) and a locked estimate are read-only everywhere and keep the figures
+// they had; the supplement takes the new ones.
+TEST_F(VCost, WriteBackLeavesReplacedAndLockedEstimatesAlone)
+{
+    estimates = std::make_unique<Table>(claimDir, QStringLiteral("Estimate.db"));
+    estimates->open();
+    orv::test::addRow(*estimates, {{"UniqueTransaction", 1}, {"EstimateType", kReplacedEstimate}, {"OrigEstType", 2},
+                                   {"VID1", kKey}, {"VSQFT1", 11.0}, {"VTotal1", 22.0}});
+    orv::test::addRow(*estimates, {{"UniqueTransaction", 2}, {"EstimateType", 2}, {"ParentID", 1}, {"isSupplement", true},
+                                   {"VID1", kKey}, {"VSQFT1", 11.0}, {"VTotal1", 22.0}});
+    orv::test::addRow(*estimates, {{"UniqueTransaction", 3}, {"EstimateType", 8}, {"Locked", true},
+                                   {"VID2", kKey}, {"VSQFT2", 11.0}, {"VTotal2", 22.0}});
+    EstimateTable = estimates.get();
+    {
+        VCostEngineUse use;
+        use->Reset();
+        use->SetDatabaseName(claimDir);
+        use->SetDatabasekey(kKey);
+        use->CreateNewValuation(3, false);
+        use->UpdateAll();
+    }
+    Table t(claimDir, QStringLiteral("Estimate.db"));
+    t.open();
+    const struct {
+        int estimate;
+        const char *area, *total;
+        double areaValue, totalValue;
+    } cases[] = {{1, "VSQFT1", "VTotal1", 11, 22}, {2, "VSQFT1", "VTotal1", 1500, 172500}, {3, "VSQFT2", "VTotal2", 11, 22}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.estimate);
+        ASSERT_TRUE(t.locate(QStringLiteral("UniqueTransaction"), {c.estimate}));
+        EXPECT_DOUBLE_EQ(t.fieldByName(QLatin1String(c.area))->asFloat(), c.areaValue);
+        EXPECT_DOUBLE_EQ(t.fieldByName(QLatin1String(c.total))->asFloat(), c.totalValue);
+    }
 }
 
 TEST_F(VCost, EngineNeverAttachedWritesNothingBack)

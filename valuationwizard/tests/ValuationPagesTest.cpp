@@ -381,6 +381,46 @@ TEST_F(ValuationPagesTest, YearBuiltAndEconomicAgeGiveTheAgeAndTheDepreciation)
     EXPECT_EQ(stored("Building Economic Age").toInt(), year - 1970);
 }
 
+// A year that is not a whole number would count the age from year 0 (the oldest
+// depreciation, written silently): it is refused with a message naming the field, and
+// the age and depreciation stay as they were.
+TEST_F(ValuationPagesTest, AYearThatIsNotAWholeYearIsRefused)
+{
+    openWizard();
+    host->GoToPage(2);
+    TFI2VWizForm3 *page = page3();
+    const int year = QDate::currentDate().year();
+    page->YearBuiltEdit->setText("1980");
+    values->fieldByName("Building Year Built")->setAsInteger(1980);
+    page->YearBuiltExit();
+    const QString depreciation = page->DepEdit->text();
+    const struct {
+        bool economicAge;
+        const char *text;
+    } cases[] = {{true, "19a0"}, {true, "19.5"}, {true, "nine"}, {false, "198O"}, {false, "1,98"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        rec->clear();
+        page->EconomicAgeEdit->setText(c.economicAge ? c.text : "");
+        page->YearBuiltEdit->setText(c.economicAge ? "1980" : c.text);
+        if (c.economicAge)
+            page->EconomicAgeExit();
+        else
+            page->YearBuiltExit();
+        EXPECT_EQ(rec->texts(), QStringList{c.economicAge ? "\"Economic Age\" must be a whole year."
+                                                          : "\"Year Built\" must be a whole year."});
+        EXPECT_EQ(stored("Building Economic Age").toInt(), year - 1980);
+        EXPECT_EQ(page->DepEdit->text(), depreciation);
+        // The same text left again is refused again.
+        rec->clear();
+        if (c.economicAge)
+            page->EconomicAgeExit();
+        else
+            page->YearBuiltExit();
+        EXPECT_EQ(rec->texts().size(), 1);
+    }
+}
+
 TEST_F(ValuationPagesTest, TheSlabSizeIsRefusedBeyondTheBuilding)
 {
     struct Case {
@@ -486,6 +526,43 @@ TEST_F(ValuationPagesTest, AQualityChangeOverMixedComponentQualitiesMustBeConfir
     t.refresh();
     t.first();
     EXPECT_EQ(t.fieldByName("ComponentQuality")->asFloat(), 3);
+}
+
+// A component the user added has no assembly text to take: a quality change keeps its
+// description, while its quality follows the building's, so all still share one and the
+// next change asks nothing either.
+TEST_F(ValuationPagesTest, AQualityChangeKeepsTheDescriptionOfAUserComponent)
+{
+    addComponents();
+    engine().AddComponent("Porch", "Screened porch, cedar", 1500);
+    {
+        orv::db::Table t(claimDir, "STRUVALU.DB");
+        t.open();
+        ASSERT_TRUE(t.findKey({kKey, kFirstUserComponent}));
+        t.edit();
+        t.fieldByName("ComponentQuality")->setAsFloat(3);
+        t.post();
+    }
+    for (const char *quality : {"Economy", "Average 3"}) {
+        SCOPED_TRACE(quality);
+        openWizard();
+        host->GoToPage(2);
+        page3()->QualityList->setCurrentIndex(page3()->QualityList->findText(quality));
+        rec->clear();
+        host->GoToPage(3);
+        EXPECT_TRUE(rec->texts().isEmpty());
+        host->hide();
+        host.reset();
+        values->first();
+        orv::db::Table t(claimDir, "STRUVALU.DB");
+        t.open();
+        for (t.first(); !t.eof(); t.next()) {
+            EXPECT_EQ(t.fieldByName("ComponentQuality")->asFloat(), quality[0] == 'E' ? 1 : 3);
+            if (t.fieldByName("ComponentIndex")->asInteger() >= kFirstUserComponent) {
+                EXPECT_EQ(t.fieldByName("ComponentText")->asString(), "Screened porch, cedar");
+            }
+        }
+    }
 }
 
 TEST_F(ValuationPagesTest, TheLocationTakesTheFirstCityOfTheZipPrefixOrOfTheState)

@@ -90,6 +90,9 @@ TEST_F(ValuationWizardTest, RefusesToLeaveAPageWhileWhatTheNextPagesNeedIsMissin
         {"2026V2A", {{"Property Zip", QStringLiteral("101")}}, 0, 1, nullptr},
         {"1998V2A", {{"Property Zip", QString()}, {"Property State", QString()}}, 0, 1, "Please enter Property State before exiting."},
         {"1998V2A", {{"Property Zip", QString()}}, 0, 1, nullptr},
+        // A year whose cost data is not installed asks for neither.
+        {"2024V2A", {{"Property Zip", QString()}, {"Property State", QString()}}, 0, 1, nullptr},
+        {"1997V2A", {{"Property Zip", QString()}, {"Property State", QString()}}, 0, 1, nullptr},
         {"2026V2A", {{"Building Area", 1.0}}, 2, 3, "Please enter Building Area before exiting."},
         {"2026V2A", {{"QualityIndex", -1}}, 2, 1, "Please select Quality of Construction before exiting."},
         {"2026V2A", {{"Building Story Height", 0.5}}, 2, 1, "Please enter Story Height before exiting."},
@@ -102,7 +105,9 @@ TEST_F(ValuationWizardTest, RefusesToLeaveAPageWhileWhatTheNextPagesNeedIsMissin
         {"2026V2A", {{"Building Area", 0.0}}, 1, 2, nullptr},
     };
     for (const Case &c : cases) {
-        if (QLatin1String(c.dataYear) != QLatin1String("2026V2A") && !QDir(root + "/" + c.dataYear).exists())
+        const bool installed = QLatin1String(c.dataYear) != QLatin1String("2024V2A") &&
+                               QLatin1String(c.dataYear) != QLatin1String("1997V2A");
+        if (installed && QLatin1String(c.dataYear) != QLatin1String("2026V2A") && !QDir(root + "/" + c.dataYear).exists())
             makeYear(QLatin1String(c.dataYear), {.zipFactors = false});
         setValuation({{"DataYear", QLatin1String(c.dataYear)}});
         setValuation(c.fields);

@@ -61,6 +61,17 @@ public:
 
     // A form of its own for each case of a test.
     void makeForm(const Answers &answers) { makeNextForm(QLatin1String(kFinalForm), answers); }
+    // Replaces the claim's table `name` (its files of every extension) by a file that no
+    // table can be read from.
+    void damageTable(const QString &name) const
+    {
+        for (const QString &file : QDir(claimDir).entryList({name + QStringLiteral(".*")}, QDir::Files, QDir::NoSort))
+            QFile::remove(QDir(claimDir).filePath(file));
+        QFile damaged(QDir(claimDir).filePath(name + QStringLiteral(".db")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, '\x5a'));
+        damaged.close();
+    }
 
     // The ticked boxes among `names`.
     static QStringList ticked(QWidget *page, const QStringList &names)
@@ -455,6 +466,26 @@ TEST_F(FinalReportPagesTest, ACompanyTypedIntoTheFocusedFieldIsKeptWhenThePageIs
     EXPECT_EQ(storedClaim("Mortgagee2"), "Harbor Bank");
 }
 
+// A phone book that cannot be opened has shown its message; a mortgagee field could keep
+// nothing typed into it, so both stay disabled, and the page still closes.
+TEST_F(FinalReportPagesTest, MortgageeFieldsStayDisabledWhenTheirTablesDoNotOpen)
+{
+    makeForm({{"MORTAGAGEE(S)", "Old Bank"}});
+    {
+        TFinal_Wiz2 p(nullptr, true);
+        EXPECT_TRUE(p.CB_Mort1->isEnabled());
+        EXPECT_TRUE(p.CB_Mort2->isEnabled());
+    }
+    damageTable(QStringLiteral("LocalPB"));
+    rec->clear();
+    std::unique_ptr<TFinal_Wiz2> p;
+    ASSERT_NO_THROW(p = std::make_unique<TFinal_Wiz2>(nullptr, true));
+    EXPECT_FALSE(rec->texts().isEmpty());
+    EXPECT_FALSE(p->CB_Mort1->isEnabled());
+    EXPECT_FALSE(p->CB_Mort2->isEnabled());
+    EXPECT_NO_THROW(p.reset());
+}
+
 TEST_F(FinalReportPagesTest, MortgageesAnswerJoinsTheTwoCompanies)
 {
     const struct {
@@ -667,12 +698,7 @@ TEST_F(FinalReportPagesTest, EstimateLockFollowsEstimatesThatApplyCoverageOnForm
 TEST_F(FinalReportPagesTest, ADamagedEstimateTableLeavesEveryColumnEditable)
 {
     makeForm({});
-    for (const QString &name : QDir(claimDir).entryList({QStringLiteral("Estimate.*")}, QDir::Files, QDir::NoSort))
-        QFile::remove(QDir(claimDir).filePath(name));
-    QFile damaged(QDir(claimDir).filePath(QStringLiteral("Estimate.db")));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(QByteArray(4096, '\x5a'));
-    damaged.close();
+    damageTable(QStringLiteral("Estimate"));
     rec->clear();
     std::unique_ptr<TFinal_Wiz3> p;
     ASSERT_NO_THROW(p = std::make_unique<TFinal_Wiz3>(nullptr, true));

@@ -1,4 +1,5 @@
 #include "wizards/Formwizc.h"
+#include "wizards/PILRWiz.h"
 #include "wizards/FormWizards.h"
 #include "wizards/ReportWizardPage.h"
 #include "wizards/tests/WizardFormFixture.h"
@@ -222,6 +223,33 @@ TEST_F(FormWizardTest, CloseSavesThePageShownLikeFinish)
         EXPECT_EQ(wizard->Finished, finish);
         EXPECT_EQ(answer(QStringLiteral("MAIDEN NAME")), typed);
     }
+}
+
+// A locked form is read-only to its wizard as to its field editor: a page freed after
+// typing, or untouched (which would rewrite its check answers in the page's own form),
+// leaves every answer and override bit as stored.
+TEST_F(FormWizardTest, APageOfALockedFormSavesNothing)
+{
+    makeForm(QStringLiteral("P.I.L.R."), {{QStringLiteral("MAIDEN NAME"), QStringLiteral("Old")},
+                                          {QStringLiteral("INSURED NAME LFM"), QStringLiteral("Smith, Pat")},
+                                          {QStringLiteral("DWELLING X"), QStringLiteral("Y")}});
+    {
+        orv::db::Table t(claimDir, QStringLiteral("FORM.DB"));
+        t.open();
+        ASSERT_TRUE(t.findKey({kForm}));
+        t.edit();
+        t.fieldByName(QStringLiteral("LockForm"))->setValue(true);
+        t.post();
+    }
+    {
+        TPILR_Wiz1 typedInto(nullptr, true);
+        get<QLineEdit>(&typedInto, QStringLiteral("Edit12"))->setText(QStringLiteral("New"));
+        get<QLineEdit>(&typedInto, QStringLiteral("Edit11"))->setText(QStringLiteral("Jones, Sam"));
+    }
+    { TPILR_Wiz2 untouched(nullptr, true); }
+    EXPECT_EQ(answers({QStringLiteral("MAIDEN NAME"), QStringLiteral("INSURED NAME LFM"), QStringLiteral("DWELLING X")}),
+              (QStringList{QStringLiteral("Old"), QStringLiteral("Smith, Pat"), QStringLiteral("Y")}));
+    EXPECT_FALSE(overridden(QStringLiteral("INSURED NAME LFM")));
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "foundation/Formatting.h"
 #include "wizards/CignaWiz.h"
+#include "wizards/Finalw1.h"
+#include "wizards/Finalw2.h"
+#include "wizards/Finalw3.h"
+#include "wizards/Finalw4.h"
 #include "wizards/MobileWiz.h"
 #include "wizards/PILRWiz.h"
 #include "wizards/PrelimWiz.h"
@@ -13,6 +17,7 @@
 #include "wizards/TrvMbpiaCatWiz.h"
 #include "wizards/TrvReportWiz.h"
 #include "wizards/TrvShortFormWiz.h"
+#include "wizards/tests/ListedAnswerNames.h"
 #include "wizards/tests/WizardFormFixture.h"
 
 #include <QCheckBox>
@@ -20,6 +25,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSet>
+
+#include <map>
 
 namespace {
 
@@ -177,6 +185,54 @@ QString Written(const TAnswerControl &c, const QString &name, const QString &sta
 // on a page that reads the double mark).
 const QString kCheckAnswers[] = {QStringLiteral("X"), QStringLiteral("x"), QString(), QStringLiteral("Y"),
                                  QStringLiteral("XX"), QStringLiteral(" X")};
+
+// The page tables of each wizard, by the name of its listed answers.
+using PageTableOf = const TReportPageTable &(*)();
+const std::map<QString, std::vector<PageTableOf>> kWizardTables = {
+    {"PILR", {&PILRPage1Table, &PILRPage2Table, &PILRPage3Table}},
+    {"Mobile", {&MobilePage1Table, &MobilePage2Table}},
+    {"Prelim",
+     {&PrelimPage1Table, &PrelimPageATable, &PrelimPage2Table, &PrelimPageBTable, &PrelimPage3Table, &PrelimPage4Table}},
+    {"Final", {&FinalPage1Table, &FinalPage2Table, &FinalPage3Table, &FinalPage4Table}},
+    {"Cigna", {&CignaPage1Table, &CignaPage2Table, &CignaPage3Table}},
+    {"Short", {&ShortPage1Table, &ShortPage2Table, &TrvShortPage1Table, &TrvShortPage2Table}},
+    {"TenDay", {&TrvTenDayPageTable}},
+    {"MbpiaRfp", {&TrvMbpiaRfpPage1Table, &TrvMbpiaRfpPage2Table, &TrvMbpiaRfpPage3Table, &TrvMbpiaRfpPage4Table}},
+    {"TrvRfp", {&TrvRfpPage1Table, &TrvRfpPage2Table, &TrvRfpPage3Table}},
+    {"MbpiaCpr", {&TrvMbpiaCprPage1Table, &TrvMbpiaCprPage2Table}},
+    {"Mbpia48", {&TrvMbpia48Page1Table, &TrvMbpia48Page2Table, &TrvMbpia48Page3Table}},
+    {"TrvSf", {&TrvShortFormPage1Table, &TrvShortFormPage2Table}},
+    // The file jacket opens on the report's first page.
+    {"TrvRep",
+     {&TrvReportPage1Table, &TrvReportPage2Table, &TrvReportPage3Table, &TrvFileJacketPage1Table,
+      &TrvFileJacketPage2Table}},
+    {"TrvAdj", {&TrvAdjustmentRfpPage1Table, &TrvAdjustmentRfpPage2Table, &TrvAdjustmentRfpPage3Table}},
+    {"TrvCat", {&TrvMbpiaCatPage1Table, &TrvMbpiaCatPage2Table, &TrvMbpiaCatPage3Table, &TrvMbpiaCatPage4Table}},
+};
+
+// The tests below take a page's answer names from its own table; here each table is held
+// against the names listed for its wizard: a page answers to none but those, and every
+// listed name is answered by a page of the wizard.
+TEST(ReportPageNames, EachPageAnswersToTheNamesListedForItsWizard)
+{
+    for (const auto &[wizard, listed] : ListedAnswerNames()) {
+        SCOPED_TRACE(wizard);
+        const auto tables = kWizardTables.find(QLatin1String(wizard));
+        ASSERT_NE(tables, kWizardTables.end());
+        // Written by the final report's mortgagee rule from the phone book, by no control.
+        QSet<QString> answered = {QStringLiteral("MORTAGAGEE(S)")};
+        for (PageTableOf table : tables->second)
+            for (const TAnswerControl &c : table().controls)
+                for (const QString &name : c.names + c.negatedNames) {
+                    EXPECT_TRUE(listed.contains(name))
+                        << table().className.toStdString() << " " << c.objectName.toStdString() << ": \""
+                        << name.toStdString() << "\"";
+                    answered.insert(name);
+                }
+        for (const QString &name : listed)
+            EXPECT_TRUE(answered.contains(name)) << "no page answers to \"" << name.toStdString() << "\"";
+    }
+}
 
 class ReportPagesTest : public WizardFormFixture, public ::testing::WithParamInterface<int> {
 public:

@@ -12,6 +12,7 @@
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/ClaimFiles.h"
 #include "foundation/DataRoot.h"
+#include "foundation/DialogsLibrary.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/OutlineRoutines.h"
 #include "foundation/UserPrefs.h"
@@ -1117,6 +1118,69 @@ TEST_F(ClaimTreeCommandsTest, TemplatesAddTheFormsOfTheChosenTemplate)
     EXPECT_EQ(int(children(section("FORMS")).size()), before + 2);
     ASSERT_NE(form->ODetails->currentItem(), nullptr);
     EXPECT_EQ(form->ODetails->currentItem()->text(0), QStringLiteral("CLAIM SUMMARY"));
+    TInterpreter2::SetPromptAnswerLister({});
+    SetClaimViewServices(savedView);
+}
+
+// The whole way of a forms template: the template editor of the dialogs library saves the
+// forms ticked in it as a new template, and the Templates command, through the library's
+// picker, adds those forms to the claim.
+TEST_F(ClaimTreeCommandsTest, ATemplateSavedInTheEditorAddsItsFormsThroughTheTemplatesCommand)
+{
+    FillFormLibrary(root);
+    const ClaimViewServices savedView = GetClaimViewServices();
+    RegisterFillInFormServices();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_DIALOGS_LIBRARY), DialogsLibraryPath()));
+    openClaim(1);
+
+    const QStringList chosen = {QStringLiteral("NFIP PRELIMINARY REPORT"), QStringLiteral("PROOF OF LOSS")};
+    QStringList ticked;
+    scripts[QStringLiteral("Frm_Tmpl_Create")] = [&](QDialog &d) {
+        auto *tree = d.findChild<QTreeWidget *>(QStringLiteral("ElTree1"));
+        ASSERT_NE(tree, nullptr);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->parent() && chosen.contains((*it)->text(0))) {
+                (*it)->setCheckState(0, Qt::Checked);
+                ticked << (*it)->text(0);
+            }
+        d.findChild<QPushButton *>(QStringLiteral("Btn_SaveAs"))->click();
+        d.findChild<QPushButton *>(QStringLiteral("Btn_Done"))->click();
+    };
+    rec->pushInput(QStringLiteral("Flood claims"));
+    fire("mnu_Form_Templates");
+    EXPECT_EQ(ticked.size(), 2);
+    ASSERT_TRUE(dialogsRun.contains(QStringLiteral("Frm_Tmpl_Create")));
+
+    QStringList offered;
+    scripts[QStringLiteral("Frm_Tmpl_Select")] = [&](QDialog &d) {
+        auto *grid = d.findChild<orv::dataui::DataGrid *>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grid, nullptr);
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            offered << grid->model()->index(r, 0).data().toString();
+        grid->setCurrentIndex(grid->model()->index(int(offered.indexOf(QStringLiteral("Flood claims"))), 0));
+        d.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
+    };
+    const QStringList before = children(section("FORMS"));
+    form->ODetails->setCurrentItem(section("FORMS"));
+    fire("Mnu_Templates");
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Flood claims")});
+    QStringList added = children(section("FORMS"));
+    for (const QString &name : before)
+        added.removeOne(name);
+    added.sort();
+    EXPECT_EQ(added, chosen);
+    // Each form was made from the library with its items.
+    orv::db::Table forms(claimDirs[1], QStringLiteral("FORM.DB"));
+    forms.open();
+    for (const QString &name : chosen) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(forms.locate(QStringLiteral("Description"), {name}));
+        orv::db::Table items(claimDirs[1], QStringLiteral("FORMITEM.DB"));
+        items.open();
+        const int id = forms.fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
+        items.setRange({id}, {id});
+        EXPECT_GT(items.recordCount(), 0);
+    }
     TInterpreter2::SetPromptAnswerLister({});
     SetClaimViewServices(savedView);
 }

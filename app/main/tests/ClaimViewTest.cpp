@@ -10,6 +10,8 @@
 #include "claims/LossInf.h"
 #include "contents/ContInventory.h"
 #include "contents/ContentsScreens.h"
+#include "contents/DataWare.h"
+#include "contents/VendorDemo.h"
 #include "controls/XxDBNum.h"
 #include "estimate/CostDbTree.h"
 #include "estimate/EstimateTotals.h"
@@ -30,6 +32,7 @@
 #include "practice/MTInv.h"
 #include "printing/EstimatePrint.h"
 #include "printing/GPrint.h"
+#include "scope/Fpvss.h"
 #include "scope/PFScope.h"
 #include "settlement/EstimateReviewScreens.h"
 #include "settlement/GRepList.h"
@@ -1278,4 +1281,96 @@ TEST_F(ClaimView, ANewFloodClaimGoesThroughTheClaimSetupWizardToItsDestination)
     }
     EXPECT_EQ(walked, (QStringList{"Preliminary Report - Enclosures", "Preliminary Report - Risk",
                                    "Preliminary Report - Risk", "Preliminary Report - Origin"}));
+}
+
+// The vendor search as a user reaches it: the sample claim of a new data root, the scope
+// sheet of its contents estimate's inventory on the living room, the "Dataware" command, a china pattern found
+// in the demonstration vendor tables and added; the custom item entry that follows is
+// accepted, and the line item stays in the living room, priced from the vendor row.
+class VendorSearchFromTheSampleClaim : public MainWindowFixture {
+public:
+    QString claimDir;
+
+    VendorSearchFromTheSampleClaim() { demoCostDatabase = true; }
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        RegisterProgramScreens();
+        loginAs(kUser, kPassword);
+        claimDir = MakeDemoClaimInDataRoot(root, kUser);
+        MakeDemoVendorTables(QDir(root).filePath(QStringLiteral("DataWare/Version.1")));
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        FreeClaimHistory();
+    }
+};
+
+TEST_F(VendorSearchFromTheSampleClaim, AChinaPatternBecomesALineItemOfTheArea)
+{
+    startOnTheSampleClaim();
+    QTreeWidgetItem *scopeNode = nullptr;
+    for (QTreeWidgetItemIterator it(form->ODetails); *it; ++it)
+        if ((*it)->text(0) == QLatin1String("Inventory of Items") && (*it)->parent()
+            && (*it)->parent()->text(0) == QLatin1String("Sample Contents"))
+            scopeNode = *it;
+    ASSERT_NE(scopeNode, nullptr);
+    form->ODetails->setCurrentItem(scopeNode);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return qobject_cast<TPFScope *>(form->ShownDocument()) != nullptr; },
+                                orv::test::kPatientWaitMs));
+    auto *scope = qobject_cast<TPFScope *>(form->ShownDocument());
+    TAreaTree *areas = scope->Tree();
+    int livingRoom = 0;
+    for (int node = 1; node <= areas->NodeCount(); ++node)
+        if (areas->Text(node) == QLatin1String("Living Room Contents"))
+            livingRoom = node;
+    ASSERT_GT(livingRoom, 0);
+    areas->SetSelected(livingRoom);
+
+    QString counter;
+    bool entryShown = false;
+    scripts[QStringLiteral("Form_DataWare")] = [&](QDialog &d) {
+        auto &search = dynamic_cast<TForm_DataWare &>(d);
+        const auto choose = [](QComboBox *box, const char *text) {
+            const int i = box->findText(QLatin1String(text));
+            ASSERT_GE(i, 0) << text;
+            box->setCurrentIndex(i);
+            emit box->activated(i);
+        };
+        choose(search.CBCategory, "China");
+        TForm_DataWare::Page &china = search.Pages[size_t(search.CBCategory->currentIndex())];
+        choose(china.cbMfg, "Lenmore");
+        choose(china.cbPattern, "Blue Rose");
+        choose(china.cbSetting, "ALL");
+        counter = search.LCounter->text();
+        ASSERT_TRUE(search.SBAdd->isEnabled());
+        search.SBAdd->click();
+    };
+    scripts[QStringLiteral("OverrideForm")] = [&](QDialog &d) {
+        entryShown = d.windowTitle() == QLatin1String("Custom Item Entry");
+        d.accept();
+    };
+    scripts[QStringLiteral("ScopeSheet")] = [&](QDialog &d) {
+        auto &sheet = dynamic_cast<TScopeSheet &>(d);
+        sheet.Dataware1->trigger();
+        sheet.Exit1->trigger();
+    };
+    dialogsRun.clear();
+    scope->BitBtn5Click(true);
+    EXPECT_EQ(dialogsRun.mid(0, 3), (QStringList{"ScopeSheet", "Form_DataWare", "OverrideForm"}));
+    EXPECT_EQ(counter, QStringLiteral("DTI Database Search Results: 1 <Matches Found>"));
+    EXPECT_TRUE(entryShown);
+
+    Table repairs(claimDir, QStringLiteral("Repairs.db"));
+    repairs.open();
+    QStringList added;
+    for (repairs.first(); !repairs.eof(); repairs.next())
+        if (repairs.fieldByName("Source")->asString() == QLatin1String("DTI")
+            && repairs.fieldByName("Model")->asString() == QLatin1String("Blue Rose"))
+            added << QStringLiteral("%1|%2|%3|%4")
+                         .arg(repairs.fieldByName("Area")->asInteger())
+                         .arg(repairs.fieldByName("Make")->asString(), repairs.fieldByName("Name")->asString())
+                         .arg(repairs.fieldByName("UCMaterial")->asFloat());
+    EXPECT_EQ(added, QStringList{QStringLiteral("201|Lenmore|Place Setting|95")});
 }

@@ -88,6 +88,21 @@ public: // the tests' helper lambdas reach the window and the data root too
         };
     }
 
+    // The main window shown over the drawer "Sample Claims" of the data root's sample claim,
+    // that claim opened with its tree expanded.
+    void startOnTheSampleClaim()
+    {
+        form = std::make_unique<TMainForm>();
+        ASSERT_TRUE(StartupOK);
+        MainWindowShown = true;
+        form->resize(1600, 1000);
+        form->show();
+        chooseDrawer(QStringLiteral("Sample Claims"));
+        form->ClaimGridDblClick();
+        ASSERT_NE(form->ODetails->topLevelItem(0), nullptr);
+        form->ODetails->expandAll();
+    }
+
     // Closes the window as the user does, without the question.
     void closeForm()
     {

@@ -338,18 +338,7 @@ public:
         }
     }
 
-    void start()
-    {
-        form = std::make_unique<TMainForm>();
-        ASSERT_TRUE(StartupOK);
-        MainWindowShown = true;
-        form->resize(1600, 1000);
-        form->show();
-        chooseDrawer(QStringLiteral("Sample Claims"));
-        form->ClaimGridDblClick();
-        ASSERT_NE(form->ODetails->topLevelItem(0), nullptr);
-        form->ODetails->expandAll();
-    }
+    void start() { startOnTheSampleClaim(); }
 
     // The claim tree's items in order.
     QList<QTreeWidgetItem *> treeItems() const
