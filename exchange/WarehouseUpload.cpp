@@ -352,7 +352,7 @@ bool TForm_ZUK2::UploadClaims(TMTCom1 *warnings, QTreeWidget *tree, bool &ignore
     PB->setValue(0);
     bool sent = false;
     bool sessionLost = false;
-    for (int attempt = 0; attempt < 3 && !sent; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !sent && !m_closeRequested; ++attempt) {
         if (!FtpClient1->connected()) {
             sessionLost = true;
             raiseVersion();
@@ -368,7 +368,8 @@ bool TForm_ZUK2::UploadClaims(TMTCom1 *warnings, QTreeWidget *tree, bool &ignore
             sent = true;
             break;
         }
-        waitProcessing(RetryWaitMs);
+        if (!m_closeRequested)
+            waitProcessing(RetryWaitMs);
         timeout += 5;
     }
     ProgressOnBar = false;
@@ -405,6 +406,7 @@ void TForm_ZUK2::StoreSelectedClick(QTreeWidget *tree)
     QTreeWidgetItem *node = tree->currentItem();
     if (!node)
         return;
+    const TransferScope transfer(*this);
     m_uploadIgnoreAll = false;
     auto storeNode = [this, tree](QTreeWidgetItem *claim) {
         if (WFolderTable->locate(QStringLiteral("ClaimID"), {claim->data(0, Qt::UserRole).toInt()}))
@@ -421,9 +423,12 @@ void TForm_ZUK2::StoreSelectedClick(QTreeWidget *tree)
             QList<QTreeWidgetItem *> children;
             for (int i = 0; i < node->childCount(); ++i)
                 children << node->child(i);
-            for (QTreeWidgetItem *claim : std::as_const(children))
+            for (QTreeWidgetItem *claim : std::as_const(children)) {
+                if (m_closeRequested)
+                    break;
                 if (WFolderTable->locate(QStringLiteral("ClaimID"), {claim->data(0, Qt::UserRole).toInt()}))
                     UploadClaims(nullptr, tree, m_uploadIgnoreAll, claim);
+            }
         }
     }
     ZeroPayableReview();
@@ -433,6 +438,7 @@ void TForm_ZUK2::StoreSelectedClick(QTreeWidget *tree)
 
 void TForm_ZUK2::StoreAllClick(QTreeWidget *tree)
 {
+    const TransferScope transfer(*this);
     if (!ReconnectToWarehouse(true))
         return;
     std::unique_ptr<TMTCom1> warnings;
@@ -450,6 +456,8 @@ void TForm_ZUK2::StoreAllClick(QTreeWidget *tree)
     m_uploadIgnoreAll = false;
     const QList<QTreeWidgetItem *> nodes = claimNodes(tree);
     for (QTreeWidgetItem *claim : nodes) {
+        if (m_closeRequested)
+            break;
         if (!WFolderTable->locate(QStringLiteral("ClaimID"), {claim->data(0, Qt::UserRole).toInt()})) {
             warnings->Memo1->appendPlainText(QStringLiteral("Unable to Locate claim :") + claim->text(0));
             continue;
@@ -477,8 +485,9 @@ void TForm_ZUK2::StoreAllClick(QTreeWidget *tree)
 
 void TForm_ZUK2::SynchronizeClick()
 {
+    const TransferScope transfer(*this);
     if (tvOlderOnServer->topLevelItemCount() > 0)
         StoreAllClick(tvOlderOnServer);
-    if (tvNotOnServer->topLevelItemCount() > 0)
+    if (tvNotOnServer->topLevelItemCount() > 0 && !m_closeRequested)
         StoreAllClick(tvNotOnServer);
 }
