@@ -373,7 +373,10 @@ bool TForm_ZUK2::UploadClaims(TMTCom1 *warnings, QTreeWidget *tree, bool &ignore
         timeout += 5;
     }
     ProgressOnBar = false;
-    if (!sent && !sessionLost) {
+    if (!sent && !sessionLost && m_closeRequested) {
+        // Cancelled by a close of the window: not stored, and nothing more to say.
+        raiseVersion();
+    } else if (!sent && !sessionLost) {
         const QString code = QString::number(FtpClient1->statusCode());
         const QString kb = QString::number(size / 1024);
         if (warnings) {
@@ -431,7 +434,8 @@ void TForm_ZUK2::StoreSelectedClick(QTreeWidget *tree)
             }
         }
     }
-    ZeroPayableReview();
+    if (!m_closeRequested)
+        ZeroPayableReview();
     UploadPageShow();
     lblStatus->setText(QStringLiteral("Idle"));
 }
@@ -469,7 +473,8 @@ void TForm_ZUK2::StoreAllClick(QTreeWidget *tree)
         waitProcessing(BatchWaitMs);
     }
     UploadPageShow();
-    if (FtpClient1->connected()) {
+    // A close asked for during the batch: no more windows before it.
+    if (FtpClient1->connected() && !m_closeRequested) {
         if (!warnings->Memo1->toPlainText().isEmpty()) {
             warnings->Memo1->setReadOnly(true);
             warnings->Memo1->setVisible(true);

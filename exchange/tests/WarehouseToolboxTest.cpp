@@ -209,7 +209,7 @@ TEST_F(WarehouseToolboxTest, TheWholeLoginListsTheClaimsInStepAndThoseNoLongerAc
         addClaim(claims, 104, 1, "C-400", 0, 1);    // never stored
         addClaim(claims, 105, 1, "C-050", 14, 1, 5); // training: left out
         addClaim(claims, 107, 1, "C-060", 16, 1, 9); // demonstration: left out
-        addClaim(claims, 108, 1, "C-070", 17, 1, 3); // a field claim is listed
+        addClaim(claims, 108, 1, "C-070", 0, 1, 3);  // a field claim is listed
         addClaim(claims, 106, 3, "C-900", 15, 1);   // another user's drawer
     }
     QByteArray list;
