@@ -176,10 +176,16 @@ void TForm_DataMine::AuditCostOverrides(int estimateType, int estimateId)
             row.value = PercentOfEstimate(contentsPositiveSum, estimateRCV);
             AddScored(row, QStringLiteral("Percent"), 0);
         }
+        // The percentage after the text; a text that leaves `Item` no room for it carries
+        // it in `Value`, as row 17/1 does.
         const auto share = [&](int sub, const char *text, double sum) {
-            AddScored({estimateType, 17, sub, QStringLiteral("Pricing"), false,
-                       QLatin1String(text) + QStringLiteral(" [") + PercentText(sum, estimateRCV) + QLatin1Char(']')},
-                      QStringLiteral("Percent"), 0);
+            ScoreRow row{estimateType, 17, sub, QStringLiteral("Pricing"), false,
+                         QLatin1String(text) + QStringLiteral(" [") + PercentText(sum, estimateRCV) + QLatin1Char(']')};
+            if (row.item.size() > kScoreItemLength) {
+                row.item = QLatin1String(text);
+                row.value = PercentOfEstimate(sum, estimateRCV);
+            }
+            AddScored(row, QStringLiteral("Percent"), 0);
         };
         if (contents && contentsNegative > 0)
             share(3, "Percentage of line items with negative cost overrides as compared to the total", negativeSum);

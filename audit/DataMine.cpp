@@ -438,7 +438,7 @@ void TForm_DataMine::CreateScoreTable()
     t.addField(QStringLiteral("SubCatID"), FieldType::Long);
     t.addField(QStringLiteral("DetailedItem"), FieldType::Logical);
     t.addField(QStringLiteral("Category"), FieldType::Alpha, 30);
-    t.addField(QStringLiteral("Item"), FieldType::Alpha, 80);
+    t.addField(QStringLiteral("Item"), FieldType::Alpha, kScoreItemLength);
     t.addField(QStringLiteral("Location"), FieldType::Alpha, 80);
     t.addField(QStringLiteral("Name"), FieldType::Alpha, 100);
     t.addField(QStringLiteral("Value"), FieldType::Number);

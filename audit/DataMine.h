@@ -34,6 +34,8 @@ namespace orv::audit {
 
 // The save options of every audit file and detail table: data, blobs and definitions.
 inline constexpr int kAuditSaveFlags = 49;
+// The characters of the score table's `Item`.
+inline constexpr int kScoreItemLength = 80;
 
 // One line item of the estimate joined to its area, in the shared reading order (area
 // OrderID, area id, OrderPicked, Scope, Unique).

@@ -29,8 +29,9 @@ bool IsEvenDimension(double length, double width)
 
 QString DimensionText(double feet)
 {
-    const int whole = int(std::trunc(feet));
-    return QString::asprintf("%d' %f", whole, (feet - whole) * 12) + QLatin1Char('"');
+    // A measure no area has (a damaged table) is refused rather than cut into an int.
+    const qint64 whole = WholeFeet(feet);
+    return QString::asprintf("%lld' %f", static_cast<long long>(whole), (feet - double(whole)) * 12) + QLatin1Char('"');
 }
 
 namespace {
@@ -184,21 +185,22 @@ void TForm_DataMine::ScoreEstimateItems(int estimateType, int estimateId)
                                perOccurrence, 25);
                  });
 
-        // 4. One item at different prices: the groups of one item number, area and scope of
-        // this estimate, in one grouped reading.
+        // 4. One item at different prices: the groups of one item number and scope of this
+        // estimate across its areas (an item is in an area once: the line items' own key),
+        // in one grouped reading.
         Query2->close();
-        Query2->setSql(QStringLiteral("SELECT \"Unique\" AS GUnique, Area, Scope, Estimate, COUNT(*) AS Cnt, "
+        Query2->setSql(QStringLiteral("SELECT \"Unique\" AS GUnique, Scope, Estimate, COUNT(*) AS Cnt, "
                                       "MIN(UCTotal) AS MinCost, MAX(UCTotal) AS MaxCost FROM Repairs WHERE Estimate = ") +
                        QString::number(estimateId) +
-                       QStringLiteral(" GROUP BY \"Unique\", Area, Scope, Estimate ORDER BY \"Unique\", Scope"));
+                       QStringLiteral(" GROUP BY \"Unique\", Scope, Estimate ORDER BY \"Unique\", Scope"));
         Query2->open();
         std::vector<std::pair<int, int>> priced; // (item number, scope) of each such group, in order
         for (Query2->first(); !Query2->eof(); Query2->next())
             if (integer(*Query2, "Cnt") > 1 && num(*Query2, "MinCost") != num(*Query2, "MaxCost"))
                 priced.emplace_back(integer(*Query2, "GUnique"), integer(*Query2, "Scope"));
         Query2->close();
-        for (const auto &[unique, scope] : priced)
-            eachItem([&](const AuditItem &i) { return i.unique == unique && i.scope == scope; },
+        for (const std::pair<int, int> &group : priced)
+            eachItem([&group](const AuditItem &i) { return i.unique == group.first && i.scope == group.second; },
                      [&](const AuditItem &i) {
                          ScoreRow row = ItemScore(estimateType, 10, 13, scoping, true,
                                                   QStringLiteral("Same Scope with different prices in different in areas"), i);
@@ -207,10 +209,12 @@ void TForm_DataMine::ScoreEstimateItems(int estimateType, int estimateId)
                          AddScored(row, perOccurrence, 75);
                      });
 
-        // 5. Areas measured in whole or half feet, each area once in a row.
+        // 5. Areas measured in whole or half feet, each area once in a row; an area without
+        // length and width (a group, an area not measured) is not measured in feet at all.
         QString lastReported;
         for (const AuditItem &i : items) {
-            if (!IsEvenDimension(i.length, i.width) || i.location == lastReported)
+            const bool unmeasured = IsWithin(0.001, i.length, 0) && IsWithin(0.001, i.width, 0);
+            if (unmeasured || !IsEvenDimension(i.length, i.width) || i.location == lastReported)
                 continue;
             ScoreRow row{estimateType, 10, 18, scoping, true,
                          QStringLiteral("Area dimensions in even or half foot increments")};
@@ -316,7 +320,7 @@ void TForm_DataMine::ScoreEstimateItems(int estimateType, int estimateId)
             ScoreRow row{estimateType, 13, 0, waste, true, QStringLiteral("Average as percent of scope quantity")};
             row.location = TrimSpaces(w.Name);
             row.name = QStringLiteral("N/A");
-            AddScoreBand(row, WasteBand(int(std::trunc(w.WastePercent))));
+            AddScoreBand(row, WasteBand(WholeNumber(std::trunc(w.WastePercent))));
         }
         BuildTradeWastePercents(estimateId);
         TradeNameReader tradeNames(CurrentCostDatabaseDir);

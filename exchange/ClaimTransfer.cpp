@@ -189,8 +189,8 @@ void writeTransferFile(const QString &path, const QByteArray &header, const QStr
     if (!out.seek(4) || out.write(lead.constData() + 4, 4) != 4 || !out.flush())
         fail(out.errorString());
     out.close();
-    QFile::remove(path);
-    if (!QFile::rename(temp, path))
+    // One rename replaces the old file: a failed one leaves it as it was.
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
         fail(QStringLiteral("the file cannot take its place"));
 }
 
@@ -488,12 +488,43 @@ int ExtractAuxArchive(int kindNumber, const QString &archive)
         auto scratch = rootScratch();
         zip.ExtractTo(scratch->path());
         TakeInParadoxTables(scratch->path(), SchemaGroup::Root);
-        // The new tables are complete beside the old ones: only now do they take their place.
-        for (const QString &name : QDir(scratch->path()).entryList(QDir::Files)) {
-            const QString target = ResolvePath(DataRoot(), name);
-            if (::rename(QFile::encodeName(QDir(scratch->path()).filePath(name)).constData(),
-                         QFile::encodeName(target).constData()) != 0)
-                throw orv::EFileError(QStringLiteral("%1 cannot take its place: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        // The new tables are complete beside the old ones: only now do they take their place,
+        // all of them or none. The old files are kept aside until every new one is in, and
+        // put back when one cannot take its place.
+        auto aside = rootScratch();
+        auto move = [](const QString &from, const QString &to) {
+            return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+        };
+        QList<std::pair<QString, QString>> keptAside, placed; // (place, where it went / came from)
+        auto putBack = [&] {
+            bool whole = true;
+            for (const auto &[target, from] : std::as_const(placed))
+                whole = move(target, from) && whole;
+            for (const auto &[target, kept] : std::as_const(keptAside))
+                whole = move(kept, target) && whole;
+            // What could not be put back stays where the old files are.
+            if (!whole)
+                aside->setAutoRemove(false);
+            return whole;
+        };
+        try {
+            for (const QString &name : QDir(scratch->path()).entryList(QDir::Files)) {
+                const QString target = ResolvePath(DataRoot(), name);
+                const QString kept = QDir(aside->path()).filePath(name);
+                if (QFileInfo(target).isFile()) {
+                    if (!move(target, kept))
+                        throw orv::EFileError(QStringLiteral("%1 cannot be set aside: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+                    keptAside.append({target, kept});
+                }
+                const QString fresh = QDir(scratch->path()).filePath(name);
+                if (!move(fresh, target))
+                    throw orv::EFileError(QStringLiteral("%1 cannot take its place: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+                placed.append({target, fresh});
+            }
+        } catch (const orv::Exception &e) {
+            if (!putBack())
+                throw orv::EFileError(e.message() + QStringLiteral("\nThe old files are kept in ") + aside->path());
+            throw;
         }
     } catch (const orv::Exception &e) {
         orv::ShowErrorMessage(invalid + QLatin1Char('\n') + e.message());

@@ -57,12 +57,10 @@ std::optional<QList<TAuxFileDate>> ParseAuxFileList(const QByteArray &bytes, QSt
             *error = why;
         return std::nullopt;
     };
-    if (bytes.size() % kAuxFileRecordSize != 0)
-        return fail(QStringLiteral("The shared files list is damaged: %1 bytes are not whole records of %2.")
-                        .arg(bytes.size())
-                        .arg(kAuxFileRecordSize));
+    // The list holds size / record-size records; bytes after the last whole one are none.
+    const qsizetype whole = bytes.size() - bytes.size() % kAuxFileRecordSize;
     QList<TAuxFileDate> list;
-    for (qsizetype at = 0; at < bytes.size(); at += kAuxFileRecordSize) {
+    for (qsizetype at = 0; at < whole; at += kAuxFileRecordSize) {
         const char *record = bytes.constData() + at;
         const QByteArray code(record + 8, qsizetype(qstrnlen(record + 8, 9)));
         double day = 0;
@@ -212,6 +210,7 @@ const TAuxFileKind *TForm_ZUK2::beginAuxTransfer(int kindNumber, const QString &
 
 void TForm_ZUK2::BtnGetPHBClick(int kindNumber)
 {
+    const TransferScope transfer(*this);
     const TAuxFileKind *kind = beginAuxTransfer(kindNumber, QStringLiteral("retrieve"), QStringLiteral("Retrieving Auxilliary File: "));
     if (!kind)
         return;
@@ -243,6 +242,7 @@ void TForm_ZUK2::BtnGetPHBClick(int kindNumber)
 
 void TForm_ZUK2::BtnPutPHBClick(int kindNumber)
 {
+    const TransferScope transfer(*this);
     const TAuxFileKind *kind = beginAuxTransfer(kindNumber, QStringLiteral("update"), QStringLiteral("Storing Auxiliary File: "));
     if (!kind)
         return;

@@ -118,7 +118,8 @@ TClaimTree BuildClaimTree(orv::db::DataSet &boxes, orv::db::DataSet &catalogue, 
         orv::db::Field *number = catalogue.fieldByName(QStringLiteral("ClaimNumber"));
         orv::db::Field *serverId = catalogue.fieldByName(QStringLiteral("SRVClaimID"));
         orv::db::Field *version = catalogue.fieldByName(QStringLiteral("CLVersion"));
-        orv::db::Field *type = catalogue.fieldByName(QStringLiteral("NTypeOfClaim"));
+        // The claim-type code; `NTypeOfClaim` is written as 1 for every claim and tells nothing.
+        orv::db::Field *type = catalogue.fieldByName(QStringLiteral("ClaimType"));
         for (catalogue.first(); !catalogue.eof(); catalogue.next())
             byDrawer[box->asInteger()].push_back({number->asString(), claimId->asInteger(), serverId->asInteger(),
                                                   version->asInteger(), leftOut(type->asInteger())});

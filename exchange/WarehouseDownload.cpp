@@ -246,6 +246,7 @@ void TForm_ZUK2::BBtn_ClearQueryClick()
 
 void TForm_ZUK2::BBtn_ShowAllClick()
 {
+    const TransferScope transfer(*this);
     BBtn_ClearQueryClick();
     BBtn_FindClaimClick();
 }
@@ -323,6 +324,7 @@ bool TForm_ZUK2::RunSearchQuery(const QStringList &conditions, int limit)
 
 void TForm_ZUK2::BBtn_FindClaimClick()
 {
+    const TransferScope transfer(*this);
     // 1.
     const QString first = MagicDateEdit3->Text().trimmed();
     const QString second = MagicDateEdit4->Text().trimmed();
@@ -481,12 +483,15 @@ void TForm_ZUK2::DownloadClaimsClick()
         selected << i.row();
     if (selected.isEmpty())
         return;
+    const TransferScope transfer(*this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool allCompany = rbSearchAllCompanyClaims->isChecked();
     enum { askEach, takeAll, skipAll } choice = askEach;
     bool unpackedAny = false;
     const QString local = QDir(GetTempDir()).filePath(QStringLiteral("retrtest.kvz"));
     for (int r : selected) {
+        if (m_closeRequested)
+            break;
         const QStringList row = FindResults->rows[size_t(r)];
         const QString claimNumber = row.at(rfClaimNumber).trimmed();
         // 1.

@@ -352,7 +352,7 @@ bool TForm_ZUK2::UploadClaims(TMTCom1 *warnings, QTreeWidget *tree, bool &ignore
     PB->setValue(0);
     bool sent = false;
     bool sessionLost = false;
-    for (int attempt = 0; attempt < 3 && !sent; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !sent && !m_closeRequested; ++attempt) {
         if (!FtpClient1->connected()) {
             sessionLost = true;
             raiseVersion();
@@ -368,11 +368,15 @@ bool TForm_ZUK2::UploadClaims(TMTCom1 *warnings, QTreeWidget *tree, bool &ignore
             sent = true;
             break;
         }
-        waitProcessing(RetryWaitMs);
+        if (!m_closeRequested)
+            waitProcessing(RetryWaitMs);
         timeout += 5;
     }
     ProgressOnBar = false;
-    if (!sent && !sessionLost) {
+    if (!sent && !sessionLost && m_closeRequested) {
+        // Cancelled by a close of the window: not stored, and nothing more to say.
+        raiseVersion();
+    } else if (!sent && !sessionLost) {
         const QString code = QString::number(FtpClient1->statusCode());
         const QString kb = QString::number(size / 1024);
         if (warnings) {
@@ -405,6 +409,7 @@ void TForm_ZUK2::StoreSelectedClick(QTreeWidget *tree)
     QTreeWidgetItem *node = tree->currentItem();
     if (!node)
         return;
+    const TransferScope transfer(*this);
     m_uploadIgnoreAll = false;
     auto storeNode = [this, tree](QTreeWidgetItem *claim) {
         if (WFolderTable->locate(QStringLiteral("ClaimID"), {claim->data(0, Qt::UserRole).toInt()}))
@@ -421,18 +426,23 @@ void TForm_ZUK2::StoreSelectedClick(QTreeWidget *tree)
             QList<QTreeWidgetItem *> children;
             for (int i = 0; i < node->childCount(); ++i)
                 children << node->child(i);
-            for (QTreeWidgetItem *claim : std::as_const(children))
+            for (QTreeWidgetItem *claim : std::as_const(children)) {
+                if (m_closeRequested)
+                    break;
                 if (WFolderTable->locate(QStringLiteral("ClaimID"), {claim->data(0, Qt::UserRole).toInt()}))
                     UploadClaims(nullptr, tree, m_uploadIgnoreAll, claim);
+            }
         }
     }
-    ZeroPayableReview();
+    if (!m_closeRequested)
+        ZeroPayableReview();
     UploadPageShow();
     lblStatus->setText(QStringLiteral("Idle"));
 }
 
 void TForm_ZUK2::StoreAllClick(QTreeWidget *tree)
 {
+    const TransferScope transfer(*this);
     if (!ReconnectToWarehouse(true))
         return;
     std::unique_ptr<TMTCom1> warnings;
@@ -450,6 +460,8 @@ void TForm_ZUK2::StoreAllClick(QTreeWidget *tree)
     m_uploadIgnoreAll = false;
     const QList<QTreeWidgetItem *> nodes = claimNodes(tree);
     for (QTreeWidgetItem *claim : nodes) {
+        if (m_closeRequested)
+            break;
         if (!WFolderTable->locate(QStringLiteral("ClaimID"), {claim->data(0, Qt::UserRole).toInt()})) {
             warnings->Memo1->appendPlainText(QStringLiteral("Unable to Locate claim :") + claim->text(0));
             continue;
@@ -461,7 +473,8 @@ void TForm_ZUK2::StoreAllClick(QTreeWidget *tree)
         waitProcessing(BatchWaitMs);
     }
     UploadPageShow();
-    if (FtpClient1->connected()) {
+    // A close asked for during the batch: no more windows before it.
+    if (FtpClient1->connected() && !m_closeRequested) {
         if (!warnings->Memo1->toPlainText().isEmpty()) {
             warnings->Memo1->setReadOnly(true);
             warnings->Memo1->setVisible(true);
@@ -477,8 +490,9 @@ void TForm_ZUK2::StoreAllClick(QTreeWidget *tree)
 
 void TForm_ZUK2::SynchronizeClick()
 {
+    const TransferScope transfer(*this);
     if (tvOlderOnServer->topLevelItemCount() > 0)
         StoreAllClick(tvOlderOnServer);
-    if (tvNotOnServer->topLevelItemCount() > 0)
+    if (tvNotOnServer->topLevelItemCount() > 0 && !m_closeRequested)
         StoreAllClick(tvNotOnServer);
 }

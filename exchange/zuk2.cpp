@@ -32,7 +32,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -363,7 +365,9 @@ void TForm_ZUK2::ConnectToWarehouse(bool closeOnFailure)
         setStep(1);
         m_newRequestPending = false;
         CliSocket->sendLine(orv::toWindows1252(line));
-        waitFor([this] { return LoggedIn || AttemptFinished || m_newRequestPending || CliSocket->isClosed(); }, 0);
+        // A service that takes the request and never answers is given the default time-out.
+        waitFor([this] { return LoggedIn || AttemptFinished || m_newRequestPending || CliSocket->isClosed(); },
+                ZUK_DEF_TIMEOUT);
         if (m_newRequestPending && !AttemptFinished) {
             m_newRequestPending = false;
             // The service closes the connection before the next request; a service that
@@ -420,7 +424,7 @@ void TForm_ZUK2::ConnectToWarehouse(bool closeOnFailure)
         return;
     // 8.
     setStep(-1);
-    if (m_reportFailure && !m_closing) {
+    if (m_reportFailure && !m_closing && !m_closeRequested) {
         QString reason = LastError;
         if (reason.isEmpty())
             reason = m_userCancelled ? QStringLiteral("User Aborted Connection") : QStringLiteral("Connection Timed Out");
@@ -429,7 +433,7 @@ void TForm_ZUK2::ConnectToWarehouse(bool closeOnFailure)
                                        + QStringLiteral("Check settings and try again."),
                                    orv::MsgDlgType::Error, orv::mbOK);
     }
-    if (closeOnFailure && !m_closing)
+    if (closeOnFailure && !m_closing && !m_closeRequested)
         close();
 }
 
@@ -586,12 +590,14 @@ bool TForm_ZUK2::ReconnectToWarehouse(bool showMessages)
 
 void TForm_ZUK2::ChangePasswordClick()
 {
+    const TransferScope transfer(*this);
     FtpClient1->quit();
     resetSteps();
     prepareRequest(PASSWORD, passwordArgs(GetPasswordSecurity));
     m_reportFailure = true;
     ConnectToWarehouse(false);
-    ReconnectToWarehouse(true);
+    if (!m_closeRequested)
+        ReconnectToWarehouse(true);
 }
 
 void TForm_ZUK2::ReturnToHomeFolder()
@@ -643,7 +649,7 @@ void TForm_ZUK2::FillClaimsTree()
 
 void TForm_ZUK2::pageChanged(int index)
 {
-    if (!ConnectionReady && index != pc1->indexOf(PConnect) && !m_closing) {
+    if (((!ConnectionReady && index != pc1->indexOf(PConnect)) || m_transfers > 0) && !m_closing) {
         const QSignalBlocker block(pc1);
         pc1->setCurrentIndex(m_lastPage);
         return;
@@ -654,16 +660,46 @@ void TForm_ZUK2::pageChanged(int index)
         UploadPageShow();
     if (pc1->widget(index) == PDownload)
         DownloadPageShow();
-    if (pc1->widget(index) == PAuxFiles)
+    if (pc1->widget(index) == PAuxFiles) {
+        const TransferScope transfer(*this);
         RefreshAuxFileDates();
+    }
     if (pc1->widget(index) == PClose)
         close();
+}
+
+TForm_ZUK2::TransferScope::TransferScope(TForm_ZUK2 &form) : m_form(form)
+{
+    if (m_form.m_transfers++ > 0)
+        return;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_form.pc1->tabBar(), m_form.PUpload, m_form.PDownload,
+                                                        m_form.PAuxFiles, m_form.btnChangePassword})
+        w->setEnabled(false);
+}
+
+TForm_ZUK2::TransferScope::~TransferScope()
+{
+    if (--m_form.m_transfers > 0)
+        return;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_form.pc1->tabBar(), m_form.PUpload, m_form.PDownload,
+                                                        m_form.PAuxFiles, m_form.btnChangePassword})
+        w->setEnabled(true);
+    // The close asked for during the transfer, now that nothing walks the trees any more.
+    if (m_form.m_closeRequested)
+        QTimer::singleShot(0, &m_form, [form = &m_form] { form->close(); });
 }
 
 void TForm_ZUK2::closeEvent(QCloseEvent *event)
 {
     // A close ends any wait that is running.
     AttemptFinished = true;
+    if (m_transfers > 0) {
+        // The transfer is cancelled; the window closes once it has ended.
+        m_closeRequested = true;
+        FtpClient1->cancel();
+        event->ignore();
+        return;
+    }
     if (!m_closing && m_created) {
         m_closing = true;
         FormClose();

@@ -176,6 +176,9 @@ public:
     bool ProgressOnBar = false;
     QList<TServerClaim> ServerClaims;
     TClaimTree ClaimTree;
+    // True from a close asked for during a transfer until the window closes: the running
+    // transfer is cancelled and its batch stops at the next claim.
+    bool CloseRequested() const { return m_closeRequested; }
 
 public slots:
     void PrepareLogin();
@@ -188,6 +191,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // A transfer, or a wait in which the window's events go on: while one runs the tabs and
+    // the transfer buttons are off, and a close of the window waits for its end.
+    class TransferScope {
+    public:
+        explicit TransferScope(TForm_ZUK2 &form);
+        ~TransferScope();
+        TransferScope(const TransferScope &) = delete;
+        TransferScope &operator=(const TransferScope &) = delete;
+
+    private:
+        TForm_ZUK2 &m_form;
+    };
     void FormCreate();
     void FormClose();
     void readSettings();
@@ -204,6 +219,8 @@ private:
 
     bool m_created = false;
     bool m_closing = false;
+    int m_transfers = 0;
+    bool m_closeRequested = false;
     bool m_reportFailure = false;
     bool m_newRequestPending = false;
     bool m_userCancelled = false;

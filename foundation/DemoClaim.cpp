@@ -546,7 +546,9 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
                     // so that the sample is stored without the verification window.
                     {"DAssigned", QDate(2026, 3, 14)},
                     {"TypeOfPolicy", QStringLiteral("Homeowners")},
-                    {"ClaimType", 9}}); // "Demo/Testing"
+                    // "Field": the warehouse takes no "Demo/Testing" claim, and the sample
+                    // is there to be tried on it too.
+                    {"ClaimType", 3}});
     }
     {
         // The user's own line items ("My DB"): one category of their own and the default one.

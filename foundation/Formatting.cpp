@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 using orv::db::DataSet;
@@ -130,6 +131,13 @@ qint64 WholeFeet(double feet)
     if (!(std::fabs(feet) < kMaxMeasureFeet))
         throw orv::EConvertError(QStringLiteral("%1 is not a valid measure").arg(feet, 0, 'g', 15));
     return qint64(std::trunc(feet));
+}
+
+int WholeNumber(double value)
+{
+    if (!(value >= double(std::numeric_limits<int>::min()) && value <= double(std::numeric_limits<int>::max())))
+        throw orv::EConvertError(QStringLiteral("%1 is not a valid whole number").arg(value, 0, 'g', 15));
+    return int(std::trunc(value));
 }
 
 QString FormatMoneyText(double value)

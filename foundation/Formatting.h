@@ -45,6 +45,9 @@ QString FeetToText(double feet);
 // The whole feet of a length, toward zero. Throws EConvertError for a length that is no
 // measure: not a number, or a trillion feet and more either way.
 qint64 WholeFeet(double feet);
+// A number read from a table as an int, toward zero. Throws EConvertError for one that no
+// int holds (not a number, or out of range), as a damaged table may give.
+int WholeNumber(double value);
 
 // ---- names, addresses, phone numbers ----
 

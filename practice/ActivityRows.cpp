@@ -158,7 +158,7 @@ ActivityTotalsTexts ComputeActivityTotalsTexts(const ActivityAmounts &sums, cons
     for (size_t i = 0; i < 8; ++i) {
         const double cost = i < 3 ? sums[i] * prices[i] : sums[i];
         if (i < 3)
-            t.counts[i] = QString::asprintf("(%2.2d)", int(std::ceil(sums[i])));
+            t.counts[i] = QString::asprintf("(%2.2d)", WholeNumber(std::ceil(sums[i])));
         t.costs[i] = QString::asprintf("%6.2f", cost);
         total += cost;
     }

@@ -12,6 +12,7 @@
 #include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/dataui/DataGrid.h"
+#include "platform/dataui/IndicatorFocus.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/dataui/FieldLink.h"
 #include "platform/db/Table.h"
@@ -509,6 +510,7 @@ TForm_MTSchIdx::TForm_MTSchIdx(QWidget *owner, const QString &rowsTable, const Q
     wwDBGrid1->setDataSource(DS_List);
     wwDBGrid1->setColumns({makeColumn(QStringLiteral("Schedule Name"), QStringLiteral("Schedule Name"), 67)});
     SetUpPracticeGrid(wwDBGrid1, this, [this] { BB_EditClick(); }, [this] { BB_DeleteClick(); }, m_rowPercent);
+    orv::dataui::IndicatorFollowsFocus(wwDBGrid1);
     layout->addWidget(wwDBGrid1, 1);
     m_helpTopic = ScreenHelpTopic(QStringLiteral("Schedule Maintain"));
     setProperty("HelpContext", m_helpTopic);

@@ -20,6 +20,7 @@
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/NetLocks.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/report/ReportCanvas.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -64,6 +66,16 @@ constexpr int kTrash = -400;
 // The working groups lie above the stored range; the global counter keeps them apart
 // between workstations.
 constexpr int kWorkingGroupBase = 1000000;
+
+// The lock of a working group: one byte per group in the lock file of the data root's
+// working groups, so that every workstation sees which groups open forms hold. Not
+// locked when another form holds the group.
+orv::FileLock workingGroupLock(int group)
+{
+    const QString groups = QDir(DataRoot()).filePath(QStringLiteral("MTADHOCD.GROUPS"));
+    return orv::FileLock::tryLock(orv::db::NetLocks::instance().lockFileFor(groups), orv::FileLock::Mode::Exclusive,
+                                  group, 1);
+}
 
 const char *const kSortCaptions[] = {"Adjusting Company", "Adjuster",     "Agency",        "Carrier",
                                      "Claim Index",       "Date of Loss", "Date Received", "File Number",
@@ -343,8 +355,10 @@ TForm_MTAdHoc::TForm_MTAdHoc(QWidget *owner) : QDialog(owner)
 
     m_helpTopic = SetScreenHelp(this, SB_Help, QStringLiteral("Mangmnt Rep Gen KVW"));
 
-    // This form's working group.
+    // This form's working group, held while the form is open.
     m_group = kWorkingGroupBase + GetGAutoInc(2);
+    m_groupLock = workingGroupLock(m_group);
+    RunGuarded([this] { sweepWorkingGroups(); });
     m_groups->setFilter(QStringLiteral("(InKVW = True)"));
     m_groups->setFiltered(true);
     AbortIfFailed(SafeOpen(m_groups.get(), kMsgId));
@@ -798,6 +812,29 @@ std::vector<TForm_MTAdHoc::Stored> TForm_MTAdHoc::storedReports()
     for (headers.first(); !headers.eof(); headers.next())
         out.push_back({text(&headers, "SaveName"), headers.fieldByName(QStringLiteral("GroupNum"))->asInteger()});
     return out;
+}
+
+void TForm_MTAdHoc::sweepWorkingGroups()
+{
+    QList<int> groups;
+    {
+        Table t(QLatin1String(kDataRootAlias), QStringLiteral("MTADHOCD.DB"));
+        t.setReadOnly(true);
+        AbortIfFailed(SafeOpen(&t, kMsgId));
+        SafeCloseScope closing(&t);
+        const orv::db::Field *number = t.fieldByName(QStringLiteral("GroupNum"));
+        for (t.first(); !t.eof(); t.next()) {
+            const int group = number->asInteger();
+            if (group >= kWorkingGroupBase && group != m_group && !groups.contains(group))
+                groups << group;
+        }
+    }
+    for (const int group : std::as_const(groups)) {
+        // Free: no open form holds it. The lock keeps a new form from taking it meanwhile.
+        const orv::FileLock held = workingGroupLock(group);
+        if (held)
+            deleteGroupRows(QStringLiteral("MTADHOCD.DB"), group);
+    }
 }
 
 void TForm_MTAdHoc::deleteGroupRows(const QString &table, int group)

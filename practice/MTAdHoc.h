@@ -12,6 +12,7 @@
 // made when the form opens and removed when it closes); its name, sort and filter live in
 // the form. So two users at work at once never touch each other's columns.
 
+#include "platform/core/FileLock.h"
 #include "platform/dataui/FilterDialog.h"
 
 #include <QDialog>
@@ -157,6 +158,9 @@ private:
     void saveGroup(int group);
     void loadGroup(int group);
     void deleteGroupRows(const QString &table, int group);
+    // Takes away the working groups that no open form holds, on this workstation or
+    // another (forms that ended without closing left them).
+    void sweepWorkingGroups();
     // The stored headers in the name dialog's list; false when none.
     struct Stored {
         QString name;
@@ -176,6 +180,8 @@ private:
     std::vector<TADHocIndexItem> m_totals;
     QButtonGroup *m_selectionButtons;
     int m_group = 0;
+    // Held while the form is open; the system drops it when the program ends, however.
+    orv::FileLock m_groupLock;
     int m_selection = asDrawer;
     int m_columnCount = 0;
     int m_page = 0;

@@ -10,6 +10,7 @@
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/dataui/DataGrid.h"
+#include "platform/dataui/IndicatorFocus.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/db/Table.h"
 #include "platform/report/ReportCanvas.h"
@@ -192,6 +193,7 @@ TForm_mtaddr::TForm_mtaddr(QWidget *owner) : QDialog(owner)
     wwDBGrid1->setDataSource(DS_Addr);
     PopupMenu1 = SetUpPracticeGrid(wwDBGrid1, this, [this] { BB_EditAddrClick(); }, [this] { BB_DeleteAddrClick(); },
                                    m_rowPercent);
+    orv::dataui::IndicatorFollowsFocus(wwDBGrid1);
     middle->addWidget(wwDBGrid1, 1);
     auto *cats = new QGroupBox(this);
     auto *cl = new QVBoxLayout(cats);
@@ -446,6 +448,19 @@ struct ContactOverflow {};
 struct LetterBreak {};
 } // namespace
 
+void TForm_mtaddr::nextColumn(ReportCanvas &report)
+{
+    PrintState &st = *m_print;
+    if (st.column == 1) {
+        report.newPage();
+        MyNewPage(report);
+    } else {
+        st.column = 1;
+        st.y = report.topMargin() + 0.1;
+        st.fresh = true;
+    }
+}
+
 void TForm_mtaddr::printContact(ReportCanvas &report)
 {
     orv::db::Table &t = *AddrTable;
@@ -462,24 +477,32 @@ void TForm_mtaddr::printContact(ReportCanvas &report)
         const double start = st.y;
         const bool fresh = st.fresh;
         try {
+            // The column's left edge and the values' place in it; a contact longer than a
+            // whole column goes on at the top of the next one.
+            double left = colLeft();
+            double value = left + 0.1 + 1.25;
             const auto lineCheck = [&] {
-                if (!fresh && st.y + report.fontLineHeight() > report.bottomLimit())
+                if (st.y + report.fontLineHeight() <= report.bottomLimit())
+                    return;
+                if (!fresh)
                     throw ContactOverflow{};
+                nextColumn(report);
+                left = colLeft();
+                value = left + 0.1 + 1.25;
             };
-            const auto printLine = [&](double x, const QString &s) {
+            // A line at `dx` from the column's left edge.
+            const auto printLine = [&](double dx, const QString &s) {
                 lineCheck();
-                report.printXY(x, st.y + report.fontAscent(), s);
+                report.printXY(left + dx, st.y + report.fontAscent(), s);
                 st.y += report.fontLineHeight();
                 st.fresh = false;
             };
-            const double left = colLeft();
-            const double value = left + 0.1 + 1.25;
             const auto pair = [&](const QString &label, const QString &v) {
                 if (v.isEmpty())
                     return;
                 lineCheck();
                 report.printXY(left + 0.1, st.y + report.fontAscent(), label);
-                printLine(value, QStringLiteral(": ") + v);
+                printLine(value - left, QStringLiteral(": ") + v);
             };
             const auto memo = [&](const QString &label, const QString &field) {
                 const QString v = text(field);
@@ -492,7 +515,7 @@ void TForm_mtaddr::printContact(ReportCanvas &report)
                         report.printXY(left + 0.1, st.y + report.fontAscent(), label);
                         report.printXY(value, st.y + report.fontAscent(), QStringLiteral(":"));
                     }
-                    printLine(left + 1.45, lines[i].text);
+                    printLine(1.45, lines[i].text);
                 }
             };
             const auto cityLine = [&](const QString &label, int n) {
@@ -525,11 +548,11 @@ void TForm_mtaddr::printContact(ReportCanvas &report)
                 st.y += lh;
                 st.fresh = false;
                 report.setBold(false);
-                printLine(left, QString());
+                printLine(0, QString());
             }
             report.setBold(true);
             report.setItalic(true);
-            printLine(left, m_options.byLastName ? text(QStringLiteral("Last Name")) + QStringLiteral(" , ")
+            printLine(0, m_options.byLastName ? text(QStringLiteral("Last Name")) + QStringLiteral(" , ")
                                                        + text(QStringLiteral("First Name")) + QStringLiteral("  ")
                                                        + text(QStringLiteral("MI"))
                                                  : text(QStringLiteral("Company")));
@@ -556,9 +579,9 @@ void TForm_mtaddr::printContact(ReportCanvas &report)
                         shown << QLatin1String(k[1]);
                 lineCheck();
                 report.printXY(left + 0.1, st.y + report.fontAscent(), QStringLiteral("Categories"));
-                printLine(value, shown.isEmpty() ? QStringLiteral(": None") : shown.mid(0, 3).join(QString()));
+                printLine(value - left, shown.isEmpty() ? QStringLiteral(": None") : shown.mid(0, 3).join(QString()));
                 if (shown.size() > 3)
-                    printLine(value, shown.mid(3).join(QString()));
+                    printLine(value - left, shown.mid(3).join(QString()));
                 memo(QStringLiteral("Mail Address"), QStringLiteral("Address 2"));
                 cityLine(QStringLiteral("Mail City,ST Zip"), 2);
                 memo(QStringLiteral("Phys Address"), QStringLiteral("Address 1"));
@@ -618,14 +641,7 @@ void TForm_mtaddr::printContact(ReportCanvas &report)
             report.setItalic(false);
             report.fillRect(colLeft(), start - 0.1, colLeft() + width, report.bottomLimit(), Qt::white);
             st.lastLetter = saved.lastLetter;
-            if (st.column == 1) {
-                report.newPage();
-                MyNewPage(report);
-            } else {
-                st.column = 1;
-                st.y = report.topMargin() + 0.1;
-                st.fresh = true;
-            }
+            nextColumn(report);
         }
     }
 }

@@ -110,6 +110,8 @@ private:
     struct PrintState;
     void MyNewPage(orv::report::ReportCanvas &report);
     void printContact(orv::report::ReportCanvas &report);
+    // The next column, or a new page after the right-hand one.
+    void nextColumn(orv::report::ReportCanvas &report);
 
     int m_sort = 0;
     QString m_letter = QStringLiteral("*");

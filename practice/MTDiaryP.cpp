@@ -230,14 +230,31 @@ TForm_MTDiaryP::TForm_MTDiaryP(QWidget *owner) : QDialog(owner)
 
 TForm_MTDiaryP::~TForm_MTDiaryP()
 {
-    // Every run's rows go: the table is emptied when no other dialog has it open.
-    SafeClose(MTDiaryP.get(), kMsgId);
+    // This run's rows go; the whole table is emptied too, of rows that runs which ended
+    // without closing left, but only when no other dialog or workstation has it open.
     try {
-        {
-            Table check{QLatin1String(kDataRootAlias), QLatin1String(kWorkTable)};
-            check.setExclusive(true);
-            check.open();
-        }
+        if (MTDiaryP->active())
+            deleteRunRows();
+    } catch (const orv::Exception &e) {
+        // A failed delete has said why (silently aborted) or says it here.
+        if (!e.isSilent())
+            orv::Messages().messageDlg(QStringLiteral("Unable to Empty Diary Item Table") + QStringLiteral("\n\r") +
+                                           e.message(),
+                                       orv::MsgDlgType::Error, orv::mbOK, 0);
+    }
+    SafeClose(MTDiaryP.get(), kMsgId);
+    bool alone = false;
+    try {
+        Table check{QLatin1String(kDataRootAlias), QLatin1String(kWorkTable)};
+        check.setExclusive(true);
+        check.open();
+        alone = true;
+    } catch (const orv::Exception &) {
+        // Another one has it open: its rows are its own.
+    }
+    if (!alone)
+        return;
+    try {
         orv::db::emptyTable(QLatin1String(kDataRootAlias), QLatin1String(kWorkTable));
     } catch (const orv::Exception &e) {
         orv::Messages().messageDlg(QStringLiteral("Unable to Empty Diary Item Table") + QStringLiteral("\n\r") +

@@ -1,22 +1,44 @@
 #include "app/main/SingleInstance.h"
 
+#include "foundation/WindowRoutines.h"
+#include "platform/core/Errors.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#include <unistd.h>
+#include <QUrl>
 
 namespace {
 
 const QByteArray kRestoreRequest = "restore\n";
 
+// The display the program shows its windows on: a copy on another display (another
+// session of the same user) is a first copy there.
+QString displayKey()
+{
+    QString key = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty())
+        key += QLatin1Char('+') + wayland;
+    return QString::fromLatin1(QUrl::toPercentEncoding(key));
+}
+
 } // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(const QString &name, QObject *parent)
-    : QObject(parent), m_serverName(name + QLatin1Char('-') + QString::number(::getuid()))
+SingleInstanceGuard::SingleInstanceGuard(const QString &name, QObject *parent) : QObject(parent)
 {
-    m_lock = orv::FileLock::tryLock(QDir(QDir::tempPath()).filePath(m_serverName + QStringLiteral(".lck")),
-                                    orv::FileLock::Mode::Exclusive);
+    // The lock and the socket live in the user's own temporary folder: in the shared one
+    // another user could make them first and so stop the program at every start.
+    QString folder;
+    try {
+        folder = GetTempDir();
+    } catch (const orv::EFileError &) {
+        // No folder of the user's own (the start-up has said why): the copy runs unguarded.
+        m_unguarded = true;
+        return;
+    }
+    m_serverName = QDir(folder).filePath(name + QLatin1Char('-') + displayKey());
+    m_lock = orv::FileLock::tryLock(m_serverName + QStringLiteral(".lck"), orv::FileLock::Mode::Exclusive);
     if (!m_lock)
         return;
     // A socket left behind by a copy that crashed would keep the server from listening.
@@ -35,6 +57,8 @@ SingleInstanceGuard::~SingleInstanceGuard()
 
 bool SingleInstanceGuard::sendRestoreRequest() const
 {
+    if (m_serverName.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(2000))

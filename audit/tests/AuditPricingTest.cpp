@@ -143,10 +143,11 @@ TEST_F(AuditPricing, ContentsOverridesGiveOnlyZeroPointPricingRows)
     const auto share = scores(asr, 17, 1);
     ASSERT_EQ(share.size(), 1u);
     EXPECT_DOUBLE_EQ(at(share[0], "Value").toDouble(), 15);
-    // The score table's Item holds 80 characters: the percentage is cut off.
+    // The score table's Item holds 80 characters: a text with no room for the percentage
+    // carries it in Value.
     EXPECT_EQ(at(scores(asr, 17, 3).at(0), "Item").toString(),
-              QStringLiteral("Percentage of line items with negative cost overrides as compared to the total [5.0%]")
-                  .left(80));
+              "Percentage of line items with negative cost overrides as compared to the total");
+    EXPECT_DOUBLE_EQ(at(scores(asr, 17, 3).at(0), "Value").toDouble(), 5);
     EXPECT_EQ(at(scores(asr, 17, 5).at(0), "Item").toString(),
               "Percentage of line items with cost overrides as compared to the total [20.0%]");
     for (int sub : {1, 2, 3, 4, 5})

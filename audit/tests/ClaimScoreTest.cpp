@@ -377,10 +377,11 @@ TEST_F(PrintedClaimScore, TheDemonstrationClaimsPricingTaxAndItemFindingsAreShow
     ASSERT_TRUE(f->FormShow());
     const QStringList shown = treeTexts(*f->Tree);
     const QString printedText = printed(*f);
+    // Its areas carry no length and width: no "even dimensions" finding.
+    EXPECT_FALSE(shown.contains(QStringLiteral("Area dimensions in even or half foot increments")));
     for (const char *finding :
          {"Variance of cost override from original unit cost", "Use of Add-ons in estimate", "Deductible not taken",
-          "Sales tax not applied to materials", "Area dimensions in even or half foot increments",
-          "Pricing with even dollars (no cents)", "Number of times salvage used [1]"}) {
+          "Sales tax not applied to materials", "Pricing with even dollars (no cents)", "Number of times salvage used [1]"}) {
         EXPECT_TRUE(shown.contains(QLatin1String(finding))) << finding << "\n"
                                                             << shown.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(printedText.contains(QLatin1String(finding))) << finding;

@@ -471,7 +471,8 @@ TEST_F(DataMine, EverySectionWritesInItsPlace)
         orv::db::Table areas(claim.path(), QStringLiteral("Areas.db"));
         areas.open();
         ASSERT_TRUE(areas.locate(QStringLiteral("UniqueTransaction"), {10}));
-        orv::test::editRow(areas, {{"IsRoof", true}});
+        // Measured in whole feet: the "even dimensions" row.
+        orv::test::editRow(areas, {{"IsRoof", true}, {"Length", 12.0}, {"Width", 10.0}});
         areas.close();
     }
     claim.estimate(5, 2, 10000, 0, 0, 10000, 0, "Building",

@@ -24,6 +24,16 @@ protected:
     }
 };
 
+// The area 10, " Kitchen ", of `length` by `width` feet.
+void measuredArea(AuditClaim &claim, double length, double width)
+{
+    claim.append("Areas.db", {{"UniqueTransaction", 10},
+                              {"OrderID", 1},
+                              {"Description", QStringLiteral(" Kitchen ")},
+                              {"Length", length},
+                              {"Width", width}});
+}
+
 TEST_F(ItemScoring, ZeroCostsZeroQuantitiesAndSquareFeetOfOne)
 {
     area(10, " Kitchen ");
@@ -67,16 +77,25 @@ TEST_F(ItemScoring, ContentsZeroCostAndQuantity)
 
 TEST_F(ItemScoring, OneItemAtDifferentPricesInDifferentAreas)
 {
-    // The groups are taken per item number, area and scope; the line items' key holds one
-    // row of each, so the same item priced differently in two areas forms two groups of
-    // one row and gives no row.
+    // An item is in an area once; the groups are taken per item number and scope across
+    // the areas, so one item priced differently in two rooms is reported at each price.
     area(10, "Kitchen");
     area(11, "Bath");
+    area(12, "Hall");
     claim.estimate(5, 2, 1000);
     claim.item(5, 7, 10, 2, 10, " Paint ", {{"UCTotal", 1.5}});
     claim.item(5, 7, 11, 2, 10, "Paint", {{"UCTotal", 3.25}});
+    // One price in two rooms, and another scope of the item, give no row.
+    claim.item(5, 8, 10, 2, 10, "Trim", {{"UCTotal", 2.0}});
+    claim.item(5, 8, 11, 2, 10, "Trim", {{"UCTotal", 2.0}});
+    claim.item(5, 7, 12, 3, 10, "Paint", {{"UCTotal", 9.0}});
     build();
-    EXPECT_TRUE(scores(claim.asr(), 10, 13).empty());
+    const auto rows = scores(claim.asr(), 10, 13);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(at(rows[0], "Name").toString(), "Paint(1.5)");
+    EXPECT_EQ(at(rows[1], "Name").toString(), "Paint(3.25)");
+    EXPECT_EQ(at(rows[0], "Item").toString(), "Same Scope with different prices in different in areas");
+    EXPECT_EQ(at(rows[0], "Score").toInt(), 75);
 }
 
 TEST_F(ItemScoring, AreaDimensionsInWholeOrHalfFeet)
@@ -88,14 +107,13 @@ TEST_F(ItemScoring, AreaDimensionsInWholeOrHalfFeet)
     const Case cases[] = {{12.5, 10.25, "Dim: 12' 6.000000\" x 10' 3.000000\""},
                           {12.3, 10.7, nullptr},
                           {12.3, 10.0, "Dim: 12' 3.600000\" x 10' 0.000000\""},
-                          {12.0005, 9.1, "Dim: 12' 0.006000\" x 9' 1.200000\""}};
+                          {12.0005, 9.1, "Dim: 12' 0.006000\" x 9' 1.200000\""},
+                          // An area without length and width is not measured in feet.
+                          {0, 0, nullptr},
+                          {0, 10.3, "Dim: 0' 0.000000\" x 10' 3.600000\""}};
     for (const Case &c : cases) {
         AuditClaim one;
-        one.append("Areas.db", {{"UniqueTransaction", 10},
-                                {"OrderID", 1},
-                                {"Description", QStringLiteral(" Kitchen ")},
-                                {"Length", c.length},
-                                {"Width", c.width}});
+        measuredArea(one, c.length, c.width);
         one.estimate(5, 2, 1000);
         one.item(5, 1, 10, 2, 10);
         one.item(5, 2, 10, 2, 10); // the same area is reported once
@@ -110,6 +128,29 @@ TEST_F(ItemScoring, AreaDimensionsInWholeOrHalfFeet)
         EXPECT_EQ(at(rows[0], "Location").toString(), "Kitchen");
         EXPECT_EQ(at(rows[0], "Item").toString(), "Area dimensions in even or half foot increments");
         EXPECT_EQ(at(rows[0], "Score").toInt(), 50);
+    }
+}
+
+// Values no area or waste can have (a damaged table) end the scoring with a clear error.
+TEST(ItemScoringDamage, ValuesNoIntHoldsAreRefused)
+{
+    struct Case {
+        const char *what;
+        double length, width, quantity, waste;
+        const char *error;
+    };
+    const Case cases[] = {{"a length of 1e300 feet", 1e300, 10.5, 1, 0, "is not a valid measure"},
+                          {"a waste of 1e300 times the quantity", 10.3, 7.7, 1, 1e300, "is not a valid whole number"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        orv::ScopedMessageRecorder messages;
+        AuditClaim one;
+        measuredArea(one, c.length, c.width);
+        one.estimate(5, 2, 1000);
+        one.item(5, 1, 10, 2, 10, "Paint", {{"Quantity", c.quantity}, {"Waste", c.waste}});
+        one.build();
+        EXPECT_TRUE(messages->texts().join(QLatin1Char('|')).contains(QLatin1String(c.error)))
+            << messages->texts().join(QLatin1Char('|')).toStdString();
     }
 }
 

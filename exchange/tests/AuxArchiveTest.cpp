@@ -129,4 +129,23 @@ TEST_F(AuxArchiveTest, AnArchiveWithAnythingButTheKindsFilesIsRefusedWithNothing
     EXPECT_EQ(ExtractAuxArchive(1, archive), 1);
 }
 
+// A kind is taken in whole or not at all: when its second table cannot take its place (a
+// folder of the name is in the way), the first one, already renamed in, goes back too.
+TEST_F(AuxArchiveTest, AKindIsTakenInWholeOrNotAtAll)
+{
+    ASSERT_EQ(BuildAuxArchive(3, archive), 0);
+    // The groups the archive does not hold.
+    appendRow(root, QStringLiteral("rpttmpgr.db"), {{"Group Name", QStringLiteral("Added after")}});
+    const int groups = rows("rpttmpgr.db");
+    const QString second = ResolvePath(root, QStringLiteral("rpttmpl2.db"));
+    orv::db::deleteTable(root, QFileInfo(second).fileName());
+    ASSERT_TRUE(QDir().mkpath(second + QStringLiteral("/in the way")));
+    EXPECT_EQ(ExtractAuxArchive(3, archive), 1);
+    ASSERT_FALSE(rec->shown().empty());
+    EXPECT_TRUE(rec->shown().back().text.contains(QStringLiteral("cannot take its place"))) << rec->shown().back().text.toStdString();
+    EXPECT_EQ(rows("rpttmpgr.db"), groups);
+    EXPECT_TRUE(QFileInfo(second).isDir());
+    EXPECT_TRUE(QDir(root).entryList({QStringLiteral(".auxwork*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
 } // namespace

@@ -75,12 +75,17 @@ TEST(AuxFileListTest, RecordsAreReadAndDamagedListsRefused)
     EXPECT_EQ(FindAuxFileDate(*parsed, QStringLiteral("fee"))->date, kFeeDay);
     EXPECT_EQ(FindAuxFileDate(*parsed, QStringLiteral("ACT")), nullptr);
     EXPECT_TRUE(ParseAuxFileList(QByteArray(), &error)->isEmpty());
+    // Bytes after the last whole record are no record.
+    for (const qsizetype size : {qsizetype(kAuxFileRecordSize + 11), qsizetype(11)}) {
+        const auto cut = ParseAuxFileList(list.left(size), &error);
+        ASSERT_TRUE(cut.has_value()) << size;
+        EXPECT_EQ(cut->size(), size / kAuxFileRecordSize);
+    }
 
     const struct {
         const char *what;
         QByteArray bytes;
     } damaged[] = {
-        {"a short record", list.left(40)},
         {"no date", AuxFileRecordBytes(QStringLiteral("PHB"), std::nan(""))},
         {"a date past the last day", AuxFileRecordBytes(QStringLiteral("PHB"), 1e12)},
     };

@@ -162,7 +162,9 @@ protected:
         claims.fieldByName(QStringLiteral("ClaimNumber"))->setAsString(QLatin1String(number));
         claims.fieldByName(QStringLiteral("SRVClaimID"))->setAsInteger(serverId);
         claims.fieldByName(QStringLiteral("CLVersion"))->setAsInteger(version);
-        claims.fieldByName(QStringLiteral("NTypeOfClaim"))->setAsInteger(type);
+        // As the program writes it for every claim; the claim type is `ClaimType`.
+        claims.fieldByName(QStringLiteral("NTypeOfClaim"))->setAsInteger(1);
+        claims.fieldByName(QStringLiteral("ClaimType"))->setAsInteger(type);
         claims.post();
     }
     // Every file below `folder` that holds `text` in clear.
@@ -206,6 +208,8 @@ TEST_F(WarehouseToolboxTest, TheWholeLoginListsTheClaimsInStepAndThoseNoLongerAc
         addClaim(claims, 103, 1, "C-300", 12, 4);   // not active
         addClaim(claims, 104, 1, "C-400", 0, 1);    // never stored
         addClaim(claims, 105, 1, "C-050", 14, 1, 5); // training: left out
+        addClaim(claims, 107, 1, "C-060", 16, 1, 9); // demonstration: left out
+        addClaim(claims, 108, 1, "C-070", 0, 1, 3);  // a field claim is listed
         addClaim(claims, 106, 3, "C-900", 15, 1);   // another user's drawer
     }
     QByteArray list;
@@ -238,11 +242,14 @@ TEST_F(WarehouseToolboxTest, TheWholeLoginListsTheClaimsInStepAndThoseNoLongerAc
     ASSERT_EQ(f.ClaimTree.size(), 3u);
     EXPECT_EQ(f.ClaimTree[0].text, QStringLiteral("Empty"));
     EXPECT_FALSE(f.ClaimTree[0].hasClaims);
-    ASSERT_EQ(f.ClaimTree[1].claims.size(), 4u);
     EXPECT_TRUE(f.ClaimTree[1].hasClaims);
-    EXPECT_EQ(f.ClaimTree[1].claims[0].text, QStringLiteral("C-100"));
-    EXPECT_EQ(f.ClaimTree[1].claims[0].record->state, csServerNewer);
-    EXPECT_EQ(f.ClaimTree[1].claims[3].record->state, csNotOnServer);
+    QStringList mine;
+    for (const auto &claim : f.ClaimTree[1].claims)
+        mine << claim.text;
+    // Training and demonstration claims are neither listed nor stored.
+    ASSERT_EQ(mine, (QStringList{"C-070", "C-100", "C-200", "C-300", "C-400"}));
+    EXPECT_EQ(f.ClaimTree[1].claims[1].record->state, csServerNewer);
+    EXPECT_EQ(f.ClaimTree[1].claims[4].record->state, csNotOnServer);
     EXPECT_TRUE(f.ClaimTree[2].serverNode);
     ASSERT_EQ(f.ClaimTree[2].claims.size(), 1u);
     EXPECT_EQ(f.ClaimTree[2].claims[0].record->state, csServerOnly);
@@ -433,6 +440,19 @@ TEST_F(WarehouseToolboxTest, AServiceThatKeepsTheConnectionOpenIsGivenTheDefault
     t.start();
     run(f);
     EXPECT_EQ(failureBox(), failure(QStringLiteral("The login service did not close the connection.")));
+    EXPECT_LT(t.elapsed(), 20000);
+}
+
+TEST_F(WarehouseToolboxTest, AServiceThatNeverAnswersTheLoginIsGivenTheDefaultTimeOut)
+{
+    orv::test::writeFile(root.file(QStringLiteral("AnsInfo.ini")), "[ORVANE_Ans_Machine]\r\nZUK_DEF_TIMEOUT=1\r\n");
+    warehouse->setReplies({QStringLiteral("@SILENT")});
+    TForm_ZUK2 f;
+    QElapsedTimer t;
+    t.start();
+    run(f);
+    EXPECT_EQ(failureBox(), failure(QStringLiteral("Connection Timed Out")));
+    EXPECT_FALSE(f.isVisible());
     EXPECT_LT(t.elapsed(), 20000);
 }
 

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtEndian>
 
@@ -86,6 +88,21 @@ protected:
         return qFromLittleEndian<qint32>(bytes.constData() + 8 + headerOffset);
     }
     void connect(TForm_ZUK2 &f) { connectTo(f, f.PUpload); }
+    // A second new claim, F-2, in the drawer, with the verification switched off; its folder.
+    QString addSecondClaim()
+    {
+        const QString second = drawerDir + QStringLiteral("/C2.KVW");
+        QDir().mkpath(second);
+        for (const QString &name : QDir(claimDir).entryList(QDir::Files))
+            QFile::copy(QDir(claimDir).filePath(name), QDir(second).filePath(name));
+        appendRow(root, QStringLiteral("Claims.db"),
+                  {{"ClaimId", 2}, {"BoxID", 1}, {"UserID", 1}, {"ClaimNumber", QStringLiteral("F-2")},
+                   {"Claimdir", QStringLiteral("KVWUSER/D1.KVD")}, {"ClaimSubdir", QStringLiteral("C2.KVW")}});
+        const QString overrideIni = QDir(ResolvePath(root, QStringLiteral("Updates"))).filePath(QStringLiteral("Override.ini"));
+        QDir().mkpath(QFileInfo(overrideIni).absolutePath());
+        orv::IniFile(overrideIni).writeInteger(QStringLiteral("UploadClaim"), QStringLiteral("SkipClaimVerify"), 5);
+        return second;
+    }
     static QTreeWidgetItem *firstClaim(QTreeWidget *tree)
     {
         return tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() > 0 ? tree->topLevelItem(0)->child(0) : nullptr;
@@ -252,16 +269,7 @@ TEST_F(WarehouseUploadTest, AnEstimateDataOnlyAccountGetsTheNoticeAndNoPictures)
 TEST_F(WarehouseUploadTest, TheDrawerQuestionAndTheBatchsWarningsWindow)
 {
     // A second claim in the drawer whose folder is held by another program.
-    const QString second = drawerDir + QStringLiteral("/C2.KVW");
-    QDir().mkpath(second);
-    for (const QString &name : QDir(claimDir).entryList(QDir::Files))
-        QFile::copy(QDir(claimDir).filePath(name), QDir(second).filePath(name));
-    appendRow(root, QStringLiteral("Claims.db"),
-              {{"ClaimId", 2}, {"BoxID", 1}, {"UserID", 1}, {"ClaimNumber", QStringLiteral("F-2")},
-               {"Claimdir", QStringLiteral("KVWUSER/D1.KVD")}, {"ClaimSubdir", QStringLiteral("C2.KVW")}});
-    const QString overrideIni = QDir(ResolvePath(root, QStringLiteral("Updates"))).filePath(QStringLiteral("Override.ini"));
-    QDir().mkpath(QFileInfo(overrideIni).absolutePath());
-    orv::IniFile(overrideIni).writeInteger(QStringLiteral("UploadClaim"), QStringLiteral("SkipClaimVerify"), 5);
+    const QString second = addSecondClaim();
 
     {
         // The drawer: the question, answered No, stores nothing.
@@ -285,6 +293,48 @@ TEST_F(WarehouseUploadTest, TheDrawerQuestionAndTheBatchsWarningsWindow)
     EXPECT_TRUE(windowsShown.join(QLatin1Char(' ')).contains(QStringLiteral("|Warnings")));
     EXPECT_TRUE(warningsText.contains(QStringLiteral("Unable to Lock Claim File for Transfer - Claimname F-2"))) << warningsText.toStdString();
     EXPECT_EQ(f.lblStatus->text(), QStringLiteral("Idle"));
+}
+
+// While a batch runs its tabs and transfer buttons are off; a close of the window cancels
+// the batch, which stops before its next claim, and closes the window once it has ended.
+TEST_F(WarehouseUploadTest, ACloseDuringABatchStopsItAndClosesTheWindowAfterwards)
+{
+    addSecondClaim();
+    TForm_ZUK2 f;
+    connect(f);
+    ASSERT_EQ(f.tvNotOnServer->topLevelItemCount(), 1);
+    ASSERT_EQ(f.tvNotOnServer->topLevelItem(0)->childCount(), 2);
+    f.BatchWaitMs = 1500;
+    bool acted = false, tabsOff = false, buttonsOff = false, pageKept = false, shownAfterClose = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &f, [&] {
+        // In the wait after the first claim.
+        if (acted || stored().size() != 1)
+            return;
+        acted = true;
+        tabsOff = !f.pc1->tabBar()->isEnabled();
+        buttonsOff = !f.btnStoreSelected->isEnabled() && !f.btnStoreAllNew->isEnabled() && !f.btnSynchronize->isEnabled()
+                     && !f.btnChangePassword->isEnabled() && !f.BBtn_FindClaim->isEnabled();
+        f.pc1->setCurrentWidget(f.PDownload);
+        pageKept = f.pc1->currentWidget() == f.PUpload;
+        f.close();
+        shownAfterClose = f.isVisible();
+    });
+    poll.start(10);
+    f.btnStoreAllNew->click();
+    poll.stop();
+    ASSERT_TRUE(acted);
+    EXPECT_TRUE(tabsOff);
+    EXPECT_TRUE(buttonsOff);
+    EXPECT_TRUE(pageKept);
+    EXPECT_TRUE(shownAfterClose);
+    EXPECT_EQ(stored().size(), 1); // F-2 was not stored
+    EXPECT_TRUE(f.CloseRequested());
+    QElapsedTimer t;
+    t.start();
+    while (f.isVisible() && t.elapsed() < orv::test::kPatientWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(f.isVisible());
 }
 
 } // namespace

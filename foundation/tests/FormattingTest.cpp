@@ -130,6 +130,16 @@ TEST(NumberTexts, FeetOutsideTheRangeOfMeasuresAreRefused)
     EXPECT_EQ(FeetToText(-999999999999.0), "-999999999999'");
 }
 
+TEST(NumberTexts, WholeNumbersOnlyWhereAnIntHoldsThem)
+{
+    const std::pair<double, int> kept[] = {{2.9, 2}, {-2.9, -2}, {2147483647.0, 2147483647}, {-2147483648.0, -2147483647 - 1}};
+    for (const auto &[value, whole] : kept)
+        EXPECT_EQ(WholeNumber(value), whole) << value;
+    for (const double value : {2147483648.0, -2147483649.0, 1e300, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(WholeNumber(value), orv::EConvertError) << value;
+}
+
 TEST(NameTexts, PersonNames)
 {
     struct Case {

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <iterator>
 #include <unistd.h>
@@ -344,6 +346,19 @@ TEST_F(MakeDataRootTest, AFolderThatCannotBeMadeOrWrittenIsSaidClearly)
     const QString message = messageOf(below);
     EXPECT_TRUE(message.contains("cannot be made")) << message.toStdString();
     EXPECT_TRUE(message.contains("plain-file/root")) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(program + "/DBAlias.ini"));
+
+    // A folder that is made but takes no file, whoever runs the test: its path leaves no
+    // room for a file name in it.
+    constexpr qsizetype kLength = 4096 - 12; // a path takes 4095 bytes at most
+    QString deep = dir.file("deep");
+    while (deep.size() < kLength)
+        deep += QStringLiteral("/") + QString(std::clamp<qsizetype>(kLength - deep.size() - 1, 1, 200), QLatin1Char('d'));
+    NewDataRoot unwritable = spec();
+    unwritable.folder = deep;
+    const QString refused = messageOf(unwritable);
+    EXPECT_TRUE(refused.contains("cannot be written")) << refused.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(deep));
     EXPECT_FALSE(QFileInfo::exists(program + "/DBAlias.ini"));
 
     if (geteuid() != 0) { // the superuser writes into any folder

@@ -1,6 +1,7 @@
 #include "platform/db/NetLocks.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/db/DbErrors.h"
 
 #include <QCryptographicHash>
@@ -163,6 +164,17 @@ QString lockFolder(const QString &netDir)
                             : QDir(netDir).filePath(QStringLiteral("locks"));
 }
 
+// Makes the lock folder when missing. Without a network folder it lies in the temporary
+// folder every user shares: it is the user's own then, open to nobody else, or refused
+// (EFileError), so that no other user can make it first or take its locks.
+void makeLockFolder(const QString &netDir, const QString &dir)
+{
+    if (netDir.isEmpty())
+        MakePrivateFolder(dir);
+    else
+        QDir().mkpath(dir);
+}
+
 // The lock on a byte of the table's lock file. The lock folder may have been removed (a
 // cleaned temporary folder) since the file's name was kept: it is made again and the lock
 // tried once more.
@@ -171,8 +183,10 @@ FileLock tryLockFor(const NetLocks &locks, const QString &tablePath, FileLock::M
     const QString file = locks.lockFileFor(tablePath);
     FileLock l = FileLock::tryLock(file, mode, start, 1);
     const QString folder = QFileInfo(file).absolutePath();
-    if (!l && !QFileInfo::exists(folder) && QDir().mkpath(folder))
+    if (!l && !QFileInfo::exists(folder)) {
+        makeLockFolder(locks.netDir(), folder);
         l = FileLock::tryLock(file, mode, start, 1);
+    }
     return l;
 }
 
@@ -191,7 +205,7 @@ QString NetLocks::lockFileFor(const QString &tablePath) const
         }
     }
     const QString dir = lockFolder(m_netDir);
-    QDir().mkpath(dir);
+    makeLockFolder(m_netDir, dir);
     const QString file = QDir(dir).filePath(lockKey(m_netDir, tablePath) + QStringLiteral(".lck"));
     // A table not made yet gets another key once it is made.
     if (QFileInfo::exists(tablePath)) {

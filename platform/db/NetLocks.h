@@ -38,7 +38,9 @@ public:
     // User names of the running programs, in entry order, duplicates kept.
     QStringList netUserNames() const;
 
-    // The lock file of the table file at `tablePath`.
+    // The lock file of the table file at `tablePath`. Without a network folder the lock
+    // files are in a folder of the user's own in the temporary folder; throws EFileError
+    // when that folder is a link or another user's.
     QString lockFileFor(const QString &tablePath) const;
     // User names of the programs that have the table open, in entry order, each once.
     QStringList tableUsers(const QString &tablePath) const;

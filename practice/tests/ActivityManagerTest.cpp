@@ -3,6 +3,7 @@
 #include "controls/ModalRunner.h"
 #include "controls/XxDBDate.h"
 #include "foundation/UserPrefs.h"
+#include "platform/core/Errors.h"
 #include "platform/dataui/DataGrid.h"
 #include "practice/ActivityLog.h"
 #include "practice/ActivityRows.h"
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 
 #include <array>
+#include <limits>
 
 using orv::db::Table;
 
@@ -60,6 +62,13 @@ TEST(ActivityRules, TotalsBoxTexts)
             EXPECT_EQ(t.costs[size_t(i)], QLatin1String(c.costs[i])) << c.name << i;
         EXPECT_EQ(t.total, QLatin1String(c.total)) << c.name;
     }
+}
+
+// Amounts no count holds (a damaged log) are refused with a clear error.
+TEST(ActivityRules, TotalsOfAmountsNoCountHoldsAreRefused)
+{
+    for (const double hours : {1e300, -1e12, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(ComputeActivityTotalsTexts({hours, 0, 0, 0, 0, 0, 0, 0}, {}), orv::EConvertError) << hours;
 }
 
 TEST(ActivityRules, CostOfAnActivity)
@@ -450,15 +459,8 @@ TEST_F(ActivityTest, RowsScrolledIntoSightAreFittedToo)
 TEST_F(ActivityTest, TheFocusedGridsIndicatorIsYellow)
 {
     open();
-    for (orv::dataui::DataGrid *grid : {form->DBGrid_Act, form->DBGrid_Diary}) {
-        const auto indicator = [grid] { return grid->verticalHeader()->palette().color(QPalette::ButtonText); };
-        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(grid, &in);
-        EXPECT_EQ(indicator(), QColor(Qt::yellow)) << grid->objectName().toStdString();
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(grid, &out);
-        EXPECT_EQ(indicator(), QColor(Qt::black)) << grid->objectName().toStdString();
-    }
+    for (orv::dataui::DataGrid *grid : {form->DBGrid_Act, form->DBGrid_Diary})
+        EXPECT_EQ(indicatorColours(grid), std::make_pair(QColor(Qt::yellow), QColor(Qt::black))) << grid->objectName().toStdString();
 }
 
 TEST_F(ActivityTest, TimeSheetFromTheDocument)

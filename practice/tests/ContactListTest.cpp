@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 
 using orv::db::Table;
@@ -36,6 +37,14 @@ public:
     QString print(const AddressBookOptions &options)
     {
         return PreviewText(*list->ReportSystem1, [&] { list->PrintAddressBook(options); });
+    }
+    // Opens the list and prints the address book with the business page; its text.
+    QString printBusinessPages()
+    {
+        open();
+        AddressBookOptions o;
+        o.business = true;
+        return print(o);
     }
 };
 
@@ -241,10 +250,7 @@ TEST_F(ContactListTest, AContactThatDoesNotFitIsPrintedWholeInTheNextColumn)
         street << QStringLiteral("Line %1").arg(i);
     for (const char *name : {"Adams", "Allen", "Avery"})
         addContact({{"Last Name", name}, {"Other", true}, {"Address 2", street.join('\n')}});
-    open();
-    AddressBookOptions o;
-    o.business = true;
-    const QString out = print(o);
+    const QString out = printBusinessPages();
     const QStringList pages = out.split(QLatin1Char('\f'));
     ASSERT_EQ(pages.size(), 2) << out.toStdString();
     // The second contact starts again at the top of the right-hand column and is whole
@@ -263,4 +269,48 @@ TEST_F(ContactListTest, AContactThatDoesNotFitIsPrintedWholeInTheNextColumn)
     EXPECT_LT(allenTop, 12) << out.toStdString();
     EXPECT_TRUE(pages[1].contains("Avery ,"));
     EXPECT_TRUE(pages[1].contains("Line 36"));
+}
+
+TEST_F(ContactListTest, AContactLongerThanAColumnGoesOnInTheNextColumnAndPage)
+{
+    // Two hundred lines: more than the two columns of a page hold.
+    QStringList street;
+    for (int i = 1; i <= 200; ++i)
+        street << QStringLiteral("Line %1.").arg(i);
+    addContact({{"Last Name", "Adams"}, {"Other", true}, {"Address 2", street.join('\n')}});
+    addContact({{"Last Name", "Baker"}, {"Other", true}});
+    const QString out = printBusinessPages();
+    const QStringList pages = out.split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 2) << out.toStdString();
+    // Column by column (left, then right, page by page) the lines run 1 to 200, each
+    // column under the page's bottom margin and the next contact after them.
+    QList<int> order;
+    QList<int> perColumn;
+    const QRegularExpression number(QStringLiteral("Line (\\d+)\\."));
+    for (const QString &page : pages)
+        for (const bool right : {false, true}) {
+            int n = 0;
+            for (const QString &line : page.split('\n')) {
+                const auto m = number.match(right ? line.mid(70) : line.left(70));
+                if (m.hasMatch()) {
+                    order << m.captured(1).toInt();
+                    ++n;
+                }
+            }
+            perColumn << n;
+        }
+    QList<int> expected;
+    for (int i = 1; i <= 200; ++i)
+        expected << i;
+    EXPECT_EQ(order, expected);
+    ASSERT_GE(perColumn.size(), 2);
+    EXPECT_GT(perColumn[1], 0) << out.toStdString(); // the right-hand column of the first page
+    EXPECT_LT(perColumn[0], 100);
+    EXPECT_GT(pages.last().indexOf("Baker ,"), pages.last().indexOf("Line 200."));
+}
+
+TEST_F(ContactListTest, TheRowIndicatorIsYellowWhileTheGridHasTheFocus)
+{
+    open();
+    EXPECT_EQ(indicatorColours(list->wwDBGrid1), std::make_pair(QColor(Qt::yellow), QColor(Qt::black)));
 }

@@ -227,7 +227,7 @@ TEST_F(DiaryReportTest, OnlyTheFirstLineOfADescriptionPrintsAndLongListsTakeNewP
     EXPECT_TRUE(text.contains("page 2"));
 }
 
-TEST_F(DiaryReportTest, ClosingEmptiesTheTableUnlessAnotherDialogHasItOpen)
+TEST_F(DiaryReportTest, ClosingTakesItsRunsRowsAndEmptiesTheTableOnlyWhenNobodyElseHasItOpen)
 {
     {
         auto first = std::make_unique<TForm_MTDiaryP>(nullptr);
@@ -239,11 +239,15 @@ TEST_F(DiaryReportTest, ClosingEmptiesTheTableUnlessAnotherDialogHasItOpen)
             EXPECT_EQ(runRows(*first).size(), 5);
             rec->clear();
         }
-        // The second could not empty the table: the first still has it open and keeps its rows.
-        ASSERT_EQ(rec->texts().size(), 1);
-        EXPECT_TRUE(rec->texts().first().startsWith("Unable to Empty Diary Item Table\n\r"));
+        // The second took its own rows away, silently; the first still has the table open
+        // and keeps its rows.
+        EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(runRows(*first).size(), 5);
-        rec->clear();
+        {
+            Table left(root, QStringLiteral("MTDIARYP.DB"));
+            left.open();
+            EXPECT_EQ(left.recordCount(), 5);
+        }
     }
     EXPECT_TRUE(rec->texts().isEmpty());
     Table all(root, QStringLiteral("MTDIARYP.DB"));

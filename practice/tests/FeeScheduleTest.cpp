@@ -311,3 +311,10 @@ TEST_F(FeeScheduleTest, TheScheduleOfTwoPagesRepeatsItsHeaderAndAnEmptyOnePrints
     EXPECT_TRUE(empty.contains(QStringLiteral("Date Printed")));
     EXPECT_TRUE(empty.contains(QStringLiteral("Range")));
 }
+
+TEST_F(FeeScheduleTest, MaintainSchedulesRowIndicatorIsYellowWhileTheGridHasTheFocus)
+{
+    const auto form = maintain();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(indicatorColours(form->wwDBGrid1), std::make_pair(QColor(Qt::yellow), QColor(Qt::black)));
+}

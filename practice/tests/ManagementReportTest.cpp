@@ -459,6 +459,35 @@ TEST_F(ManagementReportTest, TwoFormsOpenAtOnceKeepTheirOwnColumns)
     EXPECT_FALSE(text.contains("Loss"));
 }
 
+// A form that ended without closing (a crash, a kill) leaves its working group; the next
+// form to open takes it away, but not the group of a form that is still open.
+TEST_F(ManagementReportTest, AnOpeningFormSweepsTheWorkingGroupsNoOpenFormHolds)
+{
+    const auto groupRows = [this](int group) {
+        Table t(root, QStringLiteral("MTADHOCD.DB"));
+        t.open();
+        int n = 0;
+        for (t.first(); !t.eof(); t.next())
+            n += t.fieldByName(QStringLiteral("GroupNum"))->asInteger() == group ? 1 : 0;
+        return n;
+    };
+    TForm_MTAdHoc held(nullptr);
+    addFields(held, 0, {0, 1});
+    const int left = held.WorkingGroup() + 500;
+    for (const char *title : {"Left 1", "Left 2"})
+        appendRow(root, QStringLiteral("MTADHOCD.DB"), {{"GroupNum", left}, {"ColTitle", QLatin1String(title)}});
+    // A stored report's group is not a working group.
+    appendRow(root, QStringLiteral("MTADHOCD.DB"), {{"GroupNum", 7}, {"ColTitle", QStringLiteral("Stored")}});
+    ASSERT_EQ(groupRows(left), 2);
+    TForm_MTAdHoc opening(nullptr);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(groupRows(left), 0);
+    EXPECT_EQ(groupRows(held.WorkingGroup()), 2);
+    EXPECT_EQ(groupRows(7), 1);
+    held.Columns()->refresh();
+    EXPECT_EQ(columnTitles(held), QStringList({"File Number", "Insured"}));
+}
+
 TEST_F(ManagementReportTest, PrintoutInOneBandWithTheHeaderAndFooter)
 {
     // The organisation name and the maker's line are settings of the installation.

@@ -8,7 +8,14 @@
 #include "foundation/CurrentUser.h"
 #include "foundation/DataSetRoutines.h"
 
+#include "platform/dataui/DataGrid.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
 #include <QLineEdit>
+
+#include <utility>
 
 class PracticeFixture : public ClaimFolderFixture {
 public:
@@ -75,6 +82,18 @@ public:
         view->edit();
         views.push_back(std::move(view));
         return views.back().get();
+    }
+    // The colour of the grid's row indicator once the grid has got the focus, and once it
+    // has lost it.
+    static std::pair<QColor, QColor> indicatorColours(orv::dataui::DataGrid *grid)
+    {
+        const auto colour = [grid] { return grid->verticalHeader()->palette().color(QPalette::ButtonText); };
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(grid, &in);
+        const QColor focused = colour();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(grid, &out);
+        return {focused, colour()};
     }
     // Types a text into a box as the user does.
     static void typeIn(QLineEdit *box, const QString &text)

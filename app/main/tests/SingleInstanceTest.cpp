@@ -1,8 +1,12 @@
 #include "app/main/SingleInstance.h"
+#include "foundation/WindowRoutines.h"
 #include "platform/testsupport/OtherProgram.h"
+#include "platform/testsupport/OwnTempFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -66,6 +70,42 @@ TEST(SingleInstance, TheRunningCopyHearsTheRequest)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(second.finish());
     EXPECT_EQ(heard, 2);
+}
+
+// The lock and the socket are in the user's own temporary folder, not in the shared one,
+// where another user could make them first.
+TEST(SingleInstance, TheLockAndTheSocketAreInTheUsersOwnTemporaryFolder)
+{
+    const orv::test::OwnTempFolder shared;
+    const QString own = GetTempDir();
+    SingleInstanceGuard guard(uniqueName());
+    ASSERT_TRUE(guard.isFirstCopy());
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(own).fileName()});
+    EXPECT_EQ(QFileInfo(guard.serverName()).absolutePath(), own);
+    EXPECT_TRUE(QFileInfo::exists(guard.serverName()));
+    EXPECT_TRUE(QFileInfo::exists(guard.serverName() + QStringLiteral(".lck")));
+}
+
+// A second start on another display of the same user runs there; on the same display it
+// hands over to the first copy.
+TEST(SingleInstance, ACopyOnAnotherDisplayIsAFirstCopyThere)
+{
+    struct Display {
+        QByteArray old = qgetenv("DISPLAY");
+        ~Display() { old.isNull() ? qunsetenv("DISPLAY") : qputenv("DISPLAY", old); }
+    } keep;
+    const QString name = uniqueName();
+    qputenv("DISPLAY", ":71");
+    SingleInstanceGuard first(name);
+    qputenv("DISPLAY", "otherhost:72.0");
+    SingleInstanceGuard other(name);
+    qputenv("DISPLAY", ":71");
+    SingleInstanceGuard again(name);
+    EXPECT_TRUE(first.isFirstCopy());
+    EXPECT_TRUE(other.isFirstCopy());
+    EXPECT_FALSE(again.isFirstCopy());
+    EXPECT_TRUE(again.sendRestoreRequest());
 }
 
 } // namespace

@@ -5,14 +5,19 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/OtherProgram.h"
+#include "platform/testsupport/OwnTempFolder.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orv::db;
 
@@ -222,3 +227,47 @@ TEST_F(LockTest, AProgramKilledWhileMakingTablesLeavesNoTableThatCannotBeOpened)
 }
 
 } // namespace
+
+// Without a network folder the lock files are in the shared temporary folder: their folder
+// is made the user's own, and one that is a link or another user's is refused.
+TEST(LockFolderTest, TheFallbackLockFolderIsTheUsersOwn)
+{
+    const orv::test::OwnTempFolder temp;
+    const QString folder = QDir(temp.path()).filePath(QStringLiteral("orv-locks-%1").arg(::geteuid()));
+    const QString elsewhere = QDir(temp.path()).filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    struct Case {
+        const char *what;
+        std::function<void()> make; // the folder as another user may have left it
+        bool refused;
+    } cases[] = {
+        {"missing", [] {}, false},
+        {"open to everyone", [&] { ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0777), 0); ::chmod(QFile::encodeName(folder).constData(), 0777); }, false},
+        {"a link", [&] { ASSERT_TRUE(QFile::link(elsewhere, folder)); }, true},
+        {"another user's", [&] {
+             ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+             ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), ::geteuid() + 1, ::getegid()), 0);
+         }, true},
+    };
+    orv::db::NetLocks locks; // no network folder
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        c.make();
+        // A table of its own each time: names of existing tables are kept.
+        const QString table = QDir(temp.path()).filePath(QStringLiteral("T%1.db").arg(++n));
+        if (c.refused) {
+            EXPECT_THROW(locks.lockFileFor(table), orv::EFileError);
+            continue;
+        }
+        const QString file = locks.lockFileFor(table);
+        EXPECT_EQ(QFileInfo(file).absolutePath(), folder);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+}
