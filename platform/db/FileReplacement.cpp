@@ -31,15 +31,6 @@ QByteArray native(const QString &path)
     throw EFileError(QStringLiteral("Could not replace the files of %1: %2").arg(folder, what));
 }
 
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 void syncFile(const QString &path)
 {
     const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -78,6 +69,15 @@ void removeStrays(const QString &folder)
 }
 
 } // namespace
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 QString stagedFileName(const QString &finalName, const QString &tag)
 {

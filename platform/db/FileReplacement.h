@@ -38,4 +38,7 @@ void replaceFilesFrom(const QString &folder, const QString &from, const QStringL
 // when a move still fails (the journal stays).
 bool finishFileReplacement(const QString &folder);
 
+// Makes the entries of `folder` (a file made, renamed or removed in it) durable.
+void syncFolder(const QString &folder);
+
 } // namespace orv::db
