@@ -236,7 +236,7 @@ TEST(ClaimDownloadKill, ADownloadCutShortIsTakenBackByTheDatabaseCheck)
             own.first();
             EXPECT_EQ(own.fieldByName(QStringLiteral("ClaimID"))->asInteger(), row.fieldByName(QStringLiteral("ClaimID"))->asInteger());
         });
-    });
+    }, true);
     // The kills fell after some claims were listed (reported, for a test that would
     // otherwise prove nothing).
     RecordProperty("claims_listed", listed);

@@ -368,12 +368,12 @@ TEST(VelixImportKill, AnImportCutShortIsTakenBackByTheDatabaseCheck)
 {
     ASSERT_TRUE(importLoopRegistered);
     int listed = 0;
-    orv::test::killRounds(QStringLiteral("velix-import-loop"), 20, 10, 1500, [&](const QString &root) {
+    orv::test::killRounds(QStringLiteral("velix-import-loop"), 20, 10, 4000, [&](const QString &root) {
         listed += orv::test::checkInboxAfterKill(root, [](const QString &folder, orv::db::Table &) {
             EXPECT_TRUE(holds(folder, "Estimate.db", "VelixID", "EST-42"));
             EXPECT_TRUE(holds(folder, "Mtts.db", "Description", "Assigned"));
         });
-    });
+    }, true);
     // The kills fell after some claims were listed (reported, for a test that would
     // otherwise prove nothing).
     RecordProperty("claims_listed", listed);

@@ -44,14 +44,20 @@ inline void tellRoot(const QString &told, const QString &root)
 }
 
 // Runs the work `name` `rounds` times, each in a folder of its own, kills it between
-// `fromMs` and `toMs` after it is ready, and gives `check` the data root it left.
+// `fromMs` and `toMs` after it is ready, and gives `check` the data root it left. With
+// `plainRoot` the shared new data root (of no user) is made before the first round, so
+// that no round waits for its making.
 inline void killRounds(const QString &name, int rounds, int fromMs, int toMs,
-                       const std::function<void(const QString &root)> &check)
+                       const std::function<void(const QString &root)> &check, bool plainRoot = false)
 {
     // The rounds share one new data root instead of each making its own.
     TempDir madeRoots;
     qputenv("ORV_TEST_ROOT_CACHE", madeRoots.path().toLocal8Bit());
     const auto shareNoMore = qScopeGuard([] { qunsetenv("ORV_TEST_ROOT_CACHE"); });
+    if (plainRoot) {
+        TempDir first;
+        copyNewDataRoot(first.file(QStringLiteral("root")));
+    }
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         TempDir dir;
