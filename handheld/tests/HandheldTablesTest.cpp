@@ -191,7 +191,7 @@ TEST(HandheldTablesKill, ATableAndItsIndexAgreeAfterAKillAtAnyMoment)
         {
             auto other = orv::test::startChildWork(QStringLiteral("handheld-write-loop"), {folder});
             ASSERT_TRUE(other->ready());
-            QThread::msleep(QRandomGenerator::global()->bounded(5, 300));
+            QThread::msleep(QRandomGenerator::global()->bounded(5, 1500));
             other->kill();
         }
         FinishHandheldTableWrites(folder);
