@@ -616,6 +616,9 @@ void ExtractClaimArchive(orv::db::Table *folderTable, const QString &archive, in
             return;
         }
         newFolder = QDir(drawerFolder).filePath(subDir);
+        // Marked unfinished before its row is listed and unmarked once the claim is whole:
+        // the database check takes back a download that a kill cut short.
+        MarkImportUnfinished(newFolder);
         // 6.
         newId = GetGAutoInc(1);
         folderTable->append();
@@ -656,6 +659,7 @@ void ExtractClaimArchive(orv::db::Table *folderTable, const QString &archive, in
         // 9.
         arcs.close();
         RenumberClaimFolderRow(newFolder, newId, boxId, claimDir, subDir);
+        MarkImportFinished(newFolder);
         if (!oldFolder.isEmpty()) {
             if (!ArchiveHasImages && !orv::db::findEntryNoCase(oldFolder, QStringLiteral("image.db")).isEmpty())
                 CopyClaimComponent(oldFolder, newFolder, QStringLiteral("image.*"));

@@ -264,6 +264,9 @@ void TVelixDlg::runImport()
     int claimId = -1;
     bool posted = false;
     try {
+        // Marked unfinished before anything goes in and unmarked once all of the claim is
+        // in: the database check takes back a claim whose import a kill cut short.
+        MarkImportUnfinished(claimDir);
         AbortIfFailed(SafeAppend(claims, kMsgId));
         claimId = GetGAutoInc(1);
         claims->fieldByName(QStringLiteral("ClaimID"))->setAsInteger(claimId);
@@ -291,6 +294,7 @@ void TVelixDlg::runImport()
         ImportBuildingEstimate(claimDir);
         ImportPhoneBook(claimDir);
         ImportActivityLog(claimDir);
+        MarkImportFinished(claimDir);
     } catch (const orv::Exception &e) {
         // Nothing of the half-made claim stays: its row and its folder go.
         orv::IgnoringFailures([&] {

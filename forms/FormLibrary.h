@@ -27,6 +27,11 @@ QByteArray LibraryTableText(const QString &folder, const QString &tableName);
 // ZFORMS.DB and ZFORMITM.DB (with their companion files) of `folder`. The forms are added
 // to the data root's library under new numbers, after its own, with the groups they name
 // (a group of the same name is shared). All or nothing: a damaged or unreadable table
-// raises its error and changes nothing. `folder` itself is not changed. Returns the
-// number of forms added.
+// raises its error and changes nothing, and so does a kill part-way once the next
+// FinishFormLibraryImport has run. `folder` itself is not changed. Returns the number of
+// forms added.
 int ImportFormLibrary(const QString &folder, const QString &dataRoot);
+
+// Completes (or drops) an import into the data root's library that a kill cut short;
+// FillFormLibrary, ImportFormLibrary and the database check do it first.
+void FinishFormLibraryImport(const QString &dataRoot);

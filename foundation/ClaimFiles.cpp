@@ -10,6 +10,7 @@
 #include "platform/core/FileLock.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
+#include "platform/db/FileReplacement.h"
 #include "platform/db/NetLocks.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -666,6 +667,23 @@ void RemoveNewClaimFolder(const QString &folder)
         return;
     if (!QDir(folder).removeRecursively())
         orv::IgnoringFailures([&folder] { RemoveFolderOrDefer(folder); });
+}
+
+void MarkImportUnfinished(const QString &claimDir)
+{
+    QFile marker(QDir(claimDir).filePath(QLatin1String(kUnfinishedImportMarker)));
+    if (!marker.open(QIODevice::WriteOnly))
+        throw orv::EFileError(QStringLiteral("The import marker cannot be written in ") + claimDir);
+    marker.close();
+    orv::db::syncFolder(claimDir);
+}
+
+void MarkImportFinished(const QString &claimDir)
+{
+    const QString marker = QDir(claimDir).filePath(QLatin1String(kUnfinishedImportMarker));
+    if (QFileInfo::exists(marker) && !QFile::remove(marker))
+        throw orv::EFileError(QStringLiteral("The import marker cannot be removed from ") + claimDir);
+    orv::db::syncFolder(claimDir);
 }
 
 void PurgeDeferredFolders()

@@ -97,6 +97,14 @@ void SetClaimFileOpener(std::function<bool(const QString &file)> opener);
 // removed later.
 void RemoveNewClaimFolder(const QString &folder);
 
+// The marker of an import that has not finished: written into the new claim's folder first
+// and removed as the import's last step, so that a claim whose import a kill cut short is
+// known (its folder and its claims row) to the database check, which takes it back.
+inline constexpr const char *kUnfinishedImportMarker = "Import_Unfinished.txt";
+// Throws orv::EFileError when the marker cannot be written or removed.
+void MarkImportUnfinished(const QString &claimDir);
+void MarkImportFinished(const QString &claimDir);
+
 // ---- deferred folder deletion (deldir.db in the data root) ----
 // Records the folder in deldir.db (made when missing); a failed table operation shows
 // its message and raises the silent abort.

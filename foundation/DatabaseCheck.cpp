@@ -7,6 +7,7 @@
 #include "foundation/SystemUpdate.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/FileReplacement.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
@@ -34,9 +35,11 @@ bool neverVerified(const QString &fileName)
     return false;
 }
 
-// A claim folder that an import made (it holds the import's marker) and that no claims
-// row names: its batch was never committed (a crash). Left alone while young, for
-// another workstation's import may be about to commit it.
+// A claim folder that an import made and never finished: one that still holds the marker
+// of an unfinished import (its claims row, when it has one, goes with it), one with the
+// import's marker that no claims row names (its batch was never committed, a crash), and a
+// claim folder left empty by a kill right after it was made. Left alone while young, for
+// another workstation's import may be about to finish it.
 void sweepUnstoredImportFolders(TForm_Update &form, const QString &root)
 {
     if (orv::db::findEntryNoCase(root, QStringLiteral("Claims.db")).isEmpty())
@@ -46,13 +49,25 @@ void sweepUnstoredImportFolders(TForm_Update &form, const QString &root)
     for (const QString &drawer : QDir(user).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         parents << QDir(user).filePath(drawer);
     const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto key = [](const QString &folder) { return QDir::cleanPath(folder).toCaseFolded(); };
     QStringList candidates;
+    QSet<QString> unfinished;
     for (const QString &parent : std::as_const(parents)) {
         for (const QString &name : QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             const QString folder = QDir(parent).filePath(name);
-            const QString marker = orv::db::findEntryNoCase(folder, QStringLiteral("Import_Claim.txt"));
-            if (!marker.isEmpty() && QFileInfo(QDir(folder).filePath(marker)).lastModified().toUTC() <= settled)
-                candidates << folder;
+            const QString open = orv::db::findEntryNoCase(folder, QLatin1String(kUnfinishedImportMarker));
+            const QString marker = open.isEmpty() ? orv::db::findEntryNoCase(folder, QStringLiteral("Import_Claim.txt")) : open;
+            QString made;
+            if (!marker.isEmpty())
+                made = QDir(folder).filePath(marker);
+            else if (name.endsWith(QLatin1String(".KVW"), Qt::CaseInsensitive) &&
+                     QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+                made = folder;
+            if (made.isEmpty() || QFileInfo(made).lastModified().toUTC() > settled)
+                continue;
+            candidates << folder;
+            if (!open.isEmpty())
+                unfinished.insert(key(folder));
         }
     }
     if (candidates.isEmpty())
@@ -60,19 +75,30 @@ void sweepUnstoredImportFolders(TForm_Update &form, const QString &root)
     QSet<QString> named;
     {
         orv::db::Table claims(root, QStringLiteral("Claims.db"));
-        claims.setReadOnly(true);
+        claims.setReadOnly(unfinished.isEmpty());
         claims.open();
-        for (claims.first(); !claims.eof(); claims.next())
-            named.insert(QDir::cleanPath(ResolvePath(root, claims.fieldByName(QStringLiteral("ClaimDir"))->asString()) +
-                                         QLatin1Char('/') + claims.fieldByName(QStringLiteral("ClaimSubDir"))->asString())
-                             .toCaseFolded());
+        QList<int> takenBack;
+        for (claims.first(); !claims.eof(); claims.next()) {
+            const QString folder = key(ResolvePath(root, claims.fieldByName(QStringLiteral("ClaimDir"))->asString()) +
+                                       QLatin1Char('/') + claims.fieldByName(QStringLiteral("ClaimSubDir"))->asString());
+            named.insert(folder);
+            if (unfinished.contains(folder))
+                takenBack << claims.fieldByName(QStringLiteral("ClaimID"))->asInteger();
+        }
+        // The claim of an import that did not finish is taken back whole.
+        for (const int id : std::as_const(takenBack))
+            if (claims.locate(QStringLiteral("ClaimID"), {id}))
+                claims.deleteRecord();
     }
     for (const QString &folder : std::as_const(candidates)) {
-        if (named.contains(QDir::cleanPath(folder).toCaseFolded()))
+        const bool open = unfinished.contains(key(folder));
+        if (!open && named.contains(key(folder)))
             continue;
         RemoveNewClaimFolder(folder);
         form.LogError(QStringLiteral("Claim Folder Removed"),
-                      QStringLiteral("An import made it, and no claim was stored for it."), folder);
+                      open ? QStringLiteral("An import did not finish; its claim was taken back.")
+                           : QStringLiteral("An import made it, and no claim was stored for it."),
+                      folder);
     }
 }
 
@@ -89,6 +115,13 @@ bool CheckDatabaseFolder(TForm_Update &form, const QString &folder)
         }
     }
     form.SetStatus(QStringLiteral("Directory = ") + folder);
+    // Files replaced as one unit (the form library's tables) by a program that a kill cut
+    // short are put in place before the tables are checked.
+    try {
+        orv::db::finishFileReplacement(folder);
+    } catch (const orv::Exception &e) {
+        form.LogError(QStringLiteral("Error during ProcessDBs"), e.message(), folder);
+    }
     // A Paradox table of an older installation is no table the check can read: it is
     // converted first, through the same checks as at every other exchange point, and one
     // that cannot be converted is logged and left as it is.

@@ -5,6 +5,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/WindowRoutines.h"
 #include "foundation/gImages.h"
+#include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataGridModel.h"
@@ -503,6 +504,8 @@ orv::dbase::DbfDataSet *TCEIO::Table(int tag) const
 
 void TCEIO::SetTableFolder(const QString &folder)
 {
+    // A table whose writing a kill cut short is put in place with its index first.
+    orv::IgnoringFailures([&] { FinishHandheldTableWrites(folder); });
     const auto &layouts = HandheldTables();
     for (int tag = 0; tag < 5; ++tag) {
         orv::dbase::DbfDataSet *t = Table(tag);

@@ -1,8 +1,13 @@
 #include "handheld/HandheldTables.h"
 
 #include "platform/core/MessageService.h"
+#include "platform/db/FileReplacement.h"
+#include "platform/db/Session.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
 
 using orv::dbase::DbfField;
 using orv::dbase::MdxTag;
@@ -272,18 +277,50 @@ const std::vector<const HandheldTableLayout *> &HandheldListTables()
 
 // ---------------------------------------------------------------- writing
 
+void FinishHandheldTableWrites(const QString &folder)
+{
+    orv::db::finishFileReplacement(folder);
+    // The files in the making of a writer that was killed.
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
+}
+
 bool WriteHandheldTable(const QString &folder, const HandheldTableLayout &layout, const HandheldRows &rows,
                         const QString &warning)
 {
+    const QDir dir(folder);
+    QList<std::pair<QString, QString>> staged;
     try {
-        const QString table = layout.tablePath(folder);
+        FinishHandheldTableWrites(folder);
+        // The table and its index are written under names of their own and then put in
+        // place as one unit: a kill never leaves the new table with the old index.
+        const auto placed = [&](const QString &path) {
+            const QString name = QFileInfo(path).fileName(), existing = orv::db::findEntryNoCase(folder, name);
+            return existing.isEmpty() ? name : QFileInfo(existing).fileName();
+        };
+        const QString table = placed(layout.tablePath(folder)), index = placed(layout.indexPath(folder));
+        const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+        staged = {{orv::db::stagedFileName(table, tag), table}, {orv::db::stagedFileName(index, tag), index}};
         {
-            orv::dbase::DbfWriter writer(table, layout.fields);
+            orv::dbase::DbfWriter writer(dir.filePath(staged[0].first), layout.fields);
+            writer.setProductionIndex(layout.indexName.isEmpty() ||
+                                      layout.indexName.compare(layout.name, Qt::CaseInsensitive) == 0);
             for (const std::vector<QVariant> &row : rows)
                 writer.append(row);
             writer.finish();
         }
-        orv::dbase::writeIndex(table, layout.tags, layout.indexName);
+        orv::dbase::writeIndexFile(dir.filePath(staged[0].first), layout.tags, dir.filePath(staged[1].first),
+                                   layout.name);
+    } catch (const orv::Exception &e) {
+        for (const auto &s : std::as_const(staged))
+            QFile::remove(dir.filePath(s.first));
+        orv::Messages().messageDlg(warning + QLatin1Char('\n') + e.message(), orv::MsgDlgType::Warning, orv::mbOK);
+        return false;
+    }
+    try {
+        // Once the journal is made, a failure leaves it for the next write to complete.
+        orv::db::replaceFilesAsOneUnit(folder, staged);
         return true;
     } catch (const orv::Exception &e) {
         orv::Messages().messageDlg(warning + QLatin1Char('\n') + e.message(), orv::MsgDlgType::Warning, orv::mbOK);

@@ -82,11 +82,17 @@ const std::vector<const HandheldTableLayout *> &HandheldListTables();
 
 using HandheldRows = std::vector<std::vector<QVariant>>;
 
-// Writes the table and its index into `folder` (ending with "/"), replacing both. When the
-// files cannot be written, shows `warning` (with what went wrong on the next line) and
-// returns false.
+// Writes the table and its index into `folder` (ending with "/"), replacing both as one
+// unit (see FinishHandheldTableWrites). When the files cannot be written, shows `warning`
+// (with what went wrong on the next line) and returns false.
 bool WriteHandheldTable(const QString &folder, const HandheldTableLayout &layout, const HandheldRows &rows,
                         const QString &warning);
+
+// Completes a table's writing into `folder` that a kill cut short (the table and its index
+// are put in place together) and removes the files a killed writer left in the making.
+// WriteHandheldTable does it first, and so does whatever reads the folder's tables. Throws
+// orv::EFileError when the folder's journal is damaged or a move fails.
+void FinishHandheldTableWrites(const QString &folder);
 
 // Makes the five claim tables empty, with their indexes, in `folder`.
 bool MakeEmptyClaimTables(const QString &folder);

@@ -195,29 +195,11 @@ QStringList UnarchiveGMTInto(const QString &archive, const QString &targetDir, c
     // Every file is first copied beside its place under a name of its own, so that a full
     // disk stops the unpacking before any file of the GMT was replaced; the staged files
     // then replace the old ones as one unit, which the next start completes after a kill.
-    QList<std::pair<QString, QString>> staged; // staged, final (names in the GMT folder)
-    auto dropStaged = [&] {
-        for (const auto &s : staged)
-            QFile::remove(QDir(targetDir).filePath(s.first));
-    };
-    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
-    for (const orv::zip::Entry &e : entries) {
-        const QString existing = orv::db::findEntryNoCase(targetDir, e.fileName);
-        const QString final = existing.isEmpty() ? e.fileName : QFileInfo(existing).fileName();
-        const QString stagedName = orv::db::stagedFileName(final, tag);
-        const QString temp = QDir(targetDir).filePath(stagedName);
-        const QString unpacked = QDir(scratch.Path()).filePath(e.fileName);
-        // On the same file system the checked file is moved; elsewhere it is copied.
-        if (std::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(temp).constData()) != 0
-            && !QFile::copy(unpacked, temp)) {
-            QFile::remove(temp);
-            dropStaged();
-            throw EZipError(QStringLiteral("The archive %1 could not be unpacked into %2").arg(archive, targetDir));
-        }
-        staged.append({stagedName, final});
-    }
+    QStringList names;
+    for (const orv::zip::Entry &e : entries)
+        names << e.fileName;
     try {
-        orv::db::replaceFilesAsOneUnit(targetDir, staged);
+        orv::db::replaceFilesFrom(targetDir, scratch.Path(), names);
     } catch (const orv::EDBEngineError &) {
         throw EGMTInUse(kInUseText + targetDir);
     } catch (const orv::Exception &e) {

@@ -5,10 +5,13 @@
 
 #include "claims/tests/ClaimFolderFixture.h"
 #include "exchange/tests/ClaimArchiveSupport.h"
+#include "foundation/tests/KillRounds.h"
 #include "platform/db/Session.h"
 #include "platform/db/TableOps.h"
 #include "platform/testsupport/OtherProgram.h"
 #include "platform/zip/tests/ZipTestSupport.h"
+
+#include <iostream>
 
 namespace {
 
@@ -189,3 +192,53 @@ TEST_F(ClaimDownloadTest, ALocalClaimInUseElsewhereIsKeptAndTheDownloadAdded)
 }
 
 } // namespace
+
+namespace {
+
+// The second process of the kill test: the claim's archive downloaded into the Inbox again
+// and again until it is killed. Its data root lies in a new folder below the one it is given.
+class DownloadLoop : public ClaimDownloadTest {
+public:
+    void TestBody() override {}
+    int run(const QString &told)
+    {
+        SetUp();
+        makeArchive();
+        const QString served = dir.file(QStringLiteral("served.KVZ"));
+        QFile::copy(archive, served);
+        orv::test::tellRoot(told, root);
+        std::cout << "ready" << std::endl;
+        for (;;) {
+            // Each download takes its archive away.
+            QFile::copy(served, archive);
+            ExtractClaimArchive(claims.get(), archive, emNoLocalClaim, true, 0);
+        }
+    }
+};
+
+const bool downloadLoopRegistered = orv::test::registerKillLoop<DownloadLoop>("download-loop");
+
+} // namespace
+
+// After a download killed at any moment and the database check, every Inbox claim is whole
+// and every Inbox folder is a listed claim's.
+TEST(ClaimDownloadKill, ADownloadCutShortIsTakenBackByTheDatabaseCheck)
+{
+    ASSERT_TRUE(downloadLoopRegistered);
+    int listed = 0;
+    orv::test::killRounds(QStringLiteral("download-loop"), 20, 10, 1000, [&](const QString &root) {
+        listed += orv::test::checkInboxAfterKill(root, [](const QString &folder, orv::db::Table &row) {
+            EXPECT_EQ(orv::test::readFile(QDir(folder).filePath(QStringLiteral("note.txt"))), "UNIQUEMARKER in the claim");
+            EXPECT_FALSE(orv::db::findEntryNoCase(folder, QStringLiteral("autoincs.db")).isEmpty());
+            orv::db::Table own(folder, QStringLiteral("Claims.db"));
+            own.setReadOnly(true);
+            own.open();
+            own.first();
+            EXPECT_EQ(own.fieldByName(QStringLiteral("ClaimID"))->asInteger(), row.fieldByName(QStringLiteral("ClaimID"))->asInteger());
+        });
+    }, true);
+    // The kills fell after some claims were listed (reported, for a test that would
+    // otherwise prove nothing).
+    RecordProperty("claims_listed", listed);
+    EXPECT_GT(listed, 0);
+}

@@ -1,10 +1,12 @@
 #include "exchange/tests/VelixFixture.h"
 
 #include "foundation/DataRoot.h"
+#include "foundation/tests/KillRounds.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
 
+#include <iostream>
 #include <random>
 
 namespace {
@@ -326,3 +328,54 @@ TEST_F(VelixImportTest, TheDialogInBothModes)
 }
 
 } // namespace
+
+namespace {
+
+// The second process of the kill test: imports the assignment again and again until it is
+// killed. Its data root lies in a new folder below the one it is given.
+class VelixImportLoop : public VelixTest {
+public:
+    void TestBody() override {}
+    int run(const QString &told)
+    {
+        SetUp();
+        const QString path = writeAssignment(orv::test::sampleAssignment());
+        orv::test::tellRoot(told, root);
+        std::cout << "ready" << std::endl;
+        for (;;)
+            import(path);
+    }
+};
+
+const bool importLoopRegistered = orv::test::registerKillLoop<VelixImportLoop>("velix-import-loop");
+
+// Whether `table` of the claim folder holds a row whose `field` is `value`.
+bool holds(const QString &folder, const char *table, const char *field, const char *value)
+{
+    if (!orv::db::tableExists(folder, QLatin1String(table)))
+        return false;
+    orv::db::Table t(folder, QLatin1String(table));
+    t.setReadOnly(true);
+    t.open();
+    return t.locate(QLatin1String(field), {QString::fromLatin1(value)});
+}
+
+} // namespace
+
+// After an import killed at any moment and the database check, every Inbox claim is whole
+// (its estimate and its activity entry are in) and every Inbox folder is a listed claim's.
+TEST(VelixImportKill, AnImportCutShortIsTakenBackByTheDatabaseCheck)
+{
+    ASSERT_TRUE(importLoopRegistered);
+    int listed = 0;
+    orv::test::killRounds(QStringLiteral("velix-import-loop"), 20, 10, 4000, [&](const QString &root) {
+        listed += orv::test::checkInboxAfterKill(root, [](const QString &folder, orv::db::Table &) {
+            EXPECT_TRUE(holds(folder, "Estimate.db", "VelixID", "EST-42"));
+            EXPECT_TRUE(holds(folder, "Mtts.db", "Description", "Assigned"));
+        });
+    }, true);
+    // The kills fell after some claims were listed (reported, for a test that would
+    // otherwise prove nothing).
+    RecordProperty("claims_listed", listed);
+    EXPECT_GT(listed, 0);
+}

@@ -10,11 +10,19 @@
 #include "platform/db/Table.h"
 #include "platform/paradox/ParadoxTable.h"
 #include "platform/report/tests/ReportTestUtil.h"
+#include "platform/testsupport/ChildWork.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThread>
 #include <QSet>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +99,17 @@ QByteArray fileBytes(const QString &path)
     return orv::test::readFile(path);
 }
 
+// Exports the sample library of a new folder `source` as the Paradox tables of another
+// installation into `paradox`.
+void makeParadoxLibrary(const QString &source, const QString &paradox)
+{
+    for (const QString &d : {source, paradox})
+        QDir().mkpath(d);
+    FillFormLibrary(source);
+    for (const QString &name : FormLibraryTables())
+        orv::paradox::exportParadoxTable(source, name, paradox + QLatin1Char('/') + name);
+}
+
 } // namespace
 
 // The library of another installation arrives as Paradox tables; it is taken in under
@@ -100,11 +119,8 @@ TEST(FormLibrary, ImportsTheParadoxLibraryOfAnotherInstallation)
     orv::test::TempDir dir;
     const QString source = dir.file(QStringLiteral("source")), paradox = dir.file(QStringLiteral("paradox")),
                   target = dir.file(QStringLiteral("target"));
-    for (const QString &d : {source, paradox, target})
-        QDir().mkpath(d);
-    FillFormLibrary(source);
-    for (const QString &name : FormLibraryTables())
-        orv::paradox::exportParadoxTable(source, name, paradox + QLatin1Char('/') + name);
+    makeParadoxLibrary(source, paradox);
+    QDir().mkpath(target);
 
     EXPECT_EQ(ImportFormLibrary(paradox, target), kSampleForms);
     for (const QString &name : FormLibraryTables())
@@ -139,4 +155,91 @@ TEST(FormLibrary, ImportsTheParadoxLibraryOfAnotherInstallation)
     // A folder without the item table is refused as well.
     QFile::remove(damaged + QStringLiteral("/ZFORMITM.DB"));
     EXPECT_THROW(ImportFormLibrary(damaged, target), orv::Exception);
+}
+
+namespace {
+
+// The items of each form of the library in `folder`, by the form's name; `forms` gets the
+// forms listed.
+QHash<QString, int> itemsByForm(const QString &folder, int &forms)
+{
+    Table items(folder, QStringLiteral("ZFORMITM.DB"));
+    items.setReadOnly(true);
+    items.open();
+    QHash<int, int> byIndex;
+    for (items.first(); !items.eof(); items.next())
+        ++byIndex[items.fieldByName(QStringLiteral("Index"))->asInteger()];
+    Table library(folder, QStringLiteral("ZFORMS.DB"));
+    library.setReadOnly(true);
+    library.open();
+    forms = library.recordCount();
+    QHash<QString, int> result;
+    for (library.first(); !library.eof(); library.next()) {
+        const QString name = library.fieldByName(QStringLiteral("Name"))->asString();
+        const int count = byIndex.value(library.fieldByName(QStringLiteral("Index"))->asInteger());
+        // Every copy of a form has the same items.
+        EXPECT_EQ(result.value(name, count), count) << name.toStdString();
+        result.insert(name, count);
+    }
+    return result;
+}
+
+// The second process: imports the library of PARADOX into TARGET again and again.
+const bool importLoopRegistered = orv::test::registerChildWork("form-import-loop", [](const QStringList &a) {
+    if (a.size() != 2)
+        return 2;
+    try {
+        std::cout << "ready" << std::endl;
+        for (;;)
+            ImportFormLibrary(a[0], a[1]);
+    } catch (const orv::Exception &e) {
+        std::cout << "error " << e.message().toStdString() << std::endl;
+        return 1;
+    }
+});
+
+} // namespace
+
+// An import killed at any moment leaves, once the next import (or the database check)
+// has finished what it left, every form listed with all of its items, and no file of its
+// own in the data root.
+TEST(FormLibraryKill, AnImportKilledAtAnyMomentListsEveryFormWhole)
+{
+    ASSERT_TRUE(importLoopRegistered);
+    orv::test::TempDir dir;
+    const QString paradox = dir.file(QStringLiteral("paradox")), target = dir.file(QStringLiteral("target"));
+    makeParadoxLibrary(dir.file(QStringLiteral("source")), paradox);
+    int forms = 0;
+    const QHash<QString, int> sample = itemsByForm(dir.file(QStringLiteral("source")), forms);
+    ASSERT_EQ(sample.size(), kSampleForms);
+    QDir().mkpath(target);
+    FillFormLibrary(target);
+    // The imports' own temporary folders, which a kill leaves, stay in the test's folder.
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.file(QStringLiteral("tmp")).toLocal8Bit());
+    QDir().mkpath(dir.file(QStringLiteral("tmp")));
+    const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", previousTemp); });
+    int grown = 0;
+    // An import takes seconds (the Paradox tables are converted first): the kills spread
+    // over several of them.
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        {
+            auto other = orv::test::startChildWork(QStringLiteral("form-import-loop"), {paradox, target});
+            ASSERT_TRUE(other->ready());
+            QThread::msleep(QRandomGenerator::global()->bounded(50, 6000));
+            other->kill();
+        }
+        FinishFormLibraryImport(target);
+        const int before = forms;
+        EXPECT_EQ(itemsByForm(target, forms), sample);
+        EXPECT_EQ(forms % kSampleForms, 0) << forms;
+        grown += forms > before ? 1 : 0;
+        EXPECT_TRUE(QDir(target).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty())
+            << QDir(target).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+    }
+    // Imports did complete between the kills (reported, for a test that would otherwise
+    // prove nothing).
+    RecordProperty("rounds_with_new_forms", grown);
+    EXPECT_GT(grown, 0);
 }

@@ -1,4 +1,5 @@
 #include "foundation/DatabaseCheck.h"
+#include "foundation/ClaimFiles.h"
 #include "foundation/SystemUpdate.h"
 
 #include "foundation/CommonData.h"
@@ -7,6 +8,7 @@
 #include "foundation/HigherServices.h"
 #include "foundation/SafeOps.h"
 #include "foundation/tests/DataRootFixture.h"
+#include "foundation/tests/KillRounds.h"
 #include "foundation/tests/OldDataRootFixture.h"
 #include "foundation/tests/UpdateRunFixture.h"
 #include "platform/core/IniFile.h"
@@ -171,6 +173,54 @@ TEST_F(DatabaseCheckTest, ClaimFoldersOfAnImportThatStoredNoClaimGoOnceSettled)
     for (const QString &kept : {stored, young, own})
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
     EXPECT_TRUE(log().contains("   Error       :\tClaim Folder Removed\r\n")) << log().toStdString();
+}
+
+// An import that a kill cut short leaves its unfinished marker (the claim it listed goes
+// with its folder) or, right after making the folder, an empty claim folder.
+TEST_F(DatabaseCheckTest, UnfinishedImportsAreTakenBackOnceSettled)
+{
+    enum Content { Unfinished, Empty };
+    struct Case {
+        const char *name;
+        Content content;
+        bool listed, old, folderKept, rowKept;
+    } cases[] = {
+        {"00000011.KVW", Unfinished, true, true, false, false},
+        {"00000012.KVW", Unfinished, false, true, false, false},
+        {"00000013.KVW", Unfinished, true, false, true, true},
+        {"00000014.KVW", Empty, false, true, false, false},
+        {"00000015.KVW", Empty, true, true, true, true},
+        {"00000016.KVW", Empty, false, false, true, false},
+        {"Scans", Empty, false, true, true, false},
+    };
+    int id = 100;
+    for (const Case &c : cases) {
+        const QString folder = path(QStringLiteral("INBOX/") + QLatin1String(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.content == Unfinished) {
+            orv::test::writeFile(QDir(folder).filePath(QStringLiteral("Claims.db")), "claim data");
+            MarkImportUnfinished(folder);
+        }
+        if (c.old) {
+            for (const QString &file : QDir(folder).entryList(QDir::Files))
+                orv::test::dateBack(QDir(folder).filePath(file));
+            orv::test::dateBack(folder);
+        }
+        if (c.listed)
+            orv::test::appendRow(root, "Claims.db",
+                                 {{"ClaimID", id++}, {"ClaimDir", "INBOX"}, {"ClaimSubDir", QString::fromLatin1(c.name).toLower()}});
+    }
+
+    EXPECT_TRUE(RunDatabaseCheck(root));
+
+    orv::db::Table claims(root, QStringLiteral("Claims.db"));
+    claims.open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFileInfo::exists(path(QStringLiteral("INBOX/") + QLatin1String(c.name))), c.folderKept);
+        EXPECT_EQ(claims.locate(QStringLiteral("ClaimSubDir"), {QString::fromLatin1(c.name).toLower()}), c.rowKept);
+    }
+    EXPECT_TRUE(log().contains("An import did not finish; its claim was taken back.")) << log().toStdString();
 }
 
 TEST_F(DatabaseCheckTest, AuxiliaryTablesAreNeverVerified)

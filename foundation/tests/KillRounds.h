@@ -3,15 +3,24 @@
 // (platform/testsupport/ChildWork.h), makes its data root the usual way, tells the test
 // where it is and says "ready"; the test kills it at a random moment and looks at what it
 // left, round after round.
+#include "foundation/ClaimFiles.h"
+#include "foundation/DataRoot.h"
+#include "foundation/SystemUpdate.h"
 #include "foundation/tests/DataRootFixture.h"
+#include "platform/db/Table.h"
 #include "platform/testsupport/ChildWork.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
+#include <ctime>
 #include <functional>
+#include <sys/time.h>
 
 namespace orv::test {
 
@@ -35,14 +44,20 @@ inline void tellRoot(const QString &told, const QString &root)
 }
 
 // Runs the work `name` `rounds` times, each in a folder of its own, kills it between
-// `fromMs` and `toMs` after it is ready, and gives `check` the data root it left.
+// `fromMs` and `toMs` after it is ready, and gives `check` the data root it left. With
+// `plainRoot` the shared new data root (of no user) is made before the first round, so
+// that no round waits for its making.
 inline void killRounds(const QString &name, int rounds, int fromMs, int toMs,
-                       const std::function<void(const QString &root)> &check)
+                       const std::function<void(const QString &root)> &check, bool plainRoot = false)
 {
     // The rounds share one new data root instead of each making its own.
     TempDir madeRoots;
     qputenv("ORV_TEST_ROOT_CACHE", madeRoots.path().toLocal8Bit());
     const auto shareNoMore = qScopeGuard([] { qunsetenv("ORV_TEST_ROOT_CACHE"); });
+    if (plainRoot) {
+        TempDir first;
+        copyNewDataRoot(first.file(QStringLiteral("root")));
+    }
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         TempDir dir;
@@ -56,6 +71,58 @@ inline void killRounds(const QString &name, int rounds, int fromMs, int toMs,
         ASSERT_FALSE(root.isEmpty());
         check(root);
     }
+}
+
+// Dates the file or folder `path` two hours back, past the age at which the database check
+// takes an unfinished import for one that no workstation is still making.
+inline void dateBack(const QString &path)
+{
+    const time_t past = time_t(QDateTime::currentSecsSinceEpoch() - 2 * 3600);
+    const struct timeval times[2] = {{past, 0}, {past, 0}};
+    EXPECT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0) << path.toStdString();
+}
+
+// The same for every folder in `parent` and the files in them.
+inline void dateBackFoldersIn(const QString &parent)
+{
+    for (const QString &name : QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir folder(QDir(parent).filePath(name));
+        for (const QString &file : folder.entryList(QDir::Files | QDir::Hidden))
+            dateBack(folder.filePath(file));
+        dateBack(folder.path());
+    }
+}
+
+// What an import into the Inbox of `root` that was killed leaves once the database check
+// has run over it (the folders dated back first): every Inbox folder is a listed claim's,
+// none still marked unfinished, and `check` looks at each Inbox claim's folder and row.
+// Returns the Inbox claims listed.
+inline int checkInboxAfterKill(const QString &root, const std::function<void(const QString &folder, orv::db::Table &row)> &check)
+{
+    const QString inbox = ResolvePath(root, QStringLiteral("inbox"));
+    dateBackFoldersIn(inbox);
+    pointDataRootAt(root);
+    EXPECT_TRUE(RunDatabaseCheck(root));
+    pointDataRootAt(QString());
+
+    QSet<QString> folders, rows;
+    for (const QString &name : QDir(inbox).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        folders.insert(name.toCaseFolded());
+    orv::db::Table claims(root, QStringLiteral("Claims.db"));
+    claims.setReadOnly(true);
+    claims.open();
+    for (claims.first(); !claims.eof(); claims.next()) {
+        if (claims.fieldByName(QStringLiteral("BoxID"))->asInteger() != -200)
+            continue;
+        const QString name = claims.fieldByName(QStringLiteral("ClaimSubDir"))->asString();
+        rows.insert(name.toCaseFolded());
+        const QString folder = QDir(inbox).filePath(name);
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QLatin1String(kUnfinishedImportMarker))));
+        check(folder, claims);
+    }
+    EXPECT_EQ(folders, rows);
+    return int(rows.size());
 }
 
 } // namespace orv::test

@@ -3,10 +3,15 @@
 #include "handheld/HandheldTables.h"
 
 #include "platform/core/MessageService.h"
+#include "platform/testsupport/ChildWork.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <iostream>
 
 using namespace orv::handheldtest;
 using orv::test::TempDir;
@@ -154,4 +159,56 @@ TEST(HandheldTables, TheFiveClaimTablesAreMadeEmptyAndPackedWithTheirIndexes)
     EXPECT_EQ(PackHandheldTable(folder, ClaimsTable()), 3);
     EXPECT_EQ(xbaseRecords(ClaimsTable().tablePath(folder)).size(), 3);
     EXPECT_EQ(xbaseTagOrder(ClaimsTable().indexPath(folder))[QStringLiteral("TAG_CID")].size(), 3u);
+}
+
+namespace {
+
+// The second process: writes the claims table of FOLDER with 300 rows, then 700, and so on
+// until it is killed.
+const bool writeLoopRegistered = orv::test::registerChildWork("handheld-write-loop", [](const QStringList &a) {
+    if (a.size() != 1)
+        return 2;
+    const HandheldRows rows[] = {rowsFor(ClaimsTable(), 300), rowsFor(ClaimsTable(), 700)};
+    std::cout << "ready" << std::endl;
+    for (int i = 0;; ++i)
+        if (!WriteHandheldTable(a[0], ClaimsTable(), rows[i % 2], {}))
+            return 1;
+});
+
+} // namespace
+
+// A table written again and again and killed at any moment: once the folder is opened
+// again the table and its index are of the same writing, and no file in the making stays.
+TEST(HandheldTablesKill, ATableAndItsIndexAgreeAfterAKillAtAnyMoment)
+{
+    ASSERT_TRUE(writeLoopRegistered);
+    TempDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(WriteHandheldTable(folder, ClaimsTable(), rowsFor(ClaimsTable(), 300), {}));
+    QSet<int> seen;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        {
+            auto other = orv::test::startChildWork(QStringLiteral("handheld-write-loop"), {folder});
+            ASSERT_TRUE(other->ready());
+            QThread::msleep(QRandomGenerator::global()->bounded(5, 1500));
+            other->kill();
+        }
+        FinishHandheldTableWrites(folder);
+        orv::dbase::DbfTable table(ClaimsTable().tablePath(folder));
+        const int count = table.recordCount();
+        EXPECT_TRUE(count == 300 || count == 700) << count;
+        EXPECT_TRUE(table.productionIndex());
+        const orv::dbase::MdxFile index = orv::dbase::readIndex(ClaimsTable().indexPath(folder));
+        EXPECT_EQ(index.dataName.toUpper(), ClaimsTable().name.toUpper());
+        ASSERT_EQ(index.tags.size(), size_t(ClaimsTable().tags.size()));
+        for (const orv::dbase::MdxTagInfo &tag : index.tags)
+            EXPECT_EQ(tag.entries.size(), size_t(count)) << tag.name.toStdString();
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files, (QStringList{QStringLiteral("CB_Claims.dbf"), QStringLiteral("CB_Claims.mdx")}))
+            << files.join(QLatin1Char(' ')).toStdString();
+        seen.insert(count);
+    }
+    // The writings did replace the table, both ways.
+    EXPECT_EQ(seen, (QSet<int>{300, 700}));
 }

@@ -1,11 +1,13 @@
 #include "platform/db/FileReplacement.h"
 
 #include "platform/core/Errors.h"
+#include "platform/db/Session.h"
 #include "platform/db/TableOps.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -27,15 +29,6 @@ QByteArray native(const QString &path)
 [[noreturn]] void fail(const QString &folder, const QString &what)
 {
     throw EFileError(QStringLiteral("Could not replace the files of %1: %2").arg(folder, what));
-}
-
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 void syncFile(const QString &path)
@@ -77,6 +70,15 @@ void removeStrays(const QString &folder)
 
 } // namespace
 
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 QString stagedFileName(const QString &finalName, const QString &tag)
 {
     return QStringLiteral(".%1.%2").arg(finalName, tag) + kStagedSuffix;
@@ -110,6 +112,27 @@ void replaceFilesAsOneUnit(const QString &folder, const QList<std::pair<QString,
     }
     syncFolder(folder);
     finishFileReplacement(folder);
+}
+
+void replaceFilesFrom(const QString &folder, const QString &from, const QStringList &names)
+{
+    const QDir dir(folder);
+    QList<std::pair<QString, QString>> staged;
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    for (const QString &name : names) {
+        const QString existing = findEntryNoCase(folder, name);
+        const QString final = existing.isEmpty() ? name : QFileInfo(existing).fileName();
+        const QString stagedName = stagedFileName(final, tag);
+        const QString source = QDir(from).filePath(name), temp = dir.filePath(stagedName);
+        if (::rename(native(source).constData(), native(temp).constData()) != 0 && !QFile::copy(source, temp)) {
+            QFile::remove(temp);
+            for (const auto &s : std::as_const(staged))
+                QFile::remove(dir.filePath(s.first));
+            fail(folder, QStringLiteral("%1 cannot be put beside its place").arg(final));
+        }
+        staged.append({stagedName, final});
+    }
+    replaceFilesAsOneUnit(folder, staged);
 }
 
 bool finishFileReplacement(const QString &folder)

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -25,9 +26,19 @@ QString stagedFileName(const QString &finalName, const QString &tag);
 // journal then stays and the next finishFileReplacement completes the moves.
 void replaceFilesAsOneUnit(const QString &folder, const QList<std::pair<QString, QString>> &staged);
 
+// Puts the files `names` of the folder `from` in place of the files of those names in
+// `folder` (an existing one found without regard to case) as one unit: each is first moved
+// beside its place under a staged name (copied when `from` lies on another file system),
+// then replaceFilesAsOneUnit. Throws EFileError, nothing of `folder` replaced, when a file
+// cannot be staged; else what replaceFilesAsOneUnit throws.
+void replaceFilesFrom(const QString &folder, const QString &from, const QStringList &names);
+
 // Completes a replacement that a killed or failed program left in `folder`, and removes
 // staged files that no journal names. True when there was a journal to complete. Throws
 // when a move still fails (the journal stays).
 bool finishFileReplacement(const QString &folder);
+
+// Makes the entries of `folder` (a file made, renamed or removed in it) durable.
+void syncFolder(const QString &folder);
 
 } // namespace orv::db

@@ -507,17 +507,33 @@ QString indexPathOf(const QString &dbfPath, const QString &indexName)
     return detail::existingOrNew(fi.dir().filePath(base + QStringLiteral(".mdx")));
 }
 
-void writeIndex(const QString &dbfPath, const QList<MdxTag> &tags, const QString &indexName)
+namespace {
+
+void placeIndex(DbfTable &table, const QString &dbfPath, const QList<MdxTag> &tags, const QString &indexPath,
+                const QString &tableName)
 {
-    DbfTable table(dbfPath);
     IndexBuilder builder(dbfPath, table.fields(), table.codePage(), tags);
     for (int recno = 1; recno <= table.recordCount(); ++recno)
         builder.add(table.rawRecord(recno), recno);
-    const QString path = indexPathOf(dbfPath, indexName);
-    MadeFile made(path, builder.build(QFileInfo(dbfPath).completeBaseName()));
+    MadeFile made(indexPath, builder.build(tableName));
     made.place();
+}
+
+} // namespace
+
+void writeIndex(const QString &dbfPath, const QList<MdxTag> &tags, const QString &indexName)
+{
+    DbfTable table(dbfPath);
+    const QString path = indexPathOf(dbfPath, indexName);
+    placeIndex(table, dbfPath, tags, path, QFileInfo(dbfPath).completeBaseName());
     if (isOwnIndex(dbfPath, path) && !table.productionIndex())
         setProductionIndexFlag(dbfPath, true);
+}
+
+void writeIndexFile(const QString &dbfPath, const QList<MdxTag> &tags, const QString &indexPath, const QString &tableName)
+{
+    DbfTable table(dbfPath);
+    placeIndex(table, dbfPath, tags, indexPath, tableName);
 }
 
 int packTable(const QString &dbfPath)

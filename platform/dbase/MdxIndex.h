@@ -44,6 +44,10 @@ QString indexPathOf(const QString &dbfPath, const QString &indexName = QString()
 // index unchanged) for a damaged table, a key expression that cannot be used (naming an
 // unknown function or field) or a record whose key cannot be made.
 void writeIndex(const QString &dbfPath, const QList<MdxTag> &tags, const QString &indexName = QString());
+// The same index written to `indexPath` (any name) for the table named `tableName` there,
+// for a table written under a name of its own before it is put in place; the table's
+// header is left as it is.
+void writeIndexFile(const QString &dbfPath, const QList<MdxTag> &tags, const QString &indexPath, const QString &tableName);
 
 // Writes the table anew without its deleted records and renames it into place, so that a
 // failure leaves the old file. Returns the records kept.
