@@ -4,6 +4,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/db/NetLocks.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -72,10 +73,16 @@ void SetProgramDir(const QString &dir)
     programDirOverride() = dir;
 }
 
+QString SettingsFilePath(const QString &name)
+{
+    const QString found = orv::FindConfigFile(name, ProgramDir());
+    return found.isEmpty() ? QDir(ProgramDir()).filePath(name) : found;
+}
+
 QString ReadDBAliasIni(const QString &key)
 {
-    const QString file = orv::db::findEntryNoCase(ProgramDir(), QStringLiteral("DBAlias.ini"));
-    if (file.isEmpty())
+    const QString file = SettingsFilePath(QStringLiteral("DBAlias.ini"));
+    if (!QFileInfo(file).isFile())
         return QString();
     return orv::IniFile(file).readString(QStringLiteral("BDEAlias"), key, QString()).trimmed();
 }

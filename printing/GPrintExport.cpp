@@ -95,7 +95,7 @@ QString ExportDataName(const QString &lastName, const QString &claimKey)
 
 QString ExportDataFolder()
 {
-    const QString iniPath = QDir(ProgramDir()).filePath(QStringLiteral("QYPath.ini"));
+    const QString iniPath = SettingsFilePath(QStringLiteral("QYPath.ini"));
     const QFileInfo info(iniPath);
     if (info.exists() && (!info.isFile() || !info.isReadable())) {
         exportError(QStringLiteral("Unable to read QYPath.ini file. \r\nPlease contact Technical Support."));

@@ -127,7 +127,7 @@ void TFlood_Wiz3::lockFactorsForBrand()
 {
     // Location factors of this brand are set only through the factor dialog unless the
     // installation allows them to be typed.
-    const QString path = QDir(ProgramDir()).filePath(QStringLiteral("QYPath.ini"));
+    const QString path = SettingsFilePath(QStringLiteral("QYPath.ini"));
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         orv::Messages().messageDlg(QStringLiteral("Unable to read QYPath.ini file. \r\nPlease contact Technical Support."),
