@@ -5,6 +5,7 @@
 #include "estimate/LineItemValues.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/Counters.h"
 #include "foundation/Formatting.h"
 #include "foundation/HigherServices.h"

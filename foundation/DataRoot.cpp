@@ -1,10 +1,11 @@
 #include "foundation/DataRoot.h"
 
+#include "foundation/SettingsFiles.h"
+
 #include "foundation/StringTable.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageService.h"
-#include "platform/core/PrivateFiles.h"
 #include "platform/db/NetLocks.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -71,12 +72,6 @@ QString ProgramDir()
 void SetProgramDir(const QString &dir)
 {
     programDirOverride() = dir;
-}
-
-QString SettingsFilePath(const QString &name)
-{
-    const QString found = orv::FindConfigFile(name, ProgramDir());
-    return found.isEmpty() ? QDir(ProgramDir()).filePath(name) : found;
 }
 
 QString ReadDBAliasIni(const QString &key)

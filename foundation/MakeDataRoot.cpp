@@ -1,7 +1,7 @@
 #include "foundation/MakeDataRoot.h"
 
 #include "foundation/AreaScreenFiles.h"
-#include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/XmlPackageFiles.h"
 #include "foundation/QuerySounds.h"
 #include "foundation/Schemas.h"

@@ -4,6 +4,7 @@
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/DataSetRoutines.h"
 #include "foundation/Formatting.h"
 #include "foundation/CommonData.h"

@@ -8,6 +8,7 @@
 #include "printing/PrintListRun.h"
 
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"

@@ -4,6 +4,7 @@
 #include "claims/ClaimScreenSupport.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/WindowRoutines.h"
 #include "foundation/Kvwdata.h"
 #include "foundation/SafeOps.h"

@@ -17,6 +17,7 @@
 #include "foundation/CommonData.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/DataSetRoutines.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"

@@ -15,6 +15,7 @@
 #include "foundation/Counters.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/DialogsLibrary.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/Kvwdata.h"
