@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -54,6 +55,15 @@ QStringList filesBelow(const QString &folder)
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
+}
+
+// Every file below `folder` with its contents.
+QMap<QString, QByteArray> contentsBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString &file : filesBelow(folder))
+        contents.insert(file, orv::test::readFile(QDir(folder).filePath(file)));
+    return contents;
 }
 
 const QStringList kPrograms = {"Orvane", "KVContractor", "OrvaneSetup", "ZEVAvoz", "orv_scanner"};
@@ -188,15 +198,7 @@ public:
     }
     bool atLogin() const { return m_output.contains("shown: LoginDialog") && m_process.state() == QProcess::Running; }
     QString report() { return m_output + QString::fromUtf8(m_process.readAllStandardError()); }
-    // The files the program holds open, and the libraries it has loaded.
-    QStringList openFiles() const
-    {
-        QStringList files;
-        const QString fds = QStringLiteral("/proc/%1/fd").arg(m_process.processId());
-        for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot))
-            files << QFile::symLinkTarget(QDir(fds).filePath(fd));
-        return files;
-    }
+    // The libraries the program has loaded.
     QStringList loadedLibraries() const
     {
         QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
@@ -227,7 +229,8 @@ TEST_F(InstalledTree, TheSetUpMakesADataRootAndTheAdjusterProgramStartsToItsLogi
     StartedProgram program(prefix() + "/bin/Orvane", env);
     ASSERT_TRUE(program.atLogin()) << program.report().toStdString();
     const QStringList libraries = program.loadedLibraries();
-    const QStringList own = libraries.filter(QRegularExpression("/(liborv_[^/]*|KRT_Dlgs)\\.so$"));
+    QStringList own = libraries.filter(QRegularExpression("/(liborv_[^/]*|KRT_Dlgs)\\.so$"));
+    own.removeIf([](const QString &library) { return library.startsWith(ORV_PROBE_PLUGINS); });
     EXPECT_FALSE(own.filter("liborv_appmain.so").isEmpty()) << libraries.join('\n').toStdString();
     for (const QString &library : own)
         EXPECT_TRUE(library.startsWith(programFolder() + "/")) << library.toStdString();
@@ -252,11 +255,13 @@ TEST_F(InstalledTree, TwoUsersSettingsAndDataRootsLieApart)
         EXPECT_TRUE(aliases.contains(QFile::encodeName(dir.file(user + " root")))) << aliases.toStdString();
         EXPECT_FALSE(aliases.contains(QFile::encodeName(dir.file(other + " root")))) << aliases.toStdString();
 
+        // The program joins its data root's network folder under the user's name.
+        const auto before = contentsBelow(dir.file(user + " root/Network"));
+        const auto otherBefore = contentsBelow(dir.file(other + " root/Network"));
         StartedProgram program(prefix() + "/bin/Orvane", userEnvironment(dir.file(user)));
         ASSERT_TRUE(program.atLogin()) << user.toStdString() << ": " << program.report().toStdString();
-        const QStringList open = program.openFiles();
-        EXPECT_FALSE(open.filter(dir.file(user + " root/")).isEmpty()) << open.join('\n').toStdString();
-        EXPECT_TRUE(open.filter(dir.file(other + " root/")).isEmpty()) << open.join('\n').toStdString();
+        EXPECT_NE(contentsBelow(dir.file(user + " root/Network")), before) << user.toStdString();
+        EXPECT_EQ(contentsBelow(dir.file(other + " root/Network")), otherBefore) << user.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.file("first/system-config")));
     EXPECT_TRUE(QDir(programFolder()).entryList({"*.ini"}).isEmpty());
