@@ -202,12 +202,12 @@ void MakeNewDataRoot(const NewDataRoot &root)
         if (root.aliasKey.isEmpty())
             throw orv::Exception(QStringLiteral("No key was given for DBAlias.ini."));
         if (!QFileInfo(root.programDir).isDir())
-            throw orv::Exception(QStringLiteral("The program's folder \"%1\" does not exist; DBAlias.ini cannot "
+            throw orv::Exception(QStringLiteral("The folder \"%1\" does not exist; DBAlias.ini cannot "
                                                 "be written there.")
                                      .arg(shown(root.programDir)));
         const QString reason = probeWrite(root.programDir);
         if (!reason.isEmpty())
-            throw orv::Exception(QStringLiteral("DBAlias.ini cannot be written in the program's folder \"%1\": %2.")
+            throw orv::Exception(QStringLiteral("DBAlias.ini cannot be written in the folder \"%1\": %2.")
                                      .arg(shown(root.programDir), reason));
     }
 
