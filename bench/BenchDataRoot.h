@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -26,6 +27,10 @@ inline int makeBenchDataRoot(const QString &programDir, const QString &root, con
     r.password = password;
     r.demoCostDatabase = false;
     MakeNewDataRoot(r);
+    // The settings of whoever runs the benchmark are looked up before the program's folder:
+    // the benchmark's own configuration folders hold none.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(programDir).filePath(QStringLiteral("config"))));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(QDir(programDir).filePath(QStringLiteral("system-config"))));
     WriteDBAliasIni(programDir, QLatin1String(kAdjusterAliasKey), root);
     orv::db::Table users(root, QStringLiteral("control.db"));
     users.open();

@@ -105,7 +105,12 @@ function(orv_tests target)
   orv_unity(${target})
   set_target_properties(${target} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
 
-  set(env "QT_QPA_PLATFORM=offscreen;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}")
+  # The settings files are looked up in the user's and the system's configuration folders
+  # first: the tests get folders of their own, so that the settings of whoever runs them
+  # never reach them.
+  set(config_env "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/test-config/user"
+                 "XDG_CONFIG_DIRS=${CMAKE_CURRENT_BINARY_DIR}/test-config/system")
+  set(env "QT_QPA_PLATFORM=offscreen;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR};${config_env}")
   # Without timings of an earlier run, ctest starts the programs with the most test files
   # first, so that a long one does not start last and run alone.
   list(LENGTH ARG_SOURCES cost)
@@ -119,7 +124,7 @@ function(orv_tests target)
     add_test(NAME ${target}.${test}
              COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${target}> --gtest_filter=${test})
     set_tests_properties(${target}.${test} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}" TIMEOUT 1200
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;ORV_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR};${config_env}" TIMEOUT 1200
       # Two virtual servers started at once can pick the same display number.
       RESOURCE_LOCK orv_virtual_x_server)
     list(APPEND rest "${test}")

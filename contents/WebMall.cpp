@@ -5,6 +5,7 @@
 #include "estimate/LineItemValues.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/Counters.h"
 #include "foundation/Formatting.h"
 #include "foundation/HigherServices.h"
@@ -58,10 +59,9 @@ TWebMallAddressSource &addressSource()
 
 // ---- settings and the user id
 
-TWebMallSettings ReadZezEzuvIni(const QString &programDir)
+TWebMallSettings ReadZezEzuvIni(const QString &path)
 {
     TWebMallSettings s;
-    const QString path = QDir(programDir).filePath(QStringLiteral("ZezEzuv.ini"));
     if (!QFileInfo::exists(path))
         return s;
     QString host = QStringLiteral("webmall");
@@ -271,7 +271,7 @@ TForm_WebMall::TForm_WebMall(QWidget *owner, int mode) : QDialog(owner), m_mode(
     connect(BBCancel, &QPushButton::clicked, this, &TForm_WebMall::BBCancelClick);
 
     DisableSystemClose(this);
-    m_settings = ReadZezEzuvIni(ProgramDir());
+    m_settings = ReadZezEzuvIni(SettingsFilePath(QStringLiteral("ZezEzuv.ini")));
     LDebug->setVisible(m_settings.showMemo);
     MDebug->setVisible(m_settings.showMemo);
     setFixedSize(420, m_settings.showMemo ? 282 : 150);

@@ -21,14 +21,15 @@ class QPlainTextEdit;
 class QProcess;
 class QPushButton;
 
-// ZezEzuv.ini beside the program, section "ZezEzuv". Without the file the addresses are
-// empty and both switches off; a missing key takes its default, an address on the
-// intranet web mall host (the installation setting [WebMall] Host).
+// The settings file ZezEzuv.ini at `path` (the program's is SettingsFilePath's), section
+// "ZezEzuv". Without the file the addresses are empty and both switches off; a missing
+// key takes its default, an address on the intranet web mall host (the installation
+// setting [WebMall] Host).
 struct TWebMallSettings {
     QString exeParam, readParam, deleteParam;
     bool showLog = false, showMemo = false;
 };
-TWebMallSettings ReadZezEzuvIni(const QString &programDir);
+TWebMallSettings ReadZezEzuvIni(const QString &path);
 
 // The user id of a workstation's IPv4 address: the address as a 32-bit signed number,
 // its absolute value in decimal, at most 10 characters.

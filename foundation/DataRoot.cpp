@@ -1,5 +1,7 @@
 #include "foundation/DataRoot.h"
 
+#include "foundation/SettingsFiles.h"
+
 #include "foundation/StringTable.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
@@ -74,8 +76,8 @@ void SetProgramDir(const QString &dir)
 
 QString ReadDBAliasIni(const QString &key)
 {
-    const QString file = orv::db::findEntryNoCase(ProgramDir(), QStringLiteral("DBAlias.ini"));
-    if (file.isEmpty())
+    const QString file = SettingsFilePath(QStringLiteral("DBAlias.ini"));
+    if (!QFileInfo(file).isFile())
         return QString();
     return orv::IniFile(file).readString(QStringLiteral("BDEAlias"), key, QString()).trimmed();
 }

@@ -20,11 +20,13 @@ inline constexpr const char *kNewSetupAlias = "KVWNEWSETUP";
 inline constexpr const char *kAdjusterAliasKey = "DUZURIRIVAD";
 inline constexpr const char *kContractorAliasKey = "KVCCLAIMSDB";
 
-// The program's own folder, where DBAlias.ini lives (settable for tests and tools).
+// The program's own folder, where the dialogs library and the helper programs lie and where
+// older layouts keep the settings files (settable for tests and tools).
 QString ProgramDir();
 void SetProgramDir(const QString &dir);
 
-// The value of [BDEAlias] `key` in DBAlias.ini next to the program; empty when missing.
+// The value of [BDEAlias] `key` in DBAlias.ini (the user's, else the system's, else the one
+// beside the program: SettingsFiles.h); empty when missing.
 QString ReadDBAliasIni(const QString &key);
 // Points the three aliases at the data root named in DBAlias.ini under `key`, and joins
 // the data root's network folder.

@@ -1,6 +1,7 @@
 #include "foundation/MakeDataRoot.h"
 
 #include "foundation/AreaScreenFiles.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/XmlPackageFiles.h"
 #include "foundation/QuerySounds.h"
 #include "foundation/Schemas.h"
@@ -8,6 +9,7 @@
 #include "foundation/UserPasswords.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
@@ -200,12 +202,12 @@ void MakeNewDataRoot(const NewDataRoot &root)
         if (root.aliasKey.isEmpty())
             throw orv::Exception(QStringLiteral("No key was given for DBAlias.ini."));
         if (!QFileInfo(root.programDir).isDir())
-            throw orv::Exception(QStringLiteral("The program's folder \"%1\" does not exist; DBAlias.ini cannot "
+            throw orv::Exception(QStringLiteral("The folder \"%1\" does not exist; DBAlias.ini cannot "
                                                 "be written there.")
                                      .arg(shown(root.programDir)));
         const QString reason = probeWrite(root.programDir);
         if (!reason.isEmpty())
-            throw orv::Exception(QStringLiteral("DBAlias.ini cannot be written in the program's folder \"%1\": %2.")
+            throw orv::Exception(QStringLiteral("DBAlias.ini cannot be written in the folder \"%1\": %2.")
                                      .arg(shown(root.programDir), reason));
     }
 
@@ -275,10 +277,34 @@ void AddDataRootUser(const QString &dataRoot, const QString &userName, const QSt
     users.close();
 }
 
+namespace {
+
+bool isUsersConfigFolder(const QString &folder)
+{
+    try {
+        return QDir(folder) == QDir(orv::UserConfigFolder());
+    } catch (const orv::EFileError &) {
+        return false;
+    }
+}
+
+} // namespace
+
 void WriteDBAliasIni(const QString &programDir, const QString &key, const QString &dataRoot)
 {
     const QString file = QDir(programDir).filePath(QStringLiteral("DBAlias.ini"));
     try {
+        // A user's first own file starts as a copy of the one read until now (the system's
+        // or the program's), so that the other edition's data root stays where it was.
+        if (!QFileInfo::exists(file) && isUsersConfigFolder(programDir)) {
+            const QString readUntilNow = SettingsFilePath(QStringLiteral("DBAlias.ini"));
+            if (QFileInfo(readUntilNow).isFile()) {
+                QFile from(readUntilNow);
+                if (!from.open(QIODevice::ReadOnly))
+                    throw orv::EFileError(QStringLiteral("%1 cannot be read").arg(shown(readUntilNow)));
+                orv::WriteFileReplacing(file, from.readAll(), orv::kInstallationFile);
+            }
+        }
         orv::IniFile(file).writeString(QStringLiteral("BDEAlias"), key,
                                        QDir::cleanPath(QDir(dataRoot).absolutePath()));
     } catch (const orv::Exception &e) {

@@ -3,7 +3,7 @@
 // the program-wide tables in the root and in "NewSetup" and the claim tables in "Empty"
 // (each at its current layout, Schemas.h), the template-only tables
 // (TemplateTables.h), the help-topic tables, the demonstration building and contents cost
-// databases with one GMT each, the first user, and DBAlias.ini next to the program pointing at the root. The
+// databases with one GMT each, the first user, and DBAlias.ini pointing at the root. The
 // set-up program (OrvaneSetup) and the tests make data roots with it.
 
 #include "foundation/PasswordScrambler.h"
@@ -21,7 +21,7 @@
 
 struct NewDataRoot {
     QString folder;     // the data root to make: a new or empty folder
-    QString programDir; // where DBAlias.ini is written; empty: it is not written
+    QString programDir; // the folder DBAlias.ini is written in; empty: it is not written
     QString aliasKey;   // the edition's key in DBAlias.ini (kAdjusterAliasKey, kContractorAliasKey)
     QString userName;   // the first user (access level 10); empty: no user is made
     QString password;   // the first user's password; stored only as its hash
@@ -50,8 +50,10 @@ void MakeNewDataRoot(const NewDataRoot &root);
 void AddDataRootUser(const QString &dataRoot, const QString &userName, const QString &password,
                      int accessLevel);
 
-// Writes [BDEAlias] `key` = `dataRoot` (absolute) into DBAlias.ini in `programDir`,
-// keeping the file's other entries. Throws orv::Exception when it cannot be written.
+// Writes [BDEAlias] `key` = `dataRoot` (absolute) into DBAlias.ini in `programDir` (the
+// user's configuration folder, the system's, or another given), keeping the file's other
+// entries; a user's first own file keeps those of the file read until then. Throws
+// orv::Exception when it cannot be written.
 void WriteDBAliasIni(const QString &programDir, const QString &key, const QString &dataRoot);
 
 // Makes the demonstration building cost database in `dataRoot` (DemoCostDatabase.cpp):

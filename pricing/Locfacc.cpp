@@ -4,6 +4,7 @@
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/DataSetRoutines.h"
 #include "foundation/Formatting.h"
 #include "foundation/CommonData.h"
@@ -580,7 +581,7 @@ void TForm_LocFacC::lockForQuenley()
 {
     if (InstallationBrand != BrandQuenley)
         return;
-    const QString path = ResolvePath(ProgramDir(), QStringLiteral("QYPath.ini"));
+    const QString path = SettingsFilePath(QStringLiteral("QYPath.ini"));
     QFile file(path);
     if (file.exists() && !file.open(QIODevice::ReadOnly)) {
         orv::Messages().messageDlg(QStringLiteral("Unable to read QYPath.ini file. \r\nPlease contact Technical Support."),

@@ -66,7 +66,7 @@ class TPrintTree;
 // "Export Data": the name the claim's estimates are exported under, from the primary
 // insured's last name and the claim key (not yet cleaned for a file name).
 QString ExportDataName(const QString &lastName, const QString &claimKey);
-// The export folder of QYPath.ini ([ProgDirInfo] PrtPath) in the program's folder, made
+// The export folder of QYPath.ini ([ProgDirInfo] PrtPath, SettingsFilePath), made
 // when missing and ending with "/"; empty after an error was shown.
 QString ExportDataFolder();
 // A line of plain text as RTF text: "\", "{" and "}" escaped, characters beyond ASCII as

@@ -8,6 +8,7 @@
 #include "printing/PrintListRun.h"
 
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
@@ -95,7 +96,7 @@ QString ExportDataName(const QString &lastName, const QString &claimKey)
 
 QString ExportDataFolder()
 {
-    const QString iniPath = QDir(ProgramDir()).filePath(QStringLiteral("QYPath.ini"));
+    const QString iniPath = SettingsFilePath(QStringLiteral("QYPath.ini"));
     const QFileInfo info(iniPath);
     if (info.exists() && (!info.isFile() || !info.isReadable())) {
         exportError(QStringLiteral("Unable to read QYPath.ini file. \r\nPlease contact Technical Support."));

@@ -22,6 +22,7 @@ PACKAGES=(
   libsane-dev libsane1
   poppler-utils fonts-liberation2
   pandoc
+  desktop-file-utils
   python3
   adwaita-icon-theme
 )

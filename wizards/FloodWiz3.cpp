@@ -4,6 +4,7 @@
 #include "claims/ClaimScreenSupport.h"
 #include "foundation/CommonData.h"
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/WindowRoutines.h"
 #include "foundation/Kvwdata.h"
 #include "foundation/SafeOps.h"
@@ -127,7 +128,7 @@ void TFlood_Wiz3::lockFactorsForBrand()
 {
     // Location factors of this brand are set only through the factor dialog unless the
     // installation allows them to be typed.
-    const QString path = QDir(ProgramDir()).filePath(QStringLiteral("QYPath.ini"));
+    const QString path = SettingsFilePath(QStringLiteral("QYPath.ini"));
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         orv::Messages().messageDlg(QStringLiteral("Unable to read QYPath.ini file. \r\nPlease contact Technical Support."),

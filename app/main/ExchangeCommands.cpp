@@ -17,6 +17,7 @@
 #include "foundation/CommonData.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/DataSetRoutines.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
@@ -345,7 +346,7 @@ void TMainForm::ImportQuenleyClaimInfo1Click()
     SetTabIndex(TabSet2, 2);
     ShowView(TabSet1->count() + 3);
 
-    const QString iniPath = ResolvePath(ProgramDir(), QStringLiteral("QYPath.ini"));
+    const QString iniPath = SettingsFilePath(QStringLiteral("QYPath.ini"));
     QFile iniFile(iniPath);
     if (iniFile.exists() && !iniFile.open(QIODevice::ReadOnly)) {
         showError(QStringLiteral("Unable to read QYPath.ini file. \r\nPlease contact Technical Support."));

@@ -15,6 +15,7 @@
 #include "foundation/Counters.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/DialogsLibrary.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/Kvwdata.h"
@@ -844,7 +845,7 @@ void TMainForm::ApplyLoginCommandStates()
 void TMainForm::ApplyInstallationCommands()
 {
     if (InstallationBrand == BrandQuenley) {
-        const QString path = ResolvePath(ProgramDir(), QStringLiteral("QYPath.ini"));
+        const QString path = SettingsFilePath(QStringLiteral("QYPath.ini"));
         QFile file(path);
         if (file.exists() && !file.open(QIODevice::ReadOnly)) {
             orv::Messages().messageDlg(QStringLiteral("Unable to read QYPath.ini file. \r\nPlease contact Technical Support."),

@@ -1,12 +1,15 @@
-// OrvaneSetup: makes a new data root for the program (MakeDataRoot.h) and points the
-// program's DBAlias.ini at it. Installed beside the main program, whose folder is where
-// DBAlias.ini is written unless --program-dir says otherwise.
+// OrvaneSetup: makes a new data root for the program (MakeDataRoot.h) and points
+// DBAlias.ini at it: the user's own (in the user's configuration folder,
+// $XDG_CONFIG_HOME/orvane), with --system the one of every user of the workstation (the
+// first system configuration folder, /etc/xdg/orvane), or the one in --program-dir.
+// The program's own folder is never written.
 //
 //   OrvaneSetup --root FOLDER --user NAME [--password TEXT | --random-password]
-//               [--edition adjuster|contractor | --key KEY] [--program-dir DIR] [--no-demo]
-//               [--scrambler KEY,MULTIPLIER,ADDEND]
-//   OrvaneSetup --use-existing --root FOLDER [--edition ... | --key KEY] [--program-dir DIR]
-//               [--scrambler KEY,MULTIPLIER,ADDEND] [--import-forms FOLDER]
+//               [--edition adjuster|contractor | --key KEY] [--system | --program-dir DIR]
+//               [--no-demo] [--scrambler KEY,MULTIPLIER,ADDEND]
+//   OrvaneSetup --use-existing --root FOLDER [--edition ... | --key KEY]
+//               [--system | --program-dir DIR] [--scrambler KEY,MULTIPLIER,ADDEND]
+//               [--import-forms FOLDER]
 //
 // --import-forms takes in the form library of another installation (its Paradox tables
 // ZFORMGRP.DB, ZFORMS.DB and ZFORMITM.DB in FOLDER) into the existing data root's library.
@@ -42,6 +45,7 @@
 #include "foundation/PasswordScrambler.h"
 #include "foundation/UserPasswords.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PrivateFiles.h"
 #include "reports/ReportFieldCatalogue.h"
 #include "settlement/AuditReferenceTables.h"
 #include "valuation/DemoValuation.h"
@@ -50,6 +54,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -126,8 +131,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Makes a new ORVANE data root: its folders, program-wide tables, the Empty and NewSetup "
-        "templates, a demonstration cost database and the first user, and points DBAlias.ini "
-        "next to the program at it."));
+        "templates, a demonstration cost database and the first user, and points the user's "
+        "DBAlias.ini at it."));
     parser.addHelpOption();
     const QCommandLineOption rootOpt({QStringLiteral("r"), QStringLiteral("root")},
                                      QStringLiteral("The folder of the new data root (new or empty)."),
@@ -146,8 +151,12 @@ int main(int argc, char *argv[])
                                     QStringLiteral("The key of DBAlias.ini (DUZURIRIVAD, KVCCLAIMSDB)."),
                                     QStringLiteral("key"));
     const QCommandLineOption programOpt(QStringLiteral("program-dir"),
-                                        QStringLiteral("Where DBAlias.ini is written (default: this program's folder)."),
+                                        QStringLiteral("Where DBAlias.ini is written (default: the user's "
+                                                       "configuration folder)."),
                                         QStringLiteral("folder"));
+    const QCommandLineOption systemOpt(QStringLiteral("system"),
+                                       QStringLiteral("Write the DBAlias.ini of every user of this workstation (in the "
+                                                      "system's configuration folder) instead of the user's."));
     const QCommandLineOption noDemoOpt(QStringLiteral("no-demo"),
                                        QStringLiteral("Make no demonstration cost database."));
     const QCommandLineOption existingOpt(QStringLiteral("use-existing"),
@@ -161,8 +170,8 @@ int main(int argc, char *argv[])
         QStringLiteral("import-forms"),
         QStringLiteral("With --use-existing: take in another installation's form library (its Paradox tables) from the folder."),
         QStringLiteral("folder"));
-    parser.addOptions({rootOpt, userOpt, passwordOpt, randomOpt, editionOpt, keyOpt, programOpt, noDemoOpt, existingOpt,
-                       scramblerOpt, importFormsOpt});
+    parser.addOptions({rootOpt, userOpt, passwordOpt, randomOpt, editionOpt, keyOpt, programOpt, systemOpt, noDemoOpt,
+                       existingOpt, scramblerOpt, importFormsOpt});
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The data root's folder (instead of --root)."),
                                  QStringLiteral("[folder]"));
     if (!parser.parse(QCoreApplication::arguments()))
@@ -198,8 +207,31 @@ int main(int argc, char *argv[])
     }
     if (key == QLatin1String(kContractorAliasKey))
         setupEdition = Edition::Contractor;
-    const QString programDir = parser.isSet(programOpt) ? QDir(parser.value(programOpt)).absolutePath()
-                                                        : QCoreApplication::applicationDirPath();
+    if (parser.isSet(programOpt) && parser.isSet(systemOpt))
+        return fail(kExitUsage, QStringLiteral("Give either --system or --program-dir, not both."));
+    QString programDir;
+    try {
+        if (parser.isSet(programOpt)) {
+            programDir = QDir(parser.value(programOpt)).absolutePath();
+        } else if (parser.isSet(systemOpt)) {
+            // Readable by every user; written by the administrator.
+            programDir = orv::SystemConfigFolders().first();
+            if (!QDir().mkpath(programDir))
+                throw orv::EFileError(QStringLiteral("The folder \"%1\" cannot be made.").arg(shown(programDir)));
+        } else {
+            programDir = orv::UserConfigFolder();
+        }
+    } catch (const orv::Exception &e) {
+        return fail(kExitFailed, e.message());
+    }
+    // The system's file is read by every user, whom the settings files' own permissions
+    // (owner and group) would shut out.
+    const auto openSystemFileToAll = [&] {
+        const QString file = QDir(programDir).filePath(QStringLiteral("DBAlias.ini"));
+        if (parser.isSet(systemOpt)
+            && !QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+            throw orv::EFileError(QStringLiteral("%1 cannot be made readable to every user.").arg(shown(file)));
+    };
 
     std::optional<ScramblerConstants> scrambler;
     if (parser.isSet(scramblerOpt)) {
@@ -232,6 +264,7 @@ int main(int argc, char *argv[])
                 out() << "The unit cost query's sounds GRAPHICS/Whistlup.wav and Whistldn.wav of " << shown(folder)
                       << " were added." << Qt::endl;
             WriteDBAliasIni(programDir, key, folder);
+            openSystemFileToAll();
             if (scrambler)
                 SetScramblerConstants(folder, *scrambler);
         } catch (const orv::Exception &e) {
@@ -299,6 +332,7 @@ int main(int argc, char *argv[])
             WriteDemoValuationYear(folder);
             MakeDemoVendorTables(QDir(folder).filePath(QStringLiteral("DataWare/Version.1")));
         }
+        openSystemFileToAll();
     } catch (const orv::Exception &e) {
         return fail(kExitFailed, e.message());
     }

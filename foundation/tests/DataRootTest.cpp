@@ -4,9 +4,11 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
+#include "platform/testsupport/ScopedEnv.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace orv::db;
@@ -67,6 +69,37 @@ TEST_F(DataRootTest, MissingAliasFileGivesEmptyPaths)
     EXPECT_EQ(GetAliasDir(kDataRootAlias), "");
     EXPECT_EQ(rec->shown().size(), 1u); // the network folder could not be set
     EXPECT_TRUE(rec->texts().value(0).startsWith("Net Directory was not set"));
+}
+
+// Two users of one program folder, each with a configuration folder and a data root of
+// their own: neither reaches the other's; without a file of their own both reach the
+// workstation's, and without that the one beside the program.
+TEST_F(DataRootTest, EachUsersAliasFileComesBeforeTheWorkstationsAndTheProgramsOne)
+{
+    orv::test::TempDir config, secondRoot, siteRoot;
+    orv::test::ScopedEnv dirs("XDG_CONFIG_DIRS", QFile::encodeName(config.file("site")));
+    const auto aliasFile = [](const QString &dataRoot) {
+        return ("[BDEAlias]\r\nDUZURIRIVAD=" + dataRoot + "\r\n").toUtf8();
+    };
+    orv::test::writeFile(config.file("first/orvane/DBAlias.ini"), aliasFile(root.path()));
+    orv::test::writeFile(config.file("second/orvane/DBAlias.ini"), aliasFile(secondRoot.path()));
+    const struct {
+        const char *user;
+        QString expected;
+    } users[] = {{"first", root.path()}, {"second", secondRoot.path()}, {"third", ""}};
+    for (const auto &u : users) {
+        orv::test::ScopedEnv home("XDG_CONFIG_HOME", QFile::encodeName(config.file(u.user)));
+        SetupAliases(kAdjusterAliasKey);
+        EXPECT_EQ(GetAliasDir(kDataRootAlias), u.expected) << u.user;
+    }
+
+    orv::test::writeFile(program.file("DBAlias.ini"), aliasFile(root.path()));
+    orv::test::ScopedEnv third("XDG_CONFIG_HOME", QFile::encodeName(config.file("third")));
+    EXPECT_EQ(ReadDBAliasIni(kAdjusterAliasKey), root.path()) << "beside the program when no other holds it";
+    orv::test::writeFile(config.file("site/orvane/DBAlias.ini"), aliasFile(siteRoot.path()));
+    EXPECT_EQ(ReadDBAliasIni(kAdjusterAliasKey), siteRoot.path()) << "the workstation's comes first";
+    orv::test::ScopedEnv second("XDG_CONFIG_HOME", QFile::encodeName(config.file("second")));
+    EXPECT_EQ(ReadDBAliasIni(kAdjusterAliasKey), secondRoot.path());
 }
 
 TEST_F(DataRootTest, DrawerAndClaimFolders)

@@ -74,6 +74,40 @@ QString UserConfigFolder()
     return folder;
 }
 
+QStringList SystemConfigFolders()
+{
+    QStringList folders;
+    const QString dirs = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_DIRS"));
+    for (const QString &dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir))
+            folders << QDir(QDir::cleanPath(dir)).filePath(QStringLiteral("orvane"));
+    if (folders.isEmpty())
+        folders << QStringLiteral("/etc/xdg/orvane");
+    return folders;
+}
+
+QString FindConfigFile(const QString &name, const QString &programDir)
+{
+    QStringList folders;
+    try {
+        folders << UserConfigFolder();
+    } catch (const EFileError &) {
+    }
+    folders << SystemConfigFolders();
+    if (!programDir.isEmpty())
+        folders << programDir;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        if (QFileInfo(dir.filePath(name)).isFile())
+            return dir.filePath(name);
+        // Name filters match without regard to case; the names asked for hold no wildcard.
+        const QStringList found = dir.entryList({name}, QDir::Files | QDir::Hidden | QDir::System);
+        if (!found.isEmpty())
+            return dir.filePath(found.first());
+    }
+    return QString();
+}
+
 bool RestrictPermissions(const QString &path, QFile::Permissions allowed)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

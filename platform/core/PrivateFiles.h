@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace orv {
 
@@ -29,6 +30,17 @@ void MakePrivateFolder(const QString &path);
 // (`~/.config/orvane` where XDG_CONFIG_HOME is unset or not an absolute path), made
 // when missing and kept open to its owner alone (MakePrivateFolder). Throws EFileError.
 QString UserConfigFolder();
+
+// The system's configuration folders of both editions, the most important first:
+// `orvane` in every absolute folder of XDG_CONFIG_DIRS (`/etc/xdg` where it names none),
+// where an administrator keeps the settings of every user of the workstation.
+QStringList SystemConfigFolders();
+
+// The settings file `name` that the programs read: the first that holds it of the user's
+// configuration folder, the system's folders and `programDir` (the folder beside the
+// program, where older layouts keep it), found without regard to case; empty when none
+// holds it. A user's folder that cannot be made or fails its check is passed over.
+QString FindConfigFile(const QString &name, const QString &programDir);
 
 // Takes from the file `path` every permission not in `allowed` (a link is left alone);
 // false when it could not. A missing file is no failure.

@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -235,6 +236,8 @@ bool FolderDevice::createShortcut(const QString &shortcutPath, const QString &ta
 
 namespace {
 
+constexpr const char *kWorkstationFile = "Device.ini";
+
 QString &deviceFileOverride()
 {
     static QString path;
@@ -247,7 +250,7 @@ QString workstationDeviceFile()
 {
     if (!deviceFileOverride().isEmpty())
         return deviceFileOverride();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Device.ini"));
+    return orv::FindConfigFile(QLatin1String(kWorkstationFile), QCoreApplication::applicationDirPath());
 }
 
 void setWorkstationDeviceFile(const QString &path)
@@ -265,11 +268,20 @@ QString workstationDeviceFolder()
 
 void setWorkstationDeviceFolder(const QString &folder)
 {
-    orv::IniFile ini(workstationDeviceFile());
-    if (folder.isEmpty())
+    // Always the user's own file: the program's folder may be read-only and is shared by
+    // every user of it; the system's file is the administrator's.
+    const QString file = deviceFileOverride().isEmpty()
+                             ? QDir(orv::UserConfigFolder()).filePath(QLatin1String(kWorkstationFile))
+                             : deviceFileOverride();
+    orv::IniFile ini(file);
+    if (folder.isEmpty()) {
         ini.deleteKey(QStringLiteral("Device"), QStringLiteral("Folder"));
-    else
+        // The system's folder would show through a user's file that does not exist.
+        if (!workstationDeviceFolder().isEmpty())
+            ini.writeString(QStringLiteral("Device"), QStringLiteral("Folder"), QString());
+    } else {
         ini.writeString(QStringLiteral("Device"), QStringLiteral("Folder"), folder);
+    }
 }
 
 std::unique_ptr<Device> openWorkstationDevice()

@@ -105,13 +105,15 @@ private:
     bool m_connected = false;
 };
 
-// The device folder set for this workstation ([Device] Folder of "Device.ini" beside the
-// program, or the folder set by setWorkstationDeviceFolder); empty when none is.
+// The device folder set for this workstation ([Device] Folder of "Device.ini", the user's,
+// else the system's, else the one beside the program: orv::FindConfigFile); empty when
+// none is.
 QString workstationDeviceFolder();
-// Sets (or with an empty text clears) the workstation's device folder in "Device.ini"
-// beside the program.
+// Sets (or with an empty text clears) the workstation's device folder in the user's own
+// "Device.ini" (orv::UserConfigFolder). Throws orv::EFileError when it cannot be written.
 void setWorkstationDeviceFolder(const QString &folder);
-// The settings file that holds it; tests point it elsewhere.
+// The settings file read (empty when none holds it); tests point it elsewhere, and the
+// device folder is then also written there.
 QString workstationDeviceFile();
 void setWorkstationDeviceFile(const QString &path);
 

@@ -10,6 +10,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/tests/ClaimFixture.h"
 #include "platform/testsupport/InstalledTools.h"
+#include "platform/testsupport/ScopedEnv.h"
 #include "platform/core/MessageService.h"
 
 #include <QDir>
@@ -95,6 +96,27 @@ TEST_F(ExportDataTest, TheExportFolder)
     EXPECT_EQ(messages->texts(),
               (QStringList{"Could not create Class Export Print Directory. \r\nPlease contact Technical Support.",
                            "Unable to read QYPath.ini file. \r\nPlease contact Technical Support."}));
+}
+
+// The user's QYPath.ini comes before the workstation's and the one beside the program.
+TEST_F(ExportDataTest, TheExportFolderOfTheUsersQYPathComesFirst)
+{
+    orv::test::TempDir config;
+    orv::test::ScopedEnv home("XDG_CONFIG_HOME", QFile::encodeName(config.file("home")));
+    orv::test::ScopedEnv dirs("XDG_CONFIG_DIRS", QFile::encodeName(config.file("site")));
+    writeQYPath(root.file("program's"));
+    EXPECT_EQ(ExportDataFolder(), root.file("program's/"));
+    orv::test::writeFile(config.file("site/orvane/QYPath.ini"),
+                         QStringLiteral("[ProgDirInfo]\r\nPrtPath=%1\r\n").arg(root.file("site's")).toUtf8());
+    EXPECT_EQ(ExportDataFolder(), root.file("site's/"));
+    orv::test::writeFile(config.file("home/orvane/QYPath.ini"),
+                         QStringLiteral("[ProgDirInfo]\r\nPrtPath=%1\r\n").arg(root.file("user's")).toUtf8());
+    EXPECT_EQ(ExportDataFolder(), root.file("user's/"));
+    EXPECT_TRUE(messages->texts().isEmpty());
+
+    QFile::remove(config.file("home/orvane/QYPath.ini"));
+    QDir().mkpath(config.file("home/orvane/QYPath.ini/x"));
+    EXPECT_EQ(ExportDataFolder(), root.file("site's/")) << "a folder of the name is no file";
 }
 
 TEST_F(ExportDataTest, TheRtfWrapping)

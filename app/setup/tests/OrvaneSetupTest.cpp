@@ -29,9 +29,10 @@ struct SetupRun {
     QString out, err;
 };
 
-SetupRun runSetup(const QStringList &args)
+SetupRun runSetup(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProgram(QStringLiteral(ORV_SETUP_EXE));
     p.setArguments(args);
     p.setStandardInputFile(QProcess::nullDevice());
@@ -408,3 +409,49 @@ TEST_F(OrvaneSetupTest, TheDataRootCarriesTheSampleFormLibrary)
 }
 
 } // namespace
+
+// Where DBAlias.ini is written: the user's configuration folder, the system's with
+// --system; never the set-up program's own folder. A user's first file keeps the other
+// edition's data root of the file read until then.
+TEST_F(OrvaneSetupTest, TheAliasFileIsTheUsersOrWithSystemTheWorkstationsNeverTheProgramsFolder)
+{
+    const QString ownFile = QFileInfo(QStringLiteral(ORV_SETUP_EXE)).dir().filePath("DBAlias.ini");
+    const bool ownExisted = QFileInfo::exists(ownFile);
+    const QByteArray ownBefore = orv::test::readFile(ownFile);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", dir.file("first user"));
+    env.insert("XDG_CONFIG_DIRS", dir.file("site") + ":" + dir.file("vendor"));
+    const QString usersFile = dir.file("first user/orvane/DBAlias.ini");
+    const QString systemFile = dir.file("site/orvane/DBAlias.ini");
+
+    const SetupRun made = runSetup({root, "--user", "A", "--password", "b", "--no-demo"}, env);
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_EQ(QDir::cleanPath(aliasValue(QFileInfo(usersFile).path(), kAdjusterAliasKey)), QDir::cleanPath(root));
+    EXPECT_FALSE(QFileInfo::exists(systemFile));
+    EXPECT_TRUE(made.out.contains(QDir::toNativeSeparators(QFileInfo(usersFile).path()))) << made.out.toStdString();
+
+    const SetupRun system = runSetup({"--use-existing", root, "--system"}, env);
+    ASSERT_EQ(system.exitCode, 0) << system.err.toStdString();
+    EXPECT_EQ(QDir::cleanPath(aliasValue(QFileInfo(systemFile).path(), kAdjusterAliasKey)), QDir::cleanPath(root));
+    EXPECT_EQ(QFileInfo(systemFile).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::WriteGroup),
+              QFile::ReadOther)
+        << "every user reads the workstation's file; only its owner writes it";
+
+    // Another user of the workstation who sets up the contractor edition keeps the
+    // workstation's adjuster data root.
+    const QString contractorRoot = dir.file("contractor root");
+    QProcessEnvironment second = env;
+    second.insert("XDG_CONFIG_HOME", dir.file("second user"));
+    const SetupRun contractor = runSetup({contractorRoot, "--user", "C", "--password", "d", "--no-demo", "--edition",
+                                          "contractor"}, second);
+    ASSERT_EQ(contractor.exitCode, 0) << contractor.err.toStdString();
+    const QString secondDir = dir.file("second user/orvane");
+    EXPECT_EQ(QDir::cleanPath(aliasValue(secondDir, kContractorAliasKey)), QDir::cleanPath(contractorRoot));
+    EXPECT_EQ(QDir::cleanPath(aliasValue(secondDir, kAdjusterAliasKey)), QDir::cleanPath(root));
+    EXPECT_TRUE(aliasValue(QFileInfo(usersFile).path(), kContractorAliasKey).isEmpty()) << "the first user's is apart";
+    EXPECT_TRUE(aliasValue(QFileInfo(systemFile).path(), kContractorAliasKey).isEmpty());
+
+    EXPECT_EQ(runSetup({"--use-existing", root, "--system", "--program-dir", program}, env).exitCode, 2);
+    EXPECT_EQ(orv::test::readFile(ownFile), ownBefore) << "the program's folder is never written";
+    EXPECT_EQ(QFileInfo::exists(ownFile), ownExisted);
+}

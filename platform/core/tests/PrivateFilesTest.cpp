@@ -1,5 +1,6 @@
 #include "platform/core/Errors.h"
 #include "platform/core/PrivateFiles.h"
+#include "platform/testsupport/ScopedEnv.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <sys/stat.h>
 
+using orv::test::ScopedEnv;
 using orv::test::TempDir;
 
 namespace {
@@ -98,4 +100,55 @@ TEST(PrivateFiles, TheUserConfigFolderFollowsXdgConfigHomeAndIsPrivate)
     else
         qputenv("XDG_CONFIG_HOME", oldXdg);
     qputenv("HOME", oldHome);
+}
+
+TEST(PrivateFiles, TheSystemConfigFoldersFollowXdgConfigDirs)
+{
+    const struct {
+        const char *dirs; // null: unset
+        QStringList expected;
+    } cases[] = {
+        {nullptr, {"/etc/xdg/orvane"}},
+        {"", {"/etc/xdg/orvane"}},
+        {"/opt/site:/etc/xdg/", {"/opt/site/orvane", "/etc/xdg/orvane"}},
+        // Relative entries are ignored, as the base directory rules say.
+        {"relative:/srv/conf", {"/srv/conf/orvane"}},
+        {"relative", {"/etc/xdg/orvane"}},
+    };
+    for (const auto &c : cases) {
+        ScopedEnv dirs("XDG_CONFIG_DIRS", c.dirs ? QByteArray(c.dirs) : QByteArray());
+        EXPECT_EQ(orv::SystemConfigFolders(), c.expected) << (c.dirs ? c.dirs : "(unset)");
+    }
+}
+
+TEST(PrivateFiles, ASettingsFileIsFoundInTheUsersFolderThenTheSystemsThenBesideTheProgram)
+{
+    TempDir dir;
+    ScopedEnv home("XDG_CONFIG_HOME", QFile::encodeName(dir.file("home")));
+    ScopedEnv dirs("XDG_CONFIG_DIRS", QFile::encodeName(dir.file("site1") + ":" + dir.file("site2")));
+    const QString program = dir.file("program");
+    ASSERT_TRUE(QDir().mkpath(program));
+    EXPECT_EQ(orv::FindConfigFile("DBAlias.ini", program), QString()) << "no place holds it";
+
+    const struct {
+        const char *place; // where the file is added, in the order of the turns
+        const char *spelling;
+    } turns[] = {{"program", "dbalias.INI"}, {"site2/orvane", "DBAlias.ini"}, {"site1/orvane", "DBALIAS.ini"},
+                 {"home/orvane", "DBAlias.ini"}};
+    for (const auto &t : turns) {
+        const QString path = dir.file(QString::fromLatin1(t.place) + "/" + t.spelling);
+        orv::test::writeFile(path, "[BDEAlias]\r\n");
+        EXPECT_EQ(orv::FindConfigFile("DBAlias.ini", program), path) << "the nearest place holding it wins";
+    }
+    EXPECT_EQ(orv::FindConfigFile("Device.ini", program), QString()) << "another file is looked up on its own";
+
+    // A folder of the name is no file; a user's folder that fails its check is not read.
+    ASSERT_TRUE(QFile::remove(dir.file("home/orvane/DBAlias.ini")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("home/orvane/DBAlias.ini")));
+    EXPECT_EQ(orv::FindConfigFile("DBAlias.ini", program), dir.file("site1/orvane/DBALIAS.ini"));
+    orv::test::writeFile(dir.file("planted/orvane/DBAlias.ini"), "[BDEAlias]\r\n");
+    ASSERT_TRUE(QDir().mkpath(dir.file("linked")));
+    ASSERT_TRUE(QFile::link(dir.file("planted/orvane"), dir.file("linked/orvane")));
+    ScopedEnv linked("XDG_CONFIG_HOME", QFile::encodeName(dir.file("linked")));
+    EXPECT_EQ(orv::FindConfigFile("DBAlias.ini", program), dir.file("site1/orvane/DBALIAS.ini"));
 }

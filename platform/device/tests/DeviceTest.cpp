@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/testsupport/TestSupport.h"
+#include "platform/testsupport/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,4 +186,28 @@ TEST(WorkstationDevice, IsSetAndClearedInItsSettingsFile)
     setWorkstationDeviceFolder(QString());
     EXPECT_TRUE(workstationDeviceFolder().isEmpty());
     setWorkstationDeviceFile(QString());
+}
+
+TEST(WorkstationDevice, IsSetInTheUsersOwnFileAndTheSystemsFolderApplies)
+{
+    TempDir dir;
+    orv::test::ScopedEnv dirs("XDG_CONFIG_DIRS", QFile::encodeName(dir.file("site")));
+    orv::test::ScopedEnv home("XDG_CONFIG_HOME", QFile::encodeName(dir.file("first")));
+    orv::test::writeFile(dir.file("site/orvane/Device.ini"), "[Device]\r\nFolder=/media/site-pda\r\n");
+    EXPECT_EQ(workstationDeviceFolder(), "/media/site-pda") << "the administrator's folder";
+
+    setWorkstationDeviceFolder(dir.file("pda"));
+    EXPECT_EQ(workstationDeviceFolder(), dir.file("pda"));
+    EXPECT_TRUE(QFileInfo(dir.file("first/orvane/Device.ini")).isFile());
+    EXPECT_NE(orv::test::readFile(dir.file("site/orvane/Device.ini")).indexOf("site-pda"), -1) << "not rewritten";
+    {
+        orv::test::ScopedEnv other("XDG_CONFIG_HOME", QFile::encodeName(dir.file("second")));
+        EXPECT_EQ(workstationDeviceFolder(), "/media/site-pda") << "another user does not see the first one's";
+        // A user who clears it has none, whatever the system's file says.
+        setWorkstationDeviceFolder(QString());
+        EXPECT_TRUE(workstationDeviceFolder().isEmpty());
+    }
+    EXPECT_EQ(workstationDeviceFolder(), dir.file("pda"));
+    setWorkstationDeviceFolder(QString());
+    EXPECT_TRUE(workstationDeviceFolder().isEmpty());
 }
