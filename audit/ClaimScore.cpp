@@ -11,6 +11,7 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/TableText.h"
+#include "platform/dataui/DataGrid.h"
 #include "platform/lzh/LhcStream.h"
 #include "printing/Mtprtq.h"
 
@@ -258,6 +259,7 @@ TForm_ClaimScore::TForm_ClaimScore(QWidget *owner, const QString &insuredName, c
     const int widths[4] = {142, 415, 84, 42};
     for (int i = 0; i < 4; ++i)
         Tree->setColumnWidth(i, widths[i]);
+    orv::dataui::widenColumnsToHeadings(Tree);
     Tree->setUniformRowHeights(true);
     Tree->setItemDelegate(new ScoreTreeDelegate(Tree));
     Tree->setStyleSheet(QStringLiteral("QTreeView::item { height: 18px; border-right: 1px solid #d0d0d0; "

@@ -11,6 +11,7 @@
 #include "foundation/DataSetRoutines.h"
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/MessageRoutines.h"
 #include "foundation/SystemUpdate.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/core/MessageService.h"
@@ -381,13 +382,17 @@ void TArcDialog::archiveClaims()
     if (!m_grid || !FolderTable || !FolderTable->active())
         return;
     const QList<orv::db::Bookmark> selected = m_grid->gridModel()->selectedBookmarks();
-    writeArchive(
+    int archived = 0;
+    const bool written = writeArchive(
         name, int(selected.size()),
         [&](int i) -> orv::db::Table * {
             FolderTable->gotoBookmark(selected.at(i));
             return LockCurrentClaimSlot2() ? FolderTable : nullptr;
         },
-        [] { orv::IgnoringFailures([] { UnlockClaimSlot2(); }); }, [](int) {});
+        [] { orv::IgnoringFailures([] { UnlockClaimSlot2(); }); }, [&archived](int) { ++archived; });
+    if (written)
+        ShowStatusNotice((archived == 1 ? QStringLiteral("1 claim") : QStringLiteral("%1 claims").arg(archived))
+                         + QStringLiteral(" archived to ") + QDir::toNativeSeparators(info.absoluteFilePath()));
 }
 
 // ---------------------------------------------------------------- loading an archive
@@ -508,6 +513,7 @@ void TArcDialog::restoreClaims()
     const QList<orv::db::Bookmark> selected = model->selectedBookmarks();
     const QString inbox = ResolvePath(DataRoot(), QStringLiteral("Inbox"));
     const TArchiveControlsOff off{SpeedButton1, CancelBtn, HelpBtn, OKBtn};
+    m_restored.clear();
     try {
         TClaimArchiveReader reader(EArcName->text());
         orv::db::Table claims(DataRoot(), QStringLiteral("Claims.db"));
@@ -531,6 +537,13 @@ void TArcDialog::restoreClaims()
     setStatus(QString());
     setGauge(0);
     model->clearSelection();
+    // Claims in the Inbox cannot be edited there, which a new user does not expect.
+    if (m_restored.size() == 1)
+        ShowStatusNotice(m_restored.first()
+                         + QStringLiteral(" unarchived into the Inbox: drag it to a drawer to edit it."));
+    else if (m_restored.size() > 1)
+        ShowStatusNotice(QStringLiteral("%1 claims unarchived into the Inbox: drag them to a drawer to edit them.")
+                             .arg(m_restored.size()));
 }
 
 void TArcDialog::restoreOne(const QString &inbox, TClaimArchiveReader &reader, orv::db::Table &claims)
@@ -608,6 +621,7 @@ void TArcDialog::restoreOne(const QString &inbox, TClaimArchiveReader &reader, o
         throw;
     }
     SetClaimServerVersionIn(DataRoot(), newId, 0, 1, true);
+    m_restored << number;
 }
 
 void TArcDialog::finishRestoredFolder(const QString &folder, const QString &subDir, int newId)

@@ -100,6 +100,7 @@ private:
     int m_helpContext = 0;
     QString m_catalogueName;
     QStringList m_converted; // Paradox tables converted (catalogue and restored claims)
+    QStringList m_restored;  // the claim numbers this OK brought into the Inbox
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<orv::db::Table> m_catalogue;
     orv::dataui::DataSource *m_catalogueSource;

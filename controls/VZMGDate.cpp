@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QToolButton>
+#include <algorithm>
 
 namespace orv::controls {
 
@@ -32,6 +33,19 @@ void TMagicDateEdit::ArrangeControls()
         return;
     ensureMinimumWidth(m_editBox->height() * 2 + 2);
     PlaceEditButton(m_editBox, m_calendarButton, storedWidth());
+}
+
+QSize TMagicDateEdit::minimumSizeHint() const
+{
+    QSize hint = TMagicCaptionedEdit::minimumSizeHint();
+    const int text = m_editBox->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 24;
+    hint.setWidth(std::max(hint.width(), text + m_editBox->sizeHint().height() + 2));
+    return hint;
+}
+
+QSize TMagicDateEdit::sizeHint() const
+{
+    return TMagicCaptionedEdit::sizeHint().expandedTo(minimumSizeHint());
 }
 
 void TMagicDateEdit::CalendarButtonClick()

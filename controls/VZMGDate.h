@@ -18,6 +18,9 @@ public:
     void SetValue(const QDate &value);
 
     void ArrangeControls() override;
+    // Room for a whole date beside the calendar button.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     void CalendarButtonClick();
     void EditBoxDblClick();
 

@@ -136,7 +136,7 @@ QSize TXXAbstractControl::sizeHint() const
 {
     if (!m_editBox)
         return QFrame::sizeHint();
-    return QSize(m_bounds.width(), std::max(m_bounds.height(), innerTextHeight(this)));
+    return QSize(m_bounds.width(), std::max(m_bounds.height(), innerTextHeight(this))).expandedTo(minimumSizeHint());
 }
 
 QSize TXXAbstractControl::minimumSizeHint() const

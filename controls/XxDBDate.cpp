@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
+#include <algorithm>
 
 namespace orv::controls {
 
@@ -47,6 +48,14 @@ void TXXDateDBEdit::ArrangeControls()
         return;
     ensureMinimumWidth(m_editBox->height() * 2 + 2);
     PlaceEditButton(m_editBox, m_calendarButton, storedWidth());
+}
+
+QSize TXXDateDBEdit::minimumSizeHint() const
+{
+    QSize hint = TXXAbstractControl::minimumSizeHint();
+    const int text = m_editBox->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 24;
+    hint.setWidth(std::max(hint.width(), text + hint.height() + 2));
+    return hint;
 }
 
 void TXXDateDBEdit::enterDate(const QDate &date)

@@ -16,6 +16,8 @@ public:
     void SetHelpContext(int context) { m_helpContext = context; }
 
     void ArrangeControls() override;
+    // Room for a whole date beside the calendar button.
+    QSize minimumSizeHint() const override;
     void CalendarButtonClick();
     void EditBoxDblClick();
 

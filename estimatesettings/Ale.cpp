@@ -260,7 +260,11 @@ void TForm_ALE::build()
         {"Paid Advances:", epayment},
     };
     int r = 0;
+    // Every box shows a whole amount however the columns share the width.
+    const int amountWidth = eresidents->fontMetrics().horizontalAdvance(QStringLiteral("$9,999,999.99")) + 12;
     for (const auto &[caption, w] : rows) {
+        if (qobject_cast<QLineEdit *>(w))
+            w->setMinimumWidth(amountWidth);
         f->addWidget(new QLabel(QLatin1String(caption), facts), r / 3, (r % 3) * 2);
         f->addWidget(w, r / 3, (r % 3) * 2 + 1);
         ++r;

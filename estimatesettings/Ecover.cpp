@@ -307,6 +307,8 @@ void TECoverForm::build()
     auto *db = new QGridLayout(GBDatabase);
     EDB = lineEdit("EDB", "DatabaseName", true);
     EGMT = lineEdit("EGMT", "GMTName", true);
+    // A cost database's name shows whole, as long as the names of the installed databases run.
+    EDB->setMinimumWidth(EDB->fontMetrics().averageCharWidth() * 50);
     db->addWidget(new QLabel(QStringLiteral("Database"), GBDatabase), 0, 0);
     db->addWidget(EDB, 0, 1);
     db->addWidget(new QLabel(QStringLiteral("GMT"), GBDatabase), 1, 0);

@@ -21,6 +21,16 @@ namespace {
 
 QString key(const char *name, int account) { return QLatin1String(name) + QString::number(account); }
 
+int usualPop3Port(bool tls) { return tls ? 995 : 110; }
+
+// A port typed or stored, or 0 when it is none.
+int portOf(const QString &text)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : 0;
+}
+
 } // namespace
 
 orv::net::SmtpAccount TMailAccount::Smtp() const
@@ -40,7 +50,7 @@ orv::net::Pop3Account TMailAccount::Pop3() const
     orv::net::Pop3Account a;
     a.host = server.trimmed();
     a.tls = pop3Tls;
-    a.port = pop3Tls ? 995 : 110;
+    a.port = inPort > 0 ? inPort : usualPop3Port(pop3Tls);
     a.user = name;
     a.password = password;
     a.logFile = logFile;
@@ -76,6 +86,7 @@ TMailAccount ReadMailAccount(int account)
     a.outPort = ReadUserPrefInt(key("OutPort", account), 25);
     if (a.outPort <= 0 || a.outPort > 65535)
         a.outPort = 25;
+    a.inPort = portOf(ReadUserPrefString(key("InPort", account), QString()));
     a.smtpAuth = ReadUserPrefBool(key("SMTPAuth", account), false);
     a.pop3Tls = ReadUserPrefBool(key("POP3TLS", account), false);
     return a;
@@ -105,6 +116,8 @@ TForm_MTEmailS::TForm_MTEmailS(QWidget *owner, int account) : QDialog(owner), m_
     };
     edit(Edit_Server, "Edit_Server", QStringLiteral("Incoming Server"));
     edit(Edit_OutServer, "Edit_OutServer", QStringLiteral("Outgoing Server"));
+    edit(Edit_InPort, "Edit_InPort", QStringLiteral("Incoming Port"));
+    Edit_InPort->setValidator(new QIntValidator(1, 65535, Edit_InPort));
     edit(Edit_OutPort, "Edit_OutPort", QStringLiteral("Outgoing Port"));
     Edit_OutPort->setValidator(new QIntValidator(1, 65535, Edit_OutPort));
     edit(Edit_Address, "Edit_Address", QStringLiteral("EMail address"));
@@ -121,7 +134,7 @@ TForm_MTEmailS::TForm_MTEmailS(QWidget *owner, int account) : QDialog(owner), m_
     };
     check(CB_Delete, "CB_Delete", QStringLiteral("Remove Messages from server when Receiving Email"));
     check(CB_SMTPAuth, "CB_SMTPAuth", QStringLiteral("Outgoing server requires sign-in"));
-    check(CB_POP3TLS, "CB_POP3TLS", QStringLiteral("Incoming server uses TLS (port 995)"));
+    check(CB_POP3TLS, "CB_POP3TLS", QStringLiteral("Incoming server uses TLS"));
 
     Label_Note = new QLabel(QStringLiteral("Note: sign-in to the mail servers is by user name and password only. "
                                            "Ask your provider which servers, ports and security to use."),
@@ -146,6 +159,7 @@ TForm_MTEmailS::TForm_MTEmailS(QWidget *owner, int account) : QDialog(owner), m_
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_MTEmailS::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CB_POP3TLS, &QCheckBox::clicked, this, &TForm_MTEmailS::CB_POP3TLSClick);
     Edit_Server->installEventFilter(this);
     Load();
 }
@@ -163,6 +177,7 @@ void TForm_MTEmailS::Load()
     const TMailAccount a = ReadMailAccount(m_account);
     Edit_Server->setText(a.server);
     Edit_OutServer->setText(a.outServer);
+    Edit_InPort->setText(QString::number(a.inPort > 0 ? a.inPort : usualPop3Port(a.pop3Tls)));
     Edit_OutPort->setText(QString::number(a.outPort));
     Edit_Address->setText(a.address);
     Edit_Name->setText(a.name);
@@ -183,9 +198,11 @@ void TForm_MTEmailS::Store()
     WriteUserPrefBool(key("Crypt32a", m_account), true);
     WriteUserPrefString(key("Log File", m_account), Edit_LogFile->text());
     WriteUserPrefBool(key("DeleteFromServer", m_account), CB_Delete->isChecked());
-    bool ok = false;
-    const int port = Edit_OutPort->text().trimmed().toInt(&ok);
-    WriteUserPrefString(key("OutPort", m_account), QString::number(ok && port > 0 && port <= 65535 ? port : 25));
+    const int outPort = portOf(Edit_OutPort->text());
+    WriteUserPrefString(key("OutPort", m_account), QString::number(outPort > 0 ? outPort : 25));
+    const int inPort = portOf(Edit_InPort->text());
+    WriteUserPrefString(key("InPort", m_account),
+                        QString::number(inPort > 0 ? inPort : usualPop3Port(CB_POP3TLS->isChecked())));
     WriteUserPrefBool(key("SMTPAuth", m_account), CB_SMTPAuth->isChecked());
     WriteUserPrefBool(key("POP3TLS", m_account), CB_POP3TLS->isChecked());
 }
@@ -194,6 +211,14 @@ void TForm_MTEmailS::Edit_ServerExit()
 {
     if (Edit_OutServer->text().isEmpty())
         Edit_OutServer->setText(Edit_Server->text());
+}
+
+void TForm_MTEmailS::CB_POP3TLSClick()
+{
+    const bool tls = CB_POP3TLS->isChecked();
+    const int port = portOf(Edit_InPort->text());
+    if (port == 0 || port == usualPop3Port(!tls))
+        Edit_InPort->setText(QString::number(usualPop3Port(tls)));
 }
 
 void TForm_MTEmailS::BitBtn1Click()

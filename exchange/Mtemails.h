@@ -24,12 +24,13 @@ struct TMailAccount {
     QString logFile;
     bool deleteFromServer = true;
     int outPort = 25;
+    int inPort = 0; // 0: the usual port of the TLS choice
     bool smtpAuth = false;
     bool pop3Tls = false;
 
     // The SMTP session: the outgoing server, or the incoming one when none is set.
     orv::net::SmtpAccount Smtp() const;
-    // The POP3 session: port 995 over TLS when asked, else 110.
+    // The POP3 session: the incoming port, or 995 over TLS when asked, else 110.
     orv::net::Pop3Account Pop3() const;
 };
 
@@ -51,6 +52,7 @@ public:
     QLabel *Label_Heading;
     QLineEdit *Edit_Server;
     QLineEdit *Edit_OutServer;
+    QLineEdit *Edit_InPort;
     QLineEdit *Edit_OutPort;
     QLineEdit *Edit_Address;
     QLineEdit *Edit_Name;
@@ -70,6 +72,8 @@ public:
 
 public slots:
     void Edit_ServerExit();
+    // The incoming port follows the TLS choice while it holds the usual port of the other.
+    void CB_POP3TLSClick();
     void BitBtn1Click();
 
 protected:

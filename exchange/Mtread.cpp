@@ -128,6 +128,8 @@ void TForm_MTRead::build()
     ReadGrid->setDataSource(m_source);
     ReadGrid->setReadOnly(true);
     ReadGrid->setRowSelect(true);
+    // The message list keeps six rows in view however large the font.
+    ReadGrid->setMinimumHeight(7 * (ReadGrid->fontMetrics().height() + 8));
     layout->addWidget(ReadGrid, 1);
 
     auto *details = new QGroupBox(QStringLiteral("Selected Email Details"), this);
@@ -154,7 +156,8 @@ void TForm_MTRead::build()
     const auto row = [&](int r, const QString &caption, QListWidget *&list, const char *name, QWidget *button) {
         list = new QListWidget(AttachPanel);
         list->setObjectName(QLatin1String(name));
-        list->setMaximumHeight(60);
+        // Three rows at whatever font the desktop uses.
+        list->setMaximumHeight(3 * list->fontMetrics().height() + 4 * list->frameWidth() + 12);
         attach->addWidget(new QLabel(caption, AttachPanel), r, 0);
         attach->addWidget(list, r, 1);
         attach->addWidget(button, r, 2);

@@ -11,6 +11,7 @@
 #include "foundation/Counters.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Kvwdata.h"
+#include "foundation/MessageRoutines.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
@@ -310,7 +311,11 @@ void TVelixDlg::runImport()
     }
 
     setStatus(QStringLiteral("Import Successful."));
+    const QString number = claims->fieldByName(QStringLiteral("ClaimNumber"))->asString();
     restoreList();
+    // Claims in the Inbox cannot be edited there, which a new user does not expect.
+    ShowStatusNotice((number.isEmpty() ? QStringLiteral("The assignment") : number)
+                     + QStringLiteral(" imported into the Inbox: drag it to a drawer to edit it."));
     accept();
 }
 

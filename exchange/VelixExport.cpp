@@ -13,6 +13,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/Formatting.h"
 #include "foundation/HigherServices.h"
+#include "foundation/MessageRoutines.h"
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Table.h"
@@ -216,6 +217,8 @@ void TVelixDlg::runExport()
         setStatus(QStringLiteral("Error:  ") + (e.isSilent() ? QStringLiteral("The package could not be made.") : e.message()));
         return;
     }
+    ShowStatusNotice(QStringLiteral("XML package exported to ")
+                     + QDir::toNativeSeparators(QDir(packageDir).filePath(name + QStringLiteral(".zip"))));
     accept();
 }
 

@@ -8,6 +8,7 @@
 #include "exchange/WarehouseSearch.h"
 #include "exchange/zuk2.h"
 #include "foundation/DataRoot.h"
+#include "foundation/MessageRoutines.h"
 #include "foundation/UserPrefs.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
@@ -208,7 +209,10 @@ void TForm_ZUK2::buildDownloadPage()
     exdbgdFindResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     exdbgdFindResults->setColumnHidden(kGridColumnCount - 1, true);
     exdbgdFindResults->setContextMenuPolicy(Qt::CustomContextMenu);
-    exdbgdFindResults->verticalHeader()->setDefaultSectionSize(20);
+    exdbgdFindResults->verticalHeader()->setDefaultSectionSize(std::max(20, fontMetrics().height() + 6));
+    // The columns take the width of their headings and of the claims found.
+    exdbgdFindResults->resizeColumnsToContents();
+    connect(FindResults, &QAbstractItemModel::modelReset, exdbgdFindResults, &QTableView::resizeColumnsToContents);
     page->addWidget(exdbgdFindResults, 1);
     pmFindResults = new QMenu(this);
     pmFindResults->setObjectName(QStringLiteral("pmFindResults"));
@@ -488,6 +492,7 @@ void TForm_ZUK2::DownloadClaimsClick()
     const bool allCompany = rbSearchAllCompanyClaims->isChecked();
     enum { askEach, takeAll, skipAll } choice = askEach;
     bool unpackedAny = false;
+    QStringList downloaded;
     const QString local = QDir(GetTempDir()).filePath(QStringLiteral("retrtest.kvz"));
     for (int r : selected) {
         if (m_closeRequested)
@@ -570,6 +575,7 @@ void TForm_ZUK2::DownloadClaimsClick()
             unpackedAny = true;
             try {
                 ExtractClaimArchive(WFolderTable.get(), local, mode, resetIds, localClaimId);
+                downloaded << claimNumber;
             } catch (const orv::Exception &e) {
                 // This claim stays where it was; the others go on.
                 orv::Messages().showException(e.message());
@@ -584,4 +590,7 @@ void TForm_ZUK2::DownloadClaimsClick()
     lblStatus->setText(QStringLiteral("Idle"));
     PB->setValue(0);
     QApplication::restoreOverrideCursor();
+    if (!downloaded.isEmpty())
+        ShowStatusNotice((downloaded.size() == 1 ? downloaded.first() : QStringLiteral("%1 claims").arg(downloaded.size()))
+                         + QStringLiteral(" downloaded from the warehouse"));
 }

@@ -32,6 +32,7 @@
 #include <QTreeWidget>
 #include <QtEndian>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -129,15 +130,23 @@ void TForm_ZUK2::UploadPageShow()
     const bool dataOnly = FullDataFlag == 0;
     const int treeHeight = dataOnly ? 191 : 280;
     const int buttonsTop = dataOnly ? 208 : 296;
-    const int width = 290;
+    // Each tree is as wide as two of its buttons side by side, at least 290 pixels: the
+    // captions are not cut at a larger font.
+    int half = 145;
+    for (const QPushButton *b : {btnStoreUpdated, btnStoreAllUpdated, btnStoreSelected, btnStoreAllNew})
+        half = std::max(half, b->sizeHint().width() + 4);
+    const int width = 2 * half;
+    const int buttonHeight = std::max(25, btnStoreUpdated->sizeHint().height());
     tvOlderOnServer->setGeometry(8, 8, width, treeHeight);
     tvNotOnServer->setGeometry(16 + width, 8, width, treeHeight);
-    btnStoreUpdated->setGeometry(8, buttonsTop, width / 2 - 4, 25);
-    btnStoreAllUpdated->setGeometry(8 + width / 2, buttonsTop, width / 2, 25);
-    btnStoreSelected->setGeometry(16 + width, buttonsTop, width / 2 - 4, 25);
-    btnStoreAllNew->setGeometry(16 + width + width / 2, buttonsTop, width / 2, 25);
-    btnSynchronize->setGeometry(8 + width - 60, buttonsTop + 30, 136, 25);
-    lblDataOnlyNotice->setGeometry(8, buttonsTop + 60, 2 * width + 8, 80);
+    btnStoreUpdated->setGeometry(8, buttonsTop, half - 4, buttonHeight);
+    btnStoreAllUpdated->setGeometry(8 + half, buttonsTop, half, buttonHeight);
+    btnStoreSelected->setGeometry(16 + width, buttonsTop, half - 4, buttonHeight);
+    btnStoreAllNew->setGeometry(16 + width + half, buttonsTop, half, buttonHeight);
+    const int syncWidth = std::max(136, btnSynchronize->sizeHint().width());
+    btnSynchronize->setGeometry(8 + width - syncWidth / 2 + 8, buttonsTop + buttonHeight + 5, syncWidth, buttonHeight);
+    lblDataOnlyNotice->setGeometry(8, buttonsTop + 2 * buttonHeight + 10, 2 * width + 8, 80);
+    PUpload->setMinimumSize(2 * width + 24, buttonsTop + 2 * buttonHeight + (dataOnly ? 100 : 15));
     lblDataOnlyNotice->setVisible(dataOnly);
 }
 

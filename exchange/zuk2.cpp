@@ -64,6 +64,9 @@ bool RetypePassword(QWidget *parent, QString &password)
     QDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("InvalidPasswordDialog"));
     dlg.setWindowTitle(QStringLiteral("Invalid Password"));
+    // The window manager shortens a title that does not fit beside its buttons: the box
+    // is made wide enough for its caption with room for them.
+    dlg.setMinimumWidth(dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()) * 3 / 2 + 150);
     auto *layout = new QVBoxLayout(&dlg);
     layout->addWidget(new QLabel(QStringLiteral("Retype Password:"), &dlg));
     auto *edit = new QLineEdit(&dlg);
@@ -92,6 +95,8 @@ TForm_ZUK2::TForm_ZUK2(QWidget *parent) : QDialog(parent)
     layout->addWidget(lblStatus);
     pc1 = new QTabWidget(this);
     pc1->setObjectName(QStringLiteral("pc1"));
+    // Every page's tab stays in view: the window is never narrower than the tabs.
+    pc1->setUsesScrollButtons(false);
     layout->addWidget(pc1, 1);
 
     auto page = [this](const char *name, const char *caption) {
@@ -470,6 +475,8 @@ void TForm_ZUK2::HandleAnsMachineReply()
             orv::WarnUser(args.text());
             m_reportFailure = false;
         } else if (hasCode && code == DM_LOGINS_INVALID_PASSWORD) {
+            // The server's reason stays in view while the password is typed again.
+            lblStatus->setText(args.text());
             QString typed;
             if (RetypePassword(this, typed)) {
                 storePassword(typed);

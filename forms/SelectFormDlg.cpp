@@ -17,8 +17,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using orv::db::DataSet;
 using orv::db::Table;
@@ -39,7 +42,19 @@ QTableWidget *makeGrid(QWidget *parent, const char *name, const QStringList &col
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
+    // A name shows on one line: the columns are as wide as their names.
+    grid->setWordWrap(false);
     return grid;
+}
+
+// Widens the grid's columns to what they hold and keeps the grid wide enough for them.
+void fitColumns(QTableWidget *grid)
+{
+    grid->resizeColumnsToContents();
+    int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        width += grid->columnWidth(c);
+    grid->setMinimumWidth(std::max(grid->minimumWidth(), width));
 }
 
 void setCell(QTableWidget *grid, int row, int column, const QString &text)
@@ -144,6 +159,7 @@ void TSelectFormDlg::LoadGroups()
     GroupGrid->setRowCount(int(m_groupNames.size()));
     for (int i = 0; i < m_groupNames.size(); ++i)
         setCell(GroupGrid, i, 0, m_groupNames[i]);
+    fitColumns(GroupGrid);
 }
 
 void TSelectFormDlg::LoadForms()
@@ -166,6 +182,7 @@ void TSelectFormDlg::LoadForms()
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < 3; ++c)
             setCell(FormGrid, r, c, rows[r][c]);
+    fitColumns(FormGrid);
     if (!rows.isEmpty())
         FormGrid->setCurrentCell(0, 0);
 }

@@ -40,3 +40,25 @@ int MessageBoxDlg(const QString &text1, const QString &text2, const QString &, i
     }
     return Messages().messageDlg(text1 + QLatin1Char(' ') + text2, type, orv::mbYes | orv::mbNo);
 }
+
+namespace {
+QString g_lastNotice;
+void (*g_noticeShower)(const QString &) = nullptr;
+} // namespace
+
+void ShowStatusNotice(const QString &text)
+{
+    g_lastNotice = text;
+    if (g_noticeShower)
+        g_noticeShower(text);
+}
+
+QString LastStatusNotice()
+{
+    return g_lastNotice;
+}
+
+void SetStatusNoticeShower(void (*show)(const QString &text))
+{
+    g_noticeShower = show;
+}

@@ -18,3 +18,11 @@ int ConfirmYesNo(const QString &text1, const QString &text2);
 // confirmation, 48 warning, 64 information, anything else warning); the caption and the
 // last value are not used. Returns 6 (Yes) or 7 (No).
 int MessageBoxDlg(const QString &text1, const QString &text2, const QString &caption, int iconFlag, int unused);
+
+// What a finished piece of work did, said in the main window's status bar rather than in
+// a box to be answered (an archive written, a claim taken into the Inbox, ...). The main
+// window registers where it shows; without one (the set-up program) the line is only kept
+// as the last notice.
+void ShowStatusNotice(const QString &text);
+QString LastStatusNotice();
+void SetStatusNoticeShower(void (*show)(const QString &text));

@@ -9,6 +9,7 @@
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/Kvwdata.h"
+#include "foundation/MessageRoutines.h"
 #include "foundation/WindowRoutines.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
@@ -1055,6 +1056,7 @@ void TMainPDAHook::RestoreHandheldDatabase()
     if (!selected)
         return;
     const QString target = CF().DataPath;
+    const QString backupText = selected->text();
     // The folder kept beside the entry: the shown date text need not read back the same.
     const QString backup = UserBackupFolder() + selected->data(Qt::UserRole).toString() + QLatin1Char('/');
     const double version = orv::IniFile(backup + QLatin1String(kControlIni))
@@ -1086,7 +1088,14 @@ void TMainPDAHook::RestoreHandheldDatabase()
         ReleaseLock();
         return;
     }
-    w.ShowPage(w.FileTransferList->Execute() ? piCEInterface : page);
+    if (w.FileTransferList->Execute()) {
+        w.ShowPage(piCEInterface);
+        const QString done = QStringLiteral("PDA User Databases restored from the backup of ") + backupText;
+        ShowHandheldStatus(done);
+        ShowStatusNotice(done);
+    } else {
+        w.ShowPage(page);
+    }
     ReleaseLock();
 }
 

@@ -59,7 +59,7 @@ struct ListColumn {
     int width;
 };
 constexpr ListColumn kColumns[] = {
-    {"Last Name", "Contact Last Name", 26}, {"First Name", "First Name", 22}, {"Company", "Company", 26},
+    {"Last Name", "Contact Last Name", 26}, {"First Name", "First Name", 22}, {"Company", "Company", 34},
     {"Branch", "Branch", 18}};
 
 QString bracketed(const QString &field)

@@ -417,7 +417,7 @@ TForm_MTApptBk::TForm_MTApptBk(QWidget *owner) : QDialog(owner)
                            makeColumn(QStringLiteral("ATime"), QStringLiteral("Start Time"), 11),
                            makeColumn(QStringLiteral("ATime End"), QStringLiteral("End Time"), 11),
                            makeColumn(QStringLiteral("AWhat"), QStringLiteral("What About"), 20),
-                           makeColumn(QStringLiteral("AWhere"), QStringLiteral("Where"), 20),
+                           makeColumn(QStringLiteral("AWhere"), QStringLiteral("Where"), 22),
                            makeColumn(QStringLiteral("APhone 1"), QStringLiteral("Work Phone"), 14),
                            makeColumn(QStringLiteral("AExt 1"), QStringLiteral("Ext"), 5)});
     PopupMenu1 = SetUpPracticeGrid(wwDBGrid1, this, [this] { SB_EditApptClick(); }, [this] { SB_DeleteApptClick(); },

@@ -4,6 +4,7 @@
 #include "foundation/CommonData.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/Kvwdata.h"
+#include "foundation/MessageRoutines.h"
 #include "foundation/WindowRoutines.h"
 #include "foundation/waitloaddb.h"
 #include "platform/core/MessageService.h"
@@ -293,6 +294,8 @@ void TDBArcDialog::archive()
     });
     DBRegistry->ClearSelection();
     Succeeded = true;
+    ShowStatusNotice(QStringLiteral("GMT ") + CBGMT->currentText() + QStringLiteral(" of ") + CBDB->currentText()
+                     + QStringLiteral(" archived to ") + QDir::toNativeSeparators(info.absoluteFilePath()));
 }
 
 void TDBArcDialog::unarchive()
@@ -340,6 +343,8 @@ void TDBArcDialog::unarchive()
     DBRegistry->Rescan();
     DBRegistry->ClearSelection();
     Succeeded = true;
+    ShowStatusNotice(QStringLiteral("GMT ") + m_id.Name + QStringLiteral(" of ") + m_id.Parent
+                     + QStringLiteral(" unarchived from ") + QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
     if (!converted.isEmpty())
         orv::InformUser(QStringLiteral("Paradox tables converted:\n") + converted.join(QLatin1Char('\n')));
 }

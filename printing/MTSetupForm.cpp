@@ -94,6 +94,8 @@ TMTSetupForm::TMTSetupForm(TDBReportSystem &system, const QString &userName, int
     grid->addWidget(PrinterRB, 0, 0);
     grid->addWidget(PreviewRB, 1, 0);
     grid->addWidget(FileRB, 2, 0);
+    // A queue name made from a claim number and a report title shows whole.
+    FileNameED->setMinimumWidth(FileNameED->fontMetrics().horizontalAdvance(QString(36, QLatin1Char('x'))));
     grid->addWidget(FileNameED, 2, 1, 1, 2);
     grid->addWidget(RB_PDF, 3, 0);
     grid->addWidget(Edit_PDF, 3, 1);

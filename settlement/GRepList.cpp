@@ -56,6 +56,7 @@ constexpr int kImageRole = Qt::UserRole + 2;
 constexpr int kLevels = 20;
 
 const int kSummaryWidths[8] = {10, 51, 27, 267, 50, 55, 55, 55};
+constexpr int kDescriptionColumn = 3;
 const int kContractorWidths[6] = {10, 51, 27, 377, 50, 55};
 
 QString lineItemPref(const QString &field);
@@ -278,6 +279,8 @@ TForm_ListRepairs::TForm_ListRepairs(QWidget *owner) : QDialog(owner)
     sg_grepair->setSelectionBehavior(QAbstractItemView::SelectRows);
     sg_grepair->setSelectionMode(QAbstractItemView::SingleSelection);
     sg_grepair->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Read by the layout check: the one column whose long texts elide.
+    sg_grepair->setProperty("orvElidedColumns", QVariantList{kDescriptionColumn});
     layout->addWidget(sg_grepair, 3);
 
     DBGrid2 = new orv::dataui::DataGrid(this);
@@ -533,9 +536,12 @@ void TForm_ListRepairs::FillSummaryGrid()
 {
     const int columns = contractor() ? 6 : 8;
     m_summaryModel->reset();
-    for (int c = 0; c < columns; ++c)
-        sg_grepair->setColumnWidth(c, ReadUserPrefInt(QStringLiteral("GRep-Grid-%1W").arg(c),
-                                                      contractor() ? kContractorWidths[c] : kSummaryWidths[c]));
+    for (int c = 0; c < columns; ++c) {
+        const int width = ReadUserPrefInt(QStringLiteral("GRep-Grid-%1W").arg(c),
+                                          contractor() ? kContractorWidths[c] : kSummaryWidths[c]);
+        // The figures and units show whole; the description elides what does not fit.
+        sg_grepair->setColumnWidth(c, c == kDescriptionColumn ? width : std::max(width, static_cast<QAbstractItemView *>(sg_grepair)->sizeHintForColumn(c)));
+    }
 }
 
 int TForm_ListRepairs::SummaryRowCount() const

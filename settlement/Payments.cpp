@@ -23,6 +23,7 @@
 #include "settlement/PayAll.h"
 #include "settlement/PayEdit.h"
 #include "settlement/HintedButton.h"
+#include "platform/dataui/DataGrid.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -110,6 +111,7 @@ TForm_Payments::TForm_Payments(QWidget *owner) : QDialog(owner)
     Tree->setColumnWidth(pcArea, 320);
     QFont treeFont(QStringLiteral("Arial Narrow"));
     Tree->setFont(treeFont);
+    orv::dataui::widenColumnsToHeadings(Tree);
     Tree->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Tree, 1);
 

@@ -428,11 +428,9 @@ void PrintValuationReportBody(ReportCanvas &r, TVCostForm1 &e, const ValuationRe
         if (itemNumber)
             ++*itemNumber;
     };
-    const QString componentHeader =
-        trade ? QStringLiteral("Building Trades") + QString(37, QLatin1Char(' ')) + QStringLiteral("General Description")
-                    + QString(32, QLatin1Char(' ')) + QStringLiteral("Approximate Value")
-              : QStringLiteral("Building Component") + QString(32, QLatin1Char(' ')) + QStringLiteral("General Description")
-                    + QString(30, QLatin1Char(' ')) + QStringLiteral("Approximate Value");
+    // Each heading over its column (one spaced-out line did not fit every font).
+    const std::vector<QString> componentHeader{trade ? QStringLiteral("Building Trades") : QStringLiteral("Building Component"),
+                                               QStringLiteral("General Description"), QStringLiteral("Approximate Value")};
     int group = 0;
     bool tablePrepared = false;
 
@@ -459,8 +457,9 @@ void PrintValuationReportBody(ReportCanvas &r, TVCostForm1 &e, const ValuationRe
         tablePrepared = false;
         ValuationReportEvent(body.groupFailure, [&] {
             if (group == 0) {
-                detailed.header = headerBand(componentHeader, 0.15);
-                summary.header = headerBand(componentHeader, 0.15);
+                detailed.header = headerBand(QString(), 0.15);
+                detailed.header.cells = componentHeader;
+                summary.header = detailed.header;
                 const QString total = trade ? QStringLiteral("Total:  ") + e.GetReplacementCostText()
                                             : QStringLiteral("Total Components Value:  ") + e.GetTotalComponentCostText();
                 detailed.footer = footerBand(total);

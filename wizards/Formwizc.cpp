@@ -7,6 +7,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
@@ -218,6 +219,14 @@ void TFormWizard::Dock(TAbsWizAppForm *page)
     FP1->setWidget(page);
     page->show();
     Label1->setText(page->toolTip());
+    // The window grows to show the whole page where the desktop has room for it; only a
+    // page larger than the desktop scrolls.
+    const QSize pageSize = page->sizeHint().expandedTo(page->minimumSizeHint());
+    QSize wanted = (pageSize + (size() - FP1->size())).expandedTo(size());
+    if (const QScreen *desktop = screen())
+        wanted = wanted.boundedTo(desktop->availableGeometry().size() - (frameGeometry().size() - size()));
+    if (wanted != size())
+        resize(wanted);
 }
 
 void TFormWizard::FreeShownPage()

@@ -194,7 +194,7 @@ void TMainForm::Find1Click()
         {QStringLiteral("ADJLastname"), 20, QStringLiteral("Adjuster")},
         {QStringLiteral("AdjCompany"), 20, QStringLiteral("Adjusting Company")},
         {QStringLiteral("DateOfLoss"), 10, QStringLiteral("Loss Date")},
-        {QStringLiteral("Primary Ins Last Name"), 20, QStringLiteral("Insured")},
+        {QStringLiteral("Primary Ins Last Name"), 24, QStringLiteral("Insured")},
     });
     if (orv::controls::ShowModal(SD1) == QDialog::Accepted && !search->isEmpty())
         GotoClaim(search->fieldByName(QStringLiteral("ClaimID"))->asInteger());

@@ -795,7 +795,7 @@ void TMainForm::FitWindowToEdition()
         if (number)
             number->setDisplayWidth(number->displayWidth() + 1);
         if (last)
-            last->setDisplayWidth(16);
+            last->setDisplayWidth(24);
         // The first-name column gives up twenty characters to the address, but never
         // shrinks below the adjuster edition's width.
         if (first)

@@ -65,11 +65,11 @@ struct ClaimColumn {
     const char *title;
 };
 constexpr ClaimColumn kClaimColumns[] = {
-    {"ClaimNumber", 10, "Our File #"},
-    {"Primary Ins Last Name", 16, "Insured Last Name"},
+    {"ClaimNumber", 14, "Our File #"},
+    {"Primary Ins Last Name", 24, "Insured Last Name"},
     {"Primary Ins First Name", 12, "First Name"},
-    {"PolicyNumber", 10, "Policy #"},
-    {"UsersClaimName", 10, "Claim #"},
+    {"PolicyNumber", 17, "Policy #"},
+    {"UsersClaimName", 12, "Claim #"},
     {"DateOfLoss", 12, "Loss Date"},
     {"DAssigned", 10, "Date Assigned"},
     {"DInspected", 10, "Date Inspected"},
@@ -499,6 +499,18 @@ void TMainForm::FilterClaimGrid(int boxId, int userId)
     FolderTable->setFiltered(true);
     if (!FolderTable->isEmpty())
         FolderTable->first();
+}
+
+void TMainForm::ShowNotice(const QString &text)
+{
+    // The work said may have brought claims in: the drawer's count is read again.
+    if (FolderTable && FolderTable->active())
+        orv::IgnoringFailures([] { FolderTable->refresh(); });
+    UpdateStatusBar();
+    PNoticeStatus->setText(text);
+    PNoticeStatus->setToolTip(text);
+    PNoticeStatus->setVisible(!text.isEmpty());
+    NoticeTimer->start();
 }
 
 void TMainForm::UpdateStatusBar()

@@ -21,6 +21,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/EnvironmentChecks.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/MessageRoutines.h"
 #include "foundation/RuntimeDialogs.h"
 #include "foundation/SafeOps.h"
 #include "foundation/UserPrefs.h"
@@ -113,6 +114,18 @@ TMainForm::TMainForm(SingleInstanceGuard *guard, QWidget *parent) : QMainWindow(
     SetHistoryProgramVersion(GetMajorVersion(), GetMinorVersion(), GetServicePack());
 
     PreferenceServicesRegistry().toolsMenuChanged = [this] { UpdateToolMenu(); };
+    NoticeTimer = new QTimer(this);
+    NoticeTimer->setObjectName(QStringLiteral("NoticeTimer"));
+    NoticeTimer->setSingleShot(true);
+    NoticeTimer->setInterval(30000);
+    connect(NoticeTimer, &QTimer::timeout, this, [this] {
+        PNoticeStatus->clear();
+        PNoticeStatus->hide();
+    });
+    SetStatusNoticeShower([](const QString &text) {
+        if (MainForm)
+            MainForm->ShowNotice(text);
+    });
 
     if (guard)
         connect(guard, &SingleInstanceGuard::restoreRequested, this, &TMainForm::RestoreFromSecondStart);
@@ -121,8 +134,10 @@ TMainForm::TMainForm(SingleInstanceGuard *guard, QWidget *parent) : QMainWindow(
 
 TMainForm::~TMainForm()
 {
-    if (MainForm == this)
+    if (MainForm == this) {
         MainForm = nullptr;
+        SetStatusNoticeShower(nullptr);
+    }
     LinkHandheld(false);
     PreferenceServicesRegistry().toolsMenuChanged = nullptr;
 }

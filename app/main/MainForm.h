@@ -91,6 +91,9 @@ public:
     QTabBar *TabSet2 = nullptr;         // "ALL", "TRASH", "INBOX"
     QWidget *PStatus = nullptr;
     QLabel *PLeftStatus = nullptr;
+    // What the last finished piece of work did (ShowStatusNotice), for a while.
+    QLabel *PNoticeStatus = nullptr;
+    QTimer *NoticeTimer = nullptr;
     QWidget *PTrashStatus = nullptr;
     QLabel *Trash = nullptr;
     QLabel *PRightStatus = nullptr;
@@ -127,6 +130,7 @@ public:
     int SelectedClaimCount() const;
     void FilterClaimGrid(int boxId, int userId);
     void UpdateStatusBar();
+    void ShowNotice(const QString &text);
     QString ClaimCaption(const QString &key, bool withStatus) const;
     void GotoClaim(int claimId);
     bool FindDrawerRowById(int boxId);

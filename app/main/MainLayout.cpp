@@ -305,12 +305,15 @@ void TMainForm::BuildStatusBar(QWidget *parent)
     if (!bins.isEmpty())
         Trash->setPixmap(bins.first());
     bareLayout<QHBoxLayout>(PTrashStatus)->addWidget(Trash);
+    PNoticeStatus = statusPanel(PStatus, "PNoticeStatus", 0);
+    PNoticeStatus->hide();
     PRightStatus = statusPanel(PStatus, "PRightStatus", 126);
     RkClockStatus1 = statusPanel(PStatus, "RkClockStatus1", 132);
     RkClockStatus1->setAlignment(Qt::AlignCenter);
     RkClockStatus1->setFixedWidth(
         std::max(132, RkClockStatus1->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 am  00/00/0000")) + 12));
     layout->addWidget(PLeftStatus, 1);
+    layout->addWidget(PNoticeStatus, 2);
     layout->addWidget(PTrashStatus);
     layout->addWidget(PRightStatus);
     layout->addWidget(RkClockStatus1);

@@ -3,6 +3,7 @@
 // listing and the e-mail sender's archive.
 #include "appcore/MailFormLink.h"
 #include "claims/Arcdlg.h"
+#include "foundation/MessageRoutines.h"
 #include "claims/ClaimArchive.h"
 #include "claims/tests/ClaimFolderFixture.h"
 #include "platform/dataui/DataGrid.h"
@@ -158,6 +159,8 @@ TEST_F(ClaimArchiveTest, AnArchiveOfThreeClaimsPassesUnzipAndHoldsEachClaimUnder
     archiveSelected(dir.file(QStringLiteral("out/claims.zip")));
     EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
     ASSERT_TRUE(QFileInfo::exists(archive)); // the name was given the archive extension
+    // Finishing says what was done, in the status bar rather than in a box.
+    EXPECT_EQ(LastStatusNotice(), QStringLiteral("3 claims archived to ") + QFileInfo(archive).absoluteFilePath());
 
     QString listing;
     EXPECT_EQ(runProgram("unzip", {"-t", "-q", archive}, dir.path()), 0);
@@ -188,12 +191,15 @@ TEST_F(ClaimArchiveTest, AClaimHeldElsewhereIsSkippedAndTheOthersGoIn)
     EXPECT_EQ(rec->texts(), QStringList{"Our File Number [F-2] is in use by another user, Please try later."});
     other.release();
 
+    EXPECT_EQ(LastStatusNotice(), QStringLiteral("2 claims archived to ") + QFileInfo(archive).absoluteFilePath());
+
     rec->clear();
     restoreAll(archive);
     QStringList numbers;
     for (const QString &row : inboxRows())
         numbers << row.section('|', 0, 0);
     EXPECT_EQ(numbers, (QStringList{"F-1", "F-3"}));
+    EXPECT_EQ(LastStatusNotice(), QStringLiteral("2 claims unarchived into the Inbox: drag them to a drawer to edit them."));
 }
 
 TEST_F(ClaimArchiveTest, RestoringGivesNewInboxClaimsWithTheSameRowsAndTwiceGivesTwo)

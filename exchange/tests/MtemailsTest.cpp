@@ -66,6 +66,7 @@ TEST_F(MtemailsTest, ANewAccountShowsTheDefaults)
     EXPECT_EQ(form.Label_Heading->text(), QStringLiteral("Email information"));
     EXPECT_TRUE(form.Edit_Server->text().isEmpty());
     EXPECT_EQ(form.Edit_OutPort->text(), QStringLiteral("25"));
+    EXPECT_EQ(form.Edit_InPort->text(), QStringLiteral("110"));
     EXPECT_TRUE(form.CB_Delete->isChecked()) << "ticked while the key is missing";
     EXPECT_FALSE(form.CB_SMTPAuth->isChecked());
     EXPECT_FALSE(form.CB_POP3TLS->isChecked());
@@ -210,3 +211,41 @@ TEST_F(MtemailsTest, TheDockedPageStoresWhenFreedAndAModalFormDoesNot)
     EXPECT_EQ(ReadUserPrefString(QStringLiteral("Server1"), {}), QStringLiteral("docked.example.com"));
 }
 
+
+TEST_F(MtemailsTest, TheIncomingPortIsSetBesideTheOutgoingOneAndFollowsTheTlsChoiceWhileUsual)
+{
+    const struct {
+        const char *what;
+        const char *storedPort; // nullptr: no key, as an account set up before the port
+        bool storedTls;
+        bool tickTls;           // the box clicked to this state (or left)
+        const char *typed;      // nullptr: the port box left as shown
+        const char *shownAfter; // the box after the click
+        int sessionPort;        // the POP3 session's port after OK
+    } cases[] = {
+        {"older account, no TLS", nullptr, false, false, nullptr, "110", 110},
+        {"older account with TLS", nullptr, true, true, nullptr, "995", 995},
+        {"TLS ticked on the usual port", nullptr, false, true, nullptr, "995", 995},
+        {"TLS cleared on the usual port", "995", true, false, nullptr, "110", 110},
+        {"a port of its own stays through the click", "1110", false, true, nullptr, "1110", 1110},
+        {"typed", nullptr, false, false, "2110", "110", 2110},
+        {"typed nonsense takes the usual port", nullptr, false, true, "0", "995", 995},
+    };
+    for (const auto &c : cases) {
+        DeleteUserPref(QStringLiteral("InPort1"));
+        if (c.storedPort)
+            WriteUserPrefString(QStringLiteral("InPort1"), QLatin1String(c.storedPort));
+        WriteUserPrefBool(QStringLiteral("POP3TLS1"), c.storedTls);
+        script = [&c](TForm_MTEmailS &f) {
+            if (f.CB_POP3TLS->isChecked() != c.tickTls)
+                f.CB_POP3TLS->click();
+            EXPECT_EQ(f.Edit_InPort->text(), QLatin1String(c.shownAfter)) << c.what;
+            if (c.typed)
+                f.Edit_InPort->setText(QLatin1String(c.typed));
+            f.BitBtn1->click();
+        };
+        EXPECT_TRUE(ShowEmailSetup(nullptr)) << c.what;
+        EXPECT_EQ(ReadMailAccount(1).Pop3().port, c.sessionPort) << c.what;
+        EXPECT_EQ(ReadMailAccount(1).Pop3().tls, c.tickTls) << c.what;
+    }
+}

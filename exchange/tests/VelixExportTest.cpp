@@ -1,4 +1,5 @@
 #include "exchange/tests/VelixFixture.h"
+#include "foundation/MessageRoutines.h"
 
 #include "appcore/NewDocumentRecords.h"
 #include "foundation/DataRoot.h"
@@ -296,6 +297,8 @@ TEST_F(VelixExportTest, AStyledPackageValidatesAndZipsItsFilesByName)
     EXPECT_EQ(lint.exitCode, 0) << lint.output.toStdString();
 
     const QString zip = packageFile(QStringLiteral("Okafor"), QStringLiteral("Okafor.zip"));
+    // The status bar says where the package was written.
+    EXPECT_EQ(LastStatusNotice(), QStringLiteral("XML package exported to ") + zip);
     EXPECT_EQ(runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), zip}).exitCode, 0);
     const ToolRun list = runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip});
     QStringList names = list.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

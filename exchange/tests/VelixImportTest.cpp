@@ -1,4 +1,5 @@
 #include "exchange/tests/VelixFixture.h"
+#include "foundation/MessageRoutines.h"
 
 #include "foundation/DataRoot.h"
 #include "foundation/tests/KillRounds.h"
@@ -65,6 +66,8 @@ TEST_F(VelixImportTest, AnAssignmentBecomesAnInboxClaimWithItsPartiesEstimateAnd
     const auto outcome = import(writeAssignment(orv::test::sampleAssignment()));
     EXPECT_EQ(outcome.status, QStringLiteral("Import Successful."));
     EXPECT_TRUE(outcome.accepted);
+    // The status bar says where the claim went and how it becomes editable.
+    EXPECT_EQ(LastStatusNotice(), QStringLiteral("A123-77 imported into the Inbox: drag it to a drawer to edit it."));
 
     ImportedClaim claim = importedClaim();
     orv::db::Table &c = *claim.row;

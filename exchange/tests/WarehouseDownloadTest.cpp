@@ -3,6 +3,7 @@
 // date range, the date and count refusals, the answer in the grid and its sorting, and
 // the download of each kind of claim with its questions.
 #include "exchange/WarehouseSearch.h"
+#include "foundation/MessageRoutines.h"
 
 #include "controls/DateText.h"
 #include "controls/VZMGDate.h"
@@ -264,6 +265,8 @@ TEST_F(WarehouseDownloadTest, MyClaimsDownloadFollowsTheComparison)
     EXPECT_EQ(claimCount(), before + 2);
     EXPECT_EQ(f.ServerClaims.size(), 1);
     EXPECT_EQ(f.lblStatus->text(), QStringLiteral("Idle"));
+    // The status bar says what came down.
+    EXPECT_EQ(LastStatusNotice(), QStringLiteral("2 claims downloaded from the warehouse"));
     orv::db::Table t(root, QStringLiteral("Claims.db"));
     t.open();
     EXPECT_TRUE(t.locate(QStringLiteral("BoxID"), {-200}));

@@ -50,6 +50,9 @@ protected:
     std::unique_ptr<orv::controls::ScopedModalRunner> runner;
     // What nested dialogs do: the retyped password and the new one.
     QString retype;
+    int retypeBoxWidth = 0;
+    int retypeTitleWidth = 0;
+    QString statusWhileRetyping;
     QString newPassword;
     int dialogsShown = 0;
 
@@ -87,6 +90,10 @@ protected:
                 return d.result();
             }
             if (d.objectName() == QLatin1String("InvalidPasswordDialog")) {
+                retypeBoxWidth = d.width();
+                retypeTitleWidth = d.fontMetrics().horizontalAdvance(d.windowTitle());
+                if (auto *status = d.parentWidget() ? d.parentWidget()->findChild<QLabel *>(QStringLiteral("lblStatus")) : nullptr)
+                    statusWhileRetyping = status->text();
                 if (retype.isEmpty())
                     return int(QDialog::Rejected);
                 auto *edit = d.findChild<QLineEdit *>(QStringLiteral("edtPassword"));
@@ -329,6 +336,10 @@ TEST_F(WarehouseToolboxTest, AnInvalidPasswordIsRetypedAndSentOnANewConnection)
     TForm_ZUK2 f;
     run(f);
     EXPECT_TRUE(f.ConnectionReady) << failureBox().toStdString();
+    // The box is wide enough for its caption beside the title bar's buttons, and the
+    // server's reason shows in the status line while the password is typed again.
+    EXPECT_GE(retypeBoxWidth, retypeTitleWidth + 100);
+    EXPECT_EQ(statusWhileRetyping, QStringLiteral("Your password is incorrect"));
     EXPECT_EQ(warehouse->requests(), (QStringList{loginRequest(kPassword), loginRequest(retype)}));
     EXPECT_EQ(ReadUserPrefString(QStringLiteral("WPassWord"), QString()), ScramblePassword(retype));
     EXPECT_TRUE(filesHolding(root.path(), retype).isEmpty());

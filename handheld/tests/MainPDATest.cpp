@@ -1,4 +1,5 @@
 #include "handheld/tests/HandheldConnectFixture.h"
+#include "foundation/MessageRoutines.h"
 
 #include "controls/DateText.h"
 #include "platform/db/Field.h"
@@ -451,8 +452,11 @@ TEST_F(MainPDATest, TheBackupListLeavesOutStrayFoldersAndRestoreChecksTheVersion
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Overwriting database from backup.\r\nContinue with Restore?")});
     EXPECT_FALSE(QFileInfo::exists(deviceData() + QStringLiteral("CB_Rooms.dbf")));
     rec->clear();
+    const QString restoredFrom = CEIO->lbMaintainDatabase->currentItem()->text();
     CEIO->btnMaintainDatabaseRestore->click();
     EXPECT_TRUE(QFileInfo::exists(deviceData() + QStringLiteral("CB_Rooms.dbf")));
+    // A finished restore says so, in the status bar rather than in a box.
+    EXPECT_EQ(LastStatusNotice(), QStringLiteral("PDA User Databases restored from the backup of ") + restoredFrom);
     // Only the user tables: no user list, no settings.
     EXPECT_FALSE(QFileInfo::exists(deviceData() + QStringLiteral("CB_Control.dbf")));
     EXPECT_EQ(page(), piCEInterface);

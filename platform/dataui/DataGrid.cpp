@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTreeView>
 
 namespace orv::dataui {
 
@@ -324,11 +326,17 @@ void DataGrid::applyColumnWidths()
 {
     m_applyingWidths = true;
     auto done = qScopeGuard([this] { m_applyingWidths = false; });
+    const QHeaderView *header = horizontalHeader();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const int wanted = m_model->columnWidth(c);
+        // A column is never narrower than its heading, whatever width it was given in
+        // characters: the heading's font need not be the cells'.
+        const int heading =
+            header->isHidden() ? 0 : pixelsForWidth(widthForTitle(m_model->headerData(c, Qt::Horizontal).toString()));
         // A width the user dragged stays as dragged while it is the stored width.
-        if (widthForPixels(columnWidth(c)) != wanted)
-            setColumnWidth(c, pixelsForWidth(wanted));
+        if (widthForPixels(columnWidth(c)) == wanted && columnWidth(c) >= heading)
+            continue;
+        setColumnWidth(c, std::max(pixelsForWidth(wanted), heading));
     }
 }
 
@@ -408,6 +416,20 @@ void DataGridFooter::paintEvent(QPaintEvent *event)
         const QRect cell(offset + header->sectionViewportPosition(c) + kCellPadding / 2, 0,
                          header->sectionSize(c) - kCellPadding, height());
         p.drawText(cell, int(model->columnAlignment(c)), text);
+    }
+}
+
+void widenColumnsToHeadings(QTreeView *view)
+{
+    const QHeaderView *header = view->header();
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const int need = header->fontMetrics().horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + margins;
+        if (view->columnWidth(c) < need)
+            view->setColumnWidth(c, need);
     }
 }
 

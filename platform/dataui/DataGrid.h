@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QTreeView;
+
 namespace orv::dataui {
 
 // What the cell-colour hook is told about a cell.
@@ -124,5 +126,9 @@ protected:
 private:
     DataGrid *m_grid;
 };
+
+// Widens each column of a tree or table that is narrower than its heading (at the
+// header's font), for views whose columns are given fixed widths in pixels.
+void widenColumnsToHeadings(QTreeView *view);
 
 } // namespace orv::dataui

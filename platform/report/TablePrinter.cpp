@@ -30,7 +30,7 @@ double anchorX(Justify j, double left, double right)
 
 void TablePrinter::printBand(ReportCanvas &report, const Band &band, double x0)
 {
-    if (band.text.isEmpty())
+    if (band.text.isEmpty() && band.cells.empty())
         return;
     const double top = report.lineTop();
     report.pushFont();
@@ -47,11 +47,25 @@ void TablePrinter::printBand(ReportCanvas &report, const Band &band, double x0)
         report.drawLine(x0, top, right, top);
     if (band.boxLines & BoxBottom)
         report.drawLine(x0, bottom, right, bottom);
-    const QString text = report.fitText(band.text, width - 2 * band.margin);
     const double baseline = band.bottomAligned ? bottom - report.fontDescent()
                                                : top + (height - report.fontHeight()) / 2 + report.fontAscent();
-    const Justify j = band.justify == Justify::Block ? Justify::Left : band.justify;
-    report.emitText(anchorX(j, x0 + band.margin, right - band.margin), baseline, text, j);
+    if (band.cells.empty()) {
+        const QString text = report.fitText(band.text, width - 2 * band.margin);
+        const Justify j = band.justify == Justify::Block ? Justify::Left : band.justify;
+        report.emitText(anchorX(j, x0 + band.margin, right - band.margin), baseline, text, j);
+    } else {
+        double x = x0;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const Column &column = columns[c];
+            const QString cell = c < band.cells.size() ? band.cells[c] : QString();
+            if (!cell.isEmpty()) {
+                const Justify j = column.justify == Justify::Block ? Justify::Left : column.justify;
+                const double l = x + columnMargin, r = x + column.width - columnMargin;
+                report.emitText(anchorX(j, l, r), baseline, report.fitText(cell, r - l), j);
+            }
+            x += column.width;
+        }
+    }
     report.popFont();
     report.setLineTop(bottom);
 }

@@ -26,7 +26,10 @@ public:
         QString displayFormat;      // a number format such as "$#,##0.00"; empty: the field's display text
     };
     struct Band {
-        QString text;               // the band prints only with a text
+        QString text;               // the band prints only with a text (or cells)
+        // Texts set over the columns instead of one text: each in its column's place and
+        // justification, so that a heading stands over its column at any font.
+        std::vector<QString> cells;
         ReportFont font;
         Justify justify = Justify::Center;
         bool bottomAligned = false; // the text sits on the band's bottom (else it is centred)

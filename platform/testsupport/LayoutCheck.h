@@ -16,10 +16,20 @@ namespace orv::test {
 //   than its text needs at its width), an edit or combo box lower than its size hint, a
 //   group box smaller than its title and contents need;
 // - "outside": a control reaching beyond its parent;
-// - "overlaps": two such controls of the same parent whose rectangles meet.
+// - "overlaps": two such controls of the same parent whose rectangles meet;
+// - "column cut": a grid column narrower than its heading or than a value of a row it
+//   shows (a grid scrolls sideways where its columns are wider together than it is; a
+//   column named in the grid's property "orvElidedColumns" may elide long texts);
+// - "text cut": a one-line edit narrower than the figure, date or code it shows (or, read
+//   only, than any text it shows), or than the longest value of a short field (at most 12
+//   characters: codes, numbers, dates);
+// - "larger than the screen": the screen's window reaching beyond the available desktop.
 // Only controls visible on the screen count; the insides of item views, combo boxes and
-// spin boxes are not looked at.
+// spin boxes are not looked at, but for the grids' headings and cells.
 QStringList layoutFaults(QWidget *screen, const QString &screenName);
+
+// The fault of a window larger than the available desktop of its screen, or nothing.
+QString windowSizeFault(const QWidget *window, const QString &screenName);
 
 // A control's name in a fault: its object name (or class), and its text where it has one.
 QString describeControl(const QWidget *control);

@@ -1,5 +1,6 @@
 // The GMT archive dialog, driven as the GMT routines drive it, against real archives.
 #include "pricing/Dbarc.h"
+#include "foundation/MessageRoutines.h"
 #include "pricing/tests/GmtFixture.h"
 
 #include "platform/db/Session.h"
@@ -98,6 +99,8 @@ TEST_F(GmtArchiveTest, ArchivePassesUnzipAndComesBackInPlace)
     const QString name = dir.file(QStringLiteral("second.GMT"));
     ASSERT_TRUE(archive(kBuilding, QStringLiteral("Second"), name));
     EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('|').toStdString();
+    // Finishing says what was done, in the status bar rather than in a box.
+    EXPECT_EQ(LastStatusNotice(), QStringLiteral("GMT Second of %1 archived to %2").arg(kBuilding, name));
     EXPECT_EQ(runProgram(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-q"), name}, dir.path()), 0);
     QString listing;
     runProgram(QStringLiteral("unzip"), {QStringLiteral("-Z1"), name}, dir.path(), &listing);
@@ -112,6 +115,7 @@ TEST_F(GmtArchiveTest, ArchivePassesUnzipAndComesBackInPlace)
     messages->pushAnswer(orv::mrYes);
     ASSERT_TRUE(unarchive(name)) << messages->texts().join('|').toStdString();
     EXPECT_EQ(messages->texts(), QStringList{"Overwrite Existing GMT (Contents WILL BE LOST!!)"});
+    EXPECT_EQ(LastStatusNotice(), QStringLiteral("GMT Second of %1 unarchived from %2").arg(kBuilding, name));
     orv::db::Table items(second, QStringLiteral("ITEMS.DB"));
     items.open();
     EXPECT_EQ(items.recordCount(), 1);

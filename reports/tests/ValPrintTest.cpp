@@ -116,7 +116,7 @@ TEST_F(ValPrint, DetailedReportPrintsEveryPart)
          {"Building Valuation Report", "Property Owner:", "Olga Owner", "Policy Number:", "POL-1", "1 Main St.  Rear",
           "Town, ST 10101", "Appraiser:", "Ann Adjuster", "555-0100", "555-0199", "Building Description",
           "Residential", "One story", "Sub-Type:", "Frame", "Area:", "1500 Sq. Ft.", "Building Component",
-          "General Description", "Approximate", "Foundations", "2x4 studs at 16 in.", "$86,250.00",
+          "General Description", "Approximate Value", "Foundations", "2x4 studs at 16 in.", "$86,250.00",
           "Total Components Value:  $172,500.00", "Construction Additions to the Building", "Custom 2500",
           "$2,500.00", "Total Construction Additions:  $2,500.00", "Building Systems and Equipment",
           "Total Building Systems and Equipment:  $900.00", "Replacement Value:", "$175,900.00",

@@ -83,7 +83,7 @@ TEST_F(ValuationReportTest, TheDetailedReportPrintsEveryPart)
                          "1 Main St.  Rear", "Appraiser:", "Ann Adjuster", "555-0100", "555-0199",
                          "Building Description", "Category:", "Residential", "Stories:", "Type:", "Frame",
                          "Year Built:", "1990", "Area:", "1500 Sq. Ft.", "Economic Age:", "Building Component",
-                         "General Description", "Approximate", "Foundations", "2x4 studs at 16 in.", "$86,250.00",
+                         "General Description", "Approximate Value", "Foundations", "2x4 studs at 16 in.", "$86,250.00",
                          "Total Components Value:  $172,500.00", "Construction Additions to the Building", "Porch",
                          "$2,500.00", "Total Construction Additions:  $2,500.00", "Building Systems and Equipment",
                          "Total Building Systems and Equipment:  $900.00", "Replacement Value:", "$175,900.00",

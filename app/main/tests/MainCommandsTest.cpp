@@ -432,7 +432,7 @@ TEST_F(MainCommandsTest, TheContractorEditionSpeaksOfFilesAndHidesTheAdjustersCo
     }
     EXPECT_FALSE(FolderTable->fieldByName(QStringLiteral("DateOfLoss"))->visible());
     EXPECT_EQ(FolderTable->fieldByName(QStringLiteral("ClaimNumber"))->displayWidth(), numberWidth + 1);
-    EXPECT_EQ(FolderTable->fieldByName(QStringLiteral("LStreet"))->displayWidth(), 68 - 16 - (numberWidth + 1));
+    EXPECT_EQ(FolderTable->fieldByName(QStringLiteral("LStreet"))->displayWidth(), 68 - 24 - (numberWidth + 1));
     EXPECT_GE(FolderTable->fieldByName(QStringLiteral("Primary Ins First Name"))->displayWidth(), 10);
 }
 

@@ -1,4 +1,5 @@
 #include "appcore/tests/TestEdition.h"
+#include "foundation/MessageRoutines.h"
 #include "app/main/MainForm.h"
 #include "handheld/CEIO.h"
 #include "handheld/HandheldTables.h"
@@ -365,6 +366,28 @@ TEST_F(MainDrawersTest, TheStatusBarCountsTheView)
     form->DropOnTrash();
     EXPECT_EQ(form->PLeftStatus->text(), "Drawer is Empty");
     EXPECT_EQ(form->Trash->property("ImageIndex").toInt(), 1);
+}
+
+// What a finished piece of work says stands in its own panel of the status bar, for a
+// while, and the drawer's count is read again, since the work may have brought claims in.
+TEST_F(MainDrawersTest, ANoticeShowsBesideTheCountAndTheCountIsReadAgain)
+{
+    addDrawer("One", 22, adjusterId);
+    addClaim(1, 22, adjusterId);
+    start(kAdjuster);
+    ASSERT_TRUE(form->SetTabIndex(form->TabSet1, tabOf("One")));
+    EXPECT_EQ(form->PLeftStatus->text(), "1 File in Drawer");
+    EXPECT_TRUE(form->PNoticeStatus->isHidden());
+    // Another window of the program puts a second claim into the drawer, then says so.
+    addClaim(2, 22, adjusterId);
+    ShowStatusNotice(QStringLiteral("F-2 downloaded from the warehouse"));
+    EXPECT_EQ(form->PNoticeStatus->text(), "F-2 downloaded from the warehouse");
+    EXPECT_FALSE(form->PNoticeStatus->isHidden());
+    EXPECT_EQ(form->PLeftStatus->text(), "2 Files in Drawer");
+    ASSERT_TRUE(form->NoticeTimer->isActive());
+    form->NoticeTimer->stop();
+    emit form->NoticeTimer->timeout();
+    EXPECT_TRUE(form->PNoticeStatus->isHidden());
 }
 
 // Going to a claim finds it in the list's own order, which stays.

@@ -38,6 +38,10 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryFile>
+#include <QTableWidget>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -258,10 +262,15 @@ public:
             if (!stack->isVisibleTo(&screen))
                 continue;
             const int current = stack->currentIndex();
+            // A tab's page is shown as a click on its tab shows it, so that what the
+            // screen does on a change of tab (sizing its grids, say) is done.
+            auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget());
             for (int i = 0; i < stack->count(); ++i) {
                 if (i == current)
                     continue;
-                {
+                if (tabs && tabs->widget(i) == stack->widget(i)) {
+                    tabs->setCurrentIndex(i);
+                } else {
                     const QSignalBlocker quiet(stack);
                     stack->setCurrentIndex(i);
                 }
@@ -271,8 +280,12 @@ public:
                                                             (page->objectName().isEmpty() ? QString::number(i)
                                                                                            : page->objectName())));
             }
-            const QSignalBlocker quiet(stack);
-            stack->setCurrentIndex(current);
+            if (tabs && tabs->widget(current) == stack->widget(current)) {
+                tabs->setCurrentIndex(current);
+            } else {
+                const QSignalBlocker quiet(stack);
+                stack->setCurrentIndex(current);
+            }
         }
     }
 
@@ -509,6 +522,59 @@ TEST(ScreenLayoutCheck, FindsACaptionTooLongForItsButtonAndOverlaps)
     const QStringList outside = orv::test::layoutFaults(&screen, QStringLiteral("Sample"));
     ASSERT_EQ(outside.size(), 1) << outside.join('\n').toStdString();
     EXPECT_TRUE(outside[0].contains(QLatin1String(" outside its parent ")));
+}
+
+// The grid, edit and window checks: a column narrower than its heading or a value it
+// shows, an edit narrower than its text or than its short field's longest value, and a
+// window larger than the desktop are each named; wide enough ones pass.
+TEST(ScreenLayoutCheck, FindsCutColumnsCutEditsAndWindowsLargerThanTheScreen)
+{
+    QWidget screen;
+    screen.setObjectName(QStringLiteral("Sample"));
+    screen.resize(600, 300);
+    auto *grid = new QTableWidget(2, 2, &screen);
+    grid->setObjectName(QStringLiteral("Grid"));
+    grid->setGeometry(10, 10, 500, 150);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->setHorizontalHeaderLabels({QStringLiteral("Our File #"), QStringLiteral("Name")});
+    grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("SAMPLE-0001")));
+    grid->setColumnWidth(0, 200);
+    grid->setColumnWidth(1, 200);
+    auto *zip = new QLineEdit(&screen);
+    zip->setObjectName(QStringLiteral("Zip"));
+    zip->setMaxLength(10);
+    zip->setGeometry(10, 200, 200, zip->sizeHint().height());
+    screen.show();
+    EXPECT_EQ(orv::test::layoutFaults(&screen, QStringLiteral("Sample")), QStringList());
+
+    const QFontMetrics metrics(grid->font());
+    grid->setColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("SAMPLE-0")));
+    grid->setColumnWidth(1, 8);
+    zip->resize(metrics.horizontalAdvance(QStringLiteral("00000")), zip->height());
+    QStringList faults = orv::test::layoutFaults(&screen, QStringLiteral("Sample"));
+    faults.sort();
+    ASSERT_EQ(faults.size(), 4) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults[0].contains(QLatin1String("'Zip'")) && faults[0].contains(QLatin1String("text cut: 10 characters")))
+        << faults[0].toStdString();
+    EXPECT_TRUE(faults[1].contains(QLatin1String("grid 'Grid' column \"Name\" column cut: heading")));
+    EXPECT_TRUE(faults[2].contains(QLatin1String("grid 'Grid' column \"Our File #\" column cut: heading")));
+    EXPECT_TRUE(faults[3].contains(QLatin1String("column \"Our File #\" column cut: value \"SAMPLE-0001\"")));
+
+    // A figure cut reads as another one; typed free text scrolls, but not in a read-only box.
+    zip->setMaxLength(32767);
+    zip->setText(QStringLiteral("$1,234,567,890.00"));
+    EXPECT_TRUE(orv::test::layoutFaults(&screen, QStringLiteral("Sample")).join('\n').contains(QLatin1String("'Zip' \"$1,234,567,890.00\" text cut: text needs")));
+    zip->setText(QStringLiteral("a text far wider than its box"));
+    EXPECT_FALSE(orv::test::layoutFaults(&screen, QStringLiteral("Sample")).join('\n').contains(QLatin1String("'Zip'")));
+    zip->setReadOnly(true);
+    EXPECT_TRUE(orv::test::layoutFaults(&screen, QStringLiteral("Sample")).join('\n').contains(QLatin1String("'Zip' \"a text far wider than its box\" text cut: text needs")));
+
+    QWidget tall;
+    tall.resize(800, 1200);
+    tall.show();
+    EXPECT_TRUE(orv::test::windowSizeFault(&tall, QStringLiteral("Tall")).contains(QLatin1String("larger than the screen")));
+    tall.resize(800, 600);
+    EXPECT_EQ(orv::test::windowSizeFault(&tall, QStringLiteral("Tall")), QString());
 }
 
 } // namespace
