@@ -30,6 +30,7 @@
 #include "platform/testsupport/OwnTempFolder.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <QTimer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -385,9 +386,9 @@ TEST_F(MainDrawersTest, ANoticeShowsBesideTheCountAndTheCountIsReadAgain)
     EXPECT_FALSE(form->PNoticeStatus->isHidden());
     EXPECT_EQ(form->PLeftStatus->text(), "2 Files in Drawer");
     ASSERT_TRUE(form->NoticeTimer->isActive());
-    form->NoticeTimer->stop();
-    emit form->NoticeTimer->timeout();
-    EXPECT_TRUE(form->PNoticeStatus->isHidden());
+    form->NoticeTimer->setInterval(1);
+    form->NoticeTimer->start();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form->PNoticeStatus->isHidden(); }, 2000));
 }
 
 // Going to a claim finds it in the list's own order, which stays.
