@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -159,7 +160,7 @@ TForm_MTEmailS::TForm_MTEmailS(QWidget *owner, int account) : QDialog(owner), m_
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_MTEmailS::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(CB_POP3TLS, &QCheckBox::clicked, this, &TForm_MTEmailS::CB_POP3TLSClick);
+    connect(CB_POP3TLS, &QCheckBox::toggled, this, &TForm_MTEmailS::CB_POP3TLSClick);
     Edit_Server->installEventFilter(this);
     Load();
 }
@@ -185,6 +186,8 @@ void TForm_MTEmailS::Load()
     Edit_LogFile->setText(a.logFile);
     CB_Delete->setChecked(a.deleteFromServer);
     CB_SMTPAuth->setChecked(a.smtpAuth);
+    // The stored port stays as stored, whatever the box's change would make of it.
+    const QSignalBlocker quiet(CB_POP3TLS);
     CB_POP3TLS->setChecked(a.pop3Tls);
 }
 

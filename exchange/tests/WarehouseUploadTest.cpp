@@ -15,6 +15,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/net/tests/TestWarehouse.h"
 #include "platform/testsupport/OtherProgram.h"
+#include "platform/testsupport/LayoutCheck.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtEndian>
+#include <QTabBar>
+#include <QApplication>
 
 namespace {
 
@@ -338,3 +341,33 @@ TEST_F(WarehouseUploadTest, ACloseDuringABatchStopsItAndClosesTheWindowAfterward
 }
 
 } // namespace
+
+// The toolbox at the desktop's font and a size larger: every page's tab is in view (none
+// behind scroll arrows), and the upload page's buttons and the download grid's headings
+// show their texts whole.
+TEST_F(WarehouseUploadTest, EveryTabAndTheTransferButtonsAndHeadingsShowWhole)
+{
+    const QFont desktop = QApplication::font();
+    for (const int larger : {0, 2}) {
+        QFont font = desktop;
+        font.setPointSizeF(desktop.pointSizeF() + larger);
+        QApplication::setFont(font);
+        {
+            TForm_ZUK2 f;
+            connect(f);
+            QApplication::processEvents();
+            const QTabBar *tabs = f.pc1->tabBar();
+            EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width()) << "font +" << larger;
+            const QStringList upload = orv::test::layoutFaults(f.PUpload, QStringLiteral("Upload"));
+            EXPECT_TRUE(upload.isEmpty()) << upload.join(QLatin1Char('\n')).toStdString();
+            f.pc1->setCurrentWidget(f.PDownload);
+            QApplication::processEvents();
+            QStringList headings;
+            for (const QString &fault : orv::test::layoutFaults(f.PDownload, QStringLiteral("Download")))
+                if (fault.contains(QLatin1String("'exdbgdFindResults'")))
+                    headings << fault;
+            EXPECT_TRUE(headings.isEmpty()) << headings.join(QLatin1Char('\n')).toStdString();
+        }
+        QApplication::setFont(desktop);
+    }
+}

@@ -235,23 +235,12 @@ FieldLink *linkLineEdit(QLineEdit *edit, DataSource *source, const QString &fiel
 {
     FieldLink::Control ops;
     ops.show = [edit](FieldLink &link, Field *field) {
-        // Setting the length or the text puts the caret at the end: a value longer than
-        // the box would show its end. Outside the box the caret goes back to the start.
-        bool moved = false;
-        const int length = field && field->dataType() == FieldType::Alpha && field->size() > 0 ? field->size() : 32767;
-        if (edit->maxLength() != length) {
-            edit->setMaxLength(length);
-            moved = true;
-        }
+        edit->setMaxLength(field && field->dataType() == FieldType::Alpha && field->size() > 0 ? field->size() : 32767);
         QString text;
         if (field)
             text = edit->hasFocus() && link.canModify() ? field->asString() : field->displayText();
-        if (edit->text() != text) {
+        if (edit->text() != text)
             edit->setText(text);
-            moved = true;
-        }
-        if (moved && !edit->hasFocus())
-            edit->setCursorPosition(0);
     };
     ops.write = [edit](FieldLink &, Field *field) { field->setAsString(edit->text()); };
     // Entering and leaving switch between the display text and the edited text.

@@ -55,13 +55,21 @@ void TablePrinter::printBand(ReportCanvas &report, const Band &band, double x0)
         report.emitText(anchorX(j, x0 + band.margin, right - band.margin), baseline, text, j);
     } else {
         double x = x0;
+        // A right-aligned heading may reach left over what the heading before it leaves
+        // free of its column (a figure's column is narrower than its heading).
+        double freeFrom = x0;
         for (size_t c = 0; c < columns.size(); ++c) {
             const Column &column = columns[c];
             const QString cell = c < band.cells.size() ? band.cells[c] : QString();
             if (!cell.isEmpty()) {
                 const Justify j = column.justify == Justify::Block ? Justify::Left : column.justify;
-                const double l = x + columnMargin, r = x + column.width - columnMargin;
-                report.emitText(anchorX(j, l, r), baseline, report.fitText(cell, r - l), j);
+                const double r = x + column.width - columnMargin;
+                const double l = j == Justify::Right ? std::min(x, freeFrom) + columnMargin : x + columnMargin;
+                const QString text = report.fitText(cell, r - l);
+                report.emitText(anchorX(j, l, r), baseline, text, j);
+                freeFrom = j == Justify::Left ? l + report.textWidth(text) + columnMargin : x + column.width;
+            } else {
+                freeFrom = std::min(freeFrom, x);
             }
             x += column.width;
         }

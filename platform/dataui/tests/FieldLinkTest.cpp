@@ -106,22 +106,6 @@ TEST_F(FieldLinkTest, LineEditWritesOnLeavingBeforeTheExitHandlerAndFollowsScrol
     EXPECT_EQ(edit->text(), "Abbott");
 }
 
-TEST_F(FieldLinkTest, ALineEditShowsTheBeginningOfAValueLongerThanItself)
-{
-    auto *edit = add<QLineEdit>("EName");
-    linkLineEdit(edit, &source, "Name");
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("Demonstr")));
-    showForm();
-    claims.edit();
-    field("Name")->setAsString(QStringLiteral("Demonstration Prices"));
-    claims.post();
-    EXPECT_EQ(edit->text(), "Demonstration Prices");
-    EXPECT_EQ(edit->cursorPosition(), 0) << "the box would show the end of the name";
-    claims.next();
-    claims.prior();
-    EXPECT_EQ(edit->cursorPosition(), 0);
-}
-
 TEST_F(FieldLinkTest, TypedValueIsWrittenWhenTheDataSetPostsWithoutLeaving)
 {
     auto *edit = add<QLineEdit>("EName");
