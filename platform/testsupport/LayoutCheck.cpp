@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -107,6 +108,13 @@ QStringList layoutFaults(QWidget *screen, const QString &screenName)
 {
     QStringList faults;
     const QString prefix = screenName + QStringLiteral(": ");
+    // A window higher than the screen it shows on has buttons out of reach.
+    if (screen->isWindow() && screen->screen()) {
+        const int available = screen->screen()->availableGeometry().height();
+        const int high = screen->frameGeometry().height();
+        if (high > available)
+            faults << prefix + QStringLiteral("window %1 high, the screen has %2").arg(high).arg(available);
+    }
     QList<QWidget *> controls;
     for (QWidget *w : screen->findChildren<QWidget *>())
         if (isControl(w) && w->isVisibleTo(screen) && !insideComposite(w, screen))

@@ -1,6 +1,6 @@
 #pragma once
 // The layout check of a shown screen: text cut by a control smaller than its size hint,
-// and controls lying on top of each other.
+// controls lying on top of each other, and a window higher than its screen.
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,8 @@ namespace orv::test {
 //   than its text needs at its width), an edit or combo box lower than its size hint, a
 //   group box smaller than its title and contents need;
 // - "outside": a control reaching beyond its parent;
-// - "overlaps": two such controls of the same parent whose rectangles meet.
+// - "overlaps": two such controls of the same parent whose rectangles meet;
+// - "window ... high": a window higher than its screen's available height.
 // Only controls visible on the screen count; the insides of item views, combo boxes and
 // spin boxes are not looked at.
 QStringList layoutFaults(QWidget *screen, const QString &screenName);

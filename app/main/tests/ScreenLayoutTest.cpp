@@ -24,6 +24,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -520,6 +522,36 @@ TEST(ScreenLayoutCheck, FindsACaptionTooLongForItsButtonAndOverlaps)
     const QStringList outside = orv::test::layoutFaults(&screen, QStringLiteral("Sample"));
     ASSERT_EQ(outside.size(), 1) << outside.join('\n').toStdString();
     EXPECT_TRUE(outside[0].contains(QLatin1String(" outside its parent ")));
+}
+
+// A window higher than the screen is found, also where its layout's minimum made it so;
+// a window within the screen passes.
+TEST(ScreenLayoutCheck, FindsAWindowHigherThanTheScreen)
+{
+    const int available = QGuiApplication::primaryScreen()->availableGeometry().height();
+    const struct {
+        int height, minimumHeight;
+        const char *fault; // null: none
+    } cases[] = {
+        {available - 100, 0, nullptr},
+        {available + 11, 0, "window %1 high"},
+        {available - 100, available + 50, "window %1 high"},
+    };
+    for (const auto &c : cases) {
+        QWidget window;
+        window.setObjectName(QStringLiteral("Tall"));
+        window.setMinimumHeight(c.minimumHeight);
+        window.resize(400, std::max(c.height, c.minimumHeight));
+        window.show();
+        const QStringList faults = orv::test::layoutFaults(&window, QStringLiteral("Tall"));
+        if (!c.fault) {
+            EXPECT_EQ(faults, QStringList()) << c.height;
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1) << c.height << " " << c.minimumHeight;
+        EXPECT_TRUE(faults[0].contains(QString::fromLatin1(c.fault).arg(window.frameGeometry().height())))
+            << faults[0].toStdString();
+    }
 }
 
 } // namespace
