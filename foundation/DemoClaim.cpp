@@ -258,7 +258,7 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
         TableRows diags(claimFolder, "Diags.db");
         diags.add({{"UniqueTransaction", 1}, {"Description", QStringLiteral("Floor Plan")}});
         TableRows trades(claimFolder, "Trades.db");
-        trades.add({{"EstimateID", kDemoBuildingEstimateId}, {"Trade", 3}, {"Subtrade", 1}, {"IsExcluded", true}});
+        trades.add({{"EstimateID", kDemoBuildingEstimateId}, {"Trade", 1}, {"Subtrade", 1}, {"IsExcluded", true}});
         TableRows addons(claimFolder, "Addons.db");
         addons.add({{"Sequence", 1}, {"EstimateID", kDemoBuildingEstimateId},
                     {"Description", QStringLiteral("Debris removal")}, {"RCV", 150.0}, {"RemProt", false}});
