@@ -387,7 +387,7 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
           .subtrade = 1, .origUnique = 3001, .order = 2, .recoverable = false});
     // Items for the electronic audit: a quantity left at zero, a fee without a unit cost
     // and a depreciable item without depreciation.
-    item({.unique = 6005, .area = kDemoMasterBedroomArea, .scope = 5, .name = QStringLiteral("Detach and reset ceiling fan"),
+    item({.unique = 6005, .area = kDemoMasterBedroomArea, .scope = 2, .name = QStringLiteral("Detach and reset ceiling fan"),
           .quantity = 0, .uom = QStringLiteral("EA"), .uomCode = 20, .labor = 65, .depPercent = 10, .trade = 6,
           .subtrade = 2, .order = 3});
     item({.unique = 5008, .area = kDemoMasterBedroomArea, .scope = 2, .name = QStringLiteral("Haul debris - owner's trailer"),
