@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace orv::controls {
 
 namespace {
@@ -67,8 +69,6 @@ void ShadowBinding::showShadow(bool show)
 TDBShadowEdit::TDBShadowEdit(QWidget *parent) : QLineEdit(parent)
 {
     initShadow(dataui::linkLineEdit(this, nullptr, QString()), this);
-    // The edit's size at creation; it does not follow later resizes.
-    m_shadow->resize(size());
     m_shadow->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(this, &QLineEdit::textChanged, this, &TDBShadowEdit::updateShadow);
     updateShadow();
@@ -96,6 +96,14 @@ void TDBShadowEdit::updateShadow()
     showShadow(true);
     if (!text().isEmpty())
         clear();
+}
+
+void TDBShadowEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    // The hint lies within the box, whatever size its screen gives the box.
+    const QPoint at = m_shadow->pos();
+    m_shadow->resize(std::max(0, width() - at.x()), std::max(0, height() - at.y()));
 }
 
 void TDBShadowEdit::focusInEvent(QFocusEvent *event)

@@ -69,6 +69,31 @@ struct Item {
     double salvage = 0;
 };
 
+// The sample claim's activity log, all of it billable.
+struct DemoActivity {
+    QDate date;
+    const char *description, *comments;
+    double hours = 0, miles = 0, photos = 0, phone = 0;
+};
+const DemoActivity kDemoActivities[] = {
+    {QDate(2026, 3, 14), "Received the assignment; called the insured.", "", 0.5, 0, 0, 2.5},
+    {QDate(2026, 3, 16), "Inspected the dwelling and the garage; took photographs.",
+     "Insured present; roof access by ladder.", 3.0, 42.0, 24.0, 0},
+};
+
+// What the activity log sums when it closes: the invoice's and the claim row's totals.
+DemoActivity demoActivityTotals()
+{
+    DemoActivity sum{QDate(), "", ""};
+    for (const DemoActivity &a : kDemoActivities) {
+        sum.hours += a.hours;
+        sum.miles += a.miles;
+        sum.photos += a.photos;
+        sum.phone += a.phone;
+    }
+    return sum;
+}
+
 void addItem(TableRows &rows, const Item &i)
 {
     const double total = i.labor + i.material + i.equipment;
@@ -172,6 +197,8 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
     makeMissingTables(claimFolder);
     const QString db = QString::fromLatin1(kDemoCostDbName);
     const QString gmt = QString::fromLatin1(kDemoGmtName);
+    const QString contentsDb = QString::fromLatin1(kDemoContentsDbName);
+    const QString contentsGmt = QString::fromLatin1(kDemoContentsGmtName);
     {
         TableRows estimates(claimFolder, "Estimate.db");
         auto estimate = [&](int id, int type, const char *description, bool mold) {
@@ -180,8 +207,9 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
                            {"OrigEstType", type},
                            {"Description", QLatin1String(description)},
                            {"DateOfEstimate", QDate(2026, 3, 14)},
-                           {"DatabaseName", db},
-                           {"GMTName", gmt},
+                           // Contents are priced from the contents database.
+                           {"DatabaseName", type == 9 ? contentsDb : db},
+                           {"GMTName", type == 9 ? contentsGmt : gmt},
                            {"LFMaterial", 100.0},
                            {"LFLabor", 100.0},
                            {"LFEquipment", 100.0},
@@ -201,8 +229,11 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
     }
     {
         TableRows coverage(claimFolder, "Coverage.db");
-        coverage.add({{"Title", QStringLiteral("Coverage A - Dwelling")},
-                      {"ActualLimit", 250000.0}, {"InUse", true}});
+        // A main coverage with its whole limit entered, as the coverage screen makes one: the
+        // limits computed on it pay the building estimate up to that limit.
+        coverage.add({{"Title", QStringLiteral("Coverage A - Dwelling")}, {"Parent", 0}, {"LimitType", 1},
+                      {"LimitAmount", 250000.0}, {"LimitParent", 0}, {"DeductibleType", 1},
+                      {"DeductibleAmount", 0.0}, {"DeductibleParent", 0}, {"ActualLimit", 250000.0}, {"InUse", true}});
         TableRows phoneBook(claimFolder, "LocalPB.db");
         phoneBook.add({{"Carrier", true}, {"MTIndex", -1}, {"Company", QStringLiteral("Sample Mutual Insurance (sample data)")}});
         phoneBook.add({{"AdjCompany", true}, {"MTIndex", -3}, {"Company", QStringLiteral("Sample Adjusting Services")}});
@@ -210,16 +241,16 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
                        {"Last Name", QStringLiteral("Example")}});
         // The activity log and the invoice that the practice screens keep, for their printouts.
         TableRows activities(claimFolder, "MTTS.DB");
-        activities.add({{"Date", QDate(2026, 3, 14)}, {"SecIndex", 1.0},
-                        {"Description", QStringLiteral("Received the assignment; called the insured.")},
-                        {"Hours", 0.5}, {"Phone", 2.5}});
-        activities.add({{"Date", QDate(2026, 3, 16)}, {"SecIndex", 2.0},
-                        {"Description", QStringLiteral("Inspected the dwelling and the garage; took photographs.")},
-                        {"Comments", QStringLiteral("Insured present; roof access by ladder.")},
-                        {"Hours", 3.0}, {"Miles", 42.0}, {"Photos", 24.0}});
+        double index = 0;
+        for (const DemoActivity &a : kDemoActivities)
+            activities.add({{"Date", a.date}, {"SecIndex", ++index}, {"Description", QLatin1String(a.description)},
+                            {"Comments", QLatin1String(a.comments)}, {"Hours", a.hours}, {"Miles", a.miles},
+                            {"Photos", a.photos}, {"Phone", a.phone}});
+        const DemoActivity totals = demoActivityTotals();
         TableRows invoice(claimFolder, "MTINV.DB");
-        invoice.add({{"Hourly", 65.0}, {"Mileage", 0.55}, {"Photo", 1.5}, {"Total Hours", 3.5}, {"Total Miles", 42.0},
-                     {"Total Photos", 24.0}, {"Total Phone Bill", 2.5}, {"Time and Expense Cost", 307.1},
+        invoice.add({{"Hourly", 65.0}, {"Mileage", 0.55}, {"Photo", 1.5}, {"Total Hours", totals.hours},
+                     {"Total Miles", totals.miles}, {"Total Photos", totals.photos}, {"Total Phone Bill", totals.phone},
+                     {"Time and Expense Cost", 307.1},
                      {"TandE Boolean", true}, {"Include in Notes", false}, {"From", QStringLiteral("Adjusting Company")},
                      {"To", QStringLiteral("Carrier / Client")}, {"Commision", 65.0}, {"Expense", 100.0},
                      {"Retainage", 10.0}, {"Misc1", 18.0}, {"Misc Desc1", QStringLiteral("Ladder rental")},
@@ -227,7 +258,7 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
         TableRows diags(claimFolder, "Diags.db");
         diags.add({{"UniqueTransaction", 1}, {"Description", QStringLiteral("Floor Plan")}});
         TableRows trades(claimFolder, "Trades.db");
-        trades.add({{"EstimateID", kDemoBuildingEstimateId}, {"Trade", 3}, {"Subtrade", 1}, {"IsExcluded", true}});
+        trades.add({{"EstimateID", kDemoBuildingEstimateId}, {"Trade", 1}, {"Subtrade", 1}, {"IsExcluded", true}});
         TableRows addons(claimFolder, "Addons.db");
         addons.add({{"Sequence", 1}, {"EstimateID", kDemoBuildingEstimateId},
                     {"Description", QStringLiteral("Debris removal")}, {"RCV", 150.0}, {"RemProt", false}});
@@ -330,18 +361,21 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
             i.estimate = b;
         addItem(repairs, i);
     };
+    // The line items of the database carry its item numbers, scopes, trades and subtrades,
+    // so that the items are found again wherever the estimate goes (the handheld, the
+    // contractor's job cost by trade).
     // The kitchen: database items, a mold item, notes and an overridden price.
-    item({.unique = 1010, .area = kDemoKitchenArea, .scope = 3, .name = QStringLiteral("R/R Drywall 1/2\""),
-          .quantity = 320, .uomCode = 3, .labor = 0.95, .material = 0.62, .depPercent = 10, .trade = 3,
+    item({.unique = 1001, .area = kDemoKitchenArea, .scope = 3, .name = QStringLiteral("R/R Drywall 1/2\""),
+          .quantity = 320, .uomCode = 3, .labor = 0.95, .material = 0.62, .depPercent = 10, .trade = 1,
           .subtrade = 1, .moldQuantity = 64, .walls = 50, .height = 4, .order = 1});
-    item({.unique = 1020, .area = kDemoKitchenArea, .scope = 2, .name = QStringLiteral("Base cabinets - standard grade"),
+    item({.unique = 5007, .area = kDemoKitchenArea, .scope = 2, .name = QStringLiteral("Base cabinets - standard grade"),
           .quantity = 12, .uom = QStringLiteral("LF"), .uomCode = 1, .labor = 22.5, .material = 118.0,
           .depPercent = 15, .trade = 5, .subtrade = 2,
           .notes = QStringLiteral("Match the existing oak finish; the owner keeps the hardware."),
           .overridden = true, .order = 2});
-    item({.unique = 1030, .area = kDemoKitchenArea, .scope = 6, .name = QStringLiteral("Clean and treat for mold"),
-          .quantity = 64, .uomCode = 3, .labor = 1.1, .material = 0.35, .equipment = 0.2, .trade = 9,
-          .subtrade = 1, .moldQuantity = 64, .order = 3});
+    item({.unique = 1008, .area = kDemoKitchenArea, .scope = 6, .name = QStringLiteral("Clean and treat for mold"),
+          .quantity = 64, .uomCode = 3, .labor = 1.1, .material = 0.35, .equipment = 0.2, .trade = 1,
+          .subtrade = 2, .moldQuantity = 64, .order = 3});
     // The master bedroom: a custom item and a split item with a long description.
     item({.unique = 100001, .area = kDemoMasterBedroomArea, .scope = 10, .name = QStringLiteral("Custom closet shelving"),
           .quantity = 1, .uom = QStringLiteral("EA"), .uomCode = 20, .labor = 85, .material = 140, .depPercent = 5,
@@ -349,41 +383,41 @@ void MakeDemoEstimateClaim(const QString &claimFolder, int scaledAreas, int item
     item({.unique = 200001, .area = kDemoMasterBedroomArea, .scope = 2,
           .name = QStringLiteral("Carpet - medium grade, including pad, tack strip, and the labor to install it "
                                  "wall to wall with seams placed away from the traffic paths as the owner asked"),
-          .quantity = 240, .uomCode = 2, .labor = 0.85, .material = 2.75, .depPercent = 20, .trade = 6,
-          .subtrade = 1, .origUnique = 1040, .order = 2, .recoverable = false});
+          .quantity = 240, .uomCode = 2, .labor = 0.85, .material = 2.75, .depPercent = 20, .trade = 3,
+          .subtrade = 1, .origUnique = 3001, .order = 2, .recoverable = false});
     // Items for the electronic audit: a quantity left at zero, a fee without a unit cost
     // and a depreciable item without depreciation.
-    item({.unique = 1080, .area = kDemoMasterBedroomArea, .scope = 2, .name = QStringLiteral("Detach and reset ceiling fan"),
-          .quantity = 0, .uom = QStringLiteral("EA"), .uomCode = 20, .labor = 65, .depPercent = 10, .trade = 3,
-          .subtrade = 1, .order = 3});
-    item({.unique = 1090, .area = kDemoMasterBedroomArea, .scope = 2, .name = QStringLiteral("Haul debris - owner's trailer"),
-          .quantity = 1, .uom = QStringLiteral("EA"), .uomCode = 20, .trade = 3, .subtrade = 1, .order = 4});
-    item({.unique = 1100, .area = kDemoMasterBedroomArea, .scope = 2, .name = QStringLiteral("Baseboard - paint grade"),
-          .quantity = 40, .uom = QStringLiteral("LF"), .uomCode = 0, .labor = 1.5, .material = 1.2, .trade = 3,
-          .subtrade = 1, .order = 5});
+    item({.unique = 6005, .area = kDemoMasterBedroomArea, .scope = 2, .name = QStringLiteral("Detach and reset ceiling fan"),
+          .quantity = 0, .uom = QStringLiteral("EA"), .uomCode = 20, .labor = 65, .depPercent = 10, .trade = 6,
+          .subtrade = 2, .order = 3});
+    item({.unique = 5008, .area = kDemoMasterBedroomArea, .scope = 2, .name = QStringLiteral("Haul debris - owner's trailer"),
+          .quantity = 1, .uom = QStringLiteral("EA"), .uomCode = 20, .trade = 5, .subtrade = 1, .order = 4});
+    item({.unique = 5006, .area = kDemoMasterBedroomArea, .scope = 2, .name = QStringLiteral("Baseboard - paint grade"),
+          .quantity = 40, .uom = QStringLiteral("LF"), .uomCode = 0, .labor = 1.5, .material = 1.2, .trade = 5,
+          .subtrade = 2, .order = 5});
     // The roof and the elevation.
-    item({.unique = 1050, .area = kDemoRoofArea, .scope = 3, .name = QStringLiteral("Composition shingles"),
+    item({.unique = 4001, .area = kDemoRoofArea, .scope = 3, .name = QStringLiteral("Composition shingles"),
           .quantity = 24, .uom = QStringLiteral("SQ"), .uomCode = 30, .labor = 95, .material = 110,
-          .depPercent = 25, .trade = 7, .subtrade = 1, .order = 1});
-    item({.unique = 1060, .area = kDemoElevationArea, .scope = 2, .name = QStringLiteral("Vinyl siding"),
-          .quantity = 180, .uomCode = 3, .labor = 1.4, .material = 2.2, .depPercent = 10, .trade = 8, .subtrade = 1,
+          .depPercent = 25, .trade = 4, .subtrade = 1, .order = 1});
+    item({.unique = 5009, .area = kDemoElevationArea, .scope = 2, .name = QStringLiteral("Vinyl siding"),
+          .quantity = 180, .uomCode = 3, .labor = 1.4, .material = 2.2, .depPercent = 10, .trade = 5, .subtrade = 1,
           .walls = 75, .order = 1});
-    // The contents.
+    // The contents, on line items of the contents database.
     const int c = kDemoContentsEstimateId;
-    item({.unique = 5010, .area = 201, .estimate = c, .name = QStringLiteral("Television, 55 inch"), .quantity = 1,
-          .uom = QStringLiteral("EA"), .uomCode = 20, .material = 649.99, .depPercent = 30, .stPercent = 0,
+    item({.unique = 3101, .area = 201, .estimate = c, .name = QStringLiteral("Television, 55 inch"), .quantity = 1,
+          .uom = QStringLiteral("EA"), .uomCode = 20, .material = 649.99, .depPercent = 30, .trade = 3, .stPercent = 0,
           .age = 3, .make = QStringLiteral("Vistara"), .model = QStringLiteral("VT-55Q"),
           .serial = QStringLiteral("SN448812"), .source = QStringLiteral("Electronics Depot"),
           .features = QStringLiteral("4K panel, three HDMI inputs"), .origModel = QStringLiteral("VT-50"),
           .year = 2025, .origYear = 2021, .dti = true});
-    item({.unique = 5020, .area = 201, .estimate = c, .name = QStringLiteral("Sofa, three seat"), .quantity = 1,
+    item({.unique = 1101, .area = 201, .estimate = c, .name = QStringLiteral("Sofa, three seat"), .quantity = 1,
           .uom = QStringLiteral("EA"), .uomCode = 20, .material = 1200, .depPercent = 40,
           .notes = QStringLiteral("Water stains on the cushions."), .age = 6, .make = QStringLiteral("Hollis"),
           .salvage = 85});
     // The A.P.S. estimate.
-    item({.unique = 1070, .area = 301, .estimate = kDemoAPSEstimateId, .scope = 4,
+    item({.unique = 5010, .area = 301, .estimate = kDemoAPSEstimateId, .scope = 4,
           .name = QStringLiteral("Repair garage door panel"), .quantity = 1, .uom = QStringLiteral("EA"),
-          .uomCode = 20, .labor = 120, .material = 85, .trade = 4, .subtrade = 1});
+          .uomCode = 20, .labor = 120, .material = 85, .trade = 5, .subtrade = 2});
 }
 
 QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName)
@@ -520,6 +554,7 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
         TableRows drawers(dataRoot, "BOXES.DB");
         drawers.add({{"BoxName", QStringLiteral("Sample Claims")}, {"BoxID", 1}, {"UserID", userId},
                      {"DataPath", drawerPath}, {"DateCreated", QDate::currentDate()}});
+        const DemoActivity activity = demoActivityTotals();
         TableRows claims(dataRoot, "CLAIMS.DB");
         claims.add({{"ClaimId", 1},
                     {"BoxID", 1},
@@ -546,6 +581,11 @@ QString MakeDemoClaimInDataRoot(const QString &dataRoot, const QString &userName
                     // so that the sample is stored without the verification window.
                     {"DAssigned", QDate(2026, 3, 14)},
                     {"TypeOfPolicy", QStringLiteral("Homeowners")},
+                    // As the activity log leaves them when it closes; the invoice prints them.
+                    {"Total Hours", activity.hours},
+                    {"Total Miles", activity.miles},
+                    {"Total Photos", activity.photos},
+                    {"Total Phone Bill", activity.phone},
                     // "Field": the warehouse takes no "Demo/Testing" claim, and the sample
                     // is there to be tried on it too.
                     {"ClaimType", 3}});

@@ -130,7 +130,7 @@ const Category kCatalogue[] = {
      {
          {"1/2\" drywall - hung & finished", SFWall, 1, 1, "DRY1", 0.10,
           "1/2\" gypsum board hung, taped, floated and ready for paint.",
-          {{Remove, 0, 0, 0.010}, {Replace, 0.62, 0.02, 0.032}}},
+          {{Remove, 0, 0, 0.010}, {Replace, 0.62, 0.02, 0.032}, {RR, 0.62, 0.02, 0.042}}},
          {"5/8\" drywall - hung & finished", SFWall, 1, 1, "DRY1", 0.10,
           "5/8\" type X gypsum board hung, taped, floated and ready for paint.",
           {{Remove, 0, 0, 0.011}, {Replace, 0.74, 0.02, 0.035}}},
@@ -146,6 +146,8 @@ const Category kCatalogue[] = {
           {{Replace, 0.08, 0.01, 0.009}}},
          {"Metal corner bead", LF, 1, 2, "DRY1", 0.05, "Galvanised corner bead, set and finished.",
           {{Remove, 0, 0, 0.010}, {Replace, 0.55, 0, 0.040}}},
+         {"Clean & treat for mold", SFWall, 1, 2, "DRY1", 0, "Clean the wall and treat it with an antimicrobial.",
+          {{Clean, 0.35, 0.20, 0.030}}},
      }},
     {"PAINTING",
      {
@@ -182,7 +184,7 @@ const Category kCatalogue[] = {
     {"ROOFING",
      {
          {"Comp. shingles - 3 tab", SQ, 4, 1, "ROF1", 0.10, "25-year 3-tab composition shingles.",
-          {{Remove, 0, 8.00, 1.10}, {Replace, 125.00, 4.00, 1.65}}},
+          {{Remove, 0, 8.00, 1.10}, {Replace, 125.00, 4.00, 1.65}, {RR, 125.00, 12.00, 2.75}}},
          {"Comp. shingles - laminated", SQ, 4, 1, "ROF1", 0.10, "30-year laminated composition shingles.",
           {{Remove, 0, 8.00, 1.15}, {Replace, 165.00, 4.00, 1.85}}},
          {"Roofing felt - 15 lb", SQ, 4, 1, "ROF1", 0.10, "15 lb asphalt-saturated felt underlayment.",
@@ -210,6 +212,14 @@ const Category kCatalogue[] = {
           {{Remove, 0, 0, 0.35}, {Replace, 145.00, 0, 1.25}, {Reinstall, 0, 0, 0.75}}},
          {"Baseboard - 3 1/4\" MDF", LF, 5, 2, "CRP1", 0.10, "3 1/4\" primed MDF baseboard.",
           {{Remove, 0, 0, 0.020}, {Replace, 1.45, 0, 0.035}, {Reinstall, 0, 0, 0.030}}},
+         {"Base cabinets - standard grade", LF, 5, 2, "CRP1", 0, "Standard grade base cabinets, set and levelled.",
+          {{Remove, 0, 0, 0.25}, {Replace, 118.00, 0, 0.60}}},
+         {"Haul debris - per load", EA, 5, 1, "LAB1", 0, "Load and haul construction debris to the dump.",
+          {{Replace, 0, 35.00, 2.00}}},
+         {"Vinyl siding", SFWall, 5, 1, "CRP1", 0.10, "Vinyl lap siding with trim and accessories.",
+          {{Remove, 0, 0, 0.012}, {Replace, 2.20, 0, 0.040}}},
+         {"Garage door panel", EA, 5, 2, "CRP1", 0, "One section of a sectional garage door.",
+          {{Remove, 0, 0, 0.50}, {Replace, 165.00, 0, 1.50}, {Repair, 85.00, 0, 2.00}}},
      }},
     {"ELECTRICAL",
      {

@@ -27,6 +27,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -261,7 +264,20 @@ void TForm_GPrint::buildForm()
     // The form closes only through "Done".
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
 
-    auto *main = new QHBoxLayout(this);
+    // The lists, the options and the templates scroll in the body when the screen is
+    // lower than they need (a large font, the taller options of some print items); the
+    // buttons below stay in reach.
+    auto *outer = new QVBoxLayout(this);
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("BodyScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    Body = new QWidget(scroller);
+    Body->setObjectName(QStringLiteral("Body"));
+    scroller->setWidget(Body);
+    outer->addWidget(scroller, 1);
+    auto *main = new QHBoxLayout(Body);
+    main->setContentsMargins(0, 0, 0, 0);
 
     // The two lists with their buttons.
     auto *lists = new QVBoxLayout;
@@ -338,8 +354,8 @@ void TForm_GPrint::buildForm()
     for (QPushButton *b : {BitBtn_Print, Btn_Flood, Btn_PrinttoFile, BB_Help, BB_Done})
         buttons->addWidget(b);
     Btn_PrinttoFile->hide();
-    right->addLayout(buttons);
     main->addLayout(right, 1);
+    outer->addLayout(buttons);
 
     PopupMenu_Add = new QMenu(this);
     PopupMenu_Add->setObjectName(QStringLiteral("PopupMenu_Add"));
@@ -401,6 +417,27 @@ void TForm_GPrint::showForm()
         Btn_Flood->show();
     openTemplates();
     selectFirstDest();
+    if (!SingleArea)
+        fitToScreen();
+}
+
+// The window as large as its body asks, within the screen it opens on: a body higher than
+// the screen scrolls, the buttons stay.
+void TForm_GPrint::fitToScreen()
+{
+    auto *scroller = findChild<QScrollArea *>(QStringLiteral("BodyScroller"));
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
+    // Never a sideways scroll bar: the body is narrow enough for any screen.
+    scroller->setMinimumWidth(Body->minimumSizeHint().width() + bar);
+    const QSize body = Body->sizeHint().expandedTo(Body->minimumSizeHint());
+    const QSize chrome = sizeHint() - scroller->sizeHint();
+    QSize want(body.width() + bar + chrome.width(), body.height() + chrome.height());
+    if (const QScreen *s = screen()) {
+        // The window's own frame and title are not known before it shows: room for both.
+        const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        want = want.boundedTo(s->availableGeometry().size() - QSize(0, 2 * title));
+    }
+    resize(want.expandedTo(minimumSizeHint()));
 }
 
 void TForm_GPrint::scanSections(const TClaimPrintSource &source)

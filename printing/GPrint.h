@@ -99,6 +99,8 @@ public:
 
     TPrintTree *TV_Source;
     TPrintTree *TV_Dest;
+    // What scrolls above the buttons: the lists, the print options and the templates.
+    QWidget *Body;
     QWidget *OptionFP;
     QLabel *Label_Options;
     QWidget *Panel_Hide;
@@ -181,6 +183,7 @@ private:
                                   int kind, bool isDocument);
     void addDocumentGroup(const QString &claimFolder, const QString &caption, const char *table, int type, int kind);
     void applySingleAreaLayout();
+    void fitToScreen();
     // Adds the available node (a group: its children) before `before` (null: at the end);
     // the last node added.
     QTreeWidgetItem *addToPrintList(QTreeWidgetItem *availableNode, QTreeWidgetItem *before);

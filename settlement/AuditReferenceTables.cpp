@@ -68,7 +68,7 @@ void WriteDemoAuditReferenceRows(const QString &folder)
     // Hauling debris has no depreciation by its nature.
     if (isEmpty(folder, "DepAudit.db")) {
         TableRows dep(folder, "DepAudit.db");
-        dep.add({{"RUnique", 1090}, {"RScope", 2}});
+        dep.add({{"RUnique", 5008}, {"RScope", 2}});
     }
     // Drywall above 300 square feet in one room is worth a second look.
     if (isEmpty(folder, "Excess_Names.DB")) {
@@ -76,8 +76,8 @@ void WriteDemoAuditReferenceRows(const QString &folder)
         names.add({{"MacroID", 1}, {"MacroName", QStringLiteral("Drywall")}, {"NumOver", 300.0}});
         names.add({{"MacroID", 2}, {"MacroName", QStringLiteral("Cabinets")}, {"NumOver", 40.0}});
         TableRows items(folder, "Excess_Items.DB");
-        items.add({{"MacroID", 1}, {"UID", 1010}});
-        items.add({{"MacroID", 2}, {"UID", 1020}});
+        items.add({{"MacroID", 1}, {"UID", 1001}});
+        items.add({{"MacroID", 2}, {"UID", 5007}});
     }
     // Drywall replaced where the mold cleaning treats the same walls.
     if (isEmpty(folder, "OverLapN.DB")) {
@@ -85,8 +85,8 @@ void WriteDemoAuditReferenceRows(const QString &folder)
         pairs.add({{"UID_1", 11}, {"Name_1", QStringLiteral("Replace drywall")}, {"UID_2", 12},
                    {"Name_2", QStringLiteral("Clean and treat walls")}});
         TableRows items(folder, "OverLapS.DB");
-        items.add({{"MacroID", 11}, {"UID", 1010}, {"Scope", 3}});
-        items.add({{"MacroID", 12}, {"UID", 1030}, {"Scope", 6}});
+        items.add({{"MacroID", 11}, {"UID", 1001}, {"Scope", 3}});
+        items.add({{"MacroID", 12}, {"UID", 1008}, {"Scope", 6}});
     }
 }
 

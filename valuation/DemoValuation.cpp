@@ -201,7 +201,9 @@ void writeYear(const QString &y)
             double factor;
         } places[] = {{"CA", "California", "Sacramento", "958", 1.14}, {"CA", "California", "Fresno", "937", 1.06},
                       {"TX", "Texas", "Austin", "787", 0.91},          {"TX", "Texas", "Dallas", "752", 0.93},
-                      {"OH", "Ohio", "Columbus", "432", 0.97},         {"FL", "Florida", "Tampa", "336", 0.94}};
+                      {"OH", "Ohio", "Columbus", "432", 0.97},         {"FL", "Florida", "Tampa", "336", 0.94},
+                      // The sample claim's state, so that a new valuation on it has its factor.
+                      {"IL", "Illinois", "Springfield", "627", 1.02},  {"IL", "Illinois", "Chicago", "606", 1.12}};
         QString lastState;
         for (const auto &p : places) {
             if (lastState != QLatin1String(p.state))

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 using orv::db::Table;
@@ -165,6 +167,11 @@ void TFI2VWizForm2::showEvent(QShowEvent *event)
         return;
     m_busy = false;
     m_initial = m_current = fromValuation();
+    // A new valuation has no category yet: it starts on the category of the tab shown, so
+    // that the tree has that category's types at once.
+    if (!m_categoryOrder.empty() && tabOfCategory(m_current.category) >= int(m_categoryOrder.size()))
+        m_current.category =
+            m_categoryOrder[size_t(std::clamp(TabSet1->currentIndex(), 0, int(m_categoryOrder.size()) - 1))];
     ValuationGuarded([this] { BuildOutline(); });
 }
 

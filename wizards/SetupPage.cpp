@@ -404,6 +404,12 @@ TExitChoices::TExitChoices(QWidget *page, QGridLayout *grid, const std::vector<T
         r.hand->setObjectName(QStringLiteral("Hand_%1").arg(o.number));
         r.image->setPixmap(image.pixmap(24, 24));
         r.hand->setPixmap(hand.pixmap(16, 16));
+        // The pointer shows beside the focused option; its column keeps its width while it
+        // is hidden, or the radio buttons would move under the mouse between the press that
+        // focuses one and the release, and the click would be lost.
+        QSizePolicy keep = r.hand->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        r.hand->setSizePolicy(keep);
         r.hand->hide();
         for (QWidget *w : std::initializer_list<QWidget *>{r.image, r.label})
             w->installEventFilter(this);

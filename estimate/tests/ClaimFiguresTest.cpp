@@ -1,5 +1,6 @@
 #include "estimate/ClaimFigures.h"
 #include "estimate/tests/EstimateTestTables.h"
+#include "foundation/DemoClaim.h"
 #include "foundation/DataRoot.h"
 #include "foundation/tests/DataRootFixture.h"
 #include "platform/core/Errors.h"
@@ -602,3 +603,32 @@ TEST_F(CoverageTermsTest, CoverageTableIsOnlyOpenedForAChargedEstimate)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the sample claim
+
+// The set-up program's sample claim charges its building estimate to its dwelling
+// coverage, whose limit is far above the estimate: nothing is over the limit, and what the
+// proof of loss prints as the deductible (deductible, salvage and the amount over the
+// limit) is the coverage's deductible, none.
+TEST(SampleClaimFigures, TheBuildingEstimateIsPaidWithinItsCoverage)
+{
+    orv::test::TempDir dir;
+    orv::ScopedMessageRecorder messages;
+    MakeDemoEstimateClaim(dir.path());
+    orv::db::Table estimates(dir.path(), QStringLiteral("Estimate.db"));
+    estimates.open();
+    ASSERT_TRUE(estimates.locate(QStringLiteral("UniqueTransaction"), {kDemoBuildingEstimateId}));
+    // The totals its retotal leaves.
+    estimates.edit();
+    estimates.fieldByName(QStringLiteral("RCV"))->setAsFloat(9059.00);
+    estimates.fieldByName(QStringLiteral("ACV"))->setAsFloat(7667.01);
+    estimates.post();
+    TEstimateClaimFigures f;
+    GetEstimateClaimFigures(&estimates, true, f);
+    EXPECT_TRUE(f.ApplyCoverage);
+    EXPECT_DOUBLE_EQ(f.CoverageLimit, 250000);
+    EXPECT_DOUBLE_EQ(f.OverLimit, 0);
+    EXPECT_DOUBLE_EQ(f.Deductible + f.Salvage + f.OverLimit, 0);
+    EXPECT_NEAR(f.NetClaim, 7667.01 + 240, 0.005); // with the non-deductible board-up
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('|').toStdString();
+}

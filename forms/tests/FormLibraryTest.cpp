@@ -48,14 +48,27 @@ TEST(FormLibrary, SampleTextGoesToTablesAndBackUnchanged)
     EXPECT_EQ(forms.recordCount(), kSampleForms);
 }
 
+namespace {
+
+// The sample library in a folder of its own, its forms and items open.
+struct SampleLibrary {
+    orv::test::TempDir dir;
+    Table forms, items;
+    SampleLibrary() : forms(dir.path(), QStringLiteral("ZFORMS.DB")), items(dir.path(), QStringLiteral("ZFORMITM.DB"))
+    {
+        FillFormLibrary(dir.path());
+        forms.open();
+        items.open();
+    }
+};
+
+} // namespace
+
 TEST(FormLibrary, SamplesUseEveryKindOfItem)
 {
-    orv::test::TempDir dir;
-    FillFormLibrary(dir.path());
-    Table forms(dir.path(), QStringLiteral("ZFORMS.DB"));
-    forms.open();
-    Table items(dir.path(), QStringLiteral("ZFORMITM.DB"));
-    items.open();
+    SampleLibrary library;
+    Table &forms = library.forms;
+    Table &items = library.items;
     QSet<int> kinds;
     bool invisible = false, locked = false, useDefault = false, money = false, currency = false, sample = true;
     for (forms.first(); !forms.eof(); forms.next()) {
@@ -90,6 +103,41 @@ TEST(FormLibrary, SamplesUseEveryKindOfItem)
     EXPECT_TRUE(sample);
     EXPECT_TRUE(forms.locate(QStringLiteral("Name"), {QStringLiteral("NFIP PRELIMINARY REPORT")}));
     EXPECT_TRUE(forms.fieldByName(QStringLiteral("HasWizard"))->asBoolean());
+}
+
+// The preliminary report's wizard fills some answers under two spellings at once (the
+// building worksheets tick and count, the first other enclosure): a form that read both
+// would print the tick twice, so each preliminary report reads one spelling of each.
+TEST(FormLibrary, PreliminaryReportsPrintEachTwinAnswerOnce)
+{
+    SampleLibrary library;
+    Table &forms = library.forms;
+    Table &items = library.items;
+    const std::pair<const char *, const char *> twins[] = {
+        {"BLGD. WORKSHEETS X", "BLDG. WORKSHEETS X"},
+        {"BLGD WORKSHEETS COUNT", "BLDG WORKSHEETS COUNT"},
+        {"OTHER ENCL. 1 X", "OTHRE ENCL. 1 X"},
+    };
+    for (const char *name : {"NFIP PRELIMINARY REPORT", "(NFIP) PRELIMINARY REPORT"}) {
+        ASSERT_TRUE(forms.locate(QStringLiteral("Name"), {QLatin1String(name)})) << name;
+        std::unique_ptr<TDrawPage> root;
+        BuildDrawTree(root, &items, forms.fieldByName(QStringLiteral("Index"))->asInteger());
+        QString prompts;
+        std::function<void(TDrawRect *)> walk = [&](TDrawRect *n) {
+            if (auto *d = dynamic_cast<TDynamicText *>(n))
+                prompts += d->Prompt + QLatin1Char('\n');
+            for (const auto &c : n->Children())
+                walk(c.get());
+        };
+        walk(root.get());
+        for (const auto &[one, other] : twins) {
+            const auto reads = [&](const char *answer) {
+                return prompts.contains(QStringLiteral("GET('%1')").arg(QLatin1String(answer)));
+            };
+            EXPECT_FALSE(reads(one) && reads(other)) << name << ": " << one << " and " << other;
+            EXPECT_TRUE(reads(one) || reads(other)) << name << ": " << one;
+        }
+    }
 }
 
 namespace {

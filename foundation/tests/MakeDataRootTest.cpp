@@ -1,4 +1,5 @@
 #include "foundation/MakeDataRoot.h"
+#include "foundation/DemoClaim.h"
 #include "foundation/QuerySounds.h"
 
 #include "foundation/DataRoot.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -312,6 +314,65 @@ TEST_F(MakeDataRootTest, TheDemonstrationDatabaseIsRegisteredAndPriced)
         table.open();
         EXPECT_FALSE(table.isEmpty()) << t;
     }
+}
+
+// The sample claim is made of what its data root holds: each line item linked to a cost
+// database is an item of its estimate's database, priced there for the line's scope and of
+// the trade and subtrade the database gives it (so that the estimate comes back whole from
+// the handheld and the job cost by trade sums all of it); and its claim row carries the
+// totals of its activity log, as the log leaves them when it closes, for the invoice.
+TEST_F(MakeDataRootTest, TheSampleClaimUsesTheItemsOfItsDatabasesAndItsActivityTotals)
+{
+    MakeNewDataRoot(spec());
+    const QString claim = MakeDemoClaimInDataRoot(root, spec().userName);
+    Table estimates(claim, "Estimate.db");
+    estimates.open();
+    QMap<int, QString> gmtOfEstimate;
+    for (estimates.first(); !estimates.eof(); estimates.next()) {
+        const QString name = estimates.fieldByName("DatabaseName")->asString();
+        const int type = estimates.fieldByName("EstimateType")->asInteger();
+        if (type == 10)
+            continue; // living expenses have no database
+        EXPECT_EQ(name, QString(type == 9 ? kDemoContentsDbName : kDemoCostDbName)) << type;
+        const QString db = QDir(root).filePath(QString(type == 9 ? "DB.CDEMO" : "DB.DEMO"));
+        const QStringList gmts = entries(db, "gmt.*");
+        ASSERT_EQ(gmts.size(), 1) << db.toStdString();
+        gmtOfEstimate[estimates.fieldByName("UniqueTransaction")->asInteger()] = QDir(db).filePath(gmts[0]);
+    }
+    Table lines(claim, "Repairs.db");
+    lines.open();
+    int linked = 0;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const int unique = lines.fieldByName("Unique")->asInteger();
+        if (!lines.fieldByName("LinkedToDatabase")->asBoolean() || unique >= 100000)
+            continue;
+        ++linked;
+        const int scope = lines.fieldByName("Scope")->asInteger();
+        const QString gmt = gmtOfEstimate.value(lines.fieldByName("Estimate")->asInteger());
+        ASSERT_FALSE(gmt.isEmpty()) << unique;
+        Table items(gmt, "items.db");
+        items.open();
+        ASSERT_TRUE(items.findKey({unique, scope})) << unique << " scope " << scope;
+        EXPECT_EQ(lines.fieldByName("Trade")->asInteger(), items.fieldByName("Trade")->asInteger()) << unique;
+        EXPECT_EQ(lines.fieldByName("SubTrade")->asInteger(), items.fieldByName("Subtrade")->asInteger()) << unique;
+    }
+    EXPECT_EQ(linked, 11);
+
+    double sums[4] = {};
+    const char *const logFields[4] = {"Hours", "Miles", "Photos", "Phone"};
+    Table log(claim, "MTTS.DB");
+    log.open();
+    for (log.first(); !log.eof(); log.next())
+        if (log.fieldByName("Billable")->asBoolean())
+            for (int i = 0; i < 4; ++i)
+                sums[i] += log.fieldByName(logFields[i])->asFloat();
+    EXPECT_GT(sums[0], 0);
+    Table claims(root, "Claims.db");
+    claims.open();
+    ASSERT_TRUE(claims.locate("ClaimNumber", {QStringLiteral("SAMPLE-0001")}));
+    const char *const rowFields[4] = {"Total Hours", "Total Miles", "Total Photos", "Total Phone Bill"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(claims.fieldByName(rowFields[i])->asFloat(), sums[i]) << rowFields[i];
 }
 
 TEST_F(MakeDataRootTest, ASecondRunOnTheSameFolderRefuses)

@@ -2,6 +2,7 @@
 
 #include "appcore/ProgInfo.h"
 #include "estimate/EstimatingEnvironment.h"
+#include "foundation/DemoClaim.h"
 #include "foundation/HigherServices.h"
 #include "platform/testsupport/OtherProgram.h"
 
@@ -434,4 +435,42 @@ TEST_F(ClaimsFromHandheldTest, AKnownClaimGoneFromTheDesktopListIsNotTaken)
     EXPECT_FALSE(claims->locate(QStringLiteral("Primary Ins Last Name"), {QStringLiteral("Hand")}));
     EXPECT_EQ(handheldField("KVACLAIM"), 7);
     EXPECT_EQ(shownClaim, 0);
+}
+
+// The set-up program's sample estimates go to the handheld and, once opened there, come
+// back whole: every line item of the demonstration databases is found again, none is
+// skipped as unknown.
+TEST_F(ClaimsFromHandheldTest, TheSampleEstimatesGoToTheHandheldAndComeBackWithEveryLine)
+{
+    startClaimManagement();
+    const QString dir = addDesktopClaim(7, 1, {{"DateOfLoss", QDate(2026, 3, 10)}});
+    MakeDemoEstimateClaim(dir);
+    const QStringList before = desktopRows(dir, "Repairs.db", {"Estimate", "Unique", "Scope"});
+    ASSERT_EQ(before.size(), 13);
+    goToClaim(7);
+    onDialog = syncAnswer({});
+    MainPDAHook->SendClaimsToHandheld();
+    EXPECT_TRUE(rec->texts().isEmpty()) << joined().toStdString();
+    ASSERT_EQ(handheldRows(CEIO->tblCBRepairTrx).size(), 13u);
+
+    // Opened on the handheld: the claim leaves its inbox for its open claims.
+    ASSERT_TRUE(CEIO->tblCBClaims->locate(QStringLiteral("KVACLAIM"), {7}));
+    const int handheldId = CEIO->tblCBClaims->fieldByName(QStringLiteral("CLAIMID"))->asInteger();
+    CEIO->tblCBClaims->edit();
+    CEIO->tblCBClaims->fieldByName(QStringLiteral("BOXID"))->setAsInteger(-600);
+    CEIO->tblCBClaims->post();
+    CEIO->tsPDA->setCurrentIndex(0); // Open
+    CEIO->tsPDAChange(0);
+    ASSERT_TRUE(CEIO->xqryCBClaims->locate(QStringLiteral("CLAIMID"), {handheldId}));
+    rec->clear();
+    goToClaim(7);
+    onDialog = [this](QDialog &d) {
+        if (qobject_cast<TsyncDialog *>(&d))
+            return syncAnswer({})(d);
+        return int(QDialog::Accepted);
+    };
+    dropOnClaimGrid();
+    EXPECT_FALSE(joined().contains(QLatin1String("FindUnique"))) << joined().toStdString();
+    QStringList after = desktopRows(dir, "Repairs.db", {"Name"});
+    EXPECT_EQ(after.size(), 13) << after.join(QLatin1Char('\n')).toStdString();
 }

@@ -202,27 +202,27 @@ TEST_F(EstimatePrintTest, AnnotationsAndMarkerCells)
         return std::ref(repairs);
     };
     form->CBWall = true;
-    EXPECT_EQ(form->DescriptionText(row(1010)), QStringLiteral("R/R Drywall 1/2\" (50.0% / 4.0')"));
-    EXPECT_EQ(form->DescriptionText(row(1060)), QStringLiteral("Vinyl siding (75.0% / 8.0')"));
-    EXPECT_EQ(form->DescriptionText(row(1050)), QStringLiteral("Composition shingles")); // no annotation for SQ
-    row(1010);
+    EXPECT_EQ(form->DescriptionText(row(1001)), QStringLiteral("R/R Drywall 1/2\" (50.0% / 4.0')"));
+    EXPECT_EQ(form->DescriptionText(row(5009)), QStringLiteral("Vinyl siding (75.0% / 8.0')"));
+    EXPECT_EQ(form->DescriptionText(row(4001)), QStringLiteral("Composition shingles")); // no annotation for SQ
+    row(1001);
     repairs.edit();
     repairs.fieldByName(QStringLiteral("Quantity"))->setValue(321.0); // typed over: no annotation
     repairs.post();
-    row(1010);
+    row(1001);
     EXPECT_EQ(repairs.fieldByName(QStringLiteral("Quantity"))->asFloat(), 321.0);
     EXPECT_EQ(repairs.fieldByName(QStringLiteral("DBQuantity"))->asFloat(), 320.0);
     EXPECT_EQ(form->DescriptionText(repairs), QStringLiteral("R/R Drywall 1/2\""));
 
     form->CBOr = form->CBCustItem = true;
-    EXPECT_EQ(form->MarkerText(row(1020)), QStringLiteral("*"));
+    EXPECT_EQ(form->MarkerText(row(5007)), QStringLiteral("*"));
     EXPECT_EQ(form->MarkerText(row(100001)), QStringLiteral("C"));
-    EXPECT_EQ(form->MarkerText(row(1050)), QString());
+    EXPECT_EQ(form->MarkerText(row(4001)), QString());
     form->CBGMT->setChecked(true); // an item not in the loaded tree: no mark
-    EXPECT_EQ(form->MarkerText(row(1020)), QString());
+    EXPECT_EQ(form->MarkerText(row(5007)), QString());
 
     form->CBConditionRating = true;
-    EXPECT_EQ(form->UserNotesText(row(1050)), QStringLiteral("\r\nCondition Rating: \"Not Specified\""));
+    EXPECT_EQ(form->UserNotesText(row(4001)), QStringLiteral("\r\nCondition Rating: \"Not Specified\""));
 }
 
 TEST_F(EstimatePrintTest, FitRuleDefersOrCutsTheNotes)
@@ -478,7 +478,7 @@ TEST_F(EstimatePrintTest, ADescriptionLongerThanAPage)
     {
         orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
         repairs.open();
-        ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {1050}));
+        ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {4001}));
         QString name;
         for (int i = 1; i <= 400; ++i)
             name += QStringLiteral("word%1 ").arg(i);
@@ -520,7 +520,7 @@ TEST_F(EstimatePrintTest, SharedTablesAreRestoredAlsoAfterAFailure)
 {
     orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
     repairs.open();
-    ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {1050}));
+    ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {4001}));
     orv::db::Table areas(claimDir, QStringLiteral("Areas.db"));
     areas.open();
     ASSERT_TRUE(areas.locate(QStringLiteral("UniqueTransaction"), {kDemoRoofArea}));
@@ -528,7 +528,7 @@ TEST_F(EstimatePrintTest, SharedTablesAreRestoredAlsoAfterAFailure)
     AreaTable = &areas;
     auto check = [&] {
         EXPECT_EQ(repairs.indexName(), QString());
-        EXPECT_EQ(repairs.fieldByName(QStringLiteral("Unique"))->asInteger(), 1050);
+        EXPECT_EQ(repairs.fieldByName(QStringLiteral("Unique"))->asInteger(), 4001);
         EXPECT_FALSE(repairs.hasRange());
         EXPECT_EQ(areas.indexName(), QString());
         EXPECT_EQ(areas.fieldByName(QStringLiteral("UniqueTransaction"))->asInteger(), kDemoRoofArea);
@@ -635,7 +635,7 @@ TEST_F(EstimatePrintTest, RulesAToCWithCoverageAndACostDatabase)
     {
         orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
         repairs.open();
-        ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {1070}));
+        ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {5010}));
         repairs.deleteRecord();
     }
     aps = item(9, kDemoAPSEstimateId);

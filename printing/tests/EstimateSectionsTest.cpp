@@ -744,10 +744,10 @@ TEST_F(TotalPageTest, ExcludedTradesAreBracketedOnceAndTakenOffTheSubtotal)
     EXPECT_FALSE(plus.contains(QLatin1String("($"))) << plus.toStdString();
     const QString bracketed = less.mid(less.indexOf(QLatin1String("($")));
     EXPECT_EQ(QString(bracketed).remove(QLatin1Char('(')).remove(QLatin1Char(')')), plus.mid(plus.indexOf(QLatin1Char('$'))));
-    // Here X is 610.40, 50.24 and 560.16.
-    EXPECT_EQ(bracketed, QStringLiteral("($610.40) ($50.24) ($560.16)"));
+    // Here X is 502.40, 50.24 and 452.16.
+    EXPECT_EQ(bracketed, QStringLiteral("($502.40) ($50.24) ($452.16)"));
     EXPECT_EQ(lineOf(text, QStringLiteral("Subtotal For O&P %")),
-              QStringLiteral("Subtotal For O&P % $389.60 $99.76 $289.84"));
+              QStringLiteral("Subtotal For O&P % $497.60 $99.76 $397.84"));
     EXPECT_EQ(lineOf(text, QStringLiteral("Estimate Totals With O&P")),
               QStringLiteral("Estimate Totals With O&P $1,200.00 $150.00 $1,050.00"));
 }
@@ -980,7 +980,10 @@ protected:
     void SetUp() override
     {
         TotalPageTest::SetUp();
+        // Both demonstration databases, as the set-up program makes them: the contents
+        // estimate is priced from its own.
         MakeDemoCostDatabase(root.path());
+        MakeDemoContentsDatabase(root.path());
         registry = std::make_unique<TKVWDBRegistry>(root.path(), QString(), QString(), QString(), QString());
         DBRegistry = registry.get();
     }
@@ -1042,22 +1045,24 @@ TEST_F(TradeReportTest, DetailedAndSummaryBreakdownOfTheDemonstrationEstimate)
     form->CB_FMV->setChecked(false);
     const QString detailed = breakdown(*form, true);
     expectInOrder(detailed, {"DETAILED TRADE BREAKDOWN", "TRADE/SUBTRADE CLASSIFICATION", "RCV", "DEP", "ACV",
-                             "3.0", "Flooring", "3.1", "Carpet", "5.0", "Framing & Carpentry", "5.1", "5.2", "6.0",
-                             "6.1", "7.0", "7.1", "ALL TRADES TOTAL"});
-    EXPECT_EQ(lineOf(detailed, QStringLiteral("5.2")), QStringLiteral("5.2 Finish Carpentry $1,686.00 $252.90 $1,433.10"));
-    EXPECT_EQ(lineOf(detailed, QStringLiteral("5.0")), QStringLiteral("5.0 Framing & Carpentry $1,911.00 $264.15 $1,646.85"));
+                             "Drywall", "Drywall Installation", "Drywall Finishing", "Flooring", "Carpet",
+                             "Roofing", "Shingle Roofing", "Framing & Carpentry", "Rough Framing",
+                             "Finish Carpentry", "ALL TRADES TOTAL"});
+    EXPECT_EQ(lineOf(detailed, QStringLiteral("5.2")), QStringLiteral("5.2 Finish Carpentry $1,794.00 $252.90 $1,541.10"));
+    EXPECT_EQ(lineOf(detailed, QStringLiteral("5.0")), QStringLiteral("5.0 Framing & Carpentry $2,667.00 $328.95 $2,338.05"));
+    // Every line item is of a trade of the database: the trades sum the whole estimate.
     EXPECT_EQ(lineOf(detailed, QStringLiteral("ALL TRADES TOTAL")),
-              QStringLiteral("ALL TRADES TOTAL $8,305.40 $1,717.19 $6,588.21"));
+              QStringLiteral("ALL TRADES TOTAL $9,059.00 $1,781.99 $7,277.01"));
     EXPECT_EQ(EstimatePageKind, 6);
     EXPECT_FALSE(detailed.contains(QLatin1String("(Continued)")));
 
     form->CB_FMV->setChecked(true);
     const QString summary = breakdown(*form, false);
-    expectInOrder(summary, {"TRADE BREAKDOWN SUMMARY", "RCV", "ADJ", "FMV", "3.0", "5.0", "6.0", "7.0",
-                            "ALL TRADES TOTAL"});
+    expectInOrder(summary, {"TRADE BREAKDOWN SUMMARY", "RCV", "ADJ", "FMV", "Drywall", "Flooring", "Roofing",
+                            "Framing & Carpentry", "ALL TRADES TOTAL"});
     EXPECT_FALSE(summary.contains(QLatin1String("5.1")));
     EXPECT_EQ(lineOf(summary, QStringLiteral("ALL TRADES TOTAL")),
-              QStringLiteral("ALL TRADES TOTAL $8,305.40 $1,717.19 $6,588.21"));
+              QStringLiteral("ALL TRADES TOTAL $9,059.00 $1,781.99 $7,277.01"));
 
     auto contents = item(9, kDemoContentsEstimateId);
     expectInOrder(breakdown(*contents, true), {"DETAILED CONTENTS SUMMARY", "CATEGORY CLASSIFICATION", "1.1",
@@ -1108,8 +1113,8 @@ TEST_P(UnknownNames, MissingFromTheCostDatabase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnknownNames,
-                         ::testing::Values(UnknownNameCase{"Building", 7, kDemoBuildingEstimateId, 3, 1,
-                                                           "Unknown Trade (3)", "Unknown Subtrade (1)"},
+                         ::testing::Values(UnknownNameCase{"Building", 7, kDemoBuildingEstimateId, 1, 1,
+                                                           "Unknown Trade (1)", "Unknown Subtrade (1)"},
                                            UnknownNameCase{"Contents", 9, kDemoContentsEstimateId, 1, 1,
                                                            "Unknown Classification (1)",
                                                            "Unknown Subclassification (1)"}),
@@ -1117,15 +1122,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnknownNames,
 
 TEST_F(TradeReportTest, TradeZeroIsUnclassifiedAndCounted)
 {
-    moveTrade(claimDir, 6, 0);
+    moveTrade(claimDir, 3, 0);
     auto form = item(7, kDemoBuildingEstimateId);
     for (bool detailed : {true, false}) {
         const QString text = breakdown(*form, detailed);
-        EXPECT_FALSE(text.contains(QLatin1String("Electrical")));
-        expectInOrder(text, {"7.0", "0.0", "UNCLASSIFIED", "ALL TRADES TOTAL"});
+        EXPECT_FALSE(text.contains(QLatin1String("Flooring")));
+        expectInOrder(text, {"Framing & Carpentry", "UNCLASSIFIED", "ALL TRADES TOTAL"});
         EXPECT_EQ(lineOf(text, QStringLiteral("UNCLASSIFIED")), QStringLiteral("0.0 UNCLASSIFIED $864.00 $172.80 $691.20"));
         EXPECT_EQ(lineOf(text, QStringLiteral("ALL TRADES TOTAL")),
-                  QStringLiteral("ALL TRADES TOTAL $8,305.40 $1,717.19 $6,588.21"));
+                  QStringLiteral("ALL TRADES TOTAL $9,059.00 $1,781.99 $7,277.01"));
     }
 }
 
@@ -1153,7 +1158,7 @@ TEST_F(TradeReportTest, ATradeMovesWithItsFirstSubtradeToAContinuedPage)
                 EXPECT_TRUE(pages[p].contains(QLatin1String("TRADE/SUBTRADE CLASSIFICATION")));
             }
         }
-        for (const char *line : {"3.1", "5.1", "5.2", "6.1", "7.1"})
+        for (const char *line : {"1.1", "1.2", "3.1", "4.1", "5.1", "5.2"})
             EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\s%1\\s").arg(QLatin1String(line)).replace(QLatin1String("."), QLatin1String("\\.")))), 1)
                 << line;
     }
@@ -1167,7 +1172,7 @@ TEST_F(TradeReportTest, NothingPrintsWithoutACostDatabaseOrWithCancellingAmounts
     setEstimate({{"RCV", 0.0004}});
     EXPECT_TRUE(breakdown(*form, true).trimmed().isEmpty());
     EXPECT_TRUE(breakdown(*form, false).trimmed().isEmpty());
-    setEstimate({{"RCV", 8305.40}});
+    setEstimate({{"RCV", 9059.00}});
     ASSERT_FALSE(breakdown(*form, false).trimmed().isEmpty());
     DBRegistry = nullptr;
     EXPECT_TRUE(breakdown(*form, true).trimmed().isEmpty());
@@ -1200,13 +1205,13 @@ TEST_F(TradeReportTest, ExcludedTradesSumsAndSkippedRows)
     auto form = item(7, kDemoBuildingEstimateId);
     const QString text = excluded(*form);
     expectInOrder(text, {"TRADES NOT INCLUDED IN CONTRACTOR", "OVERHEAD AND PROFIT CALCULATIONS",
-                         "TRADE/SUBTRADE CLASSIFICATION", "Flooring", "Carpet", "Framing & Carpentry",
+                         "TRADE/SUBTRADE CLASSIFICATION", "Drywall", "Drywall Installation", "Framing & Carpentry",
                          "Rough Framing", "Finish Carpentry", "ALL TRADES TOTAL"});
     EXPECT_EQ(lineOf(text, QStringLiteral("Framing & Carpentry")),
-              QStringLiteral("Framing & Carpentry $1,911.00 $264.15 $1,646.85"));
+              QStringLiteral("Framing & Carpentry $2,667.00 $328.95 $2,338.05"));
     EXPECT_FALSE(text.contains(QLatin1String("Electrical")));
     EXPECT_FALSE(text.contains(QLatin1String("Plumbing")));
-    EXPECT_EQ(lineOf(text, QStringLiteral("ALL TRADES TOTAL")), QStringLiteral("ALL TRADES TOTAL $2,521.40 $314.39 $2,207.01"));
+    EXPECT_EQ(lineOf(text, QStringLiteral("ALL TRADES TOTAL")), QStringLiteral("ALL TRADES TOTAL $3,169.40 $379.19 $2,790.21"));
     EXPECT_EQ(EstimatePageKind, 5);
 }
 

@@ -537,7 +537,7 @@ TEST_F(DemoAuditTest, TheDemonstrationEstimateHasFindingsFromEveryCheck)
         EXPECT_TRUE(t.contains(QLatin1String(s))) << s;
     // The hauling is accepted without depreciation; the fan without quantity has none either.
     EXPECT_EQ(names(form->SelectZeroDepreciation()),
-              QStringList({"Detach and reset ceiling fan", "Baseboard - paint grade"}));
+              QStringList({"Baseboard - paint grade", "Detach and reset ceiling fan"}));
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QStyleOptionButton>
+#include <QTest>
 
 #include <QFile>
 
@@ -178,6 +180,38 @@ TEST_F(EstimateSetupPageTest, DestinationOptionsByModeAndThePreference)
     exits->SelectExitChoice(3);
     EXPECT_EQ(exits->Choices->Chosen(), 3);
     EXPECT_EQ(ReadUserPrefString(QStringLiteral("FloodWizExitChoice"), QString()), "3");
+}
+
+// A click on an option as the mouse makes it, while no option has the focus: the press
+// focuses the button and shows the pointer beside it; the options stay where they were, so
+// the release lands on the button pressed and the choice is made and remembered.
+TEST_F(EstimateSetupPageTest, ADestinationClickedWithTheMouseIsChosen)
+{
+    WriteUserPrefString(QStringLiteral("FloodWizExitChoice"), QStringLiteral("1"));
+    openExits(1);
+    exits->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(exits.get()));
+    auto *button = child<QRadioButton>(exits.get(), "RB_2");
+    ASSERT_TRUE(button->isVisible());
+    // The focus elsewhere than on an option, as when the wizard's own button has it: no
+    // pointer shows.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QApplication::processEvents();
+    const QRect before = button->geometry();
+    // On its round mark: a radio button without a caption takes clicks there only.
+    QStyleOptionButton mark;
+    mark.initFrom(button);
+    const QRect indicator = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &mark, button);
+    // The release comes where the press was on the screen; the button pressed takes it.
+    const QPoint pressedAt = button->mapToGlobal(indicator.center());
+    QTest::mousePress(button, Qt::LeftButton, {}, indicator.center());
+    QApplication::processEvents();
+    EXPECT_TRUE(child<QLabel>(exits.get(), "Hand_2")->isVisible());
+    EXPECT_EQ(button->geometry(), before);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->mapFromGlobal(pressedAt));
+    EXPECT_EQ(exits->Choices->Chosen(), 2);
+    EXPECT_EQ(ReadUserPrefString(QStringLiteral("FloodWizExitChoice"), QString()), "2");
 }
 
 // ---------------------------------------------------------------- the job set-up wizard

@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -137,10 +138,17 @@ TEST_F(SampleFormsTest, TheSamplesCarryEveryAnswerNameOfTheirPages)
             for (const QString &name : n)
                 names.insert(name);
         }
+        // A control fills its answer under each of its names; the form reads it under one
+        // of them at least (reading both spellings of one answer would print it twice).
+        const auto readsOne = [&names](const QStringList &spellings) {
+            return spellings.isEmpty()
+                   || std::any_of(spellings.begin(), spellings.end(), [&](const QString &n) { return names.contains(n); });
+        };
         for (const TReportPageTable *page : sample.pages)
-            for (const TAnswerControl &c : page->controls)
-                for (const QString &name : c.names + c.negatedNames)
-                    EXPECT_TRUE(names.contains(name)) << name.toStdString();
+            for (const TAnswerControl &c : page->controls) {
+                EXPECT_TRUE(readsOne(c.names)) << c.names.join(QLatin1Char('/')).toStdString();
+                EXPECT_TRUE(readsOne(c.negatedNames)) << c.negatedNames.join(QLatin1Char('/')).toStdString();
+            }
         for (const QString &name : sample.figures)
             EXPECT_TRUE(names.contains(name)) << name.toStdString();
     }

@@ -993,6 +993,98 @@ TEST_F(ClaimView, NewValuationOpensTheValuationWizardAndItsNodeOpensItAgain)
     EXPECT_EQ(qobject_cast<TFI2VWizForm1 *>(document->Wizard()->ShownPage())->OwnerLastEdit->text(), QStringLiteral("Owner"));
 }
 
+// A new valuation of a claim in Springfield, IL, as the set-up program's sample claim is,
+// runs with the demonstration year from its first page to its totals the way a user goes:
+// the claim's state is in the state list, the building type tree has the types of the
+// first category when its page first shows, the building information page offers their
+// qualities, and neither a refused Back nor leaving the document from that page leaves the
+// wizard without a page.
+TEST_F(ClaimView, ANewValuationOfTheSampleClaimsKindRunsToItsTotals)
+{
+    const auto unregister = useValuationWizard();
+    WriteDemoValuationYear(root);
+    copyValuationTables();
+    {
+        Table claims(root, QStringLiteral("Claims.db"));
+        claims.open();
+        ASSERT_TRUE(claims.locate(QStringLiteral("ClaimId"), {100}));
+        claims.edit();
+        claims.fieldByName(QStringLiteral("LCity"))->setAsString(QStringLiteral("Springfield"));
+        claims.fieldByName(QStringLiteral("LState"))->setAsString(QStringLiteral("IL"));
+        claims.fieldByName(QStringLiteral("LZip"))->setAsString(QStringLiteral("62701"));
+        claims.post();
+    }
+    start();
+    form->show();
+    form->ClaimGridDblClick();
+    ASSERT_TRUE(opens("TForm_LossInf"));
+    form->findChild<QAction *>(QStringLiteral("NewValuation1"))->trigger();
+    ASSERT_TRUE(opens("TWizardControllerForm")) << shownDocument().toStdString() << rec->texts().join('|').toStdString();
+    TWizardControllerForm *wizard = qobject_cast<TValuationDocumentForm *>(form->ShownDocument())->Wizard();
+    ASSERT_EQ(wizard->Pages.size(), 7);
+    auto *info = qobject_cast<TFI2VWizForm1 *>(wizard->ShownPage());
+    ASSERT_NE(info, nullptr);
+    auto *states = info->findChild<QComboBox *>(QStringLiteral("StateList"));
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(states->currentText(), QStringLiteral("IL"));
+    EXPECT_GE(states->findText(QStringLiteral("IL")), 0);
+
+    wizard->NextBtnClick();
+    ASSERT_EQ(wizard->CurrentPage, 1) << rec->texts().join('|').toStdString();
+    auto *tree = wizard->ShownPage()->findChild<QTreeWidget *>(QStringLiteral("Outline1"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_GT(tree->topLevelItemCount(), 0);
+    ASSERT_NE(tree->currentItem(), nullptr);
+
+    wizard->NextBtnClick();
+    ASSERT_EQ(wizard->CurrentPage, 2) << rec->texts().join('|').toStdString();
+    QWidget *building = wizard->ShownPage();
+    auto *qualities = building->findChild<QComboBox *>(QStringLiteral("QualityList"));
+    ASSERT_NE(qualities, nullptr);
+    ASSERT_GT(qualities->count(), 0);
+    // Back before the area is entered: the page says so and stays.
+    rec->clear();
+    wizard->BackBtnClick();
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Please enter Building Area before exiting.")});
+    EXPECT_EQ(wizard->CurrentPage, 2);
+    ASSERT_NE(wizard->ShownPage(), nullptr);
+    EXPECT_TRUE(wizard->ShownPage()->isVisible());
+    // Leaving the document from there warns that nothing is calculated; the valuation opens
+    // again on its first page, not on an empty panel.
+    rec->clear();
+    form->ODetails->setCurrentItem(form->ODetails->topLevelItem(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDocument() != QLatin1String("TWizardControllerForm"); },
+                                orv::test::kPatientWaitMs));
+    QTreeWidgetItem *valuations = section("SQFT VALUATIONS");
+    ASSERT_NE(valuations, nullptr);
+    ASSERT_EQ(valuations->childCount(), 1);
+    form->ODetails->setCurrentItem(valuations->child(0));
+    ASSERT_TRUE(opens("TWizardControllerForm")) << shownDocument().toStdString();
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("No area specified.  Valuation will not be calculated.")});
+    wizard = qobject_cast<TValuationDocumentForm *>(form->ShownDocument())->Wizard();
+    ASSERT_NE(wizard->ShownPage(), nullptr);
+    EXPECT_TRUE(wizard->ShownPage()->isVisible());
+    for (int page = 0; page < 2; ++page) {
+        wizard->NextBtnClick();
+        ASSERT_EQ(wizard->CurrentPage, page + 1) << rec->texts().join('|').toStdString();
+    }
+    building = wizard->ShownPage();
+    qualities = building->findChild<QComboBox *>(QStringLiteral("QualityList"));
+    qualities->setCurrentIndex(qualities->count() / 2);
+    ValueTable->fieldByName(QStringLiteral("Building Area"))->setAsFloat(1850);
+    ValueTable->fieldByName(QStringLiteral("Building Story Height"))->setAsFloat(8);
+    while (wizard->CurrentPage < wizard->Pages.size() - 1) {
+        const int before = wizard->CurrentPage;
+        wizard->NextBtnClick();
+        ASSERT_EQ(wizard->CurrentPage, before + 1) << rec->texts().join('|').toStdString();
+    }
+    auto *totals = qobject_cast<TNI2VWizForm8 *>(wizard->ShownPage());
+    ASSERT_NE(totals, nullptr);
+    EXPECT_NE(totals->StructureValue->text(), QStringLiteral("$0.00"));
+    form->sbOpen->click();
+    EXPECT_EQ(form->ShownDocument(), nullptr);
+}
+
 // The demonstration claim's valuation, as the set-up program makes it, runs through every
 // page of its wizard to the totals and prints its report from there.
 TEST_F(ClaimView, TheDemonstrationValuationRunsToItsTotalsAndPrintsItsReport)

@@ -24,6 +24,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -575,6 +577,36 @@ TEST(ScreenLayoutCheck, FindsCutColumnsCutEditsAndWindowsLargerThanTheScreen)
     EXPECT_TRUE(orv::test::windowSizeFault(&tall, QStringLiteral("Tall")).contains(QLatin1String("larger than the screen")));
     tall.resize(800, 600);
     EXPECT_EQ(orv::test::windowSizeFault(&tall, QStringLiteral("Tall")), QString());
+}
+
+// A window higher than the screen is found, also where its layout's minimum made it so;
+// a window within the screen passes.
+TEST(ScreenLayoutCheck, FindsAWindowHigherThanTheScreen)
+{
+    const int available = QGuiApplication::primaryScreen()->availableGeometry().height();
+    const struct {
+        int height, minimumHeight;
+        const char *fault; // null: none
+    } cases[] = {
+        {available - 100, 0, nullptr},
+        {available + 11, 0, "x%1 larger than the screen"},
+        {available - 100, available + 50, "x%1 larger than the screen"},
+    };
+    for (const auto &c : cases) {
+        QWidget window;
+        window.setObjectName(QStringLiteral("Tall"));
+        window.setMinimumHeight(c.minimumHeight);
+        window.resize(400, std::max(c.height, c.minimumHeight));
+        window.show();
+        const QStringList faults = orv::test::layoutFaults(&window, QStringLiteral("Tall"));
+        if (!c.fault) {
+            EXPECT_EQ(faults, QStringList()) << c.height;
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1) << c.height << " " << c.minimumHeight;
+        EXPECT_TRUE(faults[0].contains(QString::fromLatin1(c.fault).arg(window.frameGeometry().height())))
+            << faults[0].toStdString();
+    }
 }
 
 } // namespace
