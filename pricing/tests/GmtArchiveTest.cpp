@@ -360,5 +360,24 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const ::testing::TestParamInfo<BadArchive> &info) { return std::string(info.param.label); });
 
+TEST_F(GmtArchiveTest, AZipBombIsRefusedBeforeAnythingIsUnpacked)
+{
+    const QString good = dir.file(QStringLiteral("good.GMT"));
+    ASSERT_TRUE(archive(kBuilding, QStringLiteral("Third"), good));
+    // 1 GB of zeros in some 1 MB beside a sound id table.
+    const QString bomb = dir.file(QStringLiteral("bomb.GMT"));
+    orv::test::zerosArchive(bomb, {{"ID.DB", entryOf(good, "ID.DB")}}, "ITEMS.DB", qint64(1) << 30);
+    ASSERT_LT(QFileInfo(bomb).size(), 2 << 20);
+    const auto before = snapshot(dir.path());
+    messages->clear();
+    messages->pushAnswer(orv::mrYes);
+    EXPECT_FALSE(unarchive(bomb));
+    const QStringList texts = messages->texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.last().contains(bomb) && texts.last().contains(QStringLiteral("times their stored size")))
+        << texts.join('|').toStdString();
+    EXPECT_EQ(changed(snapshot(dir.path()), before), QStringList());
+}
+
 } // namespace
 } // namespace orv::test
