@@ -197,8 +197,8 @@ void TForm_DataMine::ScoreEstimateItems(int estimateType, int estimateId)
             if (integer(*Query2, "Cnt") > 1 && num(*Query2, "MinCost") != num(*Query2, "MaxCost"))
                 priced.emplace_back(integer(*Query2, "GUnique"), integer(*Query2, "Scope"));
         Query2->close();
-        for (const auto &[unique, scope] : priced)
-            eachItem([&](const AuditItem &i) { return i.unique == unique && i.scope == scope; },
+        for (const auto &group : priced)
+            eachItem([&](const AuditItem &i) { return i.unique == group.first && i.scope == group.second; },
                      [&](const AuditItem &i) {
                          ScoreRow row = ItemScore(estimateType, 10, 13, scoping, true,
                                                   QStringLiteral("Same Scope with different prices in different in areas"), i);
