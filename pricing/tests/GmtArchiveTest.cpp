@@ -276,6 +276,7 @@ TEST_F(GmtArchiveTest, ArchiveOfAnUnknownDatabaseCannotBeUnarchived)
 struct BadArchive {
     const char *label;
     std::function<void(const QString &archive, const QString &goodArchive)> make;
+    const char *reason = ""; // what the refusal must say besides the archive's name
 };
 
 class BadGmtArchiveTest : public GmtArchiveTest, public ::testing::WithParamInterface<BadArchive> {};
@@ -292,7 +293,8 @@ TEST_P(BadGmtArchiveTest, IsRefusedAndChangesNothing)
     EXPECT_FALSE(unarchive(bad));
     const QStringList texts = messages->texts();
     ASSERT_FALSE(texts.isEmpty());
-    EXPECT_TRUE(texts.last().contains(bad)) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.last().contains(bad) && texts.last().contains(QLatin1String(GetParam().reason)))
+        << texts.join('|').toStdString();
     EXPECT_EQ(changed(snapshot(dir.path()), before), QStringList());
 }
 
@@ -326,6 +328,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadArchive{"damaged_table", [](const QString &b, const QString &g) { withId(b, g, "ITEMS.DB", "not a table"); }},
         BadArchive{"foreign_id", [](const QString &b, const QString &) { craftArchive(b, {{"ID.DB", "Paradox bytes"}}); }},
         BadArchive{"no_id", [](const QString &b, const QString &) { craftArchive(b, {{"ITEMS.DB", "x"}}); }},
+        // 1 GB of zeros in some 1 MB beside a sound id table: refused before it is unpacked.
+        BadArchive{"zip_bomb",
+                   [](const QString &b, const QString &g) {
+                       zerosArchive(b, {{"ID.DB", entryOf(g, "ID.DB")}}, "ITEMS.DB", qint64(1) << 30);
+                   },
+                   "times their stored size"},
         BadArchive{"damaged_paradox",
                    [](const QString &b, const QString &g) {
                        // Paradox tables, ITEMS.DB cut short.
@@ -359,25 +367,6 @@ INSTANTIATE_TEST_SUITE_P(
                                                    QStringLiteral("ITEMS.DB")}, folder);
                    }}),
     [](const ::testing::TestParamInfo<BadArchive> &info) { return std::string(info.param.label); });
-
-TEST_F(GmtArchiveTest, AZipBombIsRefusedBeforeAnythingIsUnpacked)
-{
-    const QString good = dir.file(QStringLiteral("good.GMT"));
-    ASSERT_TRUE(archive(kBuilding, QStringLiteral("Third"), good));
-    // 1 GB of zeros in some 1 MB beside a sound id table.
-    const QString bomb = dir.file(QStringLiteral("bomb.GMT"));
-    orv::test::zerosArchive(bomb, {{"ID.DB", entryOf(good, "ID.DB")}}, "ITEMS.DB", qint64(1) << 30);
-    ASSERT_LT(QFileInfo(bomb).size(), 2 << 20);
-    const auto before = snapshot(dir.path());
-    messages->clear();
-    messages->pushAnswer(orv::mrYes);
-    EXPECT_FALSE(unarchive(bomb));
-    const QStringList texts = messages->texts();
-    ASSERT_FALSE(texts.isEmpty());
-    EXPECT_TRUE(texts.last().contains(bomb) && texts.last().contains(QStringLiteral("times their stored size")))
-        << texts.join('|').toStdString();
-    EXPECT_EQ(changed(snapshot(dir.path()), before), QStringList());
-}
 
 } // namespace
 } // namespace orv::test
