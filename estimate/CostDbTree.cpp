@@ -285,8 +285,10 @@ CostLookupMemo::~CostLookupMemo()
 {
     if (--g_lookupMemoDepth == 0) {
         // A kept table that cannot close cleanly is dropped all the same.
-        for (auto &[key, kept] : g_lookupMemo->tables)
+        for (auto &entry : g_lookupMemo->tables) {
+            KeptLookupTable &kept = entry.second;
             orv::IgnoringFailures([&kept] { kept.table.reset(); });
+        }
         delete g_lookupMemo;
         g_lookupMemo = nullptr;
     }

@@ -122,8 +122,13 @@ QString TAnsMachineObj::ComposeLine() const
     result += QLatin1Char(' ');
     for (int i = 0; i + 1 < args.size(); ++i)
         result += args.at(i) + QLatin1Char('~');
-    if (args.size() == 1 && args.first().contains(QLatin1Char('~')))
-        result += QLatin1String("- ");
+    // One argument travels behind "- " when it would otherwise read back as something
+    // else: one holding "~", one that starts with "- " itself, or an empty one.
+    if (args.size() == 1) {
+        const QString &only = args.first();
+        if (only.isEmpty() || only.contains(QLatin1Char('~')) || only.startsWith(QLatin1String("- ")))
+            result += QLatin1String("- ");
+    }
     result += args.last();
     return result;
 }
@@ -143,4 +148,10 @@ void TAnsMachineObj::ParseLine(const QString &line)
         return;
     }
     args.append(rest.split(QLatin1Char('~')));
+}
+
+bool IsLoginText(const QString &text)
+{
+    return !text.contains(QLatin1Char('~')) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))
+           && !text.startsWith(QLatin1String("- "));
 }

@@ -52,6 +52,11 @@ public:
     QString valueFromIndex(int index) const;
 };
 
+// Whether a typed text (a user name, a company) can travel as one of several arguments
+// and read back as itself: no "~" (which would shift the arguments the server reads),
+// no line end (which would start a second request) and no leading "- ".
+bool IsLoginText(const QString &text);
+
 class TAnsMachineObj {
 public:
     std::uint8_t reply = kAnsMachineNone;

@@ -11,6 +11,7 @@
 #include "foundation/SafeOps.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/dataui/DataGrid.h"
 #include "platform/dataui/DataSource.h"
 #include "platform/db/Table.h"
@@ -365,8 +366,9 @@ const MailAttachment *TForm_MTRead::selectedAttachment(QListWidget *list) const
 QString TForm_MTRead::saveToAttachFolder(const MailAttachment &a)
 {
     try {
-        if (!QDir().mkpath(AttachFolder()))
-            throw orv::EFileError(QStringLiteral("Cannot create the folder ") + AttachFolder());
+        // Shared by the installation's users: the sticky bit keeps each user's copies from
+        // being removed or replaced by another before they are used.
+        orv::MakeSharedFolder(AttachFolder());
         return orv::net::SaveAttachmentInto(a, AttachFolder());
     } catch (const orv::Exception &e) {
         orv::ShowErrorMessage(e.message());
@@ -396,7 +398,6 @@ void TForm_MTRead::Button_AttachClick()
 
 void TForm_MTRead::Button_ClaimClick()
 {
-    QDir().mkpath(AttachFolder());
     const MailAttachment *a = selectedAttachment(LB_Claims);
     if (!a)
         return;
@@ -413,7 +414,6 @@ void TForm_MTRead::Button_ClaimClick()
 
 void TForm_MTRead::SpeedButton8Click()
 {
-    QDir().mkpath(AttachFolder());
     const MailAttachment *a = selectedAttachment(LB_Preview);
     if (!a)
         return;

@@ -281,6 +281,14 @@ void TForm_ZUK2::PrepareLogin()
     }
     m_company = ReadUserPrefString(QStringLiteral("WCompany"), QString());
     m_host = ReadUserPrefString(QStringLiteral("WServer"), QString());
+    // Stored before such texts were refused where they are typed: sent, they would shift
+    // the arguments the service reads or start a second request.
+    if (!IsLoginText(m_userName) || !IsLoginText(m_company)) {
+        orv::ShowErrorMessage(QStringLiteral("The warehouse User Name and Company Name may not hold \"~\", a line break "
+                                             "or a leading \"- \". Correct them in the preferences and try again."));
+        close();
+        return;
+    }
     prepareRequest(LOGINPOPT, {m_userName, ScramblePassword(m_password), m_company});
     m_reportFailure = true;
     QMetaObject::invokeMethod(this, &TForm_ZUK2::StartConnect, Qt::QueuedConnection);

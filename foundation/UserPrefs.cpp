@@ -6,11 +6,14 @@
 #include "foundation/HigherServices.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/db/Table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -18,6 +21,9 @@ namespace {
 
 const QString kTrue = QStringLiteral("TRUE");
 const QString kFalse = QStringLiteral("FALSE");
+// Set in the user's own section of the secrets file once the user's secrets were moved
+// out of the shared file.
+const QString kSecretsMoved = QStringLiteral("MovedFromUserP");
 
 // `name` in `folder`, found without regard to case; empty without a folder.
 QString fileIn(const QString &folder, const QString &name)
@@ -151,26 +157,62 @@ constexpr SeedRow kSeedRows[] = {
 // The stored text that marks a preference as missing, whatever else is stored.
 const QString kMissingMark = QStringLiteral("dog");
 
+// The user's own secrets file, made (open to its owner alone) when `make`; empty when the
+// user's configuration folder cannot be had.
+QString secretsFile(bool make)
+{
+    try {
+        const QString file = UserSecretsFileName();
+        if (make && !QFileInfo::exists(file))
+            orv::WriteFileReplacing(file, QByteArray(), orv::kOwnerOnlyFile);
+        if (make)
+            orv::RestrictPermissions(file, orv::kOwnerOnlyFile);
+        return file;
+    } catch (const orv::Exception &) {
+        return {};
+    }
+}
+
+// The entries of `section` of `file` ("key=value" lines); none on any failure.
+QStringList sectionValues(const QString &file, const QString &section)
+{
+    if (file.isEmpty())
+        return {};
+    try {
+        return orv::IniFile(file).readSectionValues(section);
+    } catch (const orv::Exception &) {
+        return {};
+    }
+}
+
 // The current user's preferences as they are now on disk, looked up without regard to
 // case; the seeding tests some eighty keys and reads the file once for all of them.
 class PrefSnapshot {
 public:
     PrefSnapshot()
     {
-        const QString file = UserPrefsFileName();
-        if (file.isEmpty())
+        if (UserPrefsFileName().isEmpty())
             return;
-        for (const QString &line : orv::IniFile(file).readSectionValues(CurrentUserName)) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            const QString key = line.left(eq).toLower();
-            if (!m_values.contains(key)) // the first entry of a key is the one that is read
-                m_values.insert(key, line.mid(eq + 1));
-        }
+        take(sectionValues(UserPrefsFileName(), CurrentUserName), false);
+        take(sectionValues(secretsFile(false), UserSecretsSection()), true);
     }
     QString value(const QString &key) const { return m_values.value(key.toLower(), kMissingMark); }
     bool missing(const QString &key) const { return value(key) == kMissingMark; }
 
 private:
+    // Each key from the file that holds it.
+    void take(const QStringList &lines, bool secrets)
+    {
+        for (const QString &line : lines) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            const QString key = line.left(eq).toLower();
+            if (IsUserSecretKey(key) != secrets)
+                continue;
+            if (!m_values.contains(key)) // the first entry of a key is the one that is read
+                m_values.insert(key, line.mid(eq + 1));
+        }
+    }
+
     QHash<QString, QString> m_values;
 };
 
@@ -203,9 +245,67 @@ QString UserPrefsFileName()
     return fileIn(DataRoot(), QStringLiteral("UserP.ini"));
 }
 
+bool IsUserSecretKey(const QString &key)
+{
+    static const QRegularExpression secret(QStringLiteral("^(WPassWord|PassWord[0-9]+|ToolM[0-9]+Edit)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return secret.match(key).hasMatch();
+}
+
+QString UserSecretsFileName()
+{
+    return QDir(orv::UserConfigFolder()).filePath(QStringLiteral("UserSecrets.ini"));
+}
+
+QString UserSecretsSection()
+{
+    const QString root = DataRoot();
+    const QString real = QFileInfo(root).canonicalFilePath();
+    return CurrentUserName + QLatin1Char('|') + (real.isEmpty() ? QDir::cleanPath(root) : real);
+}
+
+void MoveUserSecrets()
+{
+    // Once per user: what shows up in the shared file later was put there by someone
+    // else (a command line planted for this user's Tools menu, say) and is never taken.
+    const QString shared = UserPrefsFileName();
+    if (shared.isEmpty())
+        return;
+    const QString own = secretsFile(true);
+    if (own.isEmpty() || readIniString(own, UserSecretsSection(), kSecretsMoved, QString()) == kTrue)
+        return;
+    QList<std::pair<QString, QString>> found;
+    for (const QString &line : sectionValues(shared, CurrentUserName)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString key = line.left(eq);
+        if (IsUserSecretKey(key) && std::none_of(found.cbegin(), found.cend(), [&](const auto &f) {
+                return f.first.compare(key, Qt::CaseInsensitive) == 0;
+            }))
+            found.append({key, line.mid(eq + 1)});
+    }
+    try {
+        // Written to the user's own file before they leave the shared one, so that a stop
+        // in between loses nothing; a value the user's own file has already is newer.
+        orv::IniFile secrets(own);
+        for (const auto &[key, value] : std::as_const(found))
+            if (!secrets.valueExists(UserSecretsSection(), key))
+                secrets.writeString(UserSecretsSection(), key, value);
+        orv::IniFile prefs(shared);
+        for (const auto &[key, value] : std::as_const(found))
+            prefs.deleteKey(CurrentUserName, key);
+        secrets.writeString(UserSecretsSection(), kSecretsMoved, kTrue);
+    } catch (const orv::Exception &) {
+    }
+}
+
 QString ReadUserPrefString(const QString &key, const QString &def)
 {
-    return readIniString(UserPrefsFileName(), CurrentUserName, key, def);
+    if (!IsUserSecretKey(key))
+        return readIniString(UserPrefsFileName(), CurrentUserName, key, def);
+    if (UserPrefsFileName().isEmpty())
+        return def;
+    MoveUserSecrets(); // read before the first login moved them
+    return readIniString(secretsFile(false), UserSecretsSection(), key, def);
 }
 
 bool ReadUserPrefBool(const QString &key, bool def)
@@ -229,6 +329,14 @@ double ReadUserPrefFloat(const QString &key, double def)
 
 void WriteUserPrefString(const QString &key, const QString &value)
 {
+    if (IsUserSecretKey(key)) {
+        if (UserPrefsFileName().isEmpty())
+            return;
+        MoveUserSecrets(); // so that no older copy stays behind in the shared file
+        changeIgnoringFailures(secretsFile(true),
+                               [&](orv::IniFile &ini) { ini.writeString(UserSecretsSection(), key, value); });
+        return;
+    }
     changeIgnoringFailures(UserPrefsFileName(), [&](orv::IniFile &ini) { ini.writeString(CurrentUserName, key, value); });
 }
 
@@ -240,10 +348,13 @@ void WriteUserPrefBool(const QString &key, bool value)
 void DeleteUserPref(const QString &key)
 {
     changeIgnoringFailures(UserPrefsFileName(), [&](orv::IniFile &ini) { ini.deleteKey(CurrentUserName, key); });
+    if (IsUserSecretKey(key) && !UserPrefsFileName().isEmpty())
+        changeIgnoringFailures(secretsFile(false), [&](orv::IniFile &ini) { ini.deleteKey(UserSecretsSection(), key); });
 }
 
 void SeedUserPrefs()
 {
+    MoveUserSecrets();
     const PrefSnapshot prefs;
     for (const SeedRow &row : kSeedRows) {
         const QString key = QLatin1String(row.key);

@@ -8,6 +8,12 @@
 // write the file at once; every write re-reads the file under a lock and changes one
 // value, so writes to different sections (or keys) are never lost.
 //
+// The user's secrets and the commands that the program starts (IsUserSecretKey) are not
+// kept in the shared file, where any user of the installation could read or change them,
+// but in a file of the user's own (UserSecretsFileName), a section per user and data root;
+// the ones in the shared file are moved over (and removed from it) on the user's first
+// start, and never again.
+//
 // The preference routines never raise: readers give their default on any failure, writers
 // ignore failures.
 
@@ -16,6 +22,20 @@
 
 // The preferences file; empty when there is no data root.
 QString UserPrefsFileName();
+
+// The keys kept in the user's own file: the warehouse and mail passwords ("WPassWord",
+// "PassWord<n>") and the Tools menu's command lines ("ToolM<n>Edit"), in any case.
+bool IsUserSecretKey(const QString &key);
+// "UserSecrets.ini" in the user's configuration folder (open to the user alone); throws
+// orv::EFileError when that folder cannot be made.
+QString UserSecretsFileName();
+// The section of the current user's secrets in that file: the user's name and the data
+// root's path ("ADJ|/srv/orvane/data"), since every data root scrambles them its own way.
+QString UserSecretsSection();
+// Moves the current user's secrets from the shared file into the user's own (a value
+// already there is kept) and removes them from the shared file, once per user and data
+// root; later calls do nothing.
+void MoveUserSecrets();
 
 // ---- preferences of the current user ----
 

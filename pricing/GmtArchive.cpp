@@ -116,7 +116,7 @@ void ArchiveGMTFolder(const QString &gmtDir, const QString &archive, const orv::
 
 TGMTArchiveId InspectGMTArchive(const QString &archive)
 {
-    orv::zip::ZipReader reader(archive);
+    orv::zip::ZipReader reader(archive, orv::zip::EntryNames::UniqueFileNames, orv::zip::kGmtArchiveBounds);
     TScratchFolder scratch;
     bool hasId = false;
     reader.ExtractTo(scratch.Path(), [&](const orv::zip::Entry &e) {
@@ -151,7 +151,7 @@ TGMTArchiveId InspectGMTArchive(const QString &archive)
 
 QStringList UnarchiveGMTInto(const QString &archive, const QString &targetDir, const orv::zip::Progress &progress)
 {
-    orv::zip::ZipReader reader(archive);
+    orv::zip::ZipReader reader(archive, orv::zip::EntryNames::UniqueFileNames, orv::zip::kGmtArchiveBounds);
     QList<orv::zip::Entry> entries;
     for (const orv::zip::Entry &e : reader.Entries())
         if (!IsTableCompanionFile(e.fileName))

@@ -130,8 +130,9 @@ void TFI2VWizForm1::build()
     AdjusterBtn->setToolTip(QStringLiteral("Adjuster Details"));
     auto *buttons = new QHBoxLayout;
     const std::pair<QPushButton *, int> detail[] = {{CarrierBtn, -1}, {AgencyBtn, -2}, {AdjCoBtn, -3}, {AdjusterBtn, -4}};
-    for (const auto &[button, slot] : detail) {
-        button->setProperty("Tag", slot);
+    for (const auto &entry : detail) {
+        QPushButton *const button = entry.first;
+        button->setProperty("Tag", entry.second);
         button->setAutoDefault(false);
         buttons->addWidget(button);
         connect(button, &QPushButton::clicked, this,

@@ -4,6 +4,7 @@
 #include "app/prefs/PrefPages.h"
 
 #include "appcore/PreferenceServices.h"
+#include "exchange/AnsMachine.h"
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
 #include "foundation/PasswordScrambler.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -341,6 +343,14 @@ private:
 
 // ---------------------------------------------------------------- Warehouse
 
+// The user name and company travel as arguments of the login line: a text that would not
+// read back as itself there cannot be typed.
+class LoginTextValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override { return IsLoginText(input) ? Acceptable : Invalid; }
+};
+
 class Tform_dwhpref : public TPrefPage {
 public:
     explicit Tform_dwhpref(QWidget *owner) : TPrefPage(owner, QStringLiteral("Tform_dwhpref"), QStringLiteral("Preference Warehouse"))
@@ -360,6 +370,8 @@ public:
                 m_password = edit;
                 edit->setEchoMode(QLineEdit::Password);
             } else {
+                if (QLatin1String(key) == QLatin1String("WName") || QLatin1String(key) == QLatin1String("WCompany"))
+                    edit->setValidator(new LoginTextValidator(edit));
                 bindText(edit, QLatin1String(key), QString());
             }
         }

@@ -70,6 +70,34 @@ TEST(AnsMachineTest, ParsesLines)
     }
 }
 
+TEST(AnsMachineTest, OneArgumentComposesToALineThatParsesBackToIt)
+{
+    const QStringList singles[] = {{""}, {"- "}, {"- x"}, {"-"}, {"a~b"}, {"x"}, {" x "}};
+    for (const QStringList &args : singles) {
+        TAnsMachineObj o;
+        o.reply = OK;
+        o.args.append(args);
+        const QString line = o.ComposeLine();
+        TAnsMachineObj back;
+        back.ParseLine(line);
+        EXPECT_EQ(QStringList(back.args), args) << line.toStdString();
+        EXPECT_EQ(back.ComposeLine(), line);
+    }
+}
+
+TEST(AnsMachineTest, TypedLoginTextsThatWouldNotTravelAsThemselvesAreRefused)
+{
+    const struct {
+        const char *text;
+        bool accepted;
+    } cases[] = {
+        {"Pat Adjuster", true}, {"", true}, {"A-1 Roofing - East", true}, {"-", true},
+        {"pat~x", false},       {"pat\r\nEXIT", false}, {"pat\n", false},  {"- pat", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsLoginText(QString::fromLatin1(c.text)), c.accepted) << c.text;
+}
+
 TEST(AnsMachineTest, ArgumentListTextAndNamedEntries)
 {
     TAnsMachineStringList list;

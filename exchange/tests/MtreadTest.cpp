@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using orv::test::addRow;
 using orv::test::Pop3TestServer;
 
@@ -196,6 +198,21 @@ TEST_F(MtreadTest, AttachmentsAreSortedByTheirEndingsAndSavedInsideTheAttachFold
     ASSERT_EQ(rec->texts().size(), 1);
     EXPECT_TRUE(rec->texts()[0].startsWith(QStringLiteral("The attachment could not be saved as"))) << rec->texts()[0].toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(TForm_MTRead::AttachFolder()).filePath(QStringLiteral("Roof.KVP"))));
+
+    // The folder is shared with the sticky bit, and a link planted under the name of the
+    // next attachment is not written through.
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(TForm_MTRead::AttachFolder()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX));
+    const QString victim = dir.file(QStringLiteral("victim.txt"));
+    orv::test::writeFile(victim, "own");
+    ASSERT_TRUE(QFile::link(victim, QDir(TForm_MTRead::AttachFolder()).filePath(QStringLiteral("Roof.QVR"))));
+    f.LB_Attach->setCurrentRow(3);
+    const QString qvr = dir.file(QStringLiteral("saved/Roof.QVR"));
+    rec->pushFileName(qvr);
+    f.Button_AttachClick();
+    EXPECT_EQ(orv::test::readFile(qvr), QByteArray("qvr"));
+    EXPECT_EQ(orv::test::readFile(victim), QByteArray("own"));
 }
 
 TEST_F(MtreadTest, AnAttachedPrintFileIsShownInThePreviewerAndItsCopyRemoved)

@@ -441,6 +441,26 @@ TEST_F(WarehouseToolboxTest, AnUnreachableServiceAndACancelEndTheAttempt)
     EXPECT_FALSE(f.isVisible());
 }
 
+TEST_F(WarehouseToolboxTest, AStoredUserNameOrCompanyThatWouldShiftTheLoginLineIsNeverSent)
+{
+    // (A line end cannot be stored: the settings file writes it as a blank.)
+    const struct {
+        const char *key, *value;
+    } cases[] = {{"WName", "adjuster~x"}, {"WCompany", "AC~ME"}, {"WName", "- adjuster"}};
+    for (const auto &c : cases) {
+        WriteUserPrefString(QLatin1String("WName"), QStringLiteral("adjuster"));
+        WriteUserPrefString(QLatin1String("WCompany"), QStringLiteral("ACME"));
+        WriteUserPrefString(QLatin1String(c.key), QLatin1String(c.value));
+        rec->clear();
+        TForm_ZUK2 f;
+        run(f);
+        EXPECT_FALSE(f.isVisible()) << c.value;
+        EXPECT_TRUE(warehouse->requests().isEmpty()) << warehouse->requests().join('|').toStdString();
+        ASSERT_EQ(rec->shown().size(), 1) << c.value;
+        EXPECT_TRUE(rec->shown().front().text.contains(QStringLiteral("User Name and Company Name"))) << c.value;
+    }
+}
+
 TEST_F(WarehouseToolboxTest, AServiceThatKeepsTheConnectionOpenIsGivenTheDefaultTimeOut)
 {
     orv::test::writeFile(root.file(QStringLiteral("AnsInfo.ini")), "[ORVANE_Ans_Machine]\r\nZUK_DEF_TIMEOUT=1\r\n");

@@ -243,19 +243,19 @@ TEST(FormAnswerLister, TheFloodAuditListsAnswersAsTheFormsDo)
 {
     const QString prompt = QStringLiteral("GET('A' , 'B')");
     QStringList names, values;
-    TInterpreter2::SetPromptAnswerLister({});
-    TInterpreter2::ListPromptAnswers(prompt, QStringLiteral("1\\"), names, values);
+    ::TInterpreter2::SetPromptAnswerLister({});
+    ::TInterpreter2::ListPromptAnswers(prompt, QStringLiteral("1\\"), names, values);
     EXPECT_EQ(names, QStringList{QStringLiteral("A")}); // the plain scan
     RegisterFillInFormServices();
-    TInterpreter2::ListPromptAnswers(prompt, QStringLiteral("1\\"), names, values);
+    ::TInterpreter2::ListPromptAnswers(prompt, QStringLiteral("1\\"), names, values);
     EXPECT_TRUE(names.isEmpty()); // the forms cannot read this prompt
-    TInterpreter2::ListPromptAnswers(QStringLiteral("GET('A') + GETMONEY('B')"), QStringLiteral("1\\\r\n2\\"), names,
-                                     values);
+    ::TInterpreter2::ListPromptAnswers(QStringLiteral("GET('A') + GETMONEY('B')"), QStringLiteral("1\\\r\n2\\"), names,
+                                       values);
     EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_EQ(values, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_TRUE(GetClaimCommandServices().printFillInForm);
     EXPECT_TRUE(GetClaimCommandServices().formFromTemplate);
-    TInterpreter2::SetPromptAnswerLister({});
+    ::TInterpreter2::SetPromptAnswerLister({});
     SetClaimCommandServices({});
     SetClaimViewServices({});
 }

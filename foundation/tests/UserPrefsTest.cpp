@@ -7,17 +7,21 @@
 #include "foundation/Schemas.h"
 #include "platform/core/Errors.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <utility>
 #include <vector>
@@ -50,7 +54,13 @@ protected:
     }
     IniFile prefsFile() const { return IniFile(root.file("UserP.ini")); }
     void store(const QString &key, const QString &value) { prefsFile().writeString(CurrentUserName, key, value); }
-    QString stored(const QString &key) const { return prefsFile().readString(CurrentUserName, key, "<missing>"); }
+    // The stored text of `key` in the file that holds it.
+    QString stored(const QString &key) const
+    {
+        if (IsUserSecretKey(key))
+            return IniFile(UserSecretsFileName()).readString(UserSecretsSection(), key, "<missing>");
+        return prefsFile().readString(CurrentUserName, key, "<missing>");
+    }
 };
 
 TEST_F(UserPrefsTest, TypedReadersConvertTheStoredTextOrGiveTheirDefault)
@@ -233,12 +243,19 @@ TEST_F(UserPrefsTest, TheFirstLoginOfANewUserWritesEveryDefault)
 {
     CurrentUserName = "NEWUSER";
     SeedUserPrefs();
-    const QStringList keys = prefsFile().readSection("NEWUSER");
+    QStringList keys = prefsFile().readSection("NEWUSER");
+    for (const QString &key : IniFile(UserSecretsFileName()).readSection(UserSecretsSection()))
+        if (IsUserSecretKey(key))
+            keys << key;
     ASSERT_EQ(keys.size(), qsizetype(kSeeded.size()));
-    for (size_t i = 0; i < kSeeded.size(); ++i) {
-        EXPECT_EQ(keys[qsizetype(i)], kSeeded[i].first); // written in table order
-        EXPECT_EQ(stored(kSeeded[i].first), kSeeded[i].second) << kSeeded[i].first;
+    QStringList inTableOrder;
+    for (const auto &[key, value] : kSeeded) {
+        if (!IsUserSecretKey(key))
+            inTableOrder << key;
+        EXPECT_EQ(stored(key), value) << key;
     }
+    inTableOrder << "PassWord1"; // the one secret, in the user's own file
+    EXPECT_EQ(keys, inTableOrder);
     EXPECT_FALSE(prefsFile().sectionExists("FIXCLAIMS"));
 }
 
@@ -269,6 +286,68 @@ TEST_F(UserPrefsTest, LaterLoginsKeepWhatTheUserChangedAndRepairWhatIsMissing)
     const QByteArray before = orv::test::readFile(root.file("UserP.ini"));
     SeedUserPrefs();
     EXPECT_EQ(orv::test::readFile(root.file("UserP.ini")), before);
+}
+
+TEST_F(UserPrefsTest, SecretsAndToolCommandsLiveInTheUsersOwnFileAndOnlyThere)
+{
+    CurrentUserName = "ADJ";
+    const struct {
+        const char *key;
+        bool secret;
+    } cases[] = {
+        {"WPassWord", true}, {"PassWord1", true}, {"password12", true}, {"ToolM3Edit", true},
+        {"ToolM3Name", false}, {"WName", false}, {"PassWordX", false}, {"Crypt32a1", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(IsUserSecretKey(c.key), c.secret) << c.key;
+        WriteUserPrefString(c.key, "value-of-" + QString::fromLatin1(c.key));
+        EXPECT_EQ(ReadUserPrefString(c.key, "<none>"), "value-of-" + QString::fromLatin1(c.key)) << c.key;
+        EXPECT_EQ(prefsFile().valueExists("ADJ", c.key), !c.secret) << c.key;
+        EXPECT_EQ(IniFile(UserSecretsFileName()).valueExists(UserSecretsSection(), c.key), c.secret) << c.key;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(UserSecretsFileName()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(QFileInfo(UserSecretsFileName()).path(), orv::UserConfigFolder());
+    DeleteUserPref("WPassWord");
+    EXPECT_EQ(ReadUserPrefString("WPassWord", "<none>"), "<none>");
+}
+
+TEST_F(UserPrefsTest, TheUsersSecretsInTheSharedFileMoveToTheUsersOwnFileOnTheFirstStart)
+{
+    const QByteArray old = "[ADJ]\r\nWName=adj\r\nWPassWord=1;2;3;\r\nPassWord2=4;5;\r\nToolM1Name=Calc\r\n"
+                           "ToolM1Edit=/usr/bin/calc\r\n[OTHER]\r\nWPassWord=9;9;\r\nToolM1Edit=/usr/bin/other\r\n";
+    for (const bool byLogin : {true, false}) {
+        orv::test::writeFile(root.file("UserP.ini"), old);
+        QFile::remove(UserSecretsFileName());
+        CurrentUserName = "ADJ";
+        if (byLogin)
+            SeedUserPrefs();
+        // Read before any login, the first secret read moves them all.
+        EXPECT_EQ(ReadUserPrefString("ToolM1Edit", {}), "/usr/bin/calc") << byLogin;
+        EXPECT_EQ(ReadUserPrefString("WPassWord", {}), "1;2;3;");
+        EXPECT_EQ(ReadUserPrefString("PassWord2", {}), "4;5;");
+        EXPECT_EQ(ReadUserPrefString("ToolM1Name", {}), "Calc");
+        const QByteArray shared = orv::test::readFile(root.file("UserP.ini"));
+        for (const char *gone : {"1;2;3;", "4;5;", "/usr/bin/calc"})
+            EXPECT_FALSE(shared.contains(gone)) << gone;
+        for (const char *kept : {"WName=adj", "ToolM1Name=Calc", "WPassWord=9;9;", "ToolM1Edit=/usr/bin/other"})
+            EXPECT_TRUE(shared.contains(kept)) << kept;
+        EXPECT_EQ(IniFile(UserSecretsFileName()).readSections(), QStringList{UserSecretsSection()});
+    }
+
+    // What shows up in the shared file after the move was planted there: never taken.
+    prefsFile().writeString("ADJ", "ToolM2Edit", "/tmp/planted");
+    SeedUserPrefs();
+    EXPECT_EQ(ReadUserPrefString("ToolM2Edit", "<none>"), "<none>");
+
+    // A move stopped half-way: the value already in the user's own file is the newer one.
+    orv::test::writeFile(root.file("UserP.ini"), old);
+    orv::test::writeFile(UserSecretsFileName(), "[" + UserSecretsSection().toUtf8() + "]\r\nWPassWord=7;7;\r\n");
+    SeedUserPrefs();
+    EXPECT_EQ(ReadUserPrefString("WPassWord", {}), "7;7;");
+    EXPECT_EQ(ReadUserPrefString("ToolM1Edit", {}), "/usr/bin/calc");
+    EXPECT_FALSE(prefsFile().valueExists("ADJ", "WPassWord"));
 }
 
 std::vector<std::pair<QString, int>> g_recent;

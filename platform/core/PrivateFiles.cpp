@@ -62,6 +62,32 @@ void MakePrivateFolder(const QString &path)
         throw EFileError(QStringLiteral("Could not make the folder %1 private to its user").arg(path));
 }
 
+void MakeSharedFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    auto failure = [&](const QString &reason) {
+        return EFileError(QStringLiteral("Could not make the shared folder %1: %2").arg(path, reason));
+    };
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        throw failure(systemError(errno));
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw failure(errno == ELOOP || errno == ENOTDIR ? QStringLiteral("it is not a folder") : systemError(errno));
+    struct stat st {};
+    QString reason;
+    if (::fstat(fd, &st) != 0)
+        reason = systemError(errno);
+    else if (st.st_uid == ::geteuid()) {
+        const mode_t wanted = (st.st_mode & 07777) | S_ISVTX | 0770;
+        if ((st.st_mode & 07777) != wanted && ::fchmod(fd, wanted) != 0)
+            reason = systemError(errno);
+    } else if (!(st.st_mode & S_ISVTX))
+        reason = QStringLiteral("its files can be replaced by any user who may write in it (it lacks the sticky bit)");
+    ::close(fd);
+    if (!reason.isEmpty())
+        throw failure(reason);
+}
+
 QString UserConfigFolder()
 {
     QString base = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));

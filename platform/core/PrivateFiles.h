@@ -26,6 +26,13 @@ void WriteFileReplacing(const QString &path, const QByteArray &data, QFile::Perm
 // umask; an existing one must be a folder of this user's, not a link. Throws EFileError.
 void MakePrivateFolder(const QString &path);
 
+// Makes the folder `path` (its parent must exist) that the installation's users share
+// (owner and group), with the sticky bit so that none of them can remove or replace a
+// file of another's in it. An existing one must be a real folder, not a link; one of this
+// user's gets the bits it lacks, and one of another user's must have the sticky bit
+// already. Throws EFileError.
+void MakeSharedFolder(const QString &path);
+
 // The user's own configuration folder of both editions: `$XDG_CONFIG_HOME/orvane`
 // (`~/.config/orvane` where XDG_CONFIG_HOME is unset or not an absolute path), made
 // when missing and kept open to its owner alone (MakePrivateFolder). Throws EFileError.

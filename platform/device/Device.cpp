@@ -10,6 +10,9 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -105,6 +108,10 @@ QString FolderDevice::localPathOf(const QString &devicePath) const
 {
     if (m_folder.isEmpty())
         return {};
+    const QString root = QFileInfo(m_folder).canonicalFilePath();
+    if (root.isEmpty())
+        return {};
+    auto inside = [&root](const QString &real) { return real == root || real.startsWith(root + QLatin1Char('/')); };
     QString path = QDir(m_folder).absolutePath();
     const QStringList parts = QString(devicePath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     bool existing = true;
@@ -112,42 +119,58 @@ QString FolderDevice::localPathOf(const QString &devicePath) const
         if (part == QLatin1String(".") || part == QLatin1String(".."))
             return {};
         QString name = part;
-        if (existing) {
-            const QDir dir(path);
-            if (!dir.exists(part)) {
-                existing = false;
-                const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-                for (const QString &entry : entries)
-                    if (entry.compare(part, Qt::CaseInsensitive) == 0) {
-                        name = entry;
-                        existing = true;
-                        break;
-                    }
-            }
+        struct stat st {};
+        // lstat: a link is an entry that exists, whether its target does or not.
+        if (existing && ::lstat(QFile::encodeName(path + QLatin1Char('/') + part).constData(), &st) != 0) {
+            existing = false;
+            const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString &entry : entries)
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    name = entry;
+                    existing = ::lstat(QFile::encodeName(path + QLatin1Char('/') + entry).constData(), &st) == 0;
+                    break;
+                }
         }
         path += QLatin1Char('/') + name;
+        // A link inside the folder may lead elsewhere inside it, never out of it nor to
+        // nothing (a copy would create its target wherever it points); the path goes on
+        // from the link's target, so that the file checked is the file opened.
+        if (existing && S_ISLNK(st.st_mode)) {
+            const QString target = QFileInfo(path).canonicalFilePath();
+            if (target.isEmpty() || !inside(target))
+                return {};
+            path = target;
+        }
     }
-    // A link inside the folder may not lead out of it.
-    const QString root = QFileInfo(m_folder).canonicalFilePath();
-    QString probe = path;
-    while (!QFileInfo::exists(probe) && probe.size() > root.size())
-        probe = QFileInfo(probe).path();
-    const QString real = QFileInfo(probe).canonicalFilePath();
-    if (root.isEmpty() || (real != root && !real.startsWith(root + QLatin1Char('/'))))
-        return {};
     return path;
 }
 
 namespace {
 
-// Moves the bytes of `from` into `to` in blocks; the partial target is removed on failure.
-CopyResult copyBlocks(QFile &from, const QString &target, bool refuseEmpty, const CopyProgress &progress)
+// Opens `path` with `flags` without following a link planted at its last part (the
+// parts before it were checked by localPathOf).
+bool openNoFollow(QFile &file, const QString &path, int flags, QIODevice::OpenMode mode)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Moves the bytes of `from` into the file `target` (opened by `open`) in blocks; the
+// partial target is removed on failure.
+CopyResult copyBlocks(QFile &from, const QString &target, const std::function<bool(QFile &)> &open, bool refuseEmpty,
+                      const CopyProgress &progress)
 {
     const qint64 size = from.size();
     if (refuseEmpty && size <= 0)
         return CopyResult::Failed;
     QFile to(target);
-    if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!open(to))
         return CopyResult::Failed;
     qint64 done = 0;
     CopyResult result = CopyResult::Done;
@@ -186,10 +209,11 @@ CopyResult FolderDevice::copyFromDevice(const QString &devicePath, const QString
     const QString source = localPathOf(devicePath);
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return CopyResult::Failed;
-    QFile from(source);
-    if (!from.open(QIODevice::ReadOnly))
+    QFile from;
+    if (!openNoFollow(from, source, O_RDONLY, QIODevice::ReadOnly))
         return CopyResult::Failed;
-    return copyBlocks(from, localPath, true, progress);
+    return copyBlocks(from, localPath, [](QFile &to) { return to.open(QIODevice::WriteOnly | QIODevice::Truncate); },
+                      true, progress);
 }
 
 CopyResult FolderDevice::copyToDevice(const QString &localPath, const QString &devicePath, const CopyProgress &progress)
@@ -200,7 +224,11 @@ CopyResult FolderDevice::copyToDevice(const QString &localPath, const QString &d
     QFile from(localPath);
     if (!from.open(QIODevice::ReadOnly))
         return CopyResult::Failed;
-    return copyBlocks(from, target, false, progress);
+    return copyBlocks(from, target,
+                      [&target](QFile &to) {
+                          return openNoFollow(to, target, O_WRONLY | O_CREAT | O_TRUNC, QIODevice::WriteOnly);
+                      },
+                      false, progress);
 }
 
 bool FolderDevice::deleteFile(const QString &devicePath)
@@ -221,8 +249,8 @@ bool FolderDevice::createShortcut(const QString &shortcutPath, const QString &ta
     if (path.isEmpty() || QFileInfo(path).isDir())
         return false;
     QFile::remove(path);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    QFile f;
+    if (!openNoFollow(f, path, O_WRONLY | O_CREAT | O_TRUNC, QIODevice::WriteOnly))
         return false;
     const QByteArray text = shortcutText(targetPath);
     const bool ok = f.write(text) == text.size() && f.flush();

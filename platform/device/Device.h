@@ -8,7 +8,8 @@
 // the workstation or a folder that plays the device. Device paths are found without regard
 // to case, as the device's own file system finds them; new names keep their spelling.
 // Device paths come from files on the device, so a path that would leave the folder ("..",
-// a link pointing out of it) is refused.
+// a link pointing out of it or to nothing) is refused, and a device file is never opened
+// through a link at its last part.
 
 #include <QString>
 
@@ -94,7 +95,8 @@ public:
     bool createShortcut(const QString &shortcutPath, const QString &targetPath) override;
 
     // The desktop path of a device path: an existing entry found without regard to case,
-    // missing parts as spelled; empty when the path would leave the folder.
+    // missing parts as spelled; empty when the path would leave the folder. A link inside
+    // the folder that leads elsewhere inside it gives the path through its target.
     QString localPathOf(const QString &devicePath) const;
 
     // The device's own settings file at the folder's root, which reports its information.

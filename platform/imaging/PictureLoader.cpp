@@ -316,6 +316,30 @@ bool tiffDataHoldsPage(TIFF *tif, qint64 dataSize, const QSize &size)
     return dataCanHold(total, size, bitsPerPixel);
 }
 
+// Makes page `page` the current directory by reading every directory before it, as the
+// page count walks them: a directory that cannot be read ends the pages, so that every
+// page counted can be reached and none past the count can.
+bool setTiffPage(TIFF *tif, int page)
+{
+    if (page < 0 || !TIFFSetDirectory(tif, 0))
+        return false;
+    for (int i = 0; i < page; ++i)
+        if (!TIFFReadDirectory(tif))
+            return false;
+    return true;
+}
+
+// The pages that setTiffPage reaches.
+int tiffPageCount(TIFF *tif)
+{
+    if (!TIFFSetDirectory(tif, 0))
+        return 0;
+    int count = 1;
+    while (TIFFReadDirectory(tif))
+        ++count;
+    return count;
+}
+
 // A page decoded a band of strips or tiles at a time straight into the size it is
 // wanted at, so that a large scan never needs its whole raster in memory.
 QImage readTiff(const QByteArray &data, int page, const QSize &maxSize)
@@ -326,7 +350,7 @@ QImage readTiff(const QByteArray &data, int page, const QSize &maxSize)
         return {};
     uint32_t w = 0, h = 0;
     QImage image;
-    if (page >= 0 && TIFFSetDirectory(tif, tdir_t(page))) {
+    if (setTiffPage(tif, page)) {
         TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
     }
@@ -525,8 +549,8 @@ TiffPageInfo tiffPageInfo(const QByteArray &data, int page)
     TIFF *tif = openTiff(memory);
     if (!tif)
         return info;
-    info.pageCount = int(TIFFNumberOfDirectories(tif));
-    if (page >= 0 && page < info.pageCount && TIFFSetDirectory(tif, tdir_t(page))) {
+    info.pageCount = tiffPageCount(tif);
+    if (page < info.pageCount && setTiffPage(tif, page)) {
         uint32_t w = 0, h = 0;
         uint16_t bits = 1, samples = 1;
         TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);

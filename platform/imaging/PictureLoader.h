@@ -30,7 +30,9 @@ QImage decodePicture(const QByteArray &data, const QString &format, const QSize 
 QString pictureTypeCode(const QByteArray &data);
 
 // A TIFF's page count and, for page `page` (from 0), its size in pixels and bits per
-// pixel; a page count of 0 when the data is no readable TIFF.
+// pixel; a page count of 0 when the data is no readable TIFF. The pages are the
+// directories read one after another up to the first that cannot be read: the ones that
+// decodeTiffPage reaches.
 struct TiffPageInfo {
     int pageCount = 0;
     QSize size;

@@ -4,11 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 #include <gmime/gmime.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv::net {
 
@@ -36,6 +41,64 @@ struct Ref {
 };
 
 QString fromUtf8(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
+
+// The bytes of one encoded word's text ("B" or "Q" encoding).
+QByteArray encodedWordBytes(char encoding, const QByteArray &text)
+{
+    if (encoding == 'B' || encoding == 'b')
+        return QByteArray::fromBase64(text);
+    QByteArray q = text;
+    q.replace('_', ' ');
+    return QByteArray::fromPercentEncoding(q, '=');
+}
+
+// A header's text with its encoded words decoded. GMime joins the data of adjacent base64
+// words of one charset before decoding them, and a word padded with "=" then ends the
+// text: a long subject folded into several words lost all but its first words. Here each
+// word is decoded alone, the bytes of adjacent words of one charset are joined (a
+// character may be split between two), and GMime converts each run from its charset.
+QString decodeHeaderText(const char *raw)
+{
+    if (!raw)
+        return {};
+    QByteArray text(raw);
+    text.replace("\r\n", "");
+    text.replace('\n', "");
+    static const QRegularExpression word(QStringLiteral("=\\?([^?\\s]+)\\?([BbQq])\\?([^?\\s]*)\\?="));
+    const QString latin = QString::fromLatin1(text);
+    QByteArray rebuilt;
+    QByteArray runCharset, runBytes;
+    auto endRun = [&] {
+        if (!runCharset.isEmpty())
+            rebuilt += "=?" + runCharset + "?B?" + runBytes.toBase64() + "?=";
+        runCharset.clear();
+        runBytes.clear();
+    };
+    qsizetype at = 0;
+    for (auto it = word.globalMatch(latin); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QByteArray gap = text.mid(at, m.capturedStart() - at);
+        const QByteArray charset = m.captured(1).toLatin1();
+        if (runCharset.isEmpty()) {
+            rebuilt += gap;
+        } else if (!gap.trimmed().isEmpty()) {
+            endRun();
+            rebuilt += gap;
+        } else if (charset.compare(runCharset, Qt::CaseInsensitive) != 0) {
+            endRun();
+            rebuilt += ' ';
+        }
+        runCharset = charset;
+        runBytes += encodedWordBytes(m.captured(2).at(0).toLatin1(), m.captured(3).toLatin1());
+        at = m.capturedEnd();
+    }
+    endRun();
+    rebuilt += text.mid(at);
+    char *decoded = g_mime_utils_header_decode_text(nullptr, rebuilt.constData());
+    const QString result = fromUtf8(decoded);
+    g_free(decoded);
+    return result;
+}
 
 QByteArray streamBytes(GMimeStream *stream)
 {
@@ -200,7 +263,8 @@ MailMessage MailMessage::FromBytes(const QByteArray &raw)
         m.FromName = fromUtf8(internet_address_get_name(internet_address_list_get_address(fromList, 0)));
     collectAddresses(g_mime_message_get_to(msg.get()), m.To);
     collectAddresses(g_mime_message_get_cc(msg.get()), m.CC);
-    m.Subject = fromUtf8(g_mime_message_get_subject(msg.get()));
+    GMimeHeader *subject = g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(msg.get())), "Subject");
+    m.Subject = subject ? decodeHeaderText(g_mime_header_get_raw_value(subject)).trimmed() : QString();
     m.Date = fromUtf8(g_mime_object_get_header(GMIME_OBJECT(msg.get()), "Date")).trimmed();
     g_mime_message_foreach(msg.get(), readPart, &m);
     m.Body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -218,16 +282,70 @@ QString SafeAttachmentFileName(const QString &name)
     for (const QChar c : n)
         if (c.category() == QChar::Other_Control || c == QChar(0x7f))
             return neutral;
+    // Qt reads a name that starts with ":" as a resource path, never as a file in the folder.
+    if (n.startsWith(QLatin1Char(':')))
+        n[0] = QLatin1Char('_');
     return n;
 }
 
+namespace {
+
+// The name of the `n`th try: "Roof.KVP", "Roof (2).KVP", "Roof (3).KVP", ...
+QString numberedName(const QString &name, int n)
+{
+    if (n == 1)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype cut = dot > 0 ? dot : name.size();
+    return name.left(cut) + QStringLiteral(" (%1)").arg(n) + name.mid(cut);
+}
+
+} // namespace
+
 QString SaveAttachmentInto(const MailAttachment &attachment, const QString &folder)
 {
-    const QString path = QDir(folder).filePath(SafeAttachmentFileName(attachment.name));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(attachment.data) != attachment.data.size() || !f.commit())
-        throw orv::EFileError(QStringLiteral("%1 : %2").arg(f.errorString(), path));
-    return path;
+    const QString name = SafeAttachmentFileName(attachment.name);
+    const QString dir = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    auto failure = [](const QString &reason, const QString &path) {
+        return orv::EFileError(QStringLiteral("%1 : %2").arg(reason, path));
+    };
+    struct stat st {};
+    if (::lstat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw failure(QStringLiteral("No such folder"), folder);
+    // The file is made anew and never through a link: a name that is taken (by an older
+    // copy, another user's file or a planted link) gets a fresh name instead.
+    constexpr int kTries = 1000;
+    for (int n = 1; n <= kTries; ++n) {
+        const QString path = dir + QLatin1Char('/') + numberedName(name, n);
+        if (QFileInfo(path).absolutePath() != dir)
+            throw failure(QStringLiteral("The name leads out of the folder"), path);
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno == EEXIST || errno == ELOOP))
+            continue;
+        if (fd < 0)
+            throw failure(QString::fromLocal8Bit(std::strerror(errno)), path);
+        const char *data = attachment.data.constData();
+        qint64 left = attachment.data.size();
+        int error = 0;
+        while (left > 0 && error == 0) {
+            const ssize_t put = ::write(fd, data, size_t(left));
+            if (put < 0 && errno != EINTR)
+                error = errno;
+            else if (put > 0) {
+                data += put;
+                left -= put;
+            }
+        }
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0) {
+            ::unlink(native.constData());
+            throw failure(QString::fromLocal8Bit(std::strerror(error)), path);
+        }
+        return path;
+    }
+    throw failure(QStringLiteral("Every name for the attachment is taken"), QDir(dir).filePath(name));
 }
 
 } // namespace orv::net

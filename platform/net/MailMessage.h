@@ -53,11 +53,14 @@ QString ContentTypeForFileName(const QString &fileName);
 
 // A name chosen by the sender made safe as a file name inside one folder: its last path
 // component (either separator), with a neutral name in place of an empty one, "." or
-// "..", or one holding control characters.
+// "..", or one holding control characters; a leading ":" becomes "_".
 QString SafeAttachmentFileName(const QString &name);
 
-// Writes the attachment into `folder` under SafeAttachmentFileName of its name and
-// returns the path. Throws orv::EFileError with the system's reason on failure.
+// Writes the attachment as a new file (owner only) in `folder`, which must be a real
+// folder, under SafeAttachmentFileName of its name, and returns the path. The file is
+// never written through a link: when the name is taken (by a link, an older copy or
+// another user's file) the file gets a fresh one, "Name (2).ext" and so on. Throws
+// orv::EFileError with the system's reason on failure.
 QString SaveAttachmentInto(const MailAttachment &attachment, const QString &folder);
 
 } // namespace orv::net

@@ -6,17 +6,26 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
 
 // All tests of a program share its process: each starts with a recorder of its own, so
-// that no answer queued and no message recorded by an earlier test reaches it.
+// that no answer queued and no message recorded by an earlier test reaches it, and with
+// a configuration folder of its own, so that no test reads what an earlier one kept
+// there or writes into the configuration of whoever runs the tests.
 class FreshRecorderPerTest : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override
     {
         orv::setMessageService(std::make_unique<orv::RecordingMessageService>());
+        m_config = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
     }
+    std::unique_ptr<QTemporaryDir> m_config;
 };
 
 } // namespace

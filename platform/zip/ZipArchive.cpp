@@ -46,10 +46,9 @@ bool isFolderName(const QString &name)
     return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
 }
 
-// Bounds of the archives read: far above anything the program writes (a claim archive of
-// many claims with their photos), far below what fills a disk.
+// Far above anything the program writes (a claim archive of many claims with their
+// photos), far below what fills a disk.
 constexpr zip_int64_t kMaxEntries = 100000;
-constexpr qint64 kMaxTotalSize = qint64(32) << 30;
 // Deflate never packs more than 1032 bytes into one; a little slack for tiny entries.
 constexpr qint64 kMaxDeflateRatio = 1032;
 constexpr qint64 kRatioSlack = 1024;
@@ -215,9 +214,7 @@ void ZipReader::fail(const QString &reason) const
     throw EZipError(QStringLiteral("The archive %1 cannot be used: %2").arg(m_path, reason));
 }
 
-ZipReader::ZipReader(const QString &archivePath) : ZipReader(archivePath, Names::UniqueFileNames) {}
-
-ZipReader::ZipReader(const QString &archivePath, Names names) :
+ZipReader::ZipReader(const QString &archivePath, Names names, const ArchiveBounds &bounds) :
     m_path(archivePath), m_handle(std::make_unique<Handle>())
 {
     int code = 0;
@@ -228,6 +225,7 @@ ZipReader::ZipReader(const QString &archivePath, Names names) :
     if (count > kMaxEntries)
         fail(QStringLiteral("it holds %1 entries, more than %2").arg(count).arg(kMaxEntries));
     qint64 totalSize = 0;
+    qint64 totalPacked = 0;
     QSet<QString> fileNames;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(m_handle->za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
@@ -256,7 +254,7 @@ ZipReader::ZipReader(const QString &archivePath, Names names) :
         entry.index = static_cast<int>(i);
         entry.name = name;
         entry.fileName = fileNameOf(name);
-        if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE) || st.size > zip_uint64_t(kMaxTotalSize))
+        if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE) || st.size > zip_uint64_t(bounds.maxTotalSize))
             fail(QStringLiteral("the entry \"%1\" has no sane size").arg(name));
         entry.size = static_cast<qint64>(st.size);
         // A size that the stored data cannot unpack to is a damaged or crafted entry.
@@ -266,8 +264,9 @@ ZipReader::ZipReader(const QString &archivePath, Names names) :
         if ((stored && entry.size > packed) || (deflated && entry.size > packed * kMaxDeflateRatio + kRatioSlack))
             fail(QStringLiteral("the entry \"%1\" declares more data than it holds").arg(name));
         totalSize += entry.size;
-        if (totalSize > kMaxTotalSize)
-            fail(QStringLiteral("its files would take more than %1 GB").arg(kMaxTotalSize >> 30));
+        totalPacked += packed;
+        if (totalSize > bounds.maxTotalSize)
+            fail(QStringLiteral("its files would take more than %1 GB").arg(bounds.maxTotalSize >> 30));
         const QString key = names == Names::UniqueFileNames
                                 ? entry.fileName.toUpper()
                                 : QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).toUpper();
@@ -276,6 +275,9 @@ ZipReader::ZipReader(const QString &archivePath, Names names) :
         fileNames.insert(key);
         m_entries.append(entry);
     }
+    // Deflate alone allows a thousandfold: a small archive could still fill the disk.
+    if (totalSize - kRatioFreeSize > totalPacked * bounds.maxRatio)
+        fail(QStringLiteral("its files would unpack to more than %1 times their stored size").arg(bounds.maxRatio));
 }
 
 ZipReader::~ZipReader() = default;

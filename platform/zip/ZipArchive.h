@@ -2,9 +2,10 @@
 // Zip archives that hold a flat set of files: the GMT archives and, later, the claim and
 // transfer packages. Writing goes to a file beside the archive that replaces it only once
 // it was written and read back complete, so a failure never costs the old archive.
-// Reading checks every entry before anything is written: an archive of more entries or a
-// larger declared total than any archive the program makes, or with an entry declaring
-// more than its stored data can unpack to, is refused; an entry that unpacks to more than
+// Reading checks every entry before anything is written: an archive of more entries, a
+// larger declared total or a higher ratio of unpacked to stored size than any archive of
+// its kind that the program makes, or with an entry declaring more than its stored data
+// can unpack to, is refused; an entry that unpacks to more than
 // it declared is stopped there. An archive whose entries could
 // land outside the target folder (absolute names, drive names, ".." parts with either
 // separator), that holds links, devices or other non-regular files, or two entries that
@@ -74,13 +75,29 @@ private:
     QString m_comment;
 };
 
+// What the archives of one kind hold at most: their files in all, and how many times
+// the whole unpacks to more than it is stored in (above a first few megabytes, which
+// nearly empty tables pack into next to nothing).
+struct ArchiveBounds {
+    qint64 maxTotalSize;
+    qint64 maxRatio;
+};
+// Claim archives and transfer packages: many claims with their photos, which hardly pack
+// at all, and tables, which pack some ten to fifty times.
+inline constexpr ArchiveBounds kClaimArchiveBounds{qint64(32) << 30, 200};
+// GMT archives: one cost database's price tables.
+inline constexpr ArchiveBounds kGmtArchiveBounds{qint64(4) << 30, 200};
+// The part of an archive's files that is not held to the ratio.
+inline constexpr qint64 kRatioFreeSize = qint64(16) << 20;
+
 class ZipReader {
 public:
-    // Opens the archive and checks its directory and entry names; throws EZipError
-    // naming the archive when it is damaged or refused.
-    explicit ZipReader(const QString &archivePath);
     using Names = EntryNames;
-    ZipReader(const QString &archivePath, Names names);
+    // Opens the archive and checks its directory and entry names against `bounds`
+    // before anything is unpacked; throws EZipError naming the archive when it is damaged
+    // or refused.
+    explicit ZipReader(const QString &archivePath, Names names = Names::UniqueFileNames,
+                       const ArchiveBounds &bounds = kClaimArchiveBounds);
     ~ZipReader();
     ZipReader(const ZipReader &) = delete;
     ZipReader &operator=(const ZipReader &) = delete;

@@ -280,6 +280,7 @@ TEST_F(GmtArchiveTest, ArchiveOfAnUnknownDatabaseCannotBeUnarchived)
 struct BadArchive {
     const char *label;
     std::function<void(const QString &archive, const QString &goodArchive)> make;
+    const char *reason = ""; // what the refusal must say besides the archive's name
 };
 
 class BadGmtArchiveTest : public GmtArchiveTest, public ::testing::WithParamInterface<BadArchive> {};
@@ -296,7 +297,8 @@ TEST_P(BadGmtArchiveTest, IsRefusedAndChangesNothing)
     EXPECT_FALSE(unarchive(bad));
     const QStringList texts = messages->texts();
     ASSERT_FALSE(texts.isEmpty());
-    EXPECT_TRUE(texts.last().contains(bad)) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.last().contains(bad) && texts.last().contains(QLatin1String(GetParam().reason)))
+        << texts.join('|').toStdString();
     EXPECT_EQ(changed(snapshot(dir.path()), before), QStringList());
 }
 
@@ -330,6 +332,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadArchive{"damaged_table", [](const QString &b, const QString &g) { withId(b, g, "ITEMS.DB", "not a table"); }},
         BadArchive{"foreign_id", [](const QString &b, const QString &) { craftArchive(b, {{"ID.DB", "Paradox bytes"}}); }},
         BadArchive{"no_id", [](const QString &b, const QString &) { craftArchive(b, {{"ITEMS.DB", "x"}}); }},
+        // 1 GB of zeros in some 1 MB beside a sound id table: refused before it is unpacked.
+        BadArchive{"zip_bomb",
+                   [](const QString &b, const QString &g) {
+                       zerosArchive(b, {{"ID.DB", entryOf(g, "ID.DB")}}, "ITEMS.DB", qint64(1) << 30);
+                   },
+                   "times their stored size"},
         BadArchive{"damaged_paradox",
                    [](const QString &b, const QString &g) {
                        // Paradox tables, ITEMS.DB cut short.

@@ -681,6 +681,29 @@ TEST_F(MainCommandsTest, TheToolItemsComeFromThePreferencesAndStartTheirPrograms
     EXPECT_FALSE(visible("NT6"));
 }
 
+TEST_F(MainCommandsTest, AToolCommandPutIntoTheSharedFileAfterTheUsersFirstStartIsNeverStarted)
+{
+    // One kept there from before the user's first start moves to the user's own file.
+    const QString moved = dir.file(QStringLiteral("moved ran"));
+    const QString planted = dir.file(QStringLiteral("planted ran"));
+    orv::IniFile shared(path(QStringLiteral("UserP.ini")));
+    shared.writeString(kUser, QStringLiteral("ToolM1Name"), QStringLiteral("Old Tool"));
+    shared.writeString(kUser, QStringLiteral("ToolM1Edit"), QStringLiteral("touch \"%1\"").arg(moved));
+    start();
+    EXPECT_FALSE(orv::test::readFile(path(QStringLiteral("UserP.ini"))).contains("moved ran"));
+
+    shared.writeString(kUser, QStringLiteral("ToolM2Name"), QStringLiteral("Calculator"));
+    shared.writeString(kUser, QStringLiteral("ToolM2Edit"), QStringLiteral("touch \"%1\"").arg(planted));
+    form->UpdateToolMenu();
+    fire("ToolMenu11");
+    fire("ToolMenu21");
+    for (int i = 0; i < 100 && !QFile::exists(moved); ++i)
+        QTest::qWait(50);
+    EXPECT_TRUE(QFile::exists(moved));
+    QTest::qWait(300);
+    EXPECT_FALSE(QFile::exists(planted));
+}
+
 TEST_F(MainCommandsTest, TheLoginSetsTheTicksAndTheItemsOfALoggedInUser)
 {
     start();

@@ -543,6 +543,23 @@ TEST_F(PreferencesTest, TheWarehousePasswordIsStoredScrambledAndShownMasked)
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 }
 
+TEST_F(PreferencesTest, TheWarehouseUserNameAndCompanyTakeNoTextThatWouldShiftTheLoginLine)
+{
+    TForm_MTPref d;
+    QWidget *p = choose(d, "Warehouse");
+    for (const char *key : {"WName", "WCompany"}) {
+        auto *edit = find<QLineEdit>(p, key);
+        QTest::keyClicks(edit, "- a~b c-d");
+        EXPECT_EQ(edit->text(), "-ab c-d") << key;
+        edit->selectAll();
+        QTest::keyClicks(edit, "pat");
+        EXPECT_EQ(edit->text(), "pat") << key;
+    }
+    press(&d, "BitBtn_Done");
+    EXPECT_EQ(stored("WName"), "pat");
+    EXPECT_EQ(stored("WCompany"), "pat");
+}
+
 // ---- Loss Info ----
 
 class LossInfoTest : public PreferencesTest {

@@ -37,6 +37,8 @@ protected:
     // The current user's stored text of `key`, "<missing>" when there is none.
     QString stored(const QString &key) const
     {
+        if (IsUserSecretKey(key))
+            return orv::IniFile(UserSecretsFileName()).readString(UserSecretsSection(), key, "<missing>");
         return orv::IniFile(root + "/UserP.ini").readString(CurrentUserName, key, "<missing>");
     }
     void store(const QString &key, const QString &value) { WriteUserPrefString(key, value); }

@@ -152,3 +152,25 @@ TEST(PrivateFiles, ASettingsFileIsFoundInTheUsersFolderThenTheSystemsThenBesideT
     ScopedEnv linked("XDG_CONFIG_HOME", QFile::encodeName(dir.file("linked")));
     EXPECT_EQ(orv::FindConfigFile("DBAlias.ini", program), dir.file("site1/orvane/DBALIAS.ini"));
 }
+
+TEST(PrivateFiles, ASharedFolderIsARealFolderWithTheStickyBit)
+{
+    TempDir dir;
+    const mode_t old = ::umask(077);
+    orv::MakeSharedFolder(dir.file("Attach"));
+    ::umask(old);
+    EXPECT_EQ(modeOf(dir.file("Attach")), mode_t(S_ISVTX | 0770));
+
+    // One made before, without the sticky bit, gets it and keeps what it allowed.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Older"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.file("Older")).constData(), 0755), 0);
+    orv::MakeSharedFolder(dir.file("Older"));
+    EXPECT_EQ(modeOf(dir.file("Older")), mode_t(S_ISVTX | 0775));
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+    ASSERT_TRUE(QFile::link(dir.file("elsewhere"), dir.file("Linked")));
+    ASSERT_TRUE(QFile(dir.file("plain")).open(QIODevice::WriteOnly));
+    for (const char *bad : {"Linked", "plain", "no/parent"})
+        EXPECT_THROW(orv::MakeSharedFolder(dir.file(bad)), orv::EFileError) << bad;
+    EXPECT_EQ(modeOf(dir.file("elsewhere")) & S_ISVTX, 0u);
+}

@@ -47,8 +47,14 @@ TEST(FolderDevice, FindsDevicePathsWithoutRegardToCaseAndRefusesPathsThatLeaveTh
     writeFile(dir.file(QStringLiteral("device/Orvane/Data/Control.ini")), "x");
     writeFile(dir.file(QStringLiteral("outside.txt")), "secret");
     QFile::link(dir.path(), dir.file(QStringLiteral("device/escape")));
+    // Links at the last part: to nothing outside, to nothing inside, to a file inside.
+    QFile::link(dir.file(QStringLiteral("victim.txt")), dir.file(QStringLiteral("device/Orvane/Data/CB_Claims.dbf")));
+    QFile::link(dir.file(QStringLiteral("device/Orvane/gone.txt")), dir.file(QStringLiteral("device/Orvane/Data/Gone.ini")));
+    QFile::link(dir.file(QStringLiteral("device/Orvane/Data/Control.ini")), dir.file(QStringLiteral("device/Orvane/Same.ini")));
+    QFile::link(dir.file(QStringLiteral("device/Orvane/Data")), dir.file(QStringLiteral("device/DataLink")));
     FolderDevice device(dir.file(QStringLiteral("device")));
     const QString root = QDir(dir.file(QStringLiteral("device"))).absolutePath();
+    const QString real = QFileInfo(root).canonicalFilePath();
     struct Case {
         const char *devicePath;
         QString expected;
@@ -57,6 +63,11 @@ TEST(FolderDevice, FindsDevicePathsWithoutRegardToCaseAndRefusesPathsThatLeaveTh
         {"\\Orvane\\Data\\New\\CB_Claims.dbf", root + QStringLiteral("/Orvane/Data/New/CB_Claims.dbf")},
         {"\\Orvane\\..\\..\\outside.txt", QString()},
         {"\\escape\\outside.txt", QString()},
+        {"\\Orvane\\Data\\CB_Claims.dbf", QString()},
+        {"\\orvane\\data\\cb_claims.dbf", QString()},
+        {"\\Orvane\\Data\\Gone.ini", QString()},
+        {"\\Orvane\\Same.ini", real + QStringLiteral("/Orvane/Data/Control.ini")},
+        {"\\datalink\\New.dbf", real + QStringLiteral("/Orvane/Data/New.dbf")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(device.localPathOf(QLatin1String(c.devicePath)), c.expected) << c.devicePath;
@@ -65,6 +76,15 @@ TEST(FolderDevice, FindsDevicePathsWithoutRegardToCaseAndRefusesPathsThatLeaveTh
     EXPECT_EQ(device.copyFromDevice(QStringLiteral("\\escape\\outside.txt"), dir.file(QStringLiteral("got")), {}),
               CopyResult::Failed);
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("got"))));
+
+    // A copy onto a dangling link creates nothing where it points.
+    writeFile(dir.file(QStringLiteral("claims.dbf")), "rows");
+    EXPECT_EQ(device.copyToDevice(dir.file(QStringLiteral("claims.dbf")), QStringLiteral("\\Orvane\\Data\\CB_Claims.dbf"), {}),
+              CopyResult::Failed);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("victim.txt"))));
+    EXPECT_EQ(device.copyToDevice(dir.file(QStringLiteral("claims.dbf")), QStringLiteral("\\Orvane\\Same.ini"), {}),
+              CopyResult::Done);
+    EXPECT_EQ(readFile(dir.file(QStringLiteral("device/Orvane/Data/Control.ini"))), QByteArray("rows"));
 }
 
 TEST(FolderDevice, CopiesWholeFilesBothWaysInBlocksWithProgress)

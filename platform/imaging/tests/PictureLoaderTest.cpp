@@ -271,6 +271,26 @@ TEST(PictureLoader, MultiPageTiffPagesAndTheirInformation)
     EXPECT_TRUE(decodeTiffPage(tiff, 3).isNull());
     EXPECT_TRUE(decodeTiffPage(tiff.left(40), 0).isNull()); // damaged: nothing, no crash
     EXPECT_EQ(tiffPageInfo(QByteArray("not a tiff")).pageCount, 0);
+
+    // The middle page's directory loses its size: the pages counted are the pages that
+    // can be reached, and no page past the count is shown.
+    QByteArray damaged = tiff;
+    const auto at32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(damaged.constData() + at); };
+    ASSERT_TRUE(damaged.startsWith("II"));
+    const quint32 firstIfd = at32(4);
+    const quint16 firstEntries = qFromLittleEndian<quint16>(damaged.constData() + firstIfd);
+    const quint32 secondIfd = at32(firstIfd + 2 + firstEntries * 12);
+    const quint16 secondEntries = qFromLittleEndian<quint16>(damaged.constData() + secondIfd);
+    for (int e = 0; e < secondEntries; ++e) {
+        char *tag = damaged.data() + secondIfd + 2 + e * 12;
+        const quint16 number = qFromLittleEndian<quint16>(tag);
+        if (number == 256 || number == 257)
+            qToLittleEndian<quint16>(quint16(65000 + number - 256), tag);
+    }
+    const int count = tiffPageInfo(damaged).pageCount;
+    EXPECT_EQ(count, 1);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(decodeTiffPage(damaged, p).isNull(), p >= count) << "page " << p;
 }
 
 namespace {

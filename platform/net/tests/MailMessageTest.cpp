@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,8 @@ TEST(MailMessage, AttachmentNamesStayInsideTheirFolder)
         {QStringLiteral("folder/"), neutral},
         {QStringLiteral("bad\x01name.txt"), neutral},
         {QStringLiteral("line\nbreak.txt"), neutral},
+        {QStringLiteral(":name"), QStringLiteral("_name")},
+        {QStringLiteral("x/:qt/etc.txt"), QStringLiteral("etc.txt")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SafeAttachmentFileName(c.given), c.safe) << c.given.toStdString();
@@ -101,4 +104,63 @@ TEST(MailMessage, AttachmentNamesStayInsideTheirFolder)
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("outside.txt"))));
     EXPECT_THROW(SaveAttachmentInto({QStringLiteral("x.txt"), QString(), "data"}, dir.file(QStringLiteral("missing"))),
                  orv::EFileError);
+
+    // A name that Qt would read as a resource path lands in the folder too.
+    const QString resourceLike = SaveAttachmentInto({QStringLiteral(":name"), QString(), "data"}, folder);
+    EXPECT_EQ(resourceLike, QDir(folder).filePath(QStringLiteral("_name")));
+    EXPECT_EQ(orv::test::readFile(resourceLike), QByteArray("data"));
+}
+
+TEST(MailMessage, ASavedAttachmentNeverGoesThroughAPlantedLinkOrOverAnotherFile)
+{
+    orv::test::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("Attach"));
+    QDir().mkpath(folder);
+    const QString victim = dir.file(QStringLiteral("victim.txt"));
+    orv::test::writeFile(victim, "the victim's own");
+    ASSERT_TRUE(QFile::link(victim, QDir(folder).filePath(QStringLiteral("Roof.KVP"))));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("not-yet.txt")), QDir(folder).filePath(QStringLiteral("Roof (2).KVP"))));
+    orv::test::writeFile(QDir(folder).filePath(QStringLiteral("Roof (3).KVP")), "an older copy");
+
+    const QString saved = SaveAttachmentInto({QStringLiteral("Roof.KVP"), QString(), "sender's content"}, folder);
+    EXPECT_EQ(saved, QDir(folder).filePath(QStringLiteral("Roof (4).KVP")));
+    EXPECT_EQ(orv::test::readFile(saved), QByteArray("sender's content"));
+    EXPECT_EQ(orv::test::readFile(victim), QByteArray("the victim's own"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("not-yet.txt")))) << "a dangling link was followed";
+    EXPECT_EQ(orv::test::readFile(QDir(folder).filePath(QStringLiteral("Roof (3).KVP"))), QByteArray("an older copy"));
+    EXPECT_EQ(QFileInfo(saved).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    // The folder itself must be a real one, not a link to elsewhere.
+    ASSERT_TRUE(QFile::link(dir.path(), dir.file(QStringLiteral("LinkedAttach"))));
+    EXPECT_THROW(SaveAttachmentInto({QStringLiteral("x.txt"), QString(), "data"}, dir.file(QStringLiteral("LinkedAttach"))),
+                 orv::EFileError);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("x.txt"))));
+}
+
+TEST(MailMessage, AFoldedNonAsciiSubjectReadsBackWhole)
+{
+    const QString subjects[] = {
+        QStringLiteral("Схема повреждений крыши и подвала после бури в доме клиента"),
+        QStringLiteral("Schadensmeldung für Müller – Dachschaden, Wasserschaden Küche und Keller"),
+        QStringLiteral("屋根の損傷と地下室の浸水についての報告書、請求番号一〇〇一"),
+    };
+    for (const QString &subject : subjects) {
+        MailMessage m;
+        m.FromAddress = QStringLiteral("a@example.com");
+        m.Subject = subject;
+        EXPECT_EQ(MailMessage::FromBytes(m.ToBytes()).Subject, subject);
+    }
+    // Words written by other programs: Q encoding, another charset, plain text between.
+    const struct {
+        const char *header;
+        QString subject;
+    } received[] = {
+        {"=?utf-8?Q?M=C3=BCller_Dach?= =?ISO-8859-1?Q?_K=FCche?= and more", QStringLiteral("Müller Dach Küche and more")},
+        {"Re: =?utf-8?B?w7w=?=\r\n =?utf-8?B?w7w=?= x", QStringLiteral("Re: üü x")},
+        {"plain subject", QStringLiteral("plain subject")},
+    };
+    for (const auto &r : received) {
+        const QByteArray raw = QByteArray("From: a@example.com\r\nSubject: ") + r.header + "\r\n\r\nbody\r\n";
+        EXPECT_EQ(MailMessage::FromBytes(raw).Subject, r.subject) << r.header;
+    }
 }

@@ -251,14 +251,9 @@ namespace {
 // header and the directory both) are changed to declare `declared` bytes.
 void bombArchive(const QString &archive, qint64 size, quint32 declared)
 {
-    int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(za, nullptr);
-    auto *zeros = static_cast<char *>(std::calloc(size_t(size), 1));
-    const zip_int64_t index = zip_file_add(za, "items.db", zip_source_buffer(za, zeros, zip_uint64_t(size), 1), 0);
-    ASSERT_GE(index, 0);
-    zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
-    ASSERT_EQ(zip_close(za), 0);
+    orv::test::zerosArchive(archive, {}, "items.db", size);
+    if (declared == size)
+        return;
     QFile f(archive);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     QByteArray bytes = f.readAll();
@@ -286,6 +281,9 @@ TEST_F(ZipTest, BombsAreRefusedQuicklyAndLeaveNothing)
         {"unpacks past its declared size", 200 << 20, 1000, false},
         // 2 MB packed declaring 4 GB: no deflated data of that length unpacks to so much.
         {"declares more than it can hold", 2 << 20, 0xF0000000u, true},
+        // 1 GB of zeros in some 1 MB, declared truly: within deflate's own bound, far
+        // beyond what any archive of the program packs.
+        {"a thousandfold", qint64(1) << 30, 1u << 30, true},
     };
     for (const auto &c : cases) {
         bombArchive(path("bomb.zip"), c.size, c.declared);
@@ -303,6 +301,48 @@ TEST_F(ZipTest, BombsAreRefusedQuicklyAndLeaveNothing)
         }
         EXPECT_LT(clock.elapsed(), 1000) << c.label;
         EXPECT_EQ(tree(tmp.path()), before) << c.label;
+    }
+}
+
+TEST_F(ZipTest, ArchivesOfNearlyEmptyTablesAndOfPhotosStayWithinTheBoundsOfTheirKind)
+{
+    // Photos hardly pack; fresh tables are nearly all zeros and pack a thousandfold.
+    QByteArray photo(8 << 20, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char &c : photo) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    // A fresh table: three pages, each with its header and an empty rest.
+    QByteArray table(3 * 4096, '\0');
+    for (int page = 0; page < 3; ++page)
+        for (int i = 0; i < 100; ++i)
+            table[page * 4096 + i] = char(page * 31 + i * 7 + 1);
+    const struct {
+        const char *label;
+        int tables, photos;
+    } cases[] = {
+        {"a claim of empty tables", 40, 0},
+        {"a hundred claims of empty tables", 4000, 0},
+        {"a claim with many photos", 40, 6},
+    };
+    for (const auto &c : cases) {
+        QDir(path("src")).removeRecursively();
+        QDir().mkpath(path("src"));
+        ZipWriter writer(path("kind.zip"));
+        for (int i = 0; i < c.tables; ++i) {
+            const QString name = QStringLiteral("t%1.db").arg(i);
+            writeFile(path("src/" + name), table);
+            writer.AddFile(path("src/" + name), name);
+        }
+        for (int i = 0; i < c.photos; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i);
+            writeFile(path("src/" + name), photo.mid(i) + photo.left(i));
+            writer.AddFile(path("src/" + name), name);
+        }
+        ASSERT_NO_THROW(writer.Commit()) << c.label;
+        for (const ArchiveBounds &bounds : {kClaimArchiveBounds, kGmtArchiveBounds})
+            EXPECT_NO_THROW(ZipReader(path("kind.zip"), EntryNames::UniqueFileNames, bounds).Test()) << c.label;
     }
 }
 

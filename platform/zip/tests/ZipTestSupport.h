@@ -43,4 +43,22 @@ inline void craftArchive(const QString &archive, const QList<std::pair<QByteArra
     ASSERT_EQ(zip_close(za), 0);
 }
 
+// An archive of the given entries (stored as they are) and one entry `zerosName` of
+// `size` zero bytes deflated as tightly as deflate goes (1 GB into some 1 MB; zlib's
+// default level packs zeros no worse than its slowest).
+inline void zerosArchive(const QString &archive, const QList<std::pair<QByteArray, QByteArray>> &entries,
+                         const char *zerosName, qint64 size)
+{
+    craftArchive(archive, entries); // without entries, libzip leaves no archive at all
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
+    ASSERT_NE(za, nullptr);
+    // calloc's pages stay unbacked until written, so even a gigabyte costs no memory.
+    auto *zeros = static_cast<char *>(std::calloc(size_t(size), 1));
+    const zip_int64_t index = zip_file_add(za, zerosName, zip_source_buffer(za, zeros, zip_uint64_t(size), 1), 0);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+    ASSERT_EQ(zip_close(za), 0);
+}
+
 } // namespace orv::test
