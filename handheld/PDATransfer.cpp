@@ -81,8 +81,11 @@ TClaimGridValues DefaultClaimGrid()
 
 // ---------------------------------------------------------------- TControlFileObj
 
+// A device whose database was already locked at load gives no grid settings; its grid
+// shows, and an unlock writes, the defaults rather than empty titles and zero widths.
 TControlFileObj::TControlFileObj(TPDATransfer *transfer)
     : Transfer(transfer)
+    , ClaimGrid(DefaultClaimGrid())
 {
 }
 
@@ -161,6 +164,12 @@ void TControlFileObj::ReadClaimGrid()
         TClaimGridValuesInfo &f = ClaimGrid.Fields[i];
         f.Title = ini.readString(section, QStringLiteral("Claim Grid Title %1").arg(i), defaults.Fields[i].Title);
         f.Width = ini.readInteger(section, QStringLiteral("Claim Grid Width %1").arg(i), defaults.Fields[i].Width);
+        // Earlier unlocks of a database locked at load wrote blank titles and zero widths,
+        // which leave a column nothing to show.
+        if (f.Title.trimmed().isEmpty())
+            f.Title = defaults.Fields[i].Title;
+        if (f.Width < 1)
+            f.Width = defaults.Fields[i].Width;
         f.Order = ini.readInteger(section, QStringLiteral("Claim Column Order %1").arg(i), defaults.Fields[i].Order);
     }
     ClaimGrid.SortColumn = quint8(ini.readInteger(section, QStringLiteral("Claim Sort Column"), defaults.SortColumn));

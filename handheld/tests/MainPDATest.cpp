@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
+#include <QHeaderView>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -540,6 +541,37 @@ TEST_F(MainPDATest, TransferClaimsFetchesTheTablesAndDoneSendsBackTheChangedOnes
     // Every local table was packed and indexed anew.
     for (const HandheldTableLayout *layout : HandheldTables())
         EXPECT_EQ(xbaseTagOrder(layout->indexPath(work)).size(), size_t(layout->tags.size())) << layout->name.toStdString();
+}
+
+TEST_F(MainPDATest, AHandheldJustInstalledShowsItsClaimsInColumnsWideEnoughForTitlesAndValues)
+{
+    // As a new user meets it: an empty device folder gets the program, then its claims show.
+    connectHandheld();
+    ASSERT_TRUE(docked()) << joined().toStdString();
+    ASSERT_EQ(page(), piCEInterface) << joined().toStdString();
+    ASSERT_TRUE(WriteHandheldTable(deviceData(), ClaimsTable(), {claimRow(5, -300, QStringLiteral("Ames"))}, {}));
+    rec->clear();
+    CEIO->btnTransferClaims->click();
+    ASSERT_EQ(page(), piClaimManagement) << joined().toStdString();
+
+    const TClaimGridValues defaults = DefaultClaimGrid();
+    for (int i = 0; i < kPDAGridFields; ++i) {
+        const QString key = QStringLiteral("Claim Grid Width %1").arg(i);
+        EXPECT_EQ(deviceControl().readInteger(QStringLiteral("Claims Grid"), key, -1), defaults.Fields[size_t(i)].Width) << key.toStdString();
+    }
+    orv::dataui::DataGrid *grid = CEIO->dbgPDAClaimGrid;
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    const QHeaderView *header = grid->horizontalHeader();
+    QStringList titles;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+        titles << title;
+        const QString value = grid->model()->index(0, c).data().toString();
+        const int needed = std::max(header->fontMetrics().horizontalAdvance(title), grid->fontMetrics().horizontalAdvance(value));
+        EXPECT_GE(grid->columnWidth(c), needed) << title.toStdString() << " / " << value.toStdString();
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Insured Name"), QStringLiteral("Policy #"), QStringLiteral("Claim #"),
+                                   QStringLiteral("Our File #"), QStringLiteral("Loss Address"), QStringLiteral("Date of Loss")}));
 }
 
 TEST_F(MainPDATest, DoneAfterTheLockWasTakenOverCopiesNothing)

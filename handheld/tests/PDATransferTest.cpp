@@ -137,13 +137,26 @@ TEST_F(PDATransferTest, TheClaimGridIsReadAndWrittenOnlyWhileUnlocked)
     writeFile(deviceControl(), controlIni(1, 2, 3) + "[Claims Grid]\r\nClaim Grid Width 0=5\r\n");
     ASSERT_TRUE(control().LoadPDAInfo());
     EXPECT_TRUE(control().Locked);
-    EXPECT_EQ(control().ClaimGrid.Fields[0].Width, 0); // kept: nothing was read
+    EXPECT_EQ(control().ClaimGrid, DefaultClaimGrid()); // nothing was read: the defaults held
 
     control().ClaimGrid = DefaultClaimGrid();
     ASSERT_TRUE(control().WriteControlIni());
     const orv::IniFile local(control().LocalControlIni());
     EXPECT_EQ(local.readString(QStringLiteral("Claims Grid"), QStringLiteral("Claim Grid Width 0"), {}), QStringLiteral("5"));
     EXPECT_FALSE(local.valueExists(QStringLiteral("Claims Grid"), QStringLiteral("Claim View")));
+}
+
+TEST_F(PDATransferTest, BlankTitlesAndWidthsBelowOneReadAsTheDefaults)
+{
+    writeFile(deviceControl(), controlIni(0, 2, 0) +
+                                   "[Claims Grid]\r\nClaim Grid Title 0=\r\nClaim Grid Width 0=0\r\n"
+                                   "Claim Grid Title 1=Policy\r\nClaim Grid Width 1=-3\r\n"
+                                   "Claim Grid Title 2= \r\nClaim Grid Width 2=99\r\n");
+    ASSERT_TRUE(control().LoadPDAInfo());
+    TClaimGridValues expected = DefaultClaimGrid();
+    expected.Fields[1].Title = QStringLiteral("Policy");
+    expected.Fields[2].Width = 99;
+    EXPECT_EQ(control().ClaimGrid, expected);
 }
 
 TEST_F(PDATransferTest, TheLockProtocol)

@@ -937,6 +937,17 @@ bool dragPast(QWidget *target, const QPoint &at)
     return accepted;
 }
 
+// The widget a drag at `at` of `over` is given to, found as Qt finds it: the deepest
+// widget there, then up its parents to the first that takes drops.
+QWidget *dropTargetAt(QWidget *over, const QPoint &at)
+{
+    QWidget *window = over->window();
+    QWidget *target = window->childAt(over->mapTo(window, at));
+    while (target && !target->acceptDrops())
+        target = target->parentWidget();
+    return target;
+}
+
 } // namespace
 
 // Claims dragged between the claim grid and the handheld's claim page by the mouse and
@@ -1008,7 +1019,10 @@ TEST_F(ViewsTest, ClaimsDragBetweenTheClaimGridAndTheHandheldByTheirEvents)
     w->tsPDAChange(0);
     ASSERT_FALSE(w->xqryCBClaims->isEmpty());
     QList<bool> overDesktop, allowed;
+    QWidget *onRow = nullptr, *belowRows = nullptr;
     TCEIODragDropHook::DragRunner() = [&](TCEIODragDropHook &hook) {
+        onRow = dropTargetAt(viewport, at);
+        belowRows = dropTargetAt(viewport, QPoint(at.x(), viewport->height() - 4));
         overDesktop << dragPast(viewport, at);
         allowed << MainPDAHook->CanDropHandheldClaim(form->ClaimGrid, at.x(), at.y());
         for (QTabBar *tabs : {form->TabSet1, form->TabSet2})
@@ -1023,6 +1037,8 @@ TEST_F(ViewsTest, ClaimsDragBetweenTheClaimGridAndTheHandheldByTheirEvents)
     };
     w->Hooks->DragDropHook->BeginGridDrag(w->dbgPDAClaimGrid, false);
     EXPECT_FALSE(MainPDAHook->NewToDesktop);
+    EXPECT_EQ(onRow, viewport) << (onRow ? onRow->objectName().toStdString() : "none");
+    EXPECT_EQ(belowRows, viewport) << (belowRows ? belowRows->objectName().toStdString() : "none");
     ASSERT_GE(allowed.size(), 3);
     EXPECT_TRUE(allowed[0]) << "the claim grid";
     EXPECT_TRUE(allowed.contains(false)) << "a drawer that does not hold the desktop copy";
