@@ -16,6 +16,7 @@
 #include "foundation/DataRoot.h"
 #include "foundation/Kvwdata.h"
 #include "pricing/Gchangep.h"
+#include "platform/db/TableOps.h"
 #include "pricing/Locfacc.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -163,26 +166,42 @@ std::vector<double> materialCosts(const QString &claimDir)
     return out;
 }
 
+// Puts the pristine table back over the same file, as another workstation's write would:
+// the engine may still hold a connection to it from the run before, and a file deleted and
+// copied anew would leave that connection on the old, repriced one.
+void restorePristine(const QString &pristine, const QString &repairs)
+{
+    QFile from(pristine), to(repairs);
+    if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::ReadWrite)) {
+        std::fprintf(stderr, "cannot put back %s\n", qPrintable(repairs));
+        std::abort();
+    }
+    const QByteArray bytes = from.readAll();
+    if (to.write(bytes) != bytes.size() || !to.resize(bytes.size()) || !to.flush()) {
+        std::fprintf(stderr, "cannot put back %s\n", qPrintable(repairs));
+        std::abort();
+    }
+}
+
 // Every repetition reprices the same unpriced line items: the pristine table is put back
 // before each, so that every run finds every price to change and writes it.
 void BM_RepriceEstimate(benchmark::State &state)
 {
     LargeClaim &c = largeClaim();
-    const QString repairs = QDir(c.claimDir).filePath(QStringLiteral("Repairs.db"));
+    // The file as the engine finds it: its name's case is the claim template's.
+    const QString repairs = orv::db::tablePath(c.claimDir, QStringLiteral("Repairs.db"));
     const QString pristine = QDir(c.dir.path()).filePath(QStringLiteral("Repairs.pristine"));
     if (!QFile::exists(pristine))
         QFile::copy(repairs, pristine);
     // A repetition finds the prices of the one before it: the comparison is with the
     // pristine prices.
-    QFile::remove(repairs);
-    QFile::copy(pristine, repairs);
+    restorePristine(pristine, repairs);
     const std::vector<double> before = materialCosts(c.claimDir);
     bool ended = true;
     size_t changedLeast = before.size();
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(repairs);
-        QFile::copy(pristine, repairs);
+        restorePristine(pristine, repairs);
         state.ResumeTiming();
         TGlobalChangeForm form;
         form.UpdateMode = UpdateAll;
