@@ -130,7 +130,7 @@ TFNewCoverage::TFNewCoverage(QWidget *owner) : TFormDialog(owner)
     CoverageGrid->setTitleClickSorts(false);
     orv::dataui::GridColumn titleColumn, descriptionColumn;
     titleColumn.fieldName = titleColumn.title = QStringLiteral("Title");
-    titleColumn.width = 16;
+    titleColumn.width = 19;
     descriptionColumn.fieldName = descriptionColumn.title = QStringLiteral("Description");
     descriptionColumn.width = 20;
     CoverageGrid->setColumns({titleColumn, descriptionColumn});

@@ -59,6 +59,8 @@ TSal_DedORForm::TSal_DedORForm(QWidget *owner, double currentDeductible, int mod
     ECurrent->setObjectName(QStringLiteral("ECurrent"));
     ECurrent->setReadOnly(true);
     ECurrent->setFocusPolicy(Qt::NoFocus);
+    // A whole amount shows however narrow the layout would make the box.
+    ECurrent->setMinimumWidth(ECurrent->fontMetrics().horizontalAdvance(QStringLiteral("$ 9,999,999.99")) + 16);
     PaintEntryBox(ECurrent, false);
     current->addWidget(LCurrent2, 0, 0);
     current->addWidget(LCurrent, 1, 0);

@@ -33,6 +33,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMsgId = 999;
@@ -427,15 +429,28 @@ void TForm_GPrint::fitToScreen()
 {
     auto *scroller = findChild<QScrollArea *>(QStringLiteral("BodyScroller"));
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
-    // Never a sideways scroll bar: the body is narrow enough for any screen.
-    scroller->setMinimumWidth(Body->minimumSizeHint().width() + bar);
+    // No sideways scroll bar where the screen is wide enough for the body; a narrower
+    // screen scrolls the body sideways too, never the buttons.
+    int widest = Body->minimumSizeHint().width() + bar;
+    if (const QScreen *s = screen())
+        widest = std::min(widest, s->availableGeometry().width() - (sizeHint().width() - scroller->sizeHint().width()));
+    scroller->setMinimumWidth(widest);
+    if (const QScreen *s = screen()) {
+        // The layout's own margins come on top: what is still over the screen comes off
+        // the body's minimum.
+        const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
+        const int over = minimumSizeHint().width() - (s->availableGeometry().width() - 2 * frame);
+        if (over > 0)
+            scroller->setMinimumWidth(std::max(0, widest - over));
+    }
     const QSize body = Body->sizeHint().expandedTo(Body->minimumSizeHint());
     const QSize chrome = sizeHint() - scroller->sizeHint();
     QSize want(body.width() + bar + chrome.width(), body.height() + chrome.height());
     if (const QScreen *s = screen()) {
         // The window's own frame and title are not known before it shows: room for both.
         const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-        want = want.boundedTo(s->availableGeometry().size() - QSize(0, 2 * title));
+        const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
+        want = want.boundedTo(s->availableGeometry().size() - QSize(2 * frame, 2 * title));
     }
     resize(want.expandedTo(minimumSizeHint()));
 }

@@ -188,7 +188,7 @@ void TMainForm::Find1Click()
     SD1.setColumns({
         {QStringLiteral("ClaimNumber"), 14, QStringLiteral("Our File #")},
         {QStringLiteral("UsersClaimName"), 18, QStringLiteral("Client Claim #")},
-        {QStringLiteral("PolicyNumber"), 16, QStringLiteral("Policy #")},
+        {QStringLiteral("PolicyNumber"), 17, QStringLiteral("Policy #")},
         {QStringLiteral("Agency"), 20, QStringLiteral("Agency")},
         {QStringLiteral("Carrier"), 20, QStringLiteral("Carrier")},
         {QStringLiteral("ADJLastname"), 20, QStringLiteral("Adjuster")},
