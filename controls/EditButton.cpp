@@ -4,7 +4,10 @@
 #include "platform/core/MessageService.h"
 
 #include <QIcon>
+#include <QLineEdit>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace orv::controls {
 
@@ -129,6 +132,12 @@ void PlaceEditButton(QWidget *editBox, QWidget *button, int width)
     const int side = editBox->height();
     button->setGeometry(width - side, editBox->y(), side, side);
     editBox->resize(width - side - 2, editBox->height());
+}
+
+int CalendarButtonPart::WholeDateWidth(const QLineEdit *editBox, int height, int width)
+{
+    const int text = editBox->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 24;
+    return std::max(width, text + height + 2);
 }
 
 } // namespace orv::controls

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
+class QLineEdit;
+
 #include <functional>
 
 namespace orv::controls {
@@ -40,6 +42,10 @@ public:
     void SetCalendarCaption(const QString &caption) { m_calendarCaption = caption; }
 
 protected:
+    // The least width of a date edit: a whole date in `editBox` beside a square button
+    // of `height`, and never less than `width`.
+    static int WholeDateWidth(const QLineEdit *editBox, int height, int width);
+
     TEditSpeedButton *m_calendarButton = nullptr;
     QString m_calendarCaption;
 };

@@ -38,8 +38,7 @@ void TMagicDateEdit::ArrangeControls()
 QSize TMagicDateEdit::minimumSizeHint() const
 {
     QSize hint = TMagicCaptionedEdit::minimumSizeHint();
-    const int text = m_editBox->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 24;
-    hint.setWidth(std::max(hint.width(), text + m_editBox->sizeHint().height() + 2));
+    hint.setWidth(WholeDateWidth(m_editBox, m_editBox->sizeHint().height(), hint.width()));
     return hint;
 }
 

@@ -53,8 +53,7 @@ void TXXDateDBEdit::ArrangeControls()
 QSize TXXDateDBEdit::minimumSizeHint() const
 {
     QSize hint = TXXAbstractControl::minimumSizeHint();
-    const int text = m_editBox->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 24;
-    hint.setWidth(std::max(hint.width(), text + hint.height() + 2));
+    hint.setWidth(WholeDateWidth(m_editBox, hint.height(), hint.width()));
     return hint;
 }
 

@@ -429,29 +429,25 @@ void TForm_GPrint::fitToScreen()
 {
     auto *scroller = findChild<QScrollArea *>(QStringLiteral("BodyScroller"));
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
-    // No sideways scroll bar where the screen is wide enough for the body; a narrower
-    // screen scrolls the body sideways too, never the buttons.
-    int widest = Body->minimumSizeHint().width() + bar;
-    if (const QScreen *s = screen())
-        widest = std::min(widest, s->availableGeometry().width() - (sizeHint().width() - scroller->sizeHint().width()));
+    // The window's own frame and title are not known before it shows: room for both.
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
+    const QScreen *desktop = screen();
+    // No sideways scroll bar where the screen is wide enough for the body; on a narrower
+    // screen what the window would be over comes off the body's minimum, so the body
+    // scrolls sideways too, never the buttons.
+    const int widest = Body->minimumSizeHint().width() + bar;
     scroller->setMinimumWidth(widest);
-    if (const QScreen *s = screen()) {
-        // The layout's own margins come on top: what is still over the screen comes off
-        // the body's minimum.
-        const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
-        const int over = minimumSizeHint().width() - (s->availableGeometry().width() - 2 * frame);
+    if (desktop) {
+        const int over = minimumSizeHint().width() - (desktop->availableGeometry().width() - 2 * frame);
         if (over > 0)
             scroller->setMinimumWidth(std::max(0, widest - over));
     }
     const QSize body = Body->sizeHint().expandedTo(Body->minimumSizeHint());
     const QSize chrome = sizeHint() - scroller->sizeHint();
     QSize want(body.width() + bar + chrome.width(), body.height() + chrome.height());
-    if (const QScreen *s = screen()) {
-        // The window's own frame and title are not known before it shows: room for both.
-        const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-        const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
-        want = want.boundedTo(s->availableGeometry().size() - QSize(2 * frame, 2 * title));
-    }
+    if (desktop)
+        want = want.boundedTo(desktop->availableGeometry().size() - QSize(2 * frame, 2 * title));
     resize(want.expandedTo(minimumSizeHint()));
 }
 
