@@ -21,9 +21,11 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableOps.h"
 #include "scope/Fpvss.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,6 +38,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using orv::dataui::makeColumn;
 
@@ -50,6 +54,44 @@ const QColor kUsedOnce(Qt::red);
 const QColor kUsedSplit(Qt::yellow);
 // The scope names of the details, whatever the database calls its scopes.
 const char *const kActionNames[4] = {"", "Remove", "Replace", "R/R"};
+
+const QString kMarksTable = QStringLiteral("ExcelImp.db");
+const QString kMarkKey = QStringLiteral("EstimateID;RowKey");
+
+orv::db::TableDef marksLayout()
+{
+    using orv::db::FieldType;
+    const struct {
+        const char *name;
+        FieldType type;
+        int size;
+    } fields[] = {{"EstimateID", FieldType::Long, 0}, {"RowKey", FieldType::Alpha, 40}, {"Area", FieldType::Long, 0},
+                  {"Unique", FieldType::Long, 0},     {"Scope", FieldType::Long, 0},    {"Accepted", FieldType::Logical, 0}};
+    orv::db::TableDef def;
+    for (const auto &field : fields) {
+        orv::db::FieldDef f;
+        f.name = QLatin1String(field.name);
+        f.type = field.type;
+        f.size = field.size;
+        def.fields << f;
+    }
+    orv::db::IndexDef key;
+    key.fields = kMarkKey.split(QLatin1Char(';'));
+    key.primary = true;
+    key.unique = true;
+    def.indexes << key;
+    return def;
+}
+
+// The workbook columns that make a row what it is (the room by its name: its number is
+// only the order of reading).
+bool isRowContent(const QString &name)
+{
+    for (const char *own : {"ItemId", "RoomId", "Imported", "ImportedUnique", "ImportedScope"})
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
 
 void say(const QString &text, orv::MsgDlgType type = orv::MsgDlgType::Information)
 {
@@ -123,6 +165,8 @@ TfrmImportExcelItems::TfrmImportExcelItems(QWidget *parent) : QDialog(parent)
     xqryImportExcelLookup = new orv::db::Query(this);
     xqryImportExcelLookup->setObjectName(QStringLiteral("xqryImportExcelLookup"));
     dsImportExcel = new orv::dataui::DataSource(xqryImportExcel, this);
+    tblImportMarks = new orv::db::Table(this);
+    tblImportMarks->setObjectName(QStringLiteral("tblImportMarks"));
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -263,11 +307,13 @@ TfrmImportExcelItems::TfrmImportExcelItems(QWidget *parent) : QDialog(parent)
     xqryImportExcel->setSql(QStringLiteral(
         "SELECT (R.Description) AS RoomDesc, R.RoomId, I.*, Cast('F' as Boolean) as Imported, Cast(0 as Integer) as ImportedUnique, "
         "Cast(0 as Integer) as ImportedScope FROM TempkbmRooms R, TempkbmItems I  Where R.RoomId = I.RoomId Order By I.RoomId"));
-    // The marks live only in the result while the dialog is open.
+    // The marks are shown in the result only; what lasts is their copy in tblImportMarks.
     xqryImportExcel->setCachedUpdates(true);
     xqryImportExcel->open();
     xqryImportExcelLookup->addDataSet(QStringLiteral("TempxqryImportExcel"), xqryImportExcel);
     xqryImportExcelLookup->setSql(QStringLiteral("SELECT I.* FROM TempxqryImportExcel I WHERE I.ImportedUnique=:ImportedUnique"));
+    openImportMarks();
+    settleImportMarks();
     grdItems->setDataSource(dsImportExcel);
     auto imported = makeColumn(QStringLiteral("Imported"), QStringLiteral("Imported"), 8);
     imported.checkBox = true;
@@ -293,6 +339,7 @@ TfrmImportExcelItems::~TfrmImportExcelItems()
         qryReps->close();
         xqryImportExcelLookup->close();
         xqryImportExcel->close();
+        tblImportMarks->close();
     });
 }
 
@@ -623,14 +670,29 @@ void TfrmImportExcelItems::ScopeCellClick(QTreeWidgetItem *node, int scope)
     if (item->Usage[s] >= 1)
         return say(QStringLiteral("You already have selected repairs of this type.\n\rGo back to the Virtual Scope Sheet and "
                                   "verify\n\rthe repair items."));
-    if (!ScopeSheet || !ScopeSheet->PickDBItemScope(scope, item, data->TreeIndex))
+    if (!ScopeSheet)
         return;
+    // The row's mark goes first, not yet accepted: a program killed before the line item
+    // has the row's values leaves a mark whose line item the next opening takes back.
+    const QString key = rowKey();
+    writeMark(key, item->Unique, scope);
+    bool picked = false;
+    try {
+        picked = ScopeSheet->PickDBItemScope(scope, item, data->TreeIndex);
+    } catch (...) {
+        orv::IgnoringFailures([&] { dropMark(key); });
+        throw;
+    }
+    if (!picked)
+        return dropMark(key);
+    // From here the row shows as imported, also when its values fail to go in.
+    struct Accept {
+        TfrmImportExcelItems *form;
+        const QString &key;
+        ~Accept() { orv::IgnoringFailures([&] { form->acceptMark(key); }); }
+    } accept{this, key};
     redrawScopeCells();
-    q->edit();
-    q->fieldByName(QStringLiteral("Imported"))->setAsBoolean(true);
-    q->fieldByName(QStringLiteral("ImportedUnique"))->setAsInteger(item->Unique);
-    q->fieldByName(QStringLiteral("ImportedScope"))->setAsInteger(scope);
-    q->post();
+    showImported(item->Unique, scope, currentArea());
     orv::db::Table *t = RepairsTable;
     if (t && t->locate(QStringLiteral("Unique;Area;Scope"), {item->Unique, currentArea(), scope})) {
         if (SafeEdit(t, kMsgId))
@@ -702,6 +764,7 @@ void TfrmImportExcelItems::btnCustomClick()
     item.isDTI = false;
     item.printNotes = true;
     const int quantity = q->fieldByName(QStringLiteral("Quantity"))->asInteger();
+    const QString key = rowKey();
     // A failed append or post cancels the row, so nothing half-made stays pending.
     AppendContentsRow(t);
     int unique = 0;
@@ -721,23 +784,32 @@ void TfrmImportExcelItems::btnCustomClick()
             set(units, double(quantity));
         set("Notes", ImportNote());
         TotalLineItem(t, true);
+        // The row's mark goes first, not yet accepted: a program killed before "Custom
+        // Item Entry" is accepted leaves a mark whose line item the next opening takes back.
+        writeMark(key, unique, 0);
     } catch (...) {
         CancelPendingRow(t);
         throw;
     }
-    PostContentsRow(t);
+    try {
+        PostContentsRow(t);
+    } catch (...) {
+        orv::IgnoringFailures([&] { dropMark(key); });
+        throw;
+    }
 
     const auto &entry = ScopeSheetScreens().customItemEntry;
     const bool accepted = !entry || entry(this, QStringLiteral("Custom Item Entry"));
     if (accepted) {
-        q->edit();
-        q->fieldByName(QStringLiteral("Imported"))->setAsBoolean(true);
-        q->fieldByName(QStringLiteral("ImportedUnique"))->setAsInteger(unique);
-        q->post();
+        acceptMark(key);
+        showImported(unique, 0, currentArea());
         UpdateButtons();
-    } else if (t->locate(QStringLiteral("Unique;Area;Scope"), {unique, currentArea(), 0})) {
-        if (SafeDelete(t, kMsgId))
+    } else {
+        // The line item goes before its mark, so that a mark never outlives its line item
+        // unseen.
+        if (t->locate(QStringLiteral("Unique;Area;Scope"), {unique, currentArea(), 0}) && SafeDelete(t, kMsgId))
             orv::SilentAbort();
+        dropMark(key);
     }
 }
 
@@ -770,6 +842,162 @@ bool TfrmImportExcelItems::anyRowImportedAs(int unique)
     return !xqryImportExcelLookup->isEmpty();
 }
 
+// ---- the rows' marks
+
+void TfrmImportExcelItems::openImportMarks()
+{
+    // A row is known by what it holds and, among rows alike, by its place in the
+    // workbook's order, so that it keeps its key when rows are added or removed around it.
+    orv::db::DataSet *q = xqryImportExcel;
+    std::vector<std::pair<int, QByteArray>> rows;
+    for (q->first(); !q->eof(); q->next()) {
+        QByteArray content;
+        for (int i = 0; i < q->fieldCount(); ++i)
+            if (isRowContent(q->field(i)->fieldName()))
+                content += q->field(i)->asString().toUtf8() + '\x1f';
+        rows.emplace_back(q->fieldByName(QStringLiteral("ItemId"))->asInteger(), content);
+    }
+    q->first();
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QHash<QByteArray, int> alike;
+    for (const auto &row : rows) {
+        const QByteArray numbered = row.second + QByteArray::number(++alike[row.second]);
+        m_rowKeys.insert(row.first, QString::fromLatin1(QCryptographicHash::hash(numbered, QCryptographicHash::Sha1).toHex()));
+    }
+    if (!RepairsTable || RepairsTable->databaseName().isEmpty())
+        return;
+    const QString folder = RepairsTable->databaseName();
+    if (!orv::db::tableExists(folder, kMarksTable))
+        orv::db::createTable(folder, kMarksTable, marksLayout());
+    tblImportMarks->setDatabaseName(folder);
+    tblImportMarks->setTableName(kMarksTable);
+    AbortIfFailed(SafeOpen(tblImportMarks, kMsgId));
+    if (EstimateTable && EstimateTable->active())
+        m_estimateId = EstimateTable->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger();
+}
+
+void TfrmImportExcelItems::settleImportMarks()
+{
+    if (!tblImportMarks->active() || !RepairsTable)
+        return;
+    struct Mark {
+        QString key;
+        int area, unique, scope;
+        bool accepted;
+    };
+    std::vector<Mark> marks;
+    orv::db::Table *m = tblImportMarks;
+    auto number = [&](const char *name) { return m->fieldByName(QLatin1String(name))->asInteger(); };
+    for (m->first(); !m->eof(); m->next())
+        if (number("EstimateID") == m_estimateId)
+            marks.push_back({field(m, "RowKey"), number("Area"), number("Unique"), number("Scope"),
+                             m->fieldByName(QStringLiteral("Accepted"))->asBoolean()});
+    QHash<QString, const Mark *> standing;
+    bool removed = false;
+    for (const Mark &mark : marks) {
+        const bool present = RepairsTable->locate(QStringLiteral("Unique;Area;Scope"), {mark.unique, mark.area, mark.scope});
+        if (mark.accepted && present) {
+            standing.insert(mark.key, &mark);
+            continue;
+        }
+        // The program ended while the line item was being made: it goes, and its row is
+        // offered again.
+        if (present) {
+            removeLineItem(mark.unique, mark.area, mark.scope);
+            removed = true;
+        }
+        dropMark(mark.key);
+    }
+    if (removed && CurrentEstimate)
+        RetotalCurrentEstimate();
+    if (standing.isEmpty())
+        return;
+    orv::db::DataSet *q = xqryImportExcel;
+    for (q->first(); !q->eof(); q->next())
+        if (const Mark *mark = standing.value(rowKey()))
+            showImported(mark->unique, mark->scope, mark->area);
+    q->first();
+}
+
+QString TfrmImportExcelItems::rowKey() const
+{
+    return m_rowKeys.value(xqryImportExcel->fieldByName(QStringLiteral("ItemId"))->asInteger());
+}
+
+void TfrmImportExcelItems::writeMark(const QString &key, int unique, int scope)
+{
+    orv::db::Table *m = tblImportMarks;
+    if (!m->active())
+        return;
+    if (m->locate(kMarkKey, {m_estimateId, key}))
+        AbortIfFailed(SafeEdit(m, kMsgId));
+    else
+        AppendContentsRow(m);
+    try {
+        auto set = [&](const char *name, const QVariant &value) { m->fieldByName(QLatin1String(name))->setValue(value); };
+        set("EstimateID", m_estimateId);
+        set("RowKey", key);
+        set("Area", currentArea());
+        set("Unique", unique);
+        set("Scope", scope);
+        set("Accepted", false);
+    } catch (...) {
+        CancelPendingRow(m);
+        throw;
+    }
+    PostContentsRow(m);
+}
+
+void TfrmImportExcelItems::acceptMark(const QString &key)
+{
+    orv::db::Table *m = tblImportMarks;
+    if (!m->active() || !m->locate(kMarkKey, {m_estimateId, key}))
+        return;
+    AbortIfFailed(SafeEdit(m, kMsgId));
+    m->fieldByName(QStringLiteral("Accepted"))->setAsBoolean(true);
+    PostContentsRow(m);
+}
+
+void TfrmImportExcelItems::dropMark(const QString &key)
+{
+    orv::db::Table *m = tblImportMarks;
+    if (m->active() && m->locate(kMarkKey, {m_estimateId, key}))
+        AbortIfFailed(SafeDelete(m, kMsgId));
+}
+
+void TfrmImportExcelItems::showImported(int unique, int scope, int area)
+{
+    orv::db::DataSet *q = xqryImportExcel;
+    q->edit();
+    q->fieldByName(QStringLiteral("Imported"))->setAsBoolean(true);
+    q->fieldByName(QStringLiteral("ImportedUnique"))->setAsInteger(unique);
+    q->fieldByName(QStringLiteral("ImportedScope"))->setAsInteger(scope);
+    q->post();
+    m_importedArea.insert(q->fieldByName(QStringLiteral("ItemId"))->asInteger(), area);
+}
+
+void TfrmImportExcelItems::showNotImported()
+{
+    orv::db::DataSet *q = xqryImportExcel;
+    q->edit();
+    q->fieldByName(QStringLiteral("Imported"))->setAsBoolean(false);
+    q->fieldByName(QStringLiteral("ImportedUnique"))->setAsInteger(0);
+    q->fieldByName(QStringLiteral("ImportedScope"))->setAsInteger(0);
+    q->post();
+    m_importedArea.remove(q->fieldByName(QStringLiteral("ItemId"))->asInteger());
+}
+
+void TfrmImportExcelItems::removeLineItem(int unique, int area, int scope)
+{
+    if (SafeDelete(RepairsTable, kMsgId))
+        orv::SilentAbort();
+    int treeIndex = 0;
+    if (TDBRepair *node = scope != 0 && area == currentArea() ? FindDBRepair(unique, 0, treeIndex) : nullptr) {
+        UnmarkDbItemScope(node, scope);
+        redrawScopeCells();
+    }
+}
+
 void TfrmImportExcelItems::DeleteImportedItem(int unique, int scope)
 {
     if (!RepairsTable || !RepairsTable->locate(QStringLiteral("Unique;Area;Scope"), {unique, currentArea(), scope}))
@@ -780,23 +1008,28 @@ void TfrmImportExcelItems::DeleteImportedItem(int unique, int scope)
                              QStringLiteral("]");
     if (orv::Messages().messageDlg(question, orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) != orv::mrYes)
         return;
-    if (SafeDelete(RepairsTable, kMsgId))
-        orv::SilentAbort();
-    int treeIndex = 0;
-    if (TDBRepair *node = scope != 0 ? FindDBRepair(unique, 0, treeIndex) : nullptr) {
-        UnmarkDbItemScope(node, scope);
-        redrawScopeCells();
-    }
+    removeLineItem(unique, currentArea(), scope);
     if (CurrentEstimate)
         RetotalCurrentEstimate();
-    if (fromWorkbook && xqryImportExcel->locate(QStringLiteral("ImportedUnique"), {unique})) {
-        xqryImportExcel->edit();
-        xqryImportExcel->fieldByName(QStringLiteral("Imported"))->setAsBoolean(false);
-        xqryImportExcel->fieldByName(QStringLiteral("ImportedUnique"))->setAsInteger(0);
-        xqryImportExcel->fieldByName(QStringLiteral("ImportedScope"))->setAsInteger(0);
-        xqryImportExcel->post();
-        UpdateButtons();
+    if (!fromWorkbook)
+        return;
+    // The row whose line item this was: of this scope and of the shown area (a custom
+    // item's number is its area's own).
+    orv::db::DataSet *q = xqryImportExcel;
+    const orv::db::Bookmark was = q->bookmark();
+    for (q->first(); !q->eof(); q->next()) {
+        if (q->fieldByName(QStringLiteral("Imported"))->asBoolean() &&
+            q->fieldByName(QStringLiteral("ImportedUnique"))->asInteger() == unique &&
+            q->fieldByName(QStringLiteral("ImportedScope"))->asInteger() == scope &&
+            m_importedArea.value(q->fieldByName(QStringLiteral("ItemId"))->asInteger()) == currentArea()) {
+            // A mark left by a program killed here has lost its line item: the next
+            // opening drops it.
+            dropMark(rowKey());
+            showNotImported();
+            return UpdateButtons();
+        }
     }
+    q->gotoBookmark(was);
 }
 
 void RegisterImportExcelItems()

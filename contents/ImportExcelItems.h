@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QHash>
 #include <QTreeWidgetItem>
 
 #include <memory>
@@ -22,6 +23,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class TDBRepair;
+namespace orv::db {
+class Table;
+} // namespace orv::db
 namespace orv::dataui {
 class DataGrid;
 class DataSource;
@@ -63,6 +67,14 @@ public:
     orv::db::Query *xqryImportExcel;
     orv::db::Query *xqryImportExcelLookup;
     orv::dataui::DataSource *dsImportExcel;
+    // The marks of the workbook rows made into line items, kept beside the line items in
+    // the claim folder ("ExcelImp.db": estimate, row, area, line item, scope, accepted),
+    // so that the next opening of the import finds the rows imported before. A mark is
+    // written before its line item and accepted once the line item is finished; the
+    // opening takes back the line item of a mark never accepted and drops an accepted mark
+    // whose line item has gone, so that a program killed at any moment leaves no line
+    // item without its row's mark, and no mark without its line item.
+    orv::db::Table *tblImportMarks;
     orv::dataui::DataGrid *grdItems;
     QPushButton *btnDone;
     QPushButton *btnCustom;
@@ -114,6 +126,19 @@ public:
 private:
     int currentArea() const;
     bool anyRowImportedAs(int unique);
+    // The marks: the key of the current workbook row, and the writes of its mark.
+    void openImportMarks();
+    void settleImportMarks();
+    QString rowKey() const;
+    void writeMark(const QString &key, int unique, int scope);
+    void acceptMark(const QString &key);
+    void dropMark(const QString &key);
+    // Marks the current workbook row imported as (unique, scope) of `area`, or not imported.
+    void showImported(int unique, int scope, int area);
+    void showNotImported();
+    // Deletes the line item on which RepairsTable stands, and the use of its database item
+    // when it is of the shown area.
+    void removeLineItem(int unique, int area, int scope);
     void buildTrees();
     void buildLevel(int depth, QTreeWidgetItem *parent, QTreeWidgetItem *&category);
     void categoryChanged(QTreeWidgetItem *node);
@@ -125,6 +150,9 @@ private:
     void redrawScopeCells();
 
     std::vector<TItemNode *> m_rowNodes; // by catalogue row
+    int m_estimateId = 0;
+    QHash<int, QString> m_rowKeys;  // by the workbook row's ItemId
+    QHash<int, int> m_importedArea; // the area of an imported row's line item, by ItemId
     int m_matchPos = 0, m_matchCount = 0;
     bool m_selecting = false;
     bool m_replaceDb = false;

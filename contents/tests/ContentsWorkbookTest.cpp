@@ -904,3 +904,248 @@ TEST_F(ItemTreeTest, ScopeCellRefusals)
 
 } // namespace
 } // namespace contents_test
+
+#include "platform/testsupport/ChildWork.h"
+
+#include <csignal>
+#include <iostream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace contents_test {
+namespace {
+
+// The workbook rows as the dialog shows them, in the workbook's order: the description
+// and the line item ("unique/scope"), or "-" for a row offered.
+QStringList shownRows(TfrmImportExcelItems &dialog)
+{
+    orv::db::DataSet *q = dialog.xqryImportExcel;
+    QMap<int, QString> rows;
+    for (q->first(); !q->eof(); q->next()) {
+        auto f = [&](const char *name) { return q->fieldByName(QLatin1String(name)); };
+        rows.insert(f("ItemId")->asInteger(), f("ItemDescription")->asString() + QLatin1Char(' ') +
+                                                  (f("Imported")->asBoolean() ? QStringLiteral("%1/%2")
+                                                                                    .arg(f("ImportedUnique")->asInteger())
+                                                                                    .arg(f("ImportedScope")->asInteger())
+                                                                              : QStringLiteral("-")));
+    }
+    return rows.values();
+}
+
+bool selectItemId(TfrmImportExcelItems &dialog, int itemId)
+{
+    return dialog.xqryImportExcel->locate(QStringLiteral("ItemId"), {itemId});
+}
+
+TEST_F(ItemTreeTest, TheNextOpeningShowsTheRowsImportedBeforeAndSettlesWhatWasLeftHalfDone)
+{
+    // A second row alike the first Toaster: the two are told apart.
+    orv::db::MemTable &items = holder.kbmItems;
+    ASSERT_TRUE(items.locate(QStringLiteral("ItemDescription"), {QStringLiteral("Toaster")}));
+    QVariantList toaster;
+    for (int i = 0; i < items.fieldCount(); ++i)
+        toaster << items.field(i)->value();
+    items.append();
+    for (int i = 1; i < items.fieldCount(); ++i)
+        items.field(i)->setValue(toaster[i]);
+    items.post();
+    const int copy = items.fieldByName(QStringLiteral("ItemId"))->asInteger();
+    {
+        TfrmImportExcelItems dialog;
+        select(dialog, "Floor lamp");
+        dialog.ScopeCellClick(node(dialog, "Sofa"), 2);
+        ASSERT_TRUE(selectItemId(dialog, copy));
+        dialog.btnCustom->click();
+        select(dialog, "Patio chair");
+        dialog.btnCustom->click();
+        EXPECT_EQ(shownRows(dialog),
+                  (QStringList{"Toaster -", "Floor lamp 101/2", "Patio chair 100002/0", "Toaster 100001/0"}));
+    }
+    {
+        TfrmImportExcelItems dialog;
+        EXPECT_EQ(shownRows(dialog),
+                  (QStringList{"Toaster -", "Floor lamp 101/2", "Patio chair 100002/0", "Toaster 100001/0"}));
+    }
+
+    // Patio chair's line item deleted on the scope sheet; the Toaster copy's mark left
+    // unaccepted, as a program killed while "Custom Item Entry" was open leaves it.
+    {
+        auto lines = openClaimTable("Repairs.db");
+        ASSERT_TRUE(lines->locate(QStringLiteral("Unique;Scope"), {100002, 0}));
+        lines->deleteRecord();
+        auto marks = openClaimTable("ExcelImp.db");
+        ASSERT_TRUE(marks->locate(QStringLiteral("Unique"), {100001}));
+        marks->edit();
+        marks->fieldByName(QStringLiteral("Accepted"))->setAsBoolean(false);
+        marks->post();
+    }
+    openKitchen();
+    {
+        TfrmImportExcelItems dialog;
+        EXPECT_EQ(shownRows(dialog), (QStringList{"Toaster -", "Floor lamp 101/2", "Patio chair -", "Toaster -"}));
+        EXPECT_EQ(linesOf(100001, 0), 0);
+        EXPECT_EQ(count("ExcelImp.db"), 1);
+        // The line item deleted from the dialog takes its row's mark with it.
+        select(dialog, "Floor lamp");
+        messages->pushAnswer(orv::mrYes);
+        dialog.btnDelete->click();
+        EXPECT_EQ(linesOf(kSofa, 2), 0);
+        EXPECT_EQ(count("ExcelImp.db"), 0);
+    }
+    TfrmImportExcelItems dialog;
+    EXPECT_EQ(shownRows(dialog), (QStringList{"Toaster -", "Floor lamp -", "Patio chair -", "Toaster -"}));
+}
+
+// The second process: the import of the fixture's workbook into the kitchen (a row by a
+// scope cell, a custom item turned down at "Custom Item Entry", two accepted and one of
+// them deleted again), which kills itself after its Nth write of a line item or a mark.
+class ImportKillWork : public ItemTreeTest {
+public:
+    void TestBody() override {}
+
+    int run(int killAt)
+    {
+        SetUp();
+        int writes = 0;
+        auto counted = [&writes, killAt](std::function<void(orv::db::DataSet &)> &hook) {
+            hook = [previous = hook, &writes, killAt](orv::db::DataSet &d) {
+                if (previous)
+                    previous(d);
+                if (++writes == killAt)
+                    ::kill(::getpid(), SIGKILL);
+            };
+        };
+        TfrmImportExcelItems dialog;
+        // The line items and the dialog's own tables, whatever they are.
+        QList<orv::db::Table *> tables = dialog.findChildren<orv::db::Table *>();
+        tables << RepairsTable;
+        for (orv::db::Table *t : tables) {
+            counted(t->afterPost);
+            counted(t->afterDelete);
+        }
+        std::cout << "ready" << std::endl;
+        auto row = [&](const char *description) {
+            if (!dialog.xqryImportExcel->locate(QStringLiteral("ItemDescription"), {QLatin1String(description)}))
+                throw std::runtime_error(description);
+        };
+        row("Floor lamp");
+        dialog.ScopeCellClick(node(dialog, "Sofa"), 2);
+        row("Toaster");
+        acceptEntry = false;
+        dialog.btnCustomClick();
+        acceptEntry = true;
+        row("Patio chair");
+        dialog.btnCustomClick();
+        row("Toaster");
+        dialog.btnCustomClick();
+        row("Patio chair");
+        messages->pushAnswer(orv::mrYes);
+        dialog.btnDeleteClick();
+        // What it made stays for the test to look at.
+        std::cout << "done " << writes << std::endl;
+        ::_exit(0);
+    }
+};
+
+// Arguments: FOLDER KILLAT; the work's data root goes below FOLDER.
+const bool importKillRegistered = orv::test::registerChildWork("excel-import-kill", [](const QStringList &arguments) {
+    if (arguments.size() != 2)
+        return 2;
+    qputenv("TMPDIR", arguments[0].toLocal8Bit());
+    ImportKillWork work;
+    return work.run(arguments[1].toInt());
+});
+
+class ImportKill : public ItemTreeTest {
+protected:
+    // The claim's line items and marks as the killed program under `folder` left them.
+    void adopt(const QString &folder)
+    {
+        QStringList claims;
+        for (const QString &made : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QDir(QDir(folder).filePath(made + QStringLiteral("/KVWUSER/1.KVD/2.KVW"))).exists())
+                claims << QDir(folder).filePath(made + QStringLiteral("/KVWUSER/1.KVD/2.KVW"));
+        ASSERT_EQ(claims.size(), 1);
+        const QString &from = claims[0];
+        repairs->close();
+        orv::db::copyTable(from, QStringLiteral("Repairs.db"), claimDir, QStringLiteral("Repairs.db"));
+        if (orv::db::tableExists(from, QStringLiteral("ExcelImp.db")))
+            orv::db::copyTable(from, QStringLiteral("ExcelImp.db"), claimDir, QStringLiteral("ExcelImp.db"));
+        else if (orv::db::tableExists(claimDir, QStringLiteral("ExcelImp.db")))
+            orv::db::deleteTable(claimDir, QStringLiteral("ExcelImp.db"));
+        openKitchen();
+    }
+    // Opens the import as the program does and gives the rows that disagree with the
+    // line items: a row imported whose line item is missing (or not its own), or a row
+    // offered while a line item of it is in the estimate; and line items of no row.
+    QStringList disagreements()
+    {
+        TfrmImportExcelItems dialog;
+        QStringList out;
+        auto lines = openClaimTable("Repairs.db");
+        auto integer = [&](const char *name) { return lines->fieldByName(QLatin1String(name))->asInteger(); };
+        orv::db::DataSet *q = dialog.xqryImportExcel;
+        int imported = 0;
+        for (q->first(); !q->eof(); q->next()) {
+            const QString description = q->fieldByName(QStringLiteral("ItemDescription"))->asString();
+            const QString note = dialog.ImportNote();
+            const bool isImported = q->fieldByName(QStringLiteral("Imported"))->asBoolean();
+            const int unique = q->fieldByName(QStringLiteral("ImportedUnique"))->asInteger();
+            const int scope = q->fieldByName(QStringLiteral("ImportedScope"))->asInteger();
+            int of = 0;
+            bool atMark = false;
+            for (lines->first(); !lines->eof(); lines->next()) {
+                // The scope cell's line item has the row's note only once its values are in.
+                const bool ofRow = lines->fieldByName(QStringLiteral("Notes"))->asString() == note ||
+                                   (description == QLatin1String("Floor lamp") && integer("Unique") == kSofa &&
+                                    integer("Scope") == 2);
+                if (!ofRow)
+                    continue;
+                ++of;
+                atMark = atMark || (integer("Unique") == unique && integer("Scope") == scope && integer("Area") == kKitchen);
+            }
+            if (isImported && (of != 1 || !atMark))
+                out << QStringLiteral("%1 imported as %2/%3 with %4 line items").arg(description).arg(unique).arg(scope).arg(of);
+            if (!isImported && of > 0)
+                out << QStringLiteral("%1 offered with %2 line items").arg(description).arg(of);
+            imported += isImported;
+        }
+        if (lines->recordCount() != imported)
+            out << QStringLiteral("%1 line items for %2 imported rows").arg(lines->recordCount()).arg(imported);
+        return out;
+    }
+};
+
+// Killed after each write of a line item or a mark in turn, the import leaves, once the
+// next opening of the dialog has settled it, each workbook row either imported with its
+// line item in the kitchen or offered with no line item of it in the estimate.
+TEST_F(ImportKill, AfterAKillAtAnyWriteEachRowIsImportedWithItsLineItemOrOfferedWithNone)
+{
+    ASSERT_TRUE(importKillRegistered);
+    int failed = 0, killAt = 1;
+    bool completed = false;
+    for (; killAt <= 40 && !completed; ++killAt) {
+        SCOPED_TRACE(killAt);
+        const QString folder = root.file(QStringLiteral("kill%1").arg(killAt));
+        QDir().mkpath(folder);
+        {
+            auto other = orv::test::startChildWork(QStringLiteral("excel-import-kill"), {folder, QString::number(killAt)});
+            ASSERT_TRUE(other->ready());
+            completed = other->finish(orv::test::kPatientWaitMs);
+        }
+        adopt(folder);
+        const QStringList wrong = disagreements();
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral("; ")).toStdString();
+        failed += !wrong.isEmpty();
+        // The next opening leaves what it settled as it found it.
+        EXPECT_EQ(disagreements(), QStringList());
+    }
+    RecordProperty("rounds", killAt - 1);
+    RecordProperty("rounds_disagreeing", failed);
+    // The last run went to its end, after enough writes to have been cut at each step.
+    EXPECT_TRUE(completed);
+    EXPECT_GE(killAt - 1, 10);
+}
+
+} // namespace
+} // namespace contents_test
