@@ -996,6 +996,25 @@ TEST_F(ItemTreeTest, TheNextOpeningShowsTheRowsImportedBeforeAndSettlesWhatWasLe
     EXPECT_EQ(shownRows(dialog), (QStringList{"Toaster -", "Floor lamp -", "Patio chair -", "Toaster -"}));
 }
 
+// One catalogue item imported from two rows in two scopes: deleting one line item takes
+// back its own row only.
+TEST_F(ItemTreeTest, DeletingTheLineItemOfOneScopeTakesBackItsOwnRow)
+{
+    TfrmImportExcelItems dialog;
+    select(dialog, "Toaster");
+    dialog.ScopeCellClick(node(dialog, "Sofa"), 3);
+    select(dialog, "Floor lamp");
+    dialog.ScopeCellClick(node(dialog, "Sofa"), 2);
+    ASSERT_EQ(shownRows(dialog), (QStringList{"Toaster 101/3", "Floor lamp 101/2", "Patio chair -"}));
+    select(dialog, "Floor lamp");
+    messages->pushAnswer(orv::mrYes);
+    dialog.btnDelete->click();
+    EXPECT_EQ(linesOf(kSofa, 2), 0);
+    EXPECT_EQ(linesOf(kSofa, 3), 1);
+    EXPECT_EQ(dialog.xqryImportExcel->fieldByName(QStringLiteral("ItemDescription"))->asString(), QStringLiteral("Floor lamp"));
+    EXPECT_EQ(shownRows(dialog), (QStringList{"Toaster 101/3", "Floor lamp -", "Patio chair -"}));
+}
+
 // The second process: the import of the fixture's workbook into the kitchen (a row by a
 // scope cell, a custom item turned down at "Custom Item Entry", two accepted and one of
 // them deleted again), which kills itself after its Nth write of a line item or a mark.
