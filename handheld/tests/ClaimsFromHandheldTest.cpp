@@ -4,9 +4,16 @@
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/DemoClaim.h"
 #include "foundation/HigherServices.h"
+#include "foundation/tests/KillRounds.h"
+#include "platform/dbase/DbfTable.h"
 #include "platform/testsupport/OtherProgram.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+#include <iostream>
 
 using namespace orv::handheldtest;
 
@@ -28,6 +35,37 @@ std::vector<QVariant> hhRow(const HandheldTableLayout &layout, Values values)
         EXPECT_TRUE(found) << layout.name.toStdString() << " " << name;
     }
     return row;
+}
+
+// A claim as a text: each table of its folder, every row with every field (but the times
+// of day that a take-back stamps), and its row of the data root's claims table.
+QString claimState(const QString &root, const QString &dir, int claimId)
+{
+    const auto rowText = [](orv::db::Table &t) {
+        QStringList fields;
+        for (int i = 0; i < t.fieldCount(); ++i) {
+            const orv::db::Field *f = t.field(i);
+            if (f->dataType() != orv::db::FieldType::Time && f->dataType() != orv::db::FieldType::Timestamp)
+                fields << f->fieldName() + QLatin1Char('=') + f->asString();
+        }
+        return fields.join(QLatin1Char('|'));
+    };
+    QStringList out;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
+        out << QStringLiteral("== ") + name;
+        orv::db::Table t(dir, name);
+        t.setReadOnly(true);
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            out << rowText(t);
+    }
+    orv::db::Table claims(root, QStringLiteral("Claims.db"));
+    claims.setReadOnly(true);
+    claims.open();
+    out << QStringLiteral("== data root");
+    if (claims.locate(QStringLiteral("ClaimID"), {claimId}))
+        out << rowText(claims);
+    return out.join(QLatin1Char('\n'));
 }
 
 class ClaimsFromHandheldTest : public HandheldClaimsFixture {
@@ -152,6 +190,38 @@ protected:
         claims->setFiltered(false);
         EXPECT_EQ(claims->locate(QStringLiteral("Primary Ins Last Name"), {QStringLiteral("Hand")}), taken);
         EXPECT_EQ(handheldField("KVACLAIM") > 0, taken);
+    }
+    // The set-up program's sample claim (desktop claim 7) sent to the handheld and opened
+    // there, ready to be dropped back: the dialogs are accepted.
+    QString sampleClaimOpenOnHandheld()
+    {
+        startClaimManagement();
+        const QString dir = addDesktopClaim(7, 1, {{"DateOfLoss", QDate(2026, 3, 10)}});
+        MakeDemoEstimateClaim(dir);
+        EXPECT_EQ(desktopRows(dir, "Repairs.db", {"Estimate", "Unique", "Scope"}).size(), 13);
+        goToClaim(7);
+        onDialog = syncAnswer({});
+        MainPDAHook->SendClaimsToHandheld();
+        EXPECT_TRUE(rec->texts().isEmpty()) << joined().toStdString();
+        EXPECT_EQ(handheldRows(CEIO->tblCBRepairTrx).size(), 13u);
+
+        // Opened on the handheld: the claim leaves its inbox for its open claims.
+        EXPECT_TRUE(CEIO->tblCBClaims->locate(QStringLiteral("KVACLAIM"), {7}));
+        const int handheldId = CEIO->tblCBClaims->fieldByName(QStringLiteral("CLAIMID"))->asInteger();
+        CEIO->tblCBClaims->edit();
+        CEIO->tblCBClaims->fieldByName(QStringLiteral("BOXID"))->setAsInteger(-600);
+        CEIO->tblCBClaims->post();
+        CEIO->tsPDA->setCurrentIndex(0); // Open
+        CEIO->tsPDAChange(0);
+        EXPECT_TRUE(CEIO->xqryCBClaims->locate(QStringLiteral("CLAIMID"), {handheldId}));
+        rec->clear();
+        goToClaim(7);
+        onDialog = [this](QDialog &d) {
+            if (qobject_cast<TsyncDialog *>(&d))
+                return syncAnswer({})(d);
+            return int(QDialog::Accepted);
+        };
+        return dir;
     }
     int handheldField(const char *field) const
     {
@@ -294,6 +364,38 @@ TEST_F(ClaimsFromHandheldTest, AnEstimateWhoseDateDoesNotReadLeavesTheDesktopEst
 TEST_F(ClaimsFromHandheldTest, ACopyThatStopsAfterTheEstimateWasClearedPutsItBack)
 {
     expectEstimateKept({{"ID", -3}}, "Error -3");
+}
+
+// A take-back that stops part-way (the claim folder's own claim row is being edited
+// elsewhere, after the claim's version was raised) leaves the known claim as it was; what
+// cannot be put back at once, for a table is in use, is put back when the claim is next
+// opened.
+TEST_F(ClaimsFromHandheldTest, ATakeBackThatStopsPartWayLeavesTheKnownClaimAsItWas)
+{
+    const QString dir = desktopClaimWithEstimate();
+    add(dir, "Claims.db", {{"ClaimID", 7}, {"ClaimNumber", QStringLiteral("F-7")}});
+    handheldClaim(7, 1, {}, {line(1, 1001, 2, 6, 1.25)});
+    const QString before = claimState(root, dir, 7);
+    goToClaim(7);
+    onDialog = syncAnswer({});
+    {
+        orv::db::Table local(dir, QStringLiteral("Claims.db"));
+        local.open();
+        local.first();
+        local.edit();
+        dropOnClaimGrid();
+        EXPECT_TRUE(joined().contains(QLatin1String("Table In Use On The Network"))) << joined().toStdString();
+        goToClaim(7);
+        EXPECT_EQ(claims->fieldByName(QStringLiteral("CLVersion"))->asInteger(), 0);
+        EXPECT_NE(claims->fieldByName(QStringLiteral("LCity"))->asString(), QStringLiteral("Macon"));
+        local.cancel();
+    }
+    rec->clear();
+    EXPECT_TRUE(LockClaim(dir, QStringLiteral("F-7")));
+    UnlockClaim();
+    EXPECT_TRUE(rec->texts().isEmpty()) << joined().toStdString();
+    EXPECT_EQ(claimState(root, dir, 7), before);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(ClaimsFromHandheldTest, TheFirstUserTakesAClaimMadeOnTheHandheldWithoutAQuestion)
@@ -442,35 +544,115 @@ TEST_F(ClaimsFromHandheldTest, AKnownClaimGoneFromTheDesktopListIsNotTaken)
 // skipped as unknown.
 TEST_F(ClaimsFromHandheldTest, TheSampleEstimatesGoToTheHandheldAndComeBackWithEveryLine)
 {
-    startClaimManagement();
-    const QString dir = addDesktopClaim(7, 1, {{"DateOfLoss", QDate(2026, 3, 10)}});
-    MakeDemoEstimateClaim(dir);
-    const QStringList before = desktopRows(dir, "Repairs.db", {"Estimate", "Unique", "Scope"});
-    ASSERT_EQ(before.size(), 13);
-    goToClaim(7);
-    onDialog = syncAnswer({});
-    MainPDAHook->SendClaimsToHandheld();
-    EXPECT_TRUE(rec->texts().isEmpty()) << joined().toStdString();
-    ASSERT_EQ(handheldRows(CEIO->tblCBRepairTrx).size(), 13u);
-
-    // Opened on the handheld: the claim leaves its inbox for its open claims.
-    ASSERT_TRUE(CEIO->tblCBClaims->locate(QStringLiteral("KVACLAIM"), {7}));
-    const int handheldId = CEIO->tblCBClaims->fieldByName(QStringLiteral("CLAIMID"))->asInteger();
-    CEIO->tblCBClaims->edit();
-    CEIO->tblCBClaims->fieldByName(QStringLiteral("BOXID"))->setAsInteger(-600);
-    CEIO->tblCBClaims->post();
-    CEIO->tsPDA->setCurrentIndex(0); // Open
-    CEIO->tsPDAChange(0);
-    ASSERT_TRUE(CEIO->xqryCBClaims->locate(QStringLiteral("CLAIMID"), {handheldId}));
-    rec->clear();
-    goToClaim(7);
-    onDialog = [this](QDialog &d) {
-        if (qobject_cast<TsyncDialog *>(&d))
-            return syncAnswer({})(d);
-        return int(QDialog::Accepted);
-    };
+    const QString dir = sampleClaimOpenOnHandheld();
     dropOnClaimGrid();
     EXPECT_FALSE(joined().contains(QLatin1String("FindUnique"))) << joined().toStdString();
     QStringList after = desktopRows(dir, "Repairs.db", {"Name"});
     EXPECT_EQ(after.size(), 13) << after.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+void writeWhole(const QString &path, const QString &text)
+{
+    orv::test::writeFile(path + QStringLiteral(".new"), text.toUtf8());
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".new"), path));
+}
+
+QString claimFolderIn(const QString &root)
+{
+    return ResolvePath(root, QStringLiteral("KVWUSER/D1.KVD")) + QStringLiteral("/C7.KVW");
+}
+
+// The second process of the kill test: the sample claim sent to the handheld and opened
+// there, then taken back once. It writes the claim as it was before (".before" beside its
+// data root) and, once the take-back is whole, as it is after (".after"), and waits to be
+// killed. ".handheld" names the local copy of the handheld's claim table.
+class TakeBackOnce : public ClaimsFromHandheldTest {
+public:
+    void TestBody() override {}
+    int run(const QString &told)
+    {
+        SetUp();
+        const QString dir = sampleClaimOpenOnHandheld();
+        writeWhole(root + QStringLiteral(".before"), claimState(root, dir, 7));
+        writeWhole(root + QStringLiteral(".handheld"), CEIO->tblCBClaims->fileName());
+        orv::test::tellRoot(told, root);
+        std::cout << "ready" << std::endl;
+        dropOnClaimGrid();
+        writeWhole(root + QStringLiteral(".after"), claimState(root, dir, 7));
+        for (;;)
+            QThread::sleep(1);
+    }
+};
+
+const bool takeBackRegistered = orv::test::registerKillLoop<TakeBackOnce>("handheld-take-back");
+
+} // namespace
+
+// A take-back killed at any moment leaves, once the claim is opened again, the desktop
+// claim as it was before or as a whole take-back makes it, never a mix; the handheld's
+// claim is still there to be taken back.
+TEST(ClaimsFromHandheldKill, AClaimTakenBackIsAsBeforeOrAsAfterWhereverTheKillFalls)
+{
+    ASSERT_TRUE(takeBackRegistered);
+    // One take-back left to finish: what it makes, and how long it takes.
+    QString after;
+    int length = 0;
+    {
+        orv::test::TempDir dir;
+        auto other = orv::test::startChildWork(QStringLiteral("handheld-take-back"), {dir.path()});
+        ASSERT_TRUE(other->ready());
+        QElapsedTimer clock;
+        clock.start();
+        const QString root = QString::fromUtf8(orv::test::readFile(dir.file(QStringLiteral("root.txt"))));
+        while (!QFileInfo::exists(root + QStringLiteral(".after")) && clock.elapsed() < 120000)
+            QThread::msleep(5);
+        length = int(clock.elapsed());
+        other->kill();
+        after = QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".after")));
+        ASSERT_FALSE(after.isEmpty());
+        ASSERT_NE(after, QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".before"))));
+    }
+    int asBefore = 0, asAfter = 0, mixed = 0;
+    orv::test::killRounds(QStringLiteral("handheld-take-back"), 24, 1, std::max(20, length * 3 / 2), [&](const QString &root) {
+        const QString dir = claimFolderIn(root);
+        // Opening the claim again is what follows a kill.
+        orv::test::pointDataRootAt(root);
+        {
+            orv::ScopedMessageRecorder messages;
+            EXPECT_TRUE(LockClaim(dir, QStringLiteral("F-7")));
+            UnlockClaim();
+            EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
+        }
+        orv::test::pointDataRootAt(QString());
+        const QString state = claimState(root, dir, 7);
+        if (state == QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".before")))) {
+            ++asBefore;
+        } else if (state == after) {
+            ++asAfter;
+        } else {
+            ++mixed;
+            ADD_FAILURE() << "neither before nor after:\n" << state.toStdString();
+        }
+        // Nothing the take-back kept stays in the claim folder.
+        EXPECT_EQ(QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        // The handheld's claim stays in its Open drawer, with the desktop claim it came from.
+        int offered = 0;
+        orv::dbase::DbfTable handheld(QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".handheld"))));
+        const int kva = handheld.fieldIndex(QStringLiteral("KVACLAIM")), box = handheld.fieldIndex(QStringLiteral("BOXID"));
+        handheld.readRecords(orv::dbase::Records::Live, [&](int, const std::vector<QVariant> &values) {
+            offered += values[size_t(kva)].toInt() == 7 && values[size_t(box)].toInt() == -600;
+        });
+        EXPECT_EQ(offered, 1);
+    });
+    // The kills fell inside the take-back (reported, for a test that would otherwise prove
+    // nothing).
+    RecordProperty("take_back_ms", length);
+    RecordProperty("as_before", asBefore);
+    RecordProperty("as_after", asAfter);
+    RecordProperty("mixed", mixed);
+    std::cout << "take-back " << length << " ms; as before " << asBefore << ", as after " << asAfter << ", mixed " << mixed
+              << std::endl;
+    EXPECT_GT(asBefore + mixed, 0);
 }
