@@ -394,7 +394,7 @@ TEST_F(ClaimsFromHandheldTest, ATakeBackThatStopsPartWayLeavesTheKnownClaimAsItW
     EXPECT_TRUE(LockClaim(dir, QStringLiteral("F-7")));
     UnlockClaim();
     EXPECT_TRUE(rec->texts().isEmpty()) << joined().toStdString();
-    EXPECT_EQ(claimState(root, dir, 7), before);
+    EXPECT_EQ(claimState(root, dir, 7).toStdString(), before.toStdString());
     EXPECT_EQ(QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -588,6 +588,68 @@ public:
 
 const bool takeBackRegistered = orv::test::registerKillLoop<TakeBackOnce>("handheld-take-back");
 
+constexpr int kNewClaimLines = 30;
+
+// The same for a claim made on the handheld, new to the desktop.
+class TakeBackNewOnce : public ClaimsFromHandheldTest {
+public:
+    void TestBody() override {}
+    int run(const QString &told)
+    {
+        SetUp();
+        std::vector<std::vector<QVariant>> lines;
+        for (int i = 1; i <= kNewClaimLines; ++i)
+            lines.push_back(line(i, 100000 + i, 0, i, 2.5));
+        handheldClaim(0, 0, {}, lines);
+        onDialog = syncAnswer({});
+        orv::test::tellRoot(told, root);
+        std::cout << "ready" << std::endl;
+        MainPDAHook->LocateHandheldClaimOnDesktop();
+        MainPDAHook->DesktopDrawerTab = -1; // the claim is listed in the Inbox drawer
+        MainPDAHook->ReceiveHandheldClaim(claimGrid);
+        writeWhole(root + QStringLiteral(".after"), QStringLiteral("whole"));
+        for (;;)
+            QThread::sleep(1);
+    }
+    // The claim of folder `folder` (its claims row `row`) holds all that the handheld's did.
+    static void expectWhole(const QString &folder, orv::db::Table &row)
+    {
+        EXPECT_EQ(row.fieldByName(QStringLiteral("LCity"))->asString(), QStringLiteral("Macon"));
+        EXPECT_EQ(desktopRows(folder, "Estimate.db", {"EstimateType", "Description"}), QStringList{QStringLiteral("2|Garage")});
+        EXPECT_EQ(desktopRows(folder, "Areas.db", {"Description"}), QStringList{QStringLiteral("Bay")});
+        EXPECT_EQ(desktopRows(folder, "Roofs.db", {"M1"}).size(), 2);
+        EXPECT_EQ(desktopRows(folder, "Repairs.db", {"Name"}).size(), kNewClaimLines);
+    }
+};
+
+const bool takeBackNewRegistered = orv::test::registerKillLoop<TakeBackNewOnce>("handheld-take-back-new");
+
+// Runs the work `name` once to its end (".after" beside its data root): how long it took,
+// and the data root's ".after" and ".before".
+struct WholeRun {
+    int ms = 0;
+    QString after, before;
+};
+WholeRun runWhole(const QString &name)
+{
+    WholeRun run;
+    orv::test::TempDir dir;
+    auto other = orv::test::startChildWork(name, {dir.path()});
+    EXPECT_TRUE(other->ready());
+    QElapsedTimer clock;
+    clock.start();
+    const QString root = QString::fromUtf8(orv::test::readFile(dir.file(QStringLiteral("root.txt"))));
+    while (!QFileInfo::exists(root + QStringLiteral(".after")) && clock.elapsed() < 120000)
+        QThread::msleep(5);
+    run.ms = int(clock.elapsed());
+    other->kill();
+    run.after = QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".after")));
+    if (QFileInfo::exists(root + QStringLiteral(".before")))
+        run.before = QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".before")));
+    EXPECT_FALSE(run.after.isEmpty());
+    return run;
+}
+
 } // namespace
 
 // A take-back killed at any moment leaves, once the claim is opened again, the desktop
@@ -597,23 +659,11 @@ TEST(ClaimsFromHandheldKill, AClaimTakenBackIsAsBeforeOrAsAfterWhereverTheKillFa
 {
     ASSERT_TRUE(takeBackRegistered);
     // One take-back left to finish: what it makes, and how long it takes.
-    QString after;
-    int length = 0;
-    {
-        orv::test::TempDir dir;
-        auto other = orv::test::startChildWork(QStringLiteral("handheld-take-back"), {dir.path()});
-        ASSERT_TRUE(other->ready());
-        QElapsedTimer clock;
-        clock.start();
-        const QString root = QString::fromUtf8(orv::test::readFile(dir.file(QStringLiteral("root.txt"))));
-        while (!QFileInfo::exists(root + QStringLiteral(".after")) && clock.elapsed() < 120000)
-            QThread::msleep(5);
-        length = int(clock.elapsed());
-        other->kill();
-        after = QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".after")));
-        ASSERT_FALSE(after.isEmpty());
-        ASSERT_NE(after, QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".before"))));
-    }
+    const WholeRun whole = runWhole(QStringLiteral("handheld-take-back"));
+    const QString after = whole.after;
+    const int length = whole.ms;
+    ASSERT_FALSE(after.isEmpty());
+    ASSERT_NE(after, whole.before);
     int asBefore = 0, asAfter = 0, mixed = 0;
     orv::test::killRounds(QStringLiteral("handheld-take-back"), 24, 1, std::max(20, length * 3 / 2), [&](const QString &root) {
         const QString dir = claimFolderIn(root);
@@ -627,13 +677,26 @@ TEST(ClaimsFromHandheldKill, AClaimTakenBackIsAsBeforeOrAsAfterWhereverTheKillFa
         }
         orv::test::pointDataRootAt(QString());
         const QString state = claimState(root, dir, 7);
-        if (state == QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".before")))) {
+        const QString before = QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".before")));
+        if (state == before) {
             ++asBefore;
         } else if (state == after) {
             ++asAfter;
         } else {
             ++mixed;
-            ADD_FAILURE() << "neither before nor after:\n" << state.toStdString();
+            // Each table as it stands.
+            const auto tables = [](const QString &text) {
+                std::map<QString, QString> out;
+                for (const QString &part : text.split(QStringLiteral("== "), Qt::SkipEmptyParts))
+                    out[part.section(QLatin1Char('\n'), 0, 0)] = part;
+                return out;
+            };
+            auto was = tables(before), will = tables(after);
+            QStringList found;
+            for (const auto &[name, rows] : tables(state))
+                if (rows != was[name])
+                    found << name + (rows == will[name] ? QStringLiteral(" as after") : QStringLiteral(" neither"));
+            ADD_FAILURE() << "neither before nor after, the others as before: " << found.join(QStringLiteral(", ")).toStdString();
         }
         // Nothing the take-back kept stays in the claim folder.
         EXPECT_EQ(QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
@@ -655,4 +718,20 @@ TEST(ClaimsFromHandheldKill, AClaimTakenBackIsAsBeforeOrAsAfterWhereverTheKillFa
     std::cout << "take-back " << length << " ms; as before " << asBefore << ", as after " << asAfter << ", mixed " << mixed
               << std::endl;
     EXPECT_GT(asBefore + mixed, 0);
+}
+
+// A claim new to the desktop whose take-back a kill cut short is taken back by the
+// database check; every Inbox claim that stays is whole.
+TEST(ClaimsFromHandheldKill, ANewClaimListedAfterAKillIsWhole)
+{
+    ASSERT_TRUE(takeBackNewRegistered);
+    const int length = runWhole(QStringLiteral("handheld-take-back-new")).ms;
+    int listed = 0, rounds = 0;
+    orv::test::killRounds(QStringLiteral("handheld-take-back-new"), 20, 1, std::max(20, length * 3 / 2), [&](const QString &root) {
+        ++rounds;
+        listed += orv::test::checkInboxAfterKill(root, &TakeBackNewOnce::expectWhole);
+    });
+    RecordProperty("claims_listed", listed);
+    std::cout << "take-back " << length << " ms; a claim listed after " << listed << " of " << rounds << " kills" << std::endl;
+    EXPECT_LT(listed, rounds);
 }
