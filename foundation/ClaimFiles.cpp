@@ -2,6 +2,7 @@
 
 #include "foundation/CurrentUser.h"
 #include "foundation/DataRoot.h"
+#include "foundation/DataSetRoutines.h"
 #include "foundation/ProductHooks.h"
 #include "foundation/SafeOps.h"
 #include "foundation/Schemas.h"
@@ -24,7 +25,9 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -144,8 +147,18 @@ bool lockClaimInSlot(int slot, const QString &claimDir, const QString &fileNumbe
     } catch (...) {
         locked = false;
     }
-    if (locked)
+    if (locked) {
+        // A change of the claim that its last holder did not finish is put back before
+        // anyone reads the claim.
+        try {
+            if (PutBackKeptClaimTables(claimDir) && FolderTable && FolderTable->active() &&
+                FolderTable->state() == orv::db::DataSetState::Browse)
+                FolderTable->refresh();
+        } catch (const orv::Exception &e) {
+            orv::Messages().showMessage(e.message());
+        }
         return true;
+    }
     try {
         const bool claimOpen = FolderTable && FolderTable->active();
         const QString text = slot == 2 || claimOpen
@@ -684,6 +697,124 @@ void MarkImportFinished(const QString &claimDir)
     if (QFileInfo::exists(marker) && !QFile::remove(marker))
         throw orv::EFileError(QStringLiteral("The import marker cannot be removed from ") + claimDir);
     orv::db::syncFolder(claimDir);
+}
+
+namespace {
+
+// The tables an unfinished change keeps aside, in a hidden folder of the claim folder that
+// the claim's file masks and table lists never see.
+const QString kKeptFolder = QStringLiteral(".kept-tables");
+// Written once every kept table is whole and durable; removed when the change stands.
+const QString kKeptMarker = QStringLiteral("unfinished.txt");
+// The claim's row of the data root's claims table.
+const QString kKeptClaimRow = QStringLiteral("DataRootClaim.db");
+
+QStringList claimTableFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+void KeepClaimTablesAside(const QString &claimDir, int claimId)
+{
+    const QDir kept(QDir(claimDir).filePath(kKeptFolder));
+    if (QFileInfo::exists(kept.filePath(kKeptMarker)))
+        throw orv::EFileError(QStringLiteral("An earlier change of the claim could not be put back: ") + claimDir);
+    if (kept.exists() && !QDir(kept).removeRecursively())
+        throw orv::EFileError(QStringLiteral("The kept tables cannot be removed from ") + claimDir);
+    if (!QDir().mkpath(kept.path()))
+        throw orv::EFileError(QStringLiteral("The tables cannot be kept aside in ") + claimDir);
+    for (const QString &name : claimTableFiles(claimDir)) {
+        orv::db::copyTable(claimDir, name, kept.path(), name);
+        orv::db::syncFile(kept.filePath(name));
+    }
+    {
+        orv::db::Table root(QLatin1String(kDataRootAlias), QStringLiteral("Claims.db"));
+        root.setReadOnly(true);
+        root.open();
+        if (root.locate(QStringLiteral("ClaimID"), {claimId})) {
+            orv::db::makeEmptyCopy(QLatin1String(kDataRootAlias), QStringLiteral("Claims.db"), kept.path(), kKeptClaimRow);
+            orv::db::Table row(kept.path(), kKeptClaimRow);
+            row.open();
+            row.append();
+            CopyRecordFields(&root, &row);
+            row.post();
+        }
+    }
+    if (QFileInfo::exists(kept.filePath(kKeptClaimRow)))
+        orv::db::syncFile(kept.filePath(kKeptClaimRow));
+    orv::db::syncFolder(kept.path());
+    QFile marker(kept.filePath(kKeptMarker));
+    if (!marker.open(QIODevice::WriteOnly) || !marker.flush() || ::fsync(marker.handle()) != 0)
+        throw orv::EFileError(QStringLiteral("The tables cannot be kept aside in ") + claimDir);
+    marker.close();
+    orv::db::syncFolder(kept.path());
+}
+
+void DropKeptClaimTables(const QString &claimDir)
+{
+    const QDir kept(QDir(claimDir).filePath(kKeptFolder));
+    const QString marker = kept.filePath(kKeptMarker);
+    if (QFileInfo::exists(marker) && !QFile::remove(marker))
+        throw orv::EFileError(QStringLiteral("The change of the claim cannot be completed: ") + claimDir);
+    orv::db::syncFolder(kept.path());
+    QDir(kept).removeRecursively();
+    orv::db::syncFolder(claimDir);
+}
+
+bool PutBackKeptClaimTables(const QString &claimDir)
+{
+    const QDir kept(QDir(claimDir).filePath(kKeptFolder));
+    if (!kept.exists())
+        return false;
+    // A putting back that was itself cut short completes first.
+    orv::db::finishFileReplacement(claimDir);
+    if (!QFileInfo::exists(kept.filePath(kKeptMarker))) {
+        QDir(kept).removeRecursively();
+        return false;
+    }
+    if (QFileInfo::exists(kept.filePath(kKeptClaimRow))) {
+        orv::db::Table row(kept.path(), kKeptClaimRow);
+        row.setReadOnly(true);
+        row.open();
+        orv::db::Table root(QLatin1String(kDataRootAlias), QStringLiteral("Claims.db"));
+        root.open();
+        if (!row.isEmpty() && root.locate(QStringLiteral("ClaimID"), {row.fieldByName(QStringLiteral("ClaimID"))->value()})) {
+            root.edit();
+            CopyRecordFields(&row, &root);
+            root.post();
+        }
+    }
+    // The kept tables are copied beside their places and put in as one unit; the kept
+    // ones stay until the marker goes, so a kill here only means doing it again.
+    QStringList tables = claimTableFiles(kept.path());
+    tables.removeAll(kKeptClaimRow);
+    QList<std::pair<QString, QString>> staged;
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    for (const QString &name : tables) {
+        const QString existing = findEntryNoCase(claimDir, name);
+        const QString final = existing.isEmpty() ? name : QFileInfo(existing).fileName();
+        const QString temp = QDir(claimDir).filePath(orv::db::stagedFileName(final, tag));
+        QFile::remove(temp);
+        if (!QFile::copy(kept.filePath(name), temp))
+            throw orv::EFileError(QStringLiteral("The kept table %1 cannot be put back in %2").arg(name, claimDir));
+        staged.append({QFileInfo(temp).fileName(), final});
+    }
+    orv::db::replaceFilesAsOneUnit(claimDir, staged);
+    // Tables that the change made go.
+    for (const QString &name : claimTableFiles(claimDir)) {
+        const bool wasThere = std::any_of(tables.begin(), tables.end(),
+                                          [&name](const QString &t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
+        if (!wasThere)
+            orv::db::deleteTable(claimDir, name);
+    }
+    if (!QFile::remove(kept.filePath(kKeptMarker)))
+        throw orv::EFileError(QStringLiteral("The change of the claim cannot be put back: ") + claimDir);
+    orv::db::syncFolder(kept.path());
+    QDir(kept).removeRecursively();
+    orv::db::syncFolder(claimDir);
+    return true;
 }
 
 void PurgeDeferredFolders()

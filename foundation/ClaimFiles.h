@@ -105,6 +105,27 @@ inline constexpr const char *kUnfinishedImportMarker = "Import_Unfinished.txt";
 void MarkImportUnfinished(const QString &claimDir);
 void MarkImportFinished(const QString &claimDir);
 
+// ---- a change that writes many tables of a claim ----
+// A change that rewrites a claim table after table (a claim taken back from the handheld)
+// first keeps every table of the claim folder and the claim's row of the data root's
+// claims table aside, in a folder of the claim folder, under a marker written once they
+// are whole; the change's last step drops them. The writer holds the claim's lock
+// throughout, so whoever takes the lock next (LockClaim puts back) finds the marker of a
+// writer that has gone, and puts the kept state back: a claim is never left part old and
+// part new. Kept tables that no marker vouches for (a kill while they were being kept)
+// are removed.
+// Throws what the file system or the engine throws when the tables cannot be kept; the
+// claim has not changed then. Refuses (orv::EFileError) while an earlier change waits to
+// be put back.
+void KeepClaimTablesAside(const QString &claimDir, int claimId);
+// The change is whole: the marker goes first (from then on the change stands), then the
+// kept tables. Throws orv::EFileError when the marker cannot be removed.
+void DropKeptClaimTables(const QString &claimDir);
+// Puts back what an unfinished change kept aside (true): the claims row, the tables, and
+// no table the change made. Throws when something cannot be put back; the marker then
+// stays, and the next lock tries again.
+bool PutBackKeptClaimTables(const QString &claimDir);
+
 // ---- deferred folder deletion (deldir.db in the data root) ----
 // Records the folder in deldir.db (made when missing); a failed table operation shows
 // its message and raises the silent abort.

@@ -5,6 +5,10 @@
 // Nothing of a desktop estimate is removed before its handheld estimate is known to be
 // takeable (its date reads, its cost database and price list are installed), and the
 // removed rows are kept until the copy has finished: a copy that fails puts them back.
+// A kill cannot leave a claim half taken back either: a known claim's tables and row are
+// kept aside on disk until the take-back is whole (the claim's next opening puts them
+// back), and a new claim is an unfinished import until then (the database check takes it
+// back).
 
 #include "handheld/MainPDA.h"
 #include "handheld/SyncDialog.h"
@@ -41,6 +45,7 @@
 #include "scope/Fpvss.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTabBar>
 
@@ -285,18 +290,34 @@ void TMainPDAHook::ReceiveHandheldClaim(QObject *target)
     const orv::db::Bookmark at = FolderTable->bookmark();
     bool locked = false;
     bool completed = false;
+    // The claim folder being changed: a new one marked as an unfinished import, or a known
+    // claim's whose tables are kept aside until the take-back is whole.
+    QString newFolder, keptFolder;
     // The end of every path: the main window's drawer, position and claim list as they were.
+    // A take-back that stopped part-way puts a known claim back as it was, and leaves a new
+    // one listed as far as it came (no longer an unfinished import the check would remove).
     struct End {
         TMainPDAHook &hook;
         const orv::db::Bookmark &at;
         bool &locked;
         bool &completed;
+        const QString &newFolder, &keptFolder;
         ~End()
         {
             if (locked) {
                 orv::IgnoringFailures([] { FreeClaimHistory(); });
+                if (!keptFolder.isEmpty()) {
+                    orv::IgnoringFailures([this] {
+                        if (FolderTable->state() == orv::db::DataSetState::Edit)
+                            FolderTable->cancel();
+                        PutBackKeptClaimTables(keptFolder);
+                    });
+                    orv::IgnoringFailures([] { FolderTable->refresh(); });
+                }
                 UnlockClaim();
             }
+            if (!completed && !newFolder.isEmpty())
+                orv::IgnoringFailures([this] { MarkImportFinished(newFolder); });
             orv::IgnoringFailures([&] { hook.FilterDesktopClaims(hook.ShownDrawerBox()); });
             orv::IgnoringFailures([&] { FolderTable->gotoBookmark(at); });
             FolderTable->enableControls();
@@ -308,7 +329,7 @@ void TMainPDAHook::ReceiveHandheldClaim(QObject *target)
                     CEIO->update();
             }
         }
-    } end{*this, at, locked, completed};
+    } end{*this, at, locked, completed, newFolder, keptFolder};
 
     try {
         // Ownership of a claim made on the handheld.
@@ -365,6 +386,10 @@ void TMainPDAHook::ReceiveHandheldClaim(QObject *target)
                                            orv::MsgDlgType::Error, orv::mbOK);
                 return;
             }
+            // A kill before the claim is whole leaves the marker, and the database check
+            // takes the claim back.
+            newFolder = QDir(inbox).filePath(folder);
+            MarkImportUnfinished(newFolder);
             AbortIfFailed(SafeAppend(FolderTable, kMsgId));
             set(FolderTable, "ClaimID", GetGAutoInc(1));
             set(FolderTable, "BoxID", DesktopDrawerTab == -1 || !desk.DrawerOfTab ? -200 : desk.DrawerOfTab(DesktopDrawerTab));
@@ -387,6 +412,10 @@ void TMainPDAHook::ReceiveHandheldClaim(QObject *target)
         const int claimId = intOf(*FolderTable, "ClaimID");
         if (desk.SetShownClaimID)
             desk.SetShownClaimID(claimId);
+        if (newFolder.isEmpty()) {
+            KeepClaimTablesAside(dir, claimId);
+            keptFolder = dir;
+        }
         BumpClaimVersion();
         CopyClaimRowToClaimDir();
         ReplaceClaimHistory(dir);
@@ -422,6 +451,11 @@ void TMainPDAHook::ReceiveHandheldClaim(QObject *target)
         }
         CopyClaimRowToClaimDir();
         FreeClaimHistory();
+        // From here the take-back stands.
+        if (!keptFolder.isEmpty())
+            DropKeptClaimTables(keptFolder);
+        else
+            MarkImportFinished(newFolder);
         UnlockClaim();
         locked = false;
         completed = true;

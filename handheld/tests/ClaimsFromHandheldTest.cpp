@@ -4,9 +4,16 @@
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/DemoClaim.h"
 #include "foundation/HigherServices.h"
+#include "foundation/tests/KillRounds.h"
+#include "platform/dbase/DbfTable.h"
 #include "platform/testsupport/OtherProgram.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+#include <iostream>
 
 using namespace orv::handheldtest;
 
@@ -28,6 +35,37 @@ std::vector<QVariant> hhRow(const HandheldTableLayout &layout, Values values)
         EXPECT_TRUE(found) << layout.name.toStdString() << " " << name;
     }
     return row;
+}
+
+// A claim as a text: each table of its folder, every row with every field (but the times
+// of day that a take-back stamps), and its row of the data root's claims table.
+QString claimState(const QString &root, const QString &dir, int claimId)
+{
+    const auto rowText = [](orv::db::Table &t) {
+        QStringList fields;
+        for (int i = 0; i < t.fieldCount(); ++i) {
+            const orv::db::Field *f = t.field(i);
+            if (f->dataType() != orv::db::FieldType::Time && f->dataType() != orv::db::FieldType::Timestamp)
+                fields << f->fieldName() + QLatin1Char('=') + f->asString();
+        }
+        return fields.join(QLatin1Char('|'));
+    };
+    QStringList out;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
+        out << QStringLiteral("== ") + name;
+        orv::db::Table t(dir, name);
+        t.setReadOnly(true);
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            out << rowText(t);
+    }
+    orv::db::Table claims(root, QStringLiteral("Claims.db"));
+    claims.setReadOnly(true);
+    claims.open();
+    out << QStringLiteral("== data root");
+    if (claims.locate(QStringLiteral("ClaimID"), {claimId}))
+        out << rowText(claims);
+    return out.join(QLatin1Char('\n'));
 }
 
 class ClaimsFromHandheldTest : public HandheldClaimsFixture {
@@ -152,6 +190,38 @@ protected:
         claims->setFiltered(false);
         EXPECT_EQ(claims->locate(QStringLiteral("Primary Ins Last Name"), {QStringLiteral("Hand")}), taken);
         EXPECT_EQ(handheldField("KVACLAIM") > 0, taken);
+    }
+    // The set-up program's sample claim (desktop claim 7) sent to the handheld and opened
+    // there, ready to be dropped back: the dialogs are accepted.
+    QString sampleClaimOpenOnHandheld()
+    {
+        startClaimManagement();
+        const QString dir = addDesktopClaim(7, 1, {{"DateOfLoss", QDate(2026, 3, 10)}});
+        MakeDemoEstimateClaim(dir);
+        EXPECT_EQ(desktopRows(dir, "Repairs.db", {"Estimate", "Unique", "Scope"}).size(), 13);
+        goToClaim(7);
+        onDialog = syncAnswer({});
+        MainPDAHook->SendClaimsToHandheld();
+        EXPECT_TRUE(rec->texts().isEmpty()) << joined().toStdString();
+        EXPECT_EQ(handheldRows(CEIO->tblCBRepairTrx).size(), 13u);
+
+        // Opened on the handheld: the claim leaves its inbox for its open claims.
+        EXPECT_TRUE(CEIO->tblCBClaims->locate(QStringLiteral("KVACLAIM"), {7}));
+        const int handheldId = CEIO->tblCBClaims->fieldByName(QStringLiteral("CLAIMID"))->asInteger();
+        CEIO->tblCBClaims->edit();
+        CEIO->tblCBClaims->fieldByName(QStringLiteral("BOXID"))->setAsInteger(-600);
+        CEIO->tblCBClaims->post();
+        CEIO->tsPDA->setCurrentIndex(0); // Open
+        CEIO->tsPDAChange(0);
+        EXPECT_TRUE(CEIO->xqryCBClaims->locate(QStringLiteral("CLAIMID"), {handheldId}));
+        rec->clear();
+        goToClaim(7);
+        onDialog = [this](QDialog &d) {
+            if (qobject_cast<TsyncDialog *>(&d))
+                return syncAnswer({})(d);
+            return int(QDialog::Accepted);
+        };
+        return dir;
     }
     int handheldField(const char *field) const
     {
@@ -294,6 +364,38 @@ TEST_F(ClaimsFromHandheldTest, AnEstimateWhoseDateDoesNotReadLeavesTheDesktopEst
 TEST_F(ClaimsFromHandheldTest, ACopyThatStopsAfterTheEstimateWasClearedPutsItBack)
 {
     expectEstimateKept({{"ID", -3}}, "Error -3");
+}
+
+// A take-back that stops part-way (the claim folder's own claim row is being edited
+// elsewhere, after the claim's version was raised) leaves the known claim as it was; what
+// cannot be put back at once, for a table is in use, is put back when the claim is next
+// opened.
+TEST_F(ClaimsFromHandheldTest, ATakeBackThatStopsPartWayLeavesTheKnownClaimAsItWas)
+{
+    const QString dir = desktopClaimWithEstimate();
+    add(dir, "Claims.db", {{"ClaimID", 7}, {"ClaimNumber", QStringLiteral("F-7")}});
+    handheldClaim(7, 1, {}, {line(1, 1001, 2, 6, 1.25)});
+    const QString before = claimState(root, dir, 7);
+    goToClaim(7);
+    onDialog = syncAnswer({});
+    {
+        orv::db::Table local(dir, QStringLiteral("Claims.db"));
+        local.open();
+        local.first();
+        local.edit();
+        dropOnClaimGrid();
+        EXPECT_TRUE(joined().contains(QLatin1String("Table In Use On The Network"))) << joined().toStdString();
+        goToClaim(7);
+        EXPECT_EQ(claims->fieldByName(QStringLiteral("CLVersion"))->asInteger(), 0);
+        EXPECT_NE(claims->fieldByName(QStringLiteral("LCity"))->asString(), QStringLiteral("Macon"));
+        local.cancel();
+    }
+    rec->clear();
+    EXPECT_TRUE(LockClaim(dir, QStringLiteral("F-7")));
+    UnlockClaim();
+    EXPECT_TRUE(rec->texts().isEmpty()) << joined().toStdString();
+    EXPECT_EQ(claimState(root, dir, 7).toStdString(), before.toStdString());
+    EXPECT_EQ(QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(ClaimsFromHandheldTest, TheFirstUserTakesAClaimMadeOnTheHandheldWithoutAQuestion)
@@ -442,35 +544,194 @@ TEST_F(ClaimsFromHandheldTest, AKnownClaimGoneFromTheDesktopListIsNotTaken)
 // skipped as unknown.
 TEST_F(ClaimsFromHandheldTest, TheSampleEstimatesGoToTheHandheldAndComeBackWithEveryLine)
 {
-    startClaimManagement();
-    const QString dir = addDesktopClaim(7, 1, {{"DateOfLoss", QDate(2026, 3, 10)}});
-    MakeDemoEstimateClaim(dir);
-    const QStringList before = desktopRows(dir, "Repairs.db", {"Estimate", "Unique", "Scope"});
-    ASSERT_EQ(before.size(), 13);
-    goToClaim(7);
-    onDialog = syncAnswer({});
-    MainPDAHook->SendClaimsToHandheld();
-    EXPECT_TRUE(rec->texts().isEmpty()) << joined().toStdString();
-    ASSERT_EQ(handheldRows(CEIO->tblCBRepairTrx).size(), 13u);
-
-    // Opened on the handheld: the claim leaves its inbox for its open claims.
-    ASSERT_TRUE(CEIO->tblCBClaims->locate(QStringLiteral("KVACLAIM"), {7}));
-    const int handheldId = CEIO->tblCBClaims->fieldByName(QStringLiteral("CLAIMID"))->asInteger();
-    CEIO->tblCBClaims->edit();
-    CEIO->tblCBClaims->fieldByName(QStringLiteral("BOXID"))->setAsInteger(-600);
-    CEIO->tblCBClaims->post();
-    CEIO->tsPDA->setCurrentIndex(0); // Open
-    CEIO->tsPDAChange(0);
-    ASSERT_TRUE(CEIO->xqryCBClaims->locate(QStringLiteral("CLAIMID"), {handheldId}));
-    rec->clear();
-    goToClaim(7);
-    onDialog = [this](QDialog &d) {
-        if (qobject_cast<TsyncDialog *>(&d))
-            return syncAnswer({})(d);
-        return int(QDialog::Accepted);
-    };
+    const QString dir = sampleClaimOpenOnHandheld();
     dropOnClaimGrid();
     EXPECT_FALSE(joined().contains(QLatin1String("FindUnique"))) << joined().toStdString();
     QStringList after = desktopRows(dir, "Repairs.db", {"Name"});
     EXPECT_EQ(after.size(), 13) << after.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+void writeWhole(const QString &path, const QString &text)
+{
+    orv::test::writeFile(path + QStringLiteral(".new"), text.toUtf8());
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".new"), path));
+}
+
+QString claimFolderIn(const QString &root)
+{
+    return ResolvePath(root, QStringLiteral("KVWUSER/D1.KVD")) + QStringLiteral("/C7.KVW");
+}
+
+// The second process of the kill test: the sample claim sent to the handheld and opened
+// there, then taken back once. It writes the claim as it was before (".before" beside its
+// data root) and, once the take-back is whole, as it is after (".after"), and waits to be
+// killed. ".handheld" names the local copy of the handheld's claim table.
+class TakeBackOnce : public ClaimsFromHandheldTest {
+public:
+    void TestBody() override {}
+    int run(const QString &told)
+    {
+        SetUp();
+        const QString dir = sampleClaimOpenOnHandheld();
+        writeWhole(root + QStringLiteral(".before"), claimState(root, dir, 7));
+        writeWhole(root + QStringLiteral(".handheld"), CEIO->tblCBClaims->fileName());
+        orv::test::tellRoot(told, root);
+        std::cout << "ready" << std::endl;
+        dropOnClaimGrid();
+        writeWhole(root + QStringLiteral(".after"), claimState(root, dir, 7));
+        for (;;)
+            QThread::sleep(1);
+    }
+};
+
+const bool takeBackRegistered = orv::test::registerKillLoop<TakeBackOnce>("handheld-take-back");
+
+constexpr int kNewClaimLines = 30;
+
+// The same for a claim made on the handheld, new to the desktop.
+class TakeBackNewOnce : public ClaimsFromHandheldTest {
+public:
+    void TestBody() override {}
+    int run(const QString &told)
+    {
+        SetUp();
+        std::vector<std::vector<QVariant>> lines;
+        for (int i = 1; i <= kNewClaimLines; ++i)
+            lines.push_back(line(i, 100000 + i, 0, i, 2.5));
+        handheldClaim(0, 0, {}, lines);
+        onDialog = syncAnswer({});
+        orv::test::tellRoot(told, root);
+        std::cout << "ready" << std::endl;
+        MainPDAHook->LocateHandheldClaimOnDesktop();
+        MainPDAHook->DesktopDrawerTab = -1; // the claim is listed in the Inbox drawer
+        MainPDAHook->ReceiveHandheldClaim(claimGrid);
+        writeWhole(root + QStringLiteral(".after"), QStringLiteral("whole"));
+        for (;;)
+            QThread::sleep(1);
+    }
+    // The claim of folder `folder` (its claims row `row`) holds all that the handheld's did.
+    static void expectWhole(const QString &folder, orv::db::Table &row)
+    {
+        EXPECT_EQ(row.fieldByName(QStringLiteral("LCity"))->asString(), QStringLiteral("Macon"));
+        EXPECT_EQ(desktopRows(folder, "Estimate.db", {"EstimateType", "Description"}), QStringList{QStringLiteral("2|Garage")});
+        EXPECT_EQ(desktopRows(folder, "Areas.db", {"Description"}), QStringList{QStringLiteral("Bay")});
+        EXPECT_EQ(desktopRows(folder, "Roofs.db", {"M1"}).size(), 2);
+        EXPECT_EQ(desktopRows(folder, "Repairs.db", {"Name"}).size(), kNewClaimLines);
+    }
+};
+
+const bool takeBackNewRegistered = orv::test::registerKillLoop<TakeBackNewOnce>("handheld-take-back-new");
+
+// Runs the work `name` once to its end (".after" beside its data root): how long it took,
+// and the data root's ".after" and ".before".
+struct WholeRun {
+    int ms = 0;
+    QString after, before;
+};
+WholeRun runWhole(const QString &name)
+{
+    WholeRun run;
+    orv::test::TempDir dir;
+    auto other = orv::test::startChildWork(name, {dir.path()});
+    EXPECT_TRUE(other->ready());
+    QElapsedTimer clock;
+    clock.start();
+    const QString root = QString::fromUtf8(orv::test::readFile(dir.file(QStringLiteral("root.txt"))));
+    while (!QFileInfo::exists(root + QStringLiteral(".after")) && clock.elapsed() < 120000)
+        QThread::msleep(5);
+    run.ms = int(clock.elapsed());
+    other->kill();
+    run.after = QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".after")));
+    if (QFileInfo::exists(root + QStringLiteral(".before")))
+        run.before = QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".before")));
+    EXPECT_FALSE(run.after.isEmpty());
+    return run;
+}
+
+} // namespace
+
+// A take-back killed at any moment leaves, once the claim is opened again, the desktop
+// claim as it was before or as a whole take-back makes it, never a mix; the handheld's
+// claim is still there to be taken back.
+TEST(ClaimsFromHandheldKill, AClaimTakenBackIsAsBeforeOrAsAfterWhereverTheKillFalls)
+{
+    ASSERT_TRUE(takeBackRegistered);
+    // One take-back left to finish: what it makes, and how long it takes.
+    const WholeRun whole = runWhole(QStringLiteral("handheld-take-back"));
+    const QString after = whole.after;
+    const int length = whole.ms;
+    ASSERT_FALSE(after.isEmpty());
+    ASSERT_NE(after, whole.before);
+    int asBefore = 0, asAfter = 0, mixed = 0;
+    orv::test::killRounds(QStringLiteral("handheld-take-back"), 24, 1, std::max(20, length * 3 / 2), [&](const QString &root) {
+        const QString dir = claimFolderIn(root);
+        // Opening the claim again is what follows a kill.
+        orv::test::pointDataRootAt(root);
+        {
+            orv::ScopedMessageRecorder messages;
+            EXPECT_TRUE(LockClaim(dir, QStringLiteral("F-7")));
+            UnlockClaim();
+            EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
+        }
+        orv::test::pointDataRootAt(QString());
+        const QString state = claimState(root, dir, 7);
+        const QString before = QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".before")));
+        if (state == before) {
+            ++asBefore;
+        } else if (state == after) {
+            ++asAfter;
+        } else {
+            ++mixed;
+            // Each table as it stands.
+            const auto tables = [](const QString &text) {
+                std::map<QString, QString> out;
+                for (const QString &part : text.split(QStringLiteral("== "), Qt::SkipEmptyParts))
+                    out[part.section(QLatin1Char('\n'), 0, 0)] = part;
+                return out;
+            };
+            auto was = tables(before), will = tables(after);
+            QStringList found;
+            for (const auto &[name, rows] : tables(state))
+                if (rows != was[name])
+                    found << name + (rows == will[name] ? QStringLiteral(" as after") : QStringLiteral(" neither"));
+            ADD_FAILURE() << "neither before nor after, the others as before: " << found.join(QStringLiteral(", ")).toStdString();
+        }
+        // Nothing the take-back kept stays in the claim folder.
+        EXPECT_EQ(QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        // The handheld's claim stays in its Open drawer, with the desktop claim it came from.
+        int offered = 0;
+        orv::dbase::DbfTable handheld(QString::fromUtf8(orv::test::readFile(root + QStringLiteral(".handheld"))));
+        const int kva = handheld.fieldIndex(QStringLiteral("KVACLAIM")), box = handheld.fieldIndex(QStringLiteral("BOXID"));
+        handheld.readRecords(orv::dbase::Records::Live, [&](int, const std::vector<QVariant> &values) {
+            offered += values[size_t(kva)].toInt() == 7 && values[size_t(box)].toInt() == -600;
+        });
+        EXPECT_EQ(offered, 1);
+    });
+    // The kills fell inside the take-back (reported, for a test that would otherwise prove
+    // nothing).
+    RecordProperty("take_back_ms", length);
+    RecordProperty("as_before", asBefore);
+    RecordProperty("as_after", asAfter);
+    RecordProperty("mixed", mixed);
+    std::cout << "take-back " << length << " ms; as before " << asBefore << ", as after " << asAfter << ", mixed " << mixed
+              << std::endl;
+    EXPECT_GT(asBefore + mixed, 0);
+}
+
+// A claim new to the desktop whose take-back a kill cut short is taken back by the
+// database check; every Inbox claim that stays is whole.
+TEST(ClaimsFromHandheldKill, ANewClaimListedAfterAKillIsWhole)
+{
+    ASSERT_TRUE(takeBackNewRegistered);
+    const int length = runWhole(QStringLiteral("handheld-take-back-new")).ms;
+    int listed = 0, rounds = 0;
+    orv::test::killRounds(QStringLiteral("handheld-take-back-new"), 20, 1, std::max(20, length * 3 / 2), [&](const QString &root) {
+        ++rounds;
+        listed += orv::test::checkInboxAfterKill(root, &TakeBackNewOnce::expectWhole);
+    });
+    RecordProperty("claims_listed", listed);
+    std::cout << "take-back " << length << " ms; a claim listed after " << listed << " of " << rounds << " kills" << std::endl;
+    EXPECT_LT(listed, rounds);
 }

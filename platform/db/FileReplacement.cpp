@@ -31,15 +31,6 @@ QByteArray native(const QString &path)
     throw EFileError(QStringLiteral("Could not replace the files of %1: %2").arg(folder, what));
 }
 
-void syncFile(const QString &path)
-{
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // A file name that stays inside the folder.
 bool plainName(const QString &name)
 {
@@ -69,6 +60,15 @@ void removeStrays(const QString &folder)
 }
 
 } // namespace
+
+void syncFile(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 void syncFolder(const QString &folder)
 {

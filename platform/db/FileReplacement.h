@@ -38,6 +38,8 @@ void replaceFilesFrom(const QString &folder, const QString &from, const QStringL
 // when a move still fails (the journal stays).
 bool finishFileReplacement(const QString &folder);
 
+// Makes the contents of the file `path` durable (a link is not followed).
+void syncFile(const QString &path);
 // Makes the entries of `folder` (a file made, renamed or removed in it) durable.
 void syncFolder(const QString &folder);
 
