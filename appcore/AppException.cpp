@@ -3,6 +3,8 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 
+#include <QDebug>
+
 void AppException(QObject *sender, const QString &message)
 {
     Q_UNUSED(sender);
@@ -18,4 +20,15 @@ void AppException(QObject *sender, const std::exception &e)
         return;
     }
     AppException(sender, QString::fromLocal8Bit(e.what()));
+}
+
+void LogProgrammingError(const QString &what)
+{
+    qCritical().noquote() << QStringLiteral("Programming error:") << what;
+}
+
+void ProgrammingError(const QString &what)
+{
+    LogProgrammingError(what);
+    orv::SilentAbort();
 }

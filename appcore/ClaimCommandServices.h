@@ -2,8 +2,8 @@
 // The services of other subsystems that the main window's claim and print commands hand
 // over to: archiving, multi-delete, thumbnails, the sheet prints, the report lock, fill-in
 // forms from templates, the estimate evaluation and the appraisal worksheets. Each
-// subsystem registers what it provides when the program starts; a command whose service
-// nobody registered says that it is not available before it changes anything.
+// subsystem registers what it provides when the program starts; both programs register
+// every one, so a command that finds its service empty meets a programming error.
 
 #include <QDate>
 #include <QList>

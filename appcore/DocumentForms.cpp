@@ -1,8 +1,8 @@
 #include "appcore/DocumentForms.h"
 
+#include "appcore/AppException.h"
+
 #include <QHash>
-#include <QLabel>
-#include <QVBoxLayout>
 
 int NewClaimWizardResult = 0;
 bool DetailsOpenedByMouse = false;
@@ -39,44 +39,16 @@ QStringList RegisteredDocumentForms()
     return names;
 }
 
-TOrvaneReportForm *CreateDocumentForm(const QString &formClass, const QString &documentName,
-                                      const DocumentFormRequest &request)
+TOrvaneReportForm *CreateDocumentForm(const QString &formClass, const DocumentFormRequest &request)
 {
-    TOrvaneReportForm *form = nullptr;
-    if (const auto it = factories().constFind(formClass); it != factories().constEnd())
-        form = (*it)(request);
-    if (!form)
-        form = new TPlaceholderDocumentForm(documentName, request.owner);
+    const auto it = factories().constFind(formClass);
+    if (it == factories().constEnd())
+        ProgrammingError(QStringLiteral("no document form is registered as ") + formClass);
+    TOrvaneReportForm *form = (*it)(request);
     form->setObjectName(formClass);
     if (request.readOnly)
         form->setBReadOnly(true);
     return form;
-}
-
-TPlaceholderDocumentForm::TPlaceholderDocumentForm(const QString &documentName, QWidget *parent)
-    : TOrvaneReportForm(parent), m_documentName(documentName)
-{
-    auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(documentName, this);
-    title->setObjectName(QStringLiteral("DocumentNameLabel"));
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSize(font.pointSize() + 4);
-    title->setFont(font);
-    title->setAlignment(Qt::AlignCenter);
-    auto *notice = new QLabel(QStringLiteral("The screen of this document is not available in this version."), this);
-    notice->setObjectName(QStringLiteral("NotAvailableLabel"));
-    notice->setAlignment(Qt::AlignCenter);
-    notice->setWordWrap(true);
-    layout->addStretch(1);
-    layout->addWidget(title);
-    layout->addWidget(notice);
-    layout->addStretch(1);
-}
-
-void TPlaceholderDocumentForm::PrintDocument()
-{
-    // Nothing to print: the document's own screen prints it once it exists.
 }
 
 void SetClaimViewServices(const ClaimViewServices &services)

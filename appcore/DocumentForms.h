@@ -2,8 +2,8 @@
 // The forms that the claim view docks in its document panel, looked up by the form's
 // class name ("TForm_LossInf", "TECoverForm", ...). Each subsystem registers the forms it
 // makes when the program starts, so that a new form needs no change in the main window;
-// a form nobody registered is shown as a plain placeholder that names the document and
-// says that its screen is not part of this version.
+// both programs register a form for every document the claim view opens, so a form class
+// nobody registered is a programming error.
 //
 // Also the few services of other subsystems that the claim view and the new-claim and
 // new-document commands call: each is optional, and while nobody registered it the call
@@ -42,22 +42,9 @@ void RegisterDocumentForm(const QString &formClass, DocumentFormFactory factory)
 bool IsDocumentFormRegistered(const QString &formClass);
 // The registered form classes, sorted.
 QStringList RegisteredDocumentForms();
-// The registered form of the class, or the placeholder for `documentName`; the form's
-// object name is the class name. The caller docks and owns it.
-TOrvaneReportForm *CreateDocumentForm(const QString &formClass, const QString &documentName,
-                                      const DocumentFormRequest &request);
-
-// The stand-in for a document whose screen is not part of this version.
-class TPlaceholderDocumentForm : public TOrvaneReportForm {
-    Q_OBJECT
-public:
-    TPlaceholderDocumentForm(const QString &documentName, QWidget *parent = nullptr);
-    void PrintDocument() override;
-    const QString &DocumentName() const { return m_documentName; }
-
-private:
-    QString m_documentName;
-};
+// The registered form of the class; its object name is the class name. The caller docks
+// and owns it. A class nobody registered is a programming error (logged, silent abort).
+TOrvaneReportForm *CreateDocumentForm(const QString &formClass, const DocumentFormRequest &request);
 
 // True after a mouse press in the claim tree, false after a key press there; the forms
 // that take the focus when opened read it.

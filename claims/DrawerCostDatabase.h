@@ -1,8 +1,7 @@
 #pragma once
 // What the drawer dialog needs of the price-database screens, which register it when the
 // program starts: the database selection dialog and the location and mark-up factor
-// entry over the drawer's defaults. Until they are registered the dialog's database and
-// location-factor buttons only say that they are not available.
+// entry over the drawer's defaults. Both programs register them when they start.
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // assignment dialog, the mapping export, the contents workbook, the handheld transfer
 // window, the mail windows, the warehouse toolbox and its messages). Each subsystem
 // registers its window under its class name when the program starts; a command whose
-// window is not registered says that it is not available.
+// window is not registered meets a programming error.
 
 #include <QString>
 

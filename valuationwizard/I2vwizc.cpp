@@ -1,5 +1,6 @@
 #include "valuationwizard/I2vwizc.h"
 
+#include "appcore/AppException.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/DataRoot.h"
 #include "foundation/DataSetRoutines.h"
@@ -54,39 +55,27 @@ std::map<ValuationPage, ValuationPageFactory> &pageFactories()
     return factories;
 }
 
-// The stand-ins of the pages that this version does not offer: number, title, hint.
-struct StandIn {
-    ValuationPage kind;
-    int number;
-    const char *title;
-    const char *instruction;
-};
-constexpr StandIn kStandIns[] = {
-    {ValuationPage::Property, 1, "Valuation Information", "Enter Insurance and Property Info and Press Next"},
-    {ValuationPage::BuildingType, 2, "Building Type", "Select Type of Building and Press Next"},
-    {ValuationPage::BuildingInfo, 3, "Building Information", "Fill in Building Info and Press Next"},
-    {ValuationPage::Components, 4, "Components", "Review Building Components and Press Next"},
-    {ValuationPage::Additions, 5, "Additions", "Enter Building Additions and Press Next"},
-    {ValuationPage::BuiltIns, 6, "Built-ins", "Enter Building Built-ins and Press Next"},
-    {ValuationPage::Totals, 7, "Valuation Totals", "Review Valuation Totals"},
-};
-
 TAbsWizAppForm *makePage(ValuationPage kind, TWizardControllerForm *host)
 {
     const auto found = pageFactories().find(kind);
-    if (found != pageFactories().end() && found->second)
-        return found->second(host);
-    for (const StandIn &s : kStandIns)
-        if (s.kind == kind)
-            return new TValuationStandInPage(host, s.number, QLatin1String(s.title), QLatin1String(s.instruction));
-    return nullptr;
+    if (found == pageFactories().end() || !found->second)
+        ProgrammingError(QStringLiteral("no valuation wizard page is registered for kind %1").arg(int(kind)));
+    return found->second(host);
 }
 
 } // namespace
 
 void RegisterValuationPage(ValuationPage kind, ValuationPageFactory factory)
 {
-    pageFactories()[kind] = std::move(factory);
+    if (factory)
+        pageFactories()[kind] = std::move(factory);
+    else
+        pageFactories().erase(kind);
+}
+
+bool IsValuationPageRegistered(ValuationPage kind)
+{
+    return pageFactories().contains(kind);
 }
 
 std::vector<ValuationPage> ValuationPageSequence(bool costDataPresent)
@@ -143,18 +132,6 @@ void TValuationWizPage::SetHelpKey(const QString &screenKey)
     } catch (const orv::Exception &) {
         SetHelpContext(kDefaultHelpTopic);
     }
-}
-
-TValuationStandInPage::TValuationStandInPage(QWidget *owner, int pageNumber, const QString &title,
-                                             const QString &instruction)
-    : TValuationWizPage(owner, pageNumber, title, instruction)
-{
-    setObjectName(QStringLiteral("TValuationStandInPage%1").arg(pageNumber));
-    NoticeLabel = new QLabel(title + QStringLiteral(" is not available in this version."), this);
-    NoticeLabel->setObjectName(QStringLiteral("NoticeLabel"));
-    NoticeLabel->setAlignment(Qt::AlignCenter);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(NoticeLabel);
 }
 
 // ---------------------------------------------------------------- the host
@@ -323,8 +300,7 @@ void TWizardControllerForm::CreatePages()
     VCostForm1->SetDatabaseName(claimFolder);
     VCostForm1->SetDatabasekey(key);
     for (ValuationPage kind : ValuationPageSequence(VCostForm1->CostDataPresent()))
-        if (TAbsWizAppForm *page = makePage(kind, this))
-            AddPage(page);
+        AddPage(makePage(kind, this));
 }
 
 void TWizardControllerForm::AddPage(TAbsWizAppForm *page)

@@ -58,21 +58,15 @@ protected:
     void SetHelpKey(const QString &screenKey);
 };
 
-// The pages of the sequence; the host makes each through its registered factory.
+// The pages of the sequence; the host makes each through its registered factory. The
+// program registers every kind when it starts; a kind without a page is a programming error.
 enum class ValuationPage { Property, BuildingType, BuildingInfo, Components, Additions, BuiltIns, Totals };
 using ValuationPageFactory = std::function<TAbsWizAppForm *(TWizardControllerForm *host)>;
-// Replaces the page of a kind (an empty factory puts the stand-in back).
+// Registers (or with an empty factory removes) the page of a kind.
 void RegisterValuationPage(ValuationPage kind, ValuationPageFactory factory);
+bool IsValuationPageRegistered(ValuationPage kind);
 // The sequence with or without the year's cost data.
 std::vector<ValuationPage> ValuationPageSequence(bool costDataPresent);
-
-// A page that the program does not offer yet: it names itself as not available.
-class TValuationStandInPage : public TValuationWizPage {
-    Q_OBJECT
-public:
-    TValuationStandInPage(QWidget *owner, int pageNumber, const QString &title, const QString &instruction);
-    QLabel *NoticeLabel = nullptr;
-};
 
 class TWizardControllerForm : public TAbsWizardForm {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "app/main/MainCommandSupport.h"
 #include "app/main/MainForm.h"
 
+#include "appcore/AppException.h"
 #include "appcore/ClaimCommandServices.h"
 #include "appcore/Edition.h"
 #include "appcore/NewDocumentRecords.h"
@@ -408,11 +409,7 @@ void TMainForm::EmptyTrash1Click()
 
 void TMainForm::ArchiveClaim1Click()
 {
-    const auto &archive = GetClaimCommandServices().archiveClaims;
-    if (!archive) {
-        ReportUnbuiltCommand("ArchiveClaim1");
-        return;
-    }
+    const auto &archive = Registered(GetClaimCommandServices().archiveClaims, "archiveClaims");
     if (!hasClaimRow())
         return;
     orv::dataui::DataGridModel *model = ClaimGrid->gridModel();
@@ -434,11 +431,7 @@ void TMainForm::ArchiveClaim1Click()
 
 void TMainForm::UnarcClaim1Click()
 {
-    const auto &archive = GetClaimCommandServices().archiveClaims;
-    if (!archive) {
-        ReportUnbuiltCommand("UnarcClaim1");
-        return;
-    }
+    const auto &archive = Registered(GetClaimCommandServices().archiveClaims, "archiveClaims");
     archive(this, nullptr, 0);
 }
 
@@ -446,11 +439,7 @@ void TMainForm::UnarcClaim1Click()
 
 void TMainForm::ClaimScore1Click()
 {
-    const auto &evaluate = GetClaimCommandServices().evaluateEstimates;
-    if (!evaluate) {
-        ReportUnbuiltCommand("ClaimScore1");
-        return;
-    }
+    const auto &evaluate = Registered(GetClaimCommandServices().evaluateEstimates, "evaluateEstimates");
     if (!hasClaimRow())
         return;
     const ControlsSuspended suspended(FolderTable);
@@ -590,11 +579,7 @@ void TMainForm::Lock1Click()
 
 void TMainForm::MultiDeleteMenuClick()
 {
-    const auto &multiDelete = GetClaimCommandServices().multiDelete;
-    if (!multiDelete) {
-        ReportUnbuiltCommand("MultiDeleteMenu");
-        return;
-    }
+    const auto &multiDelete = Registered(GetClaimCommandServices().multiDelete, "multiDelete");
     QTreeWidgetItem *node = ODetails->currentItem();
     const QObject *section = node ? NodeTable(node) : nullptr;
     if (!section)
@@ -620,11 +605,7 @@ void TMainForm::MultiDeleteMenuClick()
 
 void TMainForm::Mnu_TemplatesClick()
 {
-    const auto &fromTemplate = GetClaimCommandServices().formFromTemplate;
-    if (!fromTemplate) {
-        ReportUnbuiltCommand("Mnu_Templates");
-        return;
-    }
+    const auto &fromTemplate = Registered(GetClaimCommandServices().formFromTemplate, "formFromTemplate");
     orv::db::Table *section = currentSection(ODetails);
     if (!section)
         return;
@@ -648,11 +629,7 @@ void TMainForm::Mnu_TemplatesClick()
 
 void TMainForm::Thumbnails1Click()
 {
-    const auto &preview = GetClaimCommandServices().previewThumbnails;
-    if (!preview) {
-        ReportUnbuiltCommand("Thumbnails1");
-        return;
-    }
+    const auto &preview = Registered(GetClaimCommandServices().previewThumbnails, "previewThumbnails");
     orv::db::Table *section = currentSection(ODetails);
     if (!section)
         return;

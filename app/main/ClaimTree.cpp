@@ -114,6 +114,25 @@ bool isContractor()
     return CurrentEdition() == Edition::Contractor;
 }
 
+// The claim-data pages this edition's tree shows: the contractor's file data has the
+// first three.
+int claimDataPageCount()
+{
+    return isContractor() ? 3 : int(std::size(kClaimDataPages));
+}
+
+// The form a claim-data page docks: the contractor's file information has its own.
+QString claimDataForm(const ClaimDataPage &page)
+{
+    if (page.id == -1 && isContractor())
+        return QStringLiteral("TLegalWizForm");
+    return QLatin1String(page.form);
+}
+
+// The forms of an estimate's scope and total pages.
+constexpr const char *kScopePageForm = "TPFScope";
+constexpr const char *kTotalPageForm = "TPFTotalPage";
+
 bool isEstimateKind(int kind)
 {
     return kind == 2 || kind == 8 || kind == 9 || kind == 10;
@@ -533,8 +552,7 @@ void TMainForm::BuildClaimTree()
             caption += QStringLiteral(" (") + QLatin1String(kStates[status]) + QLatin1Char(')');
         auto *claim = new QTreeWidgetItem(ODetails, {caption});
         auto *data = new QTreeWidgetItem(claim, {isContractor() ? QStringLiteral("FILE DATA") : QStringLiteral("CLAIM DATA")});
-        const int pages = isContractor() ? 3 : int(std::size(kClaimDataPages));
-        for (int i = 0; i < pages; ++i)
+        for (int i = 0; i < claimDataPageCount(); ++i)
             AddIdNode(kClaimDataPages[i].id, data,
                       isContractor() && i == 0 ? QStringLiteral("File Information")
                                                : QLatin1String(kClaimDataPages[i].caption));
@@ -718,8 +736,7 @@ void TMainForm::Timer_TreeClickTimer()
                 SizeDocumentPanel();
                 OpenClaimDataNode(id);
             } else {
-                OpenDocument(qobject_cast<orv::db::Table *>(NodeTable(node->parent())), id,
-                             OutlineIndex(ODetails, node->parent()));
+                OpenDocument(qobject_cast<orv::db::Table *>(NodeTable(node->parent())), id);
             }
             TotalPageShown = false;
         } else if (level == 4) {
@@ -801,7 +818,7 @@ void TMainForm::CloseShownDocument()
     }
 }
 
-void TMainForm::OpenDocument(orv::db::Table *section, int id, int sectionItem)
+void TMainForm::OpenDocument(orv::db::Table *section, int id)
 {
     if (!section)
         return;
@@ -817,13 +834,6 @@ void TMainForm::OpenDocument(orv::db::Table *section, int id, int sectionItem)
     request.claimDir = GetClaimDir();
     request.tableName = section->tableName();
     request.documentId = id;
-    QString name;
-    if (QTreeWidgetItem *sectionNode = OutlineItem(ODetails, sectionItem))
-        for (int i = 0; i < sectionNode->childCount(); ++i)
-            if (NodeId(sectionNode->child(i)) == id) {
-                name = withoutLockMark(sectionNode->child(i)->text(0));
-                break;
-            }
 
     DocumentFillsPanel = info->fillsPanel;
     SizeDocumentPanel();
@@ -836,7 +846,7 @@ void TMainForm::OpenDocument(orv::db::Table *section, int id, int sectionItem)
         const bool locked = EstimateTable->fieldByName(QStringLiteral("Locked"))->asBoolean();
         if (kind == 10) {
             request.readOnly = locked;
-            dockDocument(CreateDocumentForm(QLatin1String(info->form), name, request));
+            dockDocument(CreateDocumentForm(QLatin1String(info->form), request));
         } else if (EstimateTable->fieldByName(QStringLiteral("EstimateType"))->asInteger() != kReplacedEstimate && !locked) {
             // An area copy that a kill cut short goes before the estimate's areas are read.
             orv::IgnoringFailures([] { RepairUnfinishedAreaCopy(EstimateTable->databaseName()); });
@@ -845,7 +855,7 @@ void TMainForm::OpenDocument(orv::db::Table *section, int id, int sectionItem)
             OfferInterruptedRepricing();
             if (const auto check = GetClaimViewServices().checkFlood1stTime)
                 check();
-            dockDocument(CreateDocumentForm(QLatin1String(info->form), name, request));
+            dockDocument(CreateDocumentForm(QLatin1String(info->form), request));
         } else {
             // An earlier version or a locked estimate shows its total page, read-only.
             OpenEstimatePage(id, 3);
@@ -863,10 +873,22 @@ void TMainForm::OpenDocument(orv::db::Table *section, int id, int sectionItem)
             if (!ValueTable->findKey({id}) || !CheckValuationOrigin(ValueTable, false))
                 return;
         }
-        dockDocument(CreateDocumentForm(QLatin1String(info->form), name, request));
+        dockDocument(CreateDocumentForm(QLatin1String(info->form), request));
     }
     if (!DetailsOpenedByMouse)
         Action_SwitchFocusToTreeExecute();
+}
+
+QStringList TMainForm::DocumentFormClasses()
+{
+    QStringList forms;
+    for (const ClaimSection &section : kClaimSections)
+        forms << QLatin1String(section.form);
+    for (int i = 0; i < claimDataPageCount(); ++i)
+        forms << claimDataForm(kClaimDataPages[i]);
+    forms << QLatin1String(kScopePageForm) << QLatin1String(kTotalPageForm);
+    forms.removeDuplicates();
+    return forms;
 }
 
 void TMainForm::OpenClaimDataNode(int id)
@@ -885,20 +907,14 @@ void TMainForm::OpenClaimDataNode(int id)
     request.claimTree = ODetails;
     request.claimDir = GetClaimDir();
     request.documentId = id;
-    QString form = QLatin1String(page->form);
-    QString name = QLatin1String(page->caption);
     if (id == -1) {
         request.captionBar = pnClaim;
         request.claimCaption = ODetails->topLevelItemCount() > 0 ? ODetails->topLevelItem(0)->text(0) : QString();
-        if (isContractor()) {
-            form = QStringLiteral("TLegalWizForm");
-            name = QStringLiteral("File Information");
-        }
     } else {
         DocumentFillsPanel = true;
         SizeDocumentPanel();
     }
-    dockDocument(CreateDocumentForm(form, name, request));
+    dockDocument(CreateDocumentForm(claimDataForm(*page), request));
 }
 
 void TMainForm::OpenEstimatePage(int estimateId, int page)
@@ -933,22 +949,19 @@ void TMainForm::OpenEstimatePage(int estimateId, int page)
                  EstimateTable->fieldByName(QStringLiteral("EstUppACV"))->asFloat() == 0))
                 services.showContentsInventory();
         }
-        dockDocument(CreateDocumentForm(QStringLiteral("TPFScope"),
-                                        kind == 9 ? QStringLiteral("Inventory of Items") : QStringLiteral("Scope of Damage"),
-                                        request));
+        dockDocument(CreateDocumentForm(QLatin1String(kScopePageForm), request));
     } else if (page == 3) {
-        const QString name = kind == 9 ? QStringLiteral("Inventory Summary") : QStringLiteral("Total Page");
         if (EstimateTable->fieldByName(QStringLiteral("EstimateType"))->asInteger() != kReplacedEstimate &&
             !EstimateTable->fieldByName(QStringLiteral("Locked"))->asBoolean()) {
             if (services.checkFlood1stTime)
                 services.checkFlood1stTime();
             request.reopenedTotalPage = TotalPageShown && TotalPageEstimateId == estimateId;
-            dockDocument(CreateDocumentForm(QStringLiteral("TPFTotalPage"), name, request));
+            dockDocument(CreateDocumentForm(QLatin1String(kTotalPageForm), request));
             TotalPageShown = true;
             TotalPageEstimateId = estimateId;
         } else {
             request.readOnly = true;
-            dockDocument(CreateDocumentForm(QStringLiteral("TPFTotalPage"), name, request));
+            dockDocument(CreateDocumentForm(QLatin1String(kTotalPageForm), request));
         }
     }
 }

@@ -3,6 +3,7 @@
 // open the exchange windows of other subsystems.
 #include "app/main/MainForm.h"
 
+#include "appcore/AppException.h"
 #include "appcore/Edition.h"
 #include "appcore/NewDocumentRecords.h"
 #include "appcore/ProgInfo.h"
@@ -381,25 +382,31 @@ void TMainForm::ImportQuenleyClaimInfo1Click()
 
 // ---------------------------------------------------------------- other subsystems' windows
 
-bool TMainForm::OpenExchangeWindow(const char *component, const QString &className, TExchangeWindowResult *result)
+namespace {
+
+// The window registered under `className`: both programs register every window their
+// commands open, so none is a programming error.
+TExchangeWindowOpener registeredWindow(const QString &className)
 {
-    const TExchangeWindowOpener open = FindExchangeWindow(className);
-    if (!open) {
-        ReportUnbuiltCommand(component);
-        return false;
-    }
-    const TExchangeWindowResult r = open(this);
-    if (result)
-        *result = r;
-    return true;
+    TExchangeWindowOpener open = FindExchangeWindow(className);
+    if (!open)
+        ProgrammingError(QStringLiteral("no exchange window is registered as ") + className);
+    return open;
 }
 
-void TMainForm::ImportVelixXML1Click() { OpenExchangeWindow("ImportVelixXML1", QStringLiteral("TVelixDlg")); }
-void TMainForm::ExporttoMapping1Click() { OpenExchangeWindow("ExporttoMapping1", QStringLiteral("TForm_ExportMap")); }
-void TMainForm::ExportDBsforPDA1Click() { OpenExchangeWindow("ExportDBsforPDA1", QStringLiteral("TForm_ExportToPDA")); }
-void TMainForm::ConnectToPDA1Click() { OpenExchangeWindow("ConnectToPDA1", QStringLiteral("TCEIO")); }
-void TMainForm::EmptyPDATrash1Click() { OpenExchangeWindow("EmptyPDATrash1", QStringLiteral("TCEIO.EmptyPDATrash")); }
-void TMainForm::SetupConnectionClick() { OpenExchangeWindow("SetupConnection", QStringLiteral("TForm_MTEmailS")); }
+} // namespace
+
+TExchangeWindowResult TMainForm::OpenExchangeWindow(const QString &className)
+{
+    return registeredWindow(className)(this);
+}
+
+void TMainForm::ImportVelixXML1Click() { OpenExchangeWindow(QStringLiteral("TVelixDlg")); }
+void TMainForm::ExporttoMapping1Click() { OpenExchangeWindow(QStringLiteral("TForm_ExportMap")); }
+void TMainForm::ExportDBsforPDA1Click() { OpenExchangeWindow(QStringLiteral("TForm_ExportToPDA")); }
+void TMainForm::ConnectToPDA1Click() { OpenExchangeWindow(QStringLiteral("TCEIO")); }
+void TMainForm::EmptyPDATrash1Click() { OpenExchangeWindow(QStringLiteral("TCEIO.EmptyPDATrash")); }
+void TMainForm::SetupConnectionClick() { OpenExchangeWindow(QStringLiteral("TForm_MTEmailS")); }
 
 void TMainForm::mnuExportExcelClick()
 {
@@ -407,7 +414,7 @@ void TMainForm::mnuExportExcelClick()
         orv::Messages().showMessage(QStringLiteral("Could not locate the Blank Contents file."));
         return;
     }
-    OpenExchangeWindow("mnuExportExcel", QStringLiteral("ThfContents"));
+    OpenExchangeWindow(QStringLiteral("ThfContents"));
 }
 
 namespace {
@@ -424,8 +431,9 @@ void warnWinSock()
 // Any failure of the mail windows is taken for a connection that is not there.
 void TMainForm::SendEmail1Click()
 {
+    const TExchangeWindowOpener open = registeredWindow(QStringLiteral("TForm_MTEmail"));
     try {
-        OpenExchangeWindow("SendEmail1", QStringLiteral("TForm_MTEmail"));
+        open(this);
     } catch (...) {
         warnWinSock();
     }
@@ -433,8 +441,9 @@ void TMainForm::SendEmail1Click()
 
 void TMainForm::ReceiveEmail1Click()
 {
+    const TExchangeWindowOpener open = registeredWindow(QStringLiteral("TForm_MTRead"));
     try {
-        OpenExchangeWindow("ReceiveEmail1", QStringLiteral("TForm_MTRead"));
+        open(this);
     } catch (...) {
         warnWinSock();
     }
@@ -446,16 +455,14 @@ void TMainForm::ORVANEWarehouseTools1Click()
         showInformation(QStringLiteral("Please Set the Warehouse Server in Preferences."));
         return;
     }
-    TExchangeWindowResult result;
     try {
-        if (OpenExchangeWindow("ORVANEWarehouseTools1", QStringLiteral("TForm_ZUK2"), &result)) {
-            if (result.downloadedSharedFiles)
-                RunClaimsRootUpdate();
-            if (result.newMessages
-                && orv::Messages().messageDlg(QStringLiteral("You have new Messages.\r\nWould you like to view them now?"),
-                                              orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) == orv::mrYes)
-                ORVANEWarehouseMessages1Click();
-        }
+        const TExchangeWindowResult result = OpenExchangeWindow(QStringLiteral("TForm_ZUK2"));
+        if (result.downloadedSharedFiles)
+            RunClaimsRootUpdate();
+        if (result.newMessages
+            && orv::Messages().messageDlg(QStringLiteral("You have new Messages.\r\nWould you like to view them now?"),
+                                          orv::MsgDlgType::Confirmation, orv::mbYes | orv::mbNo) == orv::mrYes)
+            ORVANEWarehouseMessages1Click();
     } catch (...) {
         orv::IgnoringFailures([] { FolderTable->refresh(); });
         throw;
@@ -467,5 +474,5 @@ void TMainForm::ORVANEWarehouseMessages1Click()
 {
     if (CurrentEdition() == Edition::Contractor)
         return;
-    OpenExchangeWindow("ORVANEWarehouseMessages1", QStringLiteral("TfrmMessagesLoad"));
+    OpenExchangeWindow(QStringLiteral("TfrmMessagesLoad"));
 }

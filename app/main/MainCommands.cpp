@@ -1,6 +1,7 @@
 #include "app/main/MainForm.h"
 #include "app/main/ToolPictures.h"
 
+#include "appcore/AppException.h"
 #include "appcore/AboutBox.h"
 #include "appcore/Edition.h"
 #include "app/prefs/Form_MTPref.h"
@@ -370,30 +371,6 @@ private:
     TMainForm *m_form;
 };
 
-// The text that names a command: a caption or a hint without its accelerator mark and
-// without the dots that announce a dialog.
-QString commandName(QString text)
-{
-    text.remove(QLatin1Char('&'));
-    if (text.endsWith(QLatin1String("...")))
-        text.chop(3);
-    return text.trimmed();
-}
-
-QString textOf(const QObject *command)
-{
-    if (const auto *action = qobject_cast<const QAction *>(command))
-        return action->text();
-    if (const auto *widget = qobject_cast<const QWidget *>(command))
-        return widget->toolTip();
-    return {};
-}
-
-bool isCommand(const QObject *object)
-{
-    return qobject_cast<const QAction *>(object) || qobject_cast<const QToolButton *>(object);
-}
-
 // The fields of the claim table in their contractor order, labels and widths.
 struct ContractorColumn {
     const char *field;
@@ -444,17 +421,16 @@ void TMainForm::BuildCommands()
     popup->setObjectName(QLatin1String(kPopupMenu));
 
     // Handlers are reached by name, so that a command finds the handler wherever in the
-    // window it is defined; a missing one says that the command is not available.
+    // window it is defined; a name without a slot is a programming error.
     auto connectHandler = [this](QObject *source, const char *signal, const char *handler) {
         const int slot = metaObject()->indexOfSlot(QByteArray(handler).append("()").constData());
-        if (slot >= 0) {
-            const QMetaObject *sourceMeta = source->metaObject();
-            connect(source, sourceMeta->method(sourceMeta->indexOfSignal(signal)), this, metaObject()->method(slot));
-        } else if (auto *action = qobject_cast<QAction *>(source)) {
-            connect(action, &QAction::triggered, this, [this, action] { CommandNotAvailable(commandName(textOf(action))); });
-        } else if (auto *button = qobject_cast<QToolButton *>(source)) {
-            connect(button, &QToolButton::clicked, this, [this, button] { CommandNotAvailable(commandName(textOf(button))); });
+        if (slot < 0) {
+            LogProgrammingError(QStringLiteral("the command %1 names no handler slot %2")
+                                    .arg(source->objectName(), QLatin1String(handler)));
+            return;
         }
+        const QMetaObject *sourceMeta = source->metaObject();
+        connect(source, sourceMeta->method(sourceMeta->indexOfSignal(signal)), this, metaObject()->method(slot));
     };
 
     for (const MenuRow &row : kMenuRows) {
@@ -868,16 +844,16 @@ void TMainForm::ReadCommandPreferences()
 
 // ---- commands of this window ----
 
-void TMainForm::CommandNotAvailable(const QString &command)
+QStringList TMainForm::CommandHandlers()
 {
-    orv::Messages().messageDlg(command + QStringLiteral(" is not available in this version."), orv::MsgDlgType::Information,
-                               orv::mbOK);
-}
-
-void TMainForm::ReportUnbuiltCommand(const char *component)
-{
-    const QObject *source = isCommand(sender()) ? sender() : command(*this, component);
-    CommandNotAvailable(commandName(textOf(source)));
+    QStringList handlers;
+    for (const MenuRow &row : kMenuRows)
+        if (row.handler)
+            handlers << QLatin1String(row.handler);
+    for (const ToolRow &row : kToolRows)
+        handlers << QLatin1String(row.handler);
+    handlers.removeDuplicates();
+    return handlers;
 }
 
 void TMainForm::FormKeyDown(int key)
@@ -982,8 +958,6 @@ void TMainForm::DTIandContentsTutorial1Click()
         orv::Messages().messageDlg(QStringLiteral("The help file could not be opened:\n") + QDir::toNativeSeparators(tutorial),
                                    orv::MsgDlgType::Information, orv::mbOK);
 }
-
-// ---- commands whose work is not part of this version ----
 
 // ---- the print commands ----
 

@@ -259,8 +259,8 @@ public:
     // The installation's commands: the Quenley brand's GMT items and class import, and the
     // print sub-menu's caption.
     void ApplyInstallationCommands();
-    // Says that `command` (a caption or hint) is not part of this version.
-    void CommandNotAvailable(const QString &command);
+    // The handlers that the menu items and tool buttons name: each is a slot of this window.
+    static QStringList CommandHandlers();
     // The window sees each key before the focused control does.
     void FormKeyDown(int key);
 
@@ -379,17 +379,15 @@ public slots:
     void Action_SwitchFocusToTreeExecute();
 
 private:
-    // A command whose work is not part of this version: says so, naming the sender's
-    // caption or hint, or else that of `component`.
-    void ReportUnbuiltCommand(const char *component);
     // Removes what a failed new or imported claim left: its claims row (when posted), its
     // folder; the claim table returns to `previous`.
     void DiscardNewClaim(int claimId, bool posted, const QString &newFolder, const orv::db::Bookmark &previous);
     // The import's steps: one claim made from an imported row, the import wizard run.
     void ImportClaimRow(orv::db::DataSet &imported, bool &skip, const TNewClaimTables &claimTables, TClaimImportBatch &batch);
     void RunClaimImport(const QString &settingsFile, bool quenley, const QString &sourceFile);
-    // An exchange window of another subsystem; false after "not available".
-    bool OpenExchangeWindow(const char *component, const QString &className, TExchangeWindowResult *result = nullptr);
+    // The exchange window of another subsystem registered under `className`, and what it
+    // reported when it closed.
+    TExchangeWindowResult OpenExchangeWindow(const QString &className);
     // Re-reads the two flags that the preference dialog can change.
     void ReadCommandPreferences();
 
@@ -417,9 +415,12 @@ public:
     void FillSection(int sectionItem);
     void AddEstimatePages(int kind, QTreeWidgetItem *document);
     bool AddIdNode(int id, QTreeWidgetItem *parent, const QString &caption);
-    void OpenDocument(orv::db::Table *section, int id, int sectionItem);
+    void OpenDocument(orv::db::Table *section, int id);
     void OpenClaimDataNode(int id);
     void OpenEstimatePage(int estimateId, int page);
+    // The document form classes that the claim view of this edition docks: the sections',
+    // the claim-data pages' and the estimate pages'.
+    static QStringList DocumentFormClasses();
     void CloseShownDocument();
     void SizeDocumentPanel();
     // The document docked in the panel; null when none is.

@@ -3,6 +3,7 @@
 // blank fill-in form and the appraisal worksheets.
 #include "app/main/MainForm.h"
 
+#include "appcore/AppException.h"
 #include "appcore/ClaimCommandServices.h"
 #include "appcore/NewDocumentRecords.h"
 #include "controls/ModalRunner.h"
@@ -40,11 +41,7 @@ void TMainForm::PrinterSetup1Click() { ShowPrinterSetup(this); }
 
 void TMainForm::PrintBlankDiagramSheet1Click()
 {
-    const auto &print = GetClaimCommandServices().printBlankDiagramSheet;
-    if (!print) {
-        ReportUnbuiltCommand("PrintBlankDiagramSheet1");
-        return;
-    }
+    const auto &print = Registered(GetClaimCommandServices().printBlankDiagramSheet, "printBlankDiagramSheet");
     if (!hasClaimRow())
         return;
     PostKeepEditing(FolderTable);
@@ -53,11 +50,7 @@ void TMainForm::PrintBlankDiagramSheet1Click()
 
 void TMainForm::PrintBlankPhotosheet1Click()
 {
-    const auto &print = GetClaimCommandServices().printBlankPhotoSheet;
-    if (!print) {
-        ReportUnbuiltCommand("PrintBlankPhotosheet1");
-        return;
-    }
+    const auto &print = Registered(GetClaimCommandServices().printBlankPhotoSheet, "printBlankPhotoSheet");
     if (!hasClaimRow())
         return;
     PostKeepEditing(FolderTable);
@@ -67,31 +60,19 @@ void TMainForm::PrintBlankPhotosheet1Click()
 
 void TMainForm::PrintLossControlSheet1Click()
 {
-    const auto &print = GetClaimCommandServices().printLossControlSheet;
-    if (!print) {
-        ReportUnbuiltCommand("PrintLossControlSheet1");
-        return;
-    }
+    const auto &print = Registered(GetClaimCommandServices().printLossControlSheet, "printLossControlSheet");
     print(this);
 }
 
 void TMainForm::PrintBlankContentsInvCtlSheet1Click()
 {
-    const auto &print = GetClaimCommandServices().printBlankContentsSheet;
-    if (!print) {
-        ReportUnbuiltCommand("PrintBlankContentsInvCtlSheet1");
-        return;
-    }
+    const auto &print = Registered(GetClaimCommandServices().printBlankContentsSheet, "printBlankContentsSheet");
     print(this);
 }
 
 void TMainForm::PrintBlankForm1Click()
 {
-    const auto &print = GetClaimCommandServices().printFillInForm;
-    if (!print) {
-        ReportUnbuiltCommand("PrintBlankForm1");
-        return;
-    }
+    const auto &print = Registered(GetClaimCommandServices().printFillInForm, "printFillInForm");
     const QString folder = orv::db::Session::instance().privateDir();
     EnsureFormTables(folder);
     auto forms = std::make_unique<orv::db::Table>(folder, QStringLiteral("form.db"));
@@ -126,11 +107,7 @@ void TMainForm::PrintBlankForm1Click()
 
 void TMainForm::PrintV2AAppraisalWorksheets1Click()
 {
-    const auto &print = GetClaimCommandServices().printAppraisalWorksheets;
-    if (!print) {
-        ReportUnbuiltCommand("rintV2AAppraisalWorksheets1");
-        return;
-    }
+    const auto &print = Registered(GetClaimCommandServices().printAppraisalWorksheets, "printAppraisalWorksheets");
     const QString root = GetAliasDir(QLatin1String(kDataRootAlias));
     // Four characters, then "V2A": the valuation cost data of one year and edition.
     QStringList names = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);

@@ -1,5 +1,6 @@
 #include "app/prefs/Form_MTPref.h"
 
+#include "appcore/AppException.h"
 #include "appcore/Edition.h"
 #include "appcore/PreferenceServices.h"
 #include "app/prefs/PrefPages.h"
@@ -94,12 +95,9 @@ void TForm_MTPref::CategoryListClick(int row)
     QWidget *page = nullptr;
     if (category == QLatin1String("Email")) {
         EmailSetupFromPrefs = true;
-        if (const auto &make = PreferenceServicesRegistry().emailSettingsPage) {
-            page = make(this, 1);
-            m_helpContext = GetHelpTopic(QStringLiteral("Preference Email"));
-        }
-    }
-    if (!page) {
+        page = Registered(PreferenceServicesRegistry().emailSettingsPage, "emailSettingsPage")(this, 1);
+        m_helpContext = GetHelpTopic(QStringLiteral("Preference Email"));
+    } else {
         TPrefPage *prefPage = CreateEstimatePrefPage(category, this);
         if (!prefPage)
             prefPage = CreateSystemPrefPage(category, this);

@@ -406,21 +406,6 @@ private:
     QString m_loadedPassword;
 };
 
-// ---------------------------------------------------------------- Email
-
-// Until the mail subsystem registers its settings page, the category says so.
-class EmailNotAvailablePage : public TPrefPage {
-public:
-    explicit EmailNotAvailablePage(QWidget *owner) : TPrefPage(owner, QStringLiteral("EmailNotAvailable"), QString())
-    {
-        auto *layout = new QVBoxLayout(this);
-        auto *label = new QLabel(QStringLiteral("The e-mail settings are not available in this version."), this);
-        label->setObjectName(QStringLiteral("NotAvailable"));
-        layout->addWidget(label);
-        layout->addStretch();
-    }
-};
-
 } // namespace
 
 TPrefPage *CreateSystemPrefPage(const QString &category, QWidget *owner)
@@ -439,7 +424,5 @@ TPrefPage *CreateSystemPrefPage(const QString &category, QWidget *owner)
         return new TForm_LaborMinRatePref(owner);
     if (category == QLatin1String("Warehouse"))
         return new Tform_dwhpref(owner);
-    if (category == QLatin1String("Email"))
-        return new EmailNotAvailablePage(owner);
     return nullptr;
 }

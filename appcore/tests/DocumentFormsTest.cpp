@@ -1,6 +1,8 @@
 #include "appcore/DocumentForms.h"
+#include "platform/core/Errors.h"
+#include "platform/core/MessageService.h"
 
-#include <QLabel>
+#include <QtMessageHandler>
 
 #include <gtest/gtest.h>
 
@@ -15,31 +17,45 @@ public:
     int documentId;
 };
 
-TEST(DocumentForms, ARegisteredFormIsMadeAndAnyOtherIsAPlaceholder)
+QStringList loggedCriticals;
+
+void recordCritical(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtCriticalMsg)
+        loggedCriticals << text;
+}
+
+TEST(DocumentForms, ARegisteredFormIsMadeAndAnUnregisteredOneIsAProgrammingError)
 {
     RegisterDocumentForm(QStringLiteral("TECoverForm"),
                          [](const DocumentFormRequest &r) -> TOrvaneReportForm * { return new FakeCover(r.documentId); });
     DocumentFormRequest request;
     request.documentId = 1001;
     request.readOnly = true;
-    std::unique_ptr<TOrvaneReportForm> cover(CreateDocumentForm(QStringLiteral("TECoverForm"), QStringLiteral("Building Estimate"), request));
+    std::unique_ptr<TOrvaneReportForm> cover(CreateDocumentForm(QStringLiteral("TECoverForm"), request));
     auto *fake = dynamic_cast<FakeCover *>(cover.get());
     ASSERT_NE(fake, nullptr);
     EXPECT_EQ(fake->documentId, 1001);
     EXPECT_EQ(cover->objectName(), "TECoverForm");
     EXPECT_TRUE(cover->bReadOnly());
 
-    request.readOnly = false;
-    std::unique_ptr<TOrvaneReportForm> loss(CreateDocumentForm(QStringLiteral("TForm_LossInf"), QStringLiteral("Loss Information"), request));
-    auto *placeholder = dynamic_cast<TPlaceholderDocumentForm *>(loss.get());
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(loss->objectName(), "TForm_LossInf");
-    EXPECT_EQ(placeholder->findChild<QLabel *>(QStringLiteral("DocumentNameLabel"))->text(), "Loss Information");
-    EXPECT_EQ(placeholder->findChild<QLabel *>(QStringLiteral("NotAvailableLabel"))->text(),
-              "The screen of this document is not available in this version.");
-
+    // Both programs register every form the claim view opens: a class without one is the
+    // program's fault, logged and not shown to the user; the command stops quietly.
     RegisterDocumentForm(QStringLiteral("TECoverForm"), {});
     EXPECT_FALSE(IsDocumentFormRegistered(QStringLiteral("TECoverForm")));
+    orv::ScopedMessageRecorder rec;
+    loggedCriticals.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordCritical);
+    try {
+        CreateDocumentForm(QStringLiteral("TECoverForm"), request);
+        ADD_FAILURE() << "an unregistered form was made";
+    } catch (const orv::Exception &e) {
+        EXPECT_TRUE(e.isSilent());
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(rec->texts().isEmpty());
+    ASSERT_EQ(loggedCriticals.size(), 1);
+    EXPECT_TRUE(loggedCriticals.first().contains(QStringLiteral("TECoverForm")));
 }
 
 } // namespace

@@ -419,7 +419,7 @@ TEST_F(WarehouseMessagesTest, RegistrationsOpenTheListAndTheWindow)
     RegisterWarehouseMessages();
     ASSERT_TRUE(IsDocumentFormRegistered(QStringLiteral("TfrmMessages")));
     DocumentFormRequest request;
-    std::unique_ptr<TOrvaneReportForm> form(CreateDocumentForm(QStringLiteral("TfrmMessages"), QStringLiteral("Messages"), request));
+    std::unique_ptr<TOrvaneReportForm> form(CreateDocumentForm(QStringLiteral("TfrmMessages"), request));
     auto *list = dynamic_cast<TfrmMessages *>(form.get());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Options(), unsigned(moClaimOnly));

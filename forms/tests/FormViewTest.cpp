@@ -314,7 +314,7 @@ TEST_F(FormViewTest, TheClaimViewGetsTheViewForAFormDocument)
     request.claimDir = claimDir;
     request.tableName = QStringLiteral("form.db");
     request.documentId = kForm;
-    std::unique_ptr<TOrvaneReportForm> form(CreateDocumentForm(QStringLiteral("TFormForm01"), QStringLiteral("VIEW TEST"), request));
+    std::unique_ptr<TOrvaneReportForm> form(CreateDocumentForm(QStringLiteral("TFormForm01"), request));
     ASSERT_TRUE(qobject_cast<TFormForm01 *>(form.get()));
     EXPECT_EQ(static_cast<TFormForm01 *>(form.get())->FormId(), kForm);
 }

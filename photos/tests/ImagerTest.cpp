@@ -290,7 +290,7 @@ TEST_F(ImagerTest, RegisteredWithTheClaimView)
     request.claimDir = claimDir;
     request.tableName = QStringLiteral("image.db");
     request.documentId = 1001;
-    std::unique_ptr<TOrvaneReportForm> form(CreateDocumentForm(QStringLiteral("TImager"), QStringLiteral("Photo"), request));
+    std::unique_ptr<TOrvaneReportForm> form(CreateDocumentForm(QStringLiteral("TImager"), request));
     ASSERT_NE(qobject_cast<TImager *>(form.get()), nullptr);
     EXPECT_EQ(form->objectName(), "TImager");
 }

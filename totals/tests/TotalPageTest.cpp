@@ -641,7 +641,7 @@ TEST_F(TotalPageFixture, RegisteredWithTheClaimViewInPlaceOfThePlaceholder)
     SetTotalPageScreens(screens);
     DocumentFormRequest request;
     request.readOnly = true;
-    std::unique_ptr<TOrvaneReportForm> form(CreateDocumentForm(QStringLiteral("TPFTotalPage"), "Total Page", request));
+    std::unique_ptr<TOrvaneReportForm> form(CreateDocumentForm(QStringLiteral("TPFTotalPage"), request));
     auto *total = dynamic_cast<TPFTotalPage *>(form.get());
     ASSERT_NE(total, nullptr);
     EXPECT_TRUE(total->ReadOnly());
@@ -656,7 +656,7 @@ TEST_F(TotalPageFixture, RegisteredWithTheClaimViewInPlaceOfThePlaceholder)
     form.reset();
     request.readOnly = false;
     request.reopenedTotalPage = true;
-    form.reset(CreateDocumentForm(QStringLiteral("TPFTotalPage"), "Total Page", request));
+    form.reset(CreateDocumentForm(QStringLiteral("TPFTotalPage"), request));
     static_cast<TPFTotalPage *>(form.get())->AuditReviewOnShow();
     EXPECT_EQ(checksRun, 1);
 }

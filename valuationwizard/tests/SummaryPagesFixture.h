@@ -1,6 +1,6 @@
 #pragma once
 // The wizard fixture with the components and totals pages in the sequence (the other pages
-// stay stand-ins), the valuation's components priced at quality 3 (foundations 34,500.00,
+// stay the fixture's plain pages), the valuation's components priced at quality 3 (foundations 34,500.00,
 // framing 86,250.00, roofing 51,750.00), more qualities of the framing's assembly, the
 // claim's scratch tables and the disclaimer of the data root.
 

@@ -1,6 +1,6 @@
 // The valuation wizard host: its page sequences, buttons, leave checks, the components
-// rebuild, the page keys and the save when it is hidden. The pages are the stand-ins here
-// (nothing registers the real ones), so that only the host's own rules act.
+// rebuild, the page keys and the save when it is hidden. The pages are the fixture's plain
+// pages here, so that only the host's own rules act.
 
 #include "WizardFixture.h"
 
@@ -28,9 +28,8 @@ class ValuationWizardTest : public WizardFixture {};
 TEST_F(ValuationWizardTest, MakesTheSevenPagesWithCostDataAndThreeWithout)
 {
     TWizardControllerForm *w = openWizard();
-    EXPECT_EQ(pageNames(w), (QStringList{"TValuationStandInPage1", "TValuationStandInPage2", "TValuationStandInPage3",
-                                          "TValuationStandInPage4", "TValuationStandInPage5", "TValuationStandInPage6",
-                                          "TValuationStandInPage7"}));
+    EXPECT_EQ(pageNames(w), (QStringList{"PlainPage1", "PlainPage2", "PlainPage3", "PlainPage4", "PlainPage5",
+                                          "PlainPage6", "PlainPage7"}));
     EXPECT_EQ(w->PageButtons.size(), 7);
     EXPECT_TRUE(w->PageButtons.first()->isChecked());
     EXPECT_EQ(w->ButtonPanel->height(), w->PageButtons.first()->height() + 4);
@@ -38,14 +37,30 @@ TEST_F(ValuationWizardTest, MakesTheSevenPagesWithCostDataAndThreeWithout)
     EXPECT_TRUE(IsInEditMode(ValueTable));
     EXPECT_TRUE(IsInEditMode(FolderTable));
     EXPECT_TRUE(w->EngineCreated());
-    auto *notice = w->ShownPage()->findChild<QLabel *>("NoticeLabel");
-    ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text(), "Valuation Information is not available in this version.");
     w->hide();
 
     setValuation({{"DataYear", QStringLiteral("2024V2A")}});
     w = openWizard();
-    EXPECT_EQ(pageNames(w), (QStringList{"TValuationStandInPage1", "TValuationStandInPage4", "TValuationStandInPage7"}));
+    EXPECT_EQ(pageNames(w), (QStringList{"PlainPage1", "PlainPage4", "PlainPage7"}));
+}
+
+// The program registers a page for every kind; one missing is the program's fault, which
+// the user is not shown: the wizard stops making its pages.
+TEST_F(ValuationWizardTest, AKindWithoutARegisteredPageIsAProgrammingError)
+{
+    RegisterValuationPage(ValuationPage::Components, {});
+    EXPECT_FALSE(IsValuationPageRegistered(ValuationPage::Components));
+    host.reset(TWizardControllerForm::CreateForValuation(nullptr, kKey, claimDir));
+    rec->clear();
+    try {
+        host->CreatePages();
+        ADD_FAILURE() << "the sequence was made without its components page";
+    } catch (const orv::Exception &e) {
+        EXPECT_TRUE(e.isSilent());
+    }
+    EXPECT_EQ(pageNames(host.get()), (QStringList{"PlainPage1", "PlainPage2", "PlainPage3"}));
+    EXPECT_TRUE(rec->texts().isEmpty());
+    host->ReleaseValuation();
 }
 
 TEST_F(ValuationWizardTest, ButtonsFollowTheCancelModeAndThePage)
@@ -217,7 +232,7 @@ TEST_F(ValuationWizardTest, TheClaimViewDocksTheWizardAndItSavesWhenItIsRemoved)
     DocumentFormRequest request;
     request.claimDir = claimDir;
     request.documentId = kKey;
-    std::unique_ptr<TOrvaneReportForm> form(CreateDocumentForm("TWizardControllerForm", "Main house", request));
+    std::unique_ptr<TOrvaneReportForm> form(CreateDocumentForm("TWizardControllerForm", request));
     auto *document = qobject_cast<TValuationDocumentForm *>(form.get());
     ASSERT_NE(document, nullptr);
     form->show();

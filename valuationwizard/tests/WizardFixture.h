@@ -2,7 +2,9 @@
 // The valuation wizard on the small cost-data year of the engine's tests: a claim row in
 // FolderTable for the claim folder, the contacts (one carrier, two adjusters), the claim's
 // party rows, the default rooms of SROOMS.DB, states, categories, types and classes of the
-// year, and quality headings. The wizard host is made and shown by `openWizard`.
+// year, and quality headings. The wizard host is made and shown by `openWizard`, with a
+// plain page of the fixture for every kind; the fixtures of the real pages register those
+// over them.
 
 #include "valuation/tests/CostDataFixture.h"
 
@@ -15,14 +17,44 @@
 #include <QApplication>
 #include <QTest>
 
+// A page with nothing on it but its button and instruction, so that only the host's own
+// rules act; its object name is "PlainPage" and the page's number.
+class PlainValuationPage : public TValuationWizPage {
+public:
+    PlainValuationPage(QWidget *owner, int pageNumber, const QString &instruction)
+        : TValuationWizPage(owner, pageNumber, QStringLiteral("Page %1").arg(pageNumber), instruction)
+    {
+        setObjectName(QStringLiteral("PlainPage%1").arg(pageNumber));
+    }
+};
+
 class WizardFixture : public CostDataFixture {
 public:
+    static void registerPlainPages()
+    {
+        const std::pair<ValuationPage, const char *> pages[] = {
+            {ValuationPage::Property, "Enter Insurance and Property Info and Press Next"},
+            {ValuationPage::BuildingType, "Select Type of Building and Press Next"},
+            {ValuationPage::BuildingInfo, "Fill in Building Info and Press Next"},
+            {ValuationPage::Components, "Review Building Components and Press Next"},
+            {ValuationPage::Additions, "Enter Building Additions and Press Next"},
+            {ValuationPage::BuiltIns, "Enter Building Built-ins and Press Next"},
+            {ValuationPage::Totals, "Review Valuation Totals"},
+        };
+        int number = 0;
+        for (const auto &[kind, instruction] : pages)
+            RegisterValuationPage(kind, [n = ++number, text = QLatin1String(instruction)](TWizardControllerForm *host) {
+                return new PlainValuationPage(host, n, text);
+            });
+    }
+
     std::unique_ptr<orv::db::Table> claims;
     std::unique_ptr<TWizardControllerForm> host;
 
     void SetUp() override
     {
         CostDataFixture::SetUp();
+        registerPlainPages();
         for (const char *name : {"CLAIMS.DB", "MTADDS.DB", "CONTROL.DB"}) {
             orv::db::Table t(root, QLatin1String(name));
             MakeRootTable(t, true);

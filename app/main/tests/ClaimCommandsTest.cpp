@@ -852,41 +852,26 @@ TEST_F(ClaimCommandsTest, AppraisalWorksheetsOfTheDemonstrationYearGoToThePrevie
 
 // ---------------------------------------------------------------- commands waiting for their services
 
-TEST_F(ClaimCommandsTest, EachCommandWithoutItsServiceSaysItIsNotAvailableAndChangesNothing)
+// Both programs register every service these commands hand over to: one missing is the
+// program's fault, which the user is not shown, and the command changes nothing.
+TEST_F(ClaimCommandsTest, EachCommandWithoutItsServiceMeetsAProgrammingErrorAndChangesNothing)
 {
     SetClaimCommandServices({});
     start();
     goToClaim(1);
-    struct Case {
-        const char *command;
-        const char *caption;
-    };
-    const Case cases[] = {
-        {"ArchiveClaim1", "Archive Claim"},
-        {"UnarcClaim1", "Unarchive Claim"},
-        {"MultiDeleteMenu", "Multi Delete"},
-        {"PrintLossControlSheet1", "Loss Control Sheet"},
-        {"Thumbnails1", "Thumbnails"},
-        {"PrintBlankPhotosheet1", "Blank Photo Sheet"},
-        {"PrintBlankDiagramSheet1", "Blank Diagram Sheet"},
-        {"Mnu_Templates", "Templates"},
-        {"PrintBlankForm1", "Print Blank Form"},
-        {"ClaimScore1", "Estimate Evaluation"},
-        {"PrintBlankContentsInvCtlSheet1", "Blank Contents Inventory Sheet"},
-        {"rintV2AAppraisalWorksheets1", "Print V-2-A Appraisal Worksheets"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.command);
+    for (const char *command : {"ArchiveClaim1", "UnarcClaim1", "MultiDeleteMenu", "PrintLossControlSheet1", "Thumbnails1",
+                                "PrintBlankPhotosheet1", "PrintBlankDiagramSheet1", "Mnu_Templates", "PrintBlankForm1",
+                                "ClaimScore1", "PrintBlankContentsInvCtlSheet1", "rintV2AAppraisalWorksheets1"}) {
+        SCOPED_TRACE(command);
         rec->clear();
-        fire(c.command);
-        EXPECT_EQ(rec->texts(), QStringList{QLatin1String(c.caption) + QStringLiteral(" is not available in this version.")});
+        try {
+            fire(command);
+            ADD_FAILURE() << "ran without its service";
+        } catch (const orv::Exception &e) {
+            EXPECT_TRUE(e.isSilent());
+        }
+        EXPECT_EQ(rec->texts(), QStringList{});
     }
-    // The tool buttons name themselves by their hints.
-    rec->clear();
-    auto *archive = form->findChild<QWidget *>(QStringLiteral("SBARC"));
-    ASSERT_NE(archive, nullptr);
-    QMetaObject::invokeMethod(archive, "click");
-    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Archive Claims is not available in this version.")});
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("/EMPTY/BlkPhoto.db")) &&
                  orv::db::tableExists(claimDirs[1], QStringLiteral("BlkPhoto.db")));
     EXPECT_EQ(currentClaim(), 1);

@@ -228,7 +228,6 @@ TEST_F(ClaimView, OpeningAClaimLocksItAndShowsLossInformationAfterThePause)
     EXPECT_EQ(shownDocument(), "");
     EXPECT_TRUE(opens("TForm_LossInf")) << shownDocument().toStdString();
     EXPECT_EQ(form->Vpager->currentIndex(), 1);
-    EXPECT_EQ(form->ShownDocument()->findChild<QLabel *>(QStringLiteral("DocumentNameLabel"))->text(), "Loss Information");
     EXPECT_FALSE(form->DocumentFillsPanel);
     // A bounded panel: the work area less 6 pixels each way, at most 560 x 424 design
     // pixels at the desktop font, or what the page's text needs.
@@ -261,7 +260,7 @@ TEST_F(ClaimView, AQuickRunOfChoicesOpensOnlyTheLastAndASecondClickFoldsTheNode)
     for (const char *name : forms)
         RegisterDocumentForm(QLatin1String(name), [&made](const DocumentFormRequest &r) -> TOrvaneReportForm * {
             ++made;
-            return new TPlaceholderDocumentForm(QStringLiteral("counted"), r.owner);
+            return new TestDocumentForm(r.owner);
         });
     start();
     form->ClaimGridDblClick();
@@ -512,9 +511,7 @@ TEST_F(ClaimView, TheSameTotalPageOpenedAgainDoesNotAskForTheCheckAgain)
     reopened.clear();
     RegisterDocumentForm(QStringLiteral("TPFTotalPage"), [](const DocumentFormRequest &request) -> TOrvaneReportForm * {
         reopened << request.reopenedTotalPage;
-        auto *page = new TPlaceholderDocumentForm(QStringLiteral("Total Page"));
-        page->setObjectName(QStringLiteral("TPFTotalPage"));
-        return page;
+        return new TestDocumentForm;
     });
     const auto unregister = qScopeGuard([] { RegisterDocumentForm(QStringLiteral("TPFTotalPage"), {}); });
     start();

@@ -504,34 +504,25 @@ TEST_F(ExchangeCommandsTest, TheQuenleyImportSaysWhatIsMissing)
     EXPECT_EQ(claimFolders(path(QStringLiteral("INBOX"))).size(), 1);
 }
 
-struct UnregisteredCase {
-    const char *command;
-    const char *message;
-};
-
-TEST_F(ExchangeCommandsTest, ACommandWhoseWindowIsNotRegisteredSaysSo)
+// Both programs register every window these commands open: one missing is the program's
+// fault, which the user is not shown (the mail commands do not take it for a connection
+// that is not there).
+TEST_F(ExchangeCommandsTest, ACommandWhoseWindowIsNotRegisteredMeetsAProgrammingErrorAndShowsNothing)
 {
     start();
     WriteUserPrefString(QStringLiteral("WServer"), QStringLiteral("warehouse.example"));
     orv::test::writeFile(path(QStringLiteral("EMPTY")) + QStringLiteral("/Contents.xls"), "x");
-    const UnregisteredCase cases[] = {
-        {"ImportVelixXML1", "Import XML Assignment is not available in this version."},
-        {"ExporttoMapping1", "Export to Mapping is not available in this version."},
-        {"ConnectToPDA1", "Connect to PDA is not available in this version."},
-        {"EmptyPDATrash1", "Empty PDA Trash is not available in this version."},
-        {"mnuExportExcel", "Export Contents Excel is not available in this version."},
-        {"SendEmail1", "Send Email is not available in this version."},
-        {"SBSend", "Send Email is not available in this version."},
-        {"ReceiveEmail1", "Receive Email is not available in this version."},
-        {"SBReceive", "Receive Email is not available in this version."},
-        {"SetupConnection", "Email Connection Setup is not available in this version."},
-        {"ORVANEWarehouseTools1", "ORVANE Warehouse Tools is not available in this version."},
-        {"ORVANEWarehouseMessages1", "ORVANE Warehouse Messages is not available in this version."},
-    };
-    for (const UnregisteredCase &c : cases) {
+    for (const char *command : {"ImportVelixXML1", "ExporttoMapping1", "ConnectToPDA1", "EmptyPDATrash1", "mnuExportExcel",
+                                "SendEmail1", "ReceiveEmail1", "SetupConnection", "ORVANEWarehouseTools1",
+                                "ORVANEWarehouseMessages1"}) {
         rec->clear();
-        fire(c.command);
-        EXPECT_EQ(rec->texts(), QStringList{QString::fromUtf8(c.message)}) << c.command;
+        try {
+            fire(command);
+            ADD_FAILURE() << command << " ran without its window";
+        } catch (const orv::Exception &e) {
+            EXPECT_TRUE(e.isSilent()) << command;
+        }
+        EXPECT_EQ(rec->texts(), QStringList{}) << command;
     }
 }
 

@@ -548,22 +548,9 @@ TEST_F(MainCommandsTest, CustomDatabaseItemsOpensTheUsersOwnItems)
     EXPECT_EQ(RepairsTable, before);
 }
 
-struct UnbuiltCase {
-    const char *command;
-    const char *message;
-};
-
-TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
+TEST_F(MainCommandsTest, ThePracticeCommandsOpenTheirWindowsAndExitSystemCloses)
 {
     start();
-    const UnbuiltCase cases[] = {
-        {"Thumbnails1", "Thumbnails is not available in this version."},
-    };
-    for (const UnbuiltCase &c : cases) {
-        rec->clear();
-        fire(c.command);
-        EXPECT_EQ(rec->texts(), QStringList({QString::fromUtf8(c.message)})) << c.command;
-    }
     // The contact manager, the appointment book and the fee schedules open from their menu
     // items and tool buttons.
     const std::pair<const char *, const char *> practice[] = {{"AddressBook1", "Form_mtaddr"},
@@ -595,10 +582,6 @@ TEST_F(MainCommandsTest, ACommandOfALaterVersionSaysSo)
     fire("MaintainDiagramLibrary1");
     EXPECT_TRUE(dialogsRun.contains("DiagLibraryForm"));
     EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join('|').toStdString();
-    // Called without a command, a handler names its own item.
-    rec->clear();
-    form->ArchiveClaim1Click();
-    EXPECT_EQ(rec->texts(), QStringList({"Archive Claim is not available in this version."}));
 
     // "Exit System" closes the window (its question is switched off here).
     WriteUserPrefBool(QStringLiteral("UseExitWarning"), true);
@@ -828,7 +811,6 @@ TEST_F(MainCommandsTest, DepreciationTablesEditsTheChosenDatabasesLibrary)
     };
     fire("EditDepreciationtables1");
     EXPECT_EQ(shownFor, "Depreciation Table Editor");
-    EXPECT_FALSE(rec->texts().contains(QStringLiteral("Depreciation Tables... is not available in this version.")));
 }
 
 TEST_F(MainCommandsTest, PrintUserCostBookPrintsTheChosenDatabasesPriceBook)
@@ -866,7 +848,6 @@ TEST_F(MainCommandsTest, PrintUserCostBookPrintsTheChosenDatabasesPriceBook)
     EXPECT_TRUE(text.contains(QStringLiteral("$")));
     EXPECT_EQ(pref(QStringLiteral("UserCostBook-DB")), QLatin1String(kDemoCostDbName));
     EXPECT_EQ(CostDbOutline->ItemCount(), 0); // the tree is freed again
-    EXPECT_FALSE(rec->texts().contains(QStringLiteral("Print User Cost Book is not available in this version.")));
 }
 
 // "Edit GMT" edits a user GMT and refuses a read-only one; the maker's "Edit Line Items"

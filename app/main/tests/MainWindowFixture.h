@@ -1,11 +1,14 @@
 #pragma once
 // The main window under test: a data root of its own whose first user is ADJUSTER, the
 // program pointed at it through DBAlias.ini, modal dialogs run by scripts (the splash is
-// passed; a dialog without a script is cancelled), and everything the window set reset
-// afterwards.
+// passed; a dialog without a script is cancelled), an empty test form for every document
+// the claim view of either edition docks (a test registers the real screens it needs), and
+// everything the window set reset afterwards.
 
 #include "app/main/MainForm.h"
 #include "app/main/ProgramEntry.h"
+#include "appcore/DocumentForms.h"
+#include "appcore/tests/TestEdition.h"
 #include "controls/ModalRunner.h"
 #include "estimate/EstimatingEnvironment.h"
 #include "foundation/CommonData.h"
@@ -29,6 +32,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+
+// A document form that shows nothing, standing for the screen that the programs register.
+class TestDocumentForm : public TOrvaneReportForm {
+public:
+    using TOrvaneReportForm::TOrvaneReportForm;
+    void PrintDocument() override {}
+};
 
 class MainWindowFixture : public ::testing::Test {
 public: // the tests' helper lambdas reach the window and the data root too
@@ -65,6 +75,7 @@ public: // the tests' helper lambdas reach the window and the data root too
             return d.result();
         });
         resetProgramState();
+        registerTestDocumentForms();
     }
     void TearDown() override
     {
@@ -73,6 +84,8 @@ public: // the tests' helper lambdas reach the window and the data root too
         orv::db::Session::instance().setNetDir(QString());
         SetProgramDir(QString());
         resetProgramState();
+        for (const QString &formClass : m_testForms)
+            RegisterDocumentForm(formClass, {});
     }
 
     // The login types `user` and `password` and presses OK, at most `tries` times while
@@ -179,6 +192,27 @@ public: // the tests' helper lambdas reach the window and the data root too
     }
 
 private:
+    // The forms of both editions that nothing registered yet, each a TestDocumentForm.
+    void registerTestDocumentForms()
+    {
+        const Edition edition = TestEdition;
+        QStringList forms;
+        for (const Edition e : {Edition::Adjuster, Edition::Contractor}) {
+            TestEdition = e;
+            forms << TMainForm::DocumentFormClasses();
+        }
+        TestEdition = edition;
+        forms.removeDuplicates();
+        for (const QString &formClass : forms)
+            if (!IsDocumentFormRegistered(formClass)) {
+                RegisterDocumentForm(formClass, [](const DocumentFormRequest &r) -> TOrvaneReportForm * {
+                    return new TestDocumentForm(r.owner);
+                });
+                m_testForms << formClass;
+            }
+    }
+    QStringList m_testForms;
+
     static void resetProgramState()
     {
         CurrentUserName = QStringLiteral("FIXCLAIMS");

@@ -8,6 +8,7 @@
 // buttons of the screens opened are clicked in turn, a few clicks deep. Both editions.
 #include "app/main/MainForm.h"
 #include "app/main/ProgramEntry.h"
+#include "app/main/tests/EditionRegistrations.h"
 #include "app/main/tests/MainWindowFixture.h"
 #include "app/prefs/Form_MTPref.h"
 #include "appcore/DocumentForms.h"
@@ -186,7 +187,7 @@ public:
         edition = std::make_unique<ScopedTestEdition>(GetParam().edition);
         font = std::make_unique<ScopedAppFont>(fontLarger(GetParam().fontSteps));
         MainWindowFixture::SetUp();
-        RegisterProgramScreens();
+        RegisterEditionScreens();
         loginAs(kUser, kPassword);
         claimDir = MakeDemoClaimInDataRoot(root, kUser);
         // A fill-in form with its wizard, as the set-up program's sample claim holds.

@@ -124,13 +124,9 @@ TEST_F(PreferencesTest, TheDialogClosesOnlyThroughDone)
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
-TEST_F(PreferencesTest, TheEmailCategorySaysItIsNotAvailableUntilRegisteredTheHeaderOpensTheEditor)
+TEST_F(PreferencesTest, TheEmailCategoryDocksTheRegisteredSettingsPageTheHeaderOpensTheEditor)
 {
     TForm_MTPref d;
-    QWidget *page = choose(d, "Email");
-    EXPECT_EQ(find<QLabel>(page, "NotAvailable")->text(), "The e-mail settings are not available in this version.");
-    choose(d, "Header");
-
     int account = 0, mode = -1;
     PreferenceServicesRegistry().emailSettingsPage = [&](QWidget *owner, int a) {
         account = a;
