@@ -29,6 +29,15 @@ inline void makeDataRoot(const QString &folder)
     GetAliasDir(QStringLiteral("none")); // forget the cached alias folder
 }
 
+// Opens the table object `t` (one a shared table pointer is to name) on the table `name`
+// of `folder`.
+inline void openTable(orv::db::Table &t, const QString &folder, const char *name)
+{
+    t.setDatabaseName(folder);
+    t.setTableName(QLatin1String(name));
+    t.open();
+}
+
 inline void set(orv::db::DataSet &t, const char *name, const QVariant &v)
 {
     t.fieldByName(QLatin1String(name))->setValue(v);

@@ -5,6 +5,8 @@
 // The files live in a temporary folder (QTemporaryDir, so TMPDIR chooses the disk): the
 // durable cases (edits, single posts) measure that disk's sync as much as the code.
 
+#include "BenchRatios.h"
+
 #include "platform/db/Session.h"
 #include "platform/db/SqliteDb.h"
 #include "platform/db/Table.h"
@@ -501,59 +503,6 @@ void Restructure_raw(benchmark::State &state)
     }
 }
 
-// The console output, then each case's engine time over its raw time, in wall-clock and in
-// CPU time (on a shared machine the CPU ratio is the steadier one). With repetitions the
-// median run of each side counts, so that a disk flush landing in one run of one side does
-// not decide the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred)
-                continue;
-            Times &t = m_times[r.run_name.function_name];
-            t.runs.push_back(r.GetAdjustedRealTime());
-            t.cpu.push_back(r.GetAdjustedCPUTime());
-            t.unit = benchmark::GetTimeUnitString(r.time_unit);
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-14s %14s %14s %8s %14s %14s %8s\n", "case", "engine", "raw", "ratio", "engine CPU", "raw CPU",
-                    "ratio");
-        for (auto &[name, engine] : m_times) {
-            const auto slash = name.rfind("/engine");
-            if (slash == std::string::npos)
-                continue;
-            const std::string base = name.substr(0, slash);
-            const auto raw = m_times.find(base + "/raw");
-            if (raw == m_times.end())
-                continue;
-            const double e = median(engine.runs), r = median(raw->second.runs);
-            const double ec = median(engine.cpu), rc = median(raw->second.cpu);
-            std::printf("%-14s %11.2f %-2s %11.2f %-2s %7.2fx %11.2f %-2s %11.2f %-2s %7.2fx\n", base.c_str(), e, engine.unit, r,
-                        raw->second.unit, e / r, ec, engine.unit, rc, raw->second.unit, ec / rc);
-        }
-    }
-
-private:
-    struct Times {
-        std::vector<double> runs, cpu;
-        const char *unit = "";
-    };
-    static double median(std::vector<double> &runs)
-    {
-        std::sort(runs.begin(), runs.end());
-        const size_t n = runs.size();
-        return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
-    }
-    std::map<std::string, Times> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -569,12 +518,19 @@ int main(int argc, char **argv)
         {"5_BatchAppend/engine", BatchAppend_engine}, {"5_BatchAppend/raw", BatchAppend_raw},
         {"6_Restructure/engine", Restructure_engine}, {"6_Restructure/raw", Restructure_raw},
     };
-    for (const auto &c : cases)
+    std::vector<orv::bench::Comparison> ratios;
+    for (const auto &c : cases) {
         benchmark::RegisterBenchmark(c.name, c.fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+        // Each engine case against the raw case of the same number.
+        const std::string name = c.name;
+        const auto slash = name.rfind("/engine");
+        if (slash != std::string::npos)
+            ratios.push_back({name.substr(0, slash), name, name.substr(0, slash) + "/raw"});
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    orv::bench::RatioReporter reporter(std::move(ratios));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

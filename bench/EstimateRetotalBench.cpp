@@ -1,12 +1,15 @@
 // The estimate retotal over an estimate of 5,000 line items in 200 areas (ten groups of
-// nineteen rooms, and ten rooms at the top), with excluded trades, add-ons and coverages:
-// - after one line item is edited: the area's totals reloaded, the estimate re-summed
-//   and written, and the estimate-level money and the claim list recomputed;
+// nineteen rooms, and ten rooms at the top), with excluded trades, add-ons and coverages,
+// whose edited room holds 2,000 of the line items:
+// - after one line item of that room is edited: the room's totals reloaded, the estimate
+//   re-summed and written, and the estimate-level money and the claim list recomputed,
+//   against the goal of 50 ms;
 // - the whole estimate built from its tables, then the same estimate-level retotal.
 // Every row is read and written through the table engine.
 
 #include "QtBenchMain.h"
 
+#include "BenchRatios.h"
 #include "LargeEstimate.h"
 
 #include "appcore/Edition.h"
@@ -22,6 +25,16 @@ namespace {
 
 using namespace bench;
 
+constexpr int kRoomItems = 2000;
+// From a line-item edit to the totals on screen.
+constexpr double kEditGoalMs = 50;
+
+LargeEstimate &roomEstimate()
+{
+    static LargeEstimate e(kRoomItems);
+    return e;
+}
+
 bool totalsWritten(const LargeEstimate &e)
 {
     return e.estimate.fieldByName(QStringLiteral("RCV"))->asFloat() > 0
@@ -32,7 +45,7 @@ bool totalsWritten(const LargeEstimate &e)
 // What follows an edit of one line item on the scope sheet.
 void BM_RetotalAfterLineItemEdit(benchmark::State &state)
 {
-    LargeEstimate &e = largeEstimate();
+    LargeEstimate &e = roomEstimate();
     double quantity = 1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -47,6 +60,8 @@ void BM_RetotalAfterLineItemEdit(benchmark::State &state)
     }
     if (!totalsWritten(e))
         state.SkipWithError("the totals were not written");
+    else if (e.repairs.recordCount() != kRoomItems)
+        state.SkipWithError("the edited room does not hold its line items");
 }
 BENCHMARK(BM_RetotalAfterLineItemEdit)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -54,7 +69,7 @@ BENCHMARK(BM_RetotalAfterLineItemEdit)->Unit(benchmark::kMillisecond)->Iteration
 // totals are cleared before each repetition, so that every one writes them again.
 void BM_BuildAndRetotal(benchmark::State &state)
 {
-    LargeEstimate &e = largeEstimate();
+    LargeEstimate &e = roomEstimate();
     for (auto _ : state) {
         state.PauseTiming();
         e.estimate.edit();
@@ -84,5 +99,7 @@ BENCHMARK(BM_BuildAndRetotal)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {
-    return runQtBenchmarks<QApplication>(argc, argv);
+    orv::bench::RatioReporter reporter(
+        {{"retotal after an edit", "BM_RetotalAfterLineItemEdit", "", kEditGoalMs}});
+    return runQtBenchmarks<QApplication>(argc, argv, nullptr, &reporter);
 }

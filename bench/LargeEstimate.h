@@ -1,7 +1,8 @@
 #pragma once
 // The estimate of the estimate benchmarks: 5,000 line items in 200 areas (ten groups of
 // nineteen rooms, and ten rooms at the top), with excluded trades, add-ons and coverages,
-// made in a temporary claim folder; CurrentEstimate and EstimateTable stand on it.
+// made in a temporary claim folder; CurrentEstimate and EstimateTable stand on it. The
+// edited room may be given more of the line items than the others.
 
 #include "BenchTables.h"
 
@@ -42,9 +43,11 @@ struct LargeEstimate {
     QString claimDir;
     orv::db::Table estimate, claims, repairs;
     std::unique_ptr<TKVWEstimate> totals;
-    int editedArea = 0;
+    int editedArea = kAreas / 2;
 
-    LargeEstimate()
+    // With `roomItems`, the edited room holds that many of the line items and the others
+    // share the rest; without, every area holds kItemsPerArea.
+    explicit LargeEstimate(int roomItems = 0)
     {
         claimDir = QDir(dir.path()).filePath(QStringLiteral("claim"));
         const QString root = QDir(dir.path()).filePath(QStringLiteral("root"));
@@ -95,10 +98,20 @@ struct LargeEstimate {
             set(t, "EstimateID", 1);
             set(t, "Description", QStringLiteral("Area %1").arg(i + 1));
         });
-        orv::bench::fill(claimDir, "Repairs.db", kAreas * kItemsPerArea, [](orv::db::Table &t, int i) {
+        constexpr int items = kAreas * kItemsPerArea;
+        const int room = editedArea;
+        auto areaOf = [roomItems, room](int i) {
+            if (roomItems <= 0)
+                return 1 + i / kItemsPerArea;
+            if (i < roomItems)
+                return room;
+            const int other = 1 + (i - roomItems) * (kAreas - 1) / (items - roomItems);
+            return other >= room ? other + 1 : other;
+        };
+        orv::bench::fill(claimDir, "Repairs.db", items, [&areaOf](orv::db::Table &t, int i) {
             const double q = 1 + i % 17;
             set(t, "Unique", 1 + i % 9000);
-            set(t, "Area", 1 + i / kItemsPerArea);
+            set(t, "Area", areaOf(i));
             set(t, "Scope", 1 + i / 9000);
             set(t, "OrderPicked", i);
             set(t, "Name", QStringLiteral("Item %1").arg(i));
@@ -135,13 +148,9 @@ struct LargeEstimate {
         claimRow.post();
         claimRow.close();
 
-        claims.setDatabaseName(root);
-        claims.setTableName(QStringLiteral("Claims.db"));
-        claims.open();
+        orv::bench::openTable(claims, root, "Claims.db");
         FolderTable = &claims;
-        estimate.setDatabaseName(claimDir);
-        estimate.setTableName(QStringLiteral("Estimate.db"));
-        estimate.open();
+        orv::bench::openTable(estimate, claimDir, "Estimate.db");
         EstimateTable = &estimate;
         totals = std::make_unique<TKVWEstimate>(&estimate);
         CurrentEstimate = totals.get();
@@ -151,7 +160,6 @@ struct LargeEstimate {
         repairs.setTableName(QStringLiteral("Repairs.db"));
         repairs.setIndexName(QStringLiteral("UserOrder"));
         repairs.open();
-        editedArea = kAreas / 2;
         repairs.setRange({editedArea}, {editedArea});
         repairs.first();
     }

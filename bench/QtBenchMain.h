@@ -7,9 +7,11 @@
 #include <benchmark/benchmark.h>
 
 // `beforeExit` (when given) runs after the benchmarks, while the application still exists:
-// windows that the benchmarks kept are freed there.
+// windows that the benchmarks kept are freed there. `reporter` (when given) replaces the
+// console output.
 template <class Application>
-int runQtBenchmarks(int argc, char **argv, void (*beforeExit)() = nullptr)
+int runQtBenchmarks(int argc, char **argv, void (*beforeExit)() = nullptr,
+                    benchmark::BenchmarkReporter *reporter = nullptr)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
@@ -17,7 +19,7 @@ int runQtBenchmarks(int argc, char **argv, void (*beforeExit)() = nullptr)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::RunSpecifiedBenchmarks(reporter);
     benchmark::Shutdown();
     if (beforeExit)
         beforeExit();

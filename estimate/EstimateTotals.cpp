@@ -1,6 +1,5 @@
 #include "estimate/EstimateTotals.h"
 
-#include "estimate/EstimateFolderTable.h"
 #include "estimate/EstimatingUtilities.h"
 #include "foundation/ClaimRecords.h"
 #include "foundation/DataSetRoutines.h"
@@ -10,9 +9,11 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlTranslate.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
 
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -217,24 +218,32 @@ double TKVWBaseTotals::GetACV(int kind) const
 
 // ------------------------------------------------------------------ TKVWTotals
 
+namespace {
+
+// The fields of a line item that the totals read: the ordinary values (in the order of
+// LineItemFields::Values), their mold copies, then the rest in the order of the members.
+constexpr const char *kPlainValueFields[] = {"Mat_RCV", "Lab_RCV", "Equip_RCV", "Mat_DEP", "Lab_DEP",
+                                             "Equip_DEP", "STAmount", "STRDep", "STNRDep", "STACV"};
+constexpr const char *kMoldValueFields[] = {"MMat_RCV", "MLab_RCV", "MEquip_RCV", "MMat_DEP", "MLab_DEP",
+                                            "MEquip_DEP", "MSTAmount", "MSTRDep", "MSTNRDep", "MSTACV"};
+constexpr const char *kOtherFields[] = {"Recoverable", "Payment", "Salvage", "Hours", "isDTI", "Quantity",
+                                        "MSRP", "UCMaterial", "Trade", "Subtrade", "name"};
+
+} // namespace
+
 TKVWTotals::LineItemFields::LineItemFields(orv::db::DataSet *lineItems)
 {
     auto f = [lineItems](const char *name) { return lineItems->findField(QLatin1String(name)); };
-    plain = {f("Mat_RCV"), f("Lab_RCV"), f("Equip_RCV"), f("Mat_DEP"), f("Lab_DEP"),
-             f("Equip_DEP"), f("STAmount"), f("STRDep"), f("STNRDep"), f("STACV")};
-    mold = {f("MMat_RCV"), f("MLab_RCV"), f("MEquip_RCV"), f("MMat_DEP"), f("MLab_DEP"),
-            f("MEquip_DEP"), f("MSTAmount"), f("MSTRDep"), f("MSTNRDep"), f("MSTACV")};
-    recoverable = f("Recoverable");
-    payment = f("Payment");
-    salvage = f("Salvage");
-    hours = f("Hours");
-    isDTI = f("isDTI");
-    quantity = f("Quantity");
-    msrp = f("MSRP");
-    ucMaterial = f("UCMaterial");
-    trade = f("Trade");
-    subtrade = f("Subtrade");
-    name = f("name");
+    auto values = [&f](const char *const (&n)[10]) {
+        return Values{f(n[0]), f(n[1]), f(n[2]), f(n[3]), f(n[4]), f(n[5]), f(n[6]), f(n[7]), f(n[8]), f(n[9])};
+    };
+    plain = values(kPlainValueFields);
+    mold = values(kMoldValueFields);
+    orv::db::Field **other[] = {&recoverable, &payment, &salvage, &hours, &isDTI, &quantity,
+                                &msrp, &ucMaterial, &trade, &subtrade, &name};
+    static_assert(std::size(other) == std::size(kOtherFields));
+    for (size_t i = 0; i < std::size(other); ++i)
+        *other[i] = f(kOtherFields[i]);
 }
 
 namespace {
@@ -459,19 +468,65 @@ double TKVWNonMoldTotals::GetACV(int kind) const
 
 // ------------------------------------------------------------------ TKVWAreaTotals
 
+namespace {
+
+// The area's line items (the parameter :Area) in user order, with the fields that the
+// totals read of them in `mode`, as far as the table's layout has them: a field the layout
+// lacks is left out and reads as 0, as it does from the table.
+QString areaLineItemsSql(const orv::db::TableDef &layout, int mode)
+{
+    QStringList names;
+    for (const orv::db::FieldDef &f : layout.fields)
+        names << f.name;
+    QStringList columns;
+    auto take = [&](const auto &fields) {
+        for (const char *name : fields)
+            if (layout.fieldIndex(QLatin1String(name)) >= 0)
+                columns << orv::db::checkedIdentifier(QLatin1String(name), names);
+    };
+    take(mode == mmMold ? kMoldValueFields : kPlainValueFields);
+    take(kOtherFields);
+    const orv::db::IndexDef *userOrder = layout.index(QStringLiteral("UserOrder"));
+    if (!userOrder || userOrder->fields.isEmpty()
+        || userOrder->fields.front().compare(QLatin1String("Area"), Qt::CaseInsensitive) != 0)
+        throw orv::EDatabaseError(QStringLiteral("The line-item table has no user order by area."));
+    QStringList order;
+    for (const QString &key : userOrder->fields.mid(1))
+        order << orv::db::checkedIdentifier(key, names) + (userOrder->descending ? QStringLiteral(" DESC") : QString());
+    return QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("Area") : columns.join(QStringLiteral(", ")))
+           + QStringLiteral(" FROM Repairs WHERE Area = :Area")
+           + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 bool TKVWAreaTotals::Load(const QString &claimFolder)
 {
     try {
-        // The line-item table of the open estimate's folder stays open between reloads
-        // (an area is reloaded after each line-item edit); the area's rows are its range
-        // in user order.
-        EstimateFolderTable repairs(claimFolder, QStringLiteral("repairs.db"));
-        if (!repairs.exists())
+        const QString table = QStringLiteral("repairs.db");
+        if (!orv::db::tableExists(claimFolder, table))
             return true;
-        if (repairs.open(kMsgId))
+        orv::db::TableDef layout;
+        try {
+            layout = orv::db::tableDefinition(claimFolder, table);
+        } catch (const orv::Exception &) {
+            // Said as opening the table says it (with the rebuild marker).
+            orv::db::Table probe(claimFolder, table);
+            probe.setReadOnly(true);
+            SafeOpen(&probe, kMsgId);
             return false;
-        repairs->setIndexName(QStringLiteral("UserOrder"));
-        loadFromRepairs(repairs.get(), LineItemFields(repairs.get()));
+        }
+        // An area is reloaded after each line-item edit, and walking the whole rows of a
+        // room of 2,000 line items through the table took most of the time from the edit
+        // to the totals on screen. The same rows in the same order with only the fields
+        // the totals read are a fraction of that, and added in that order they give the
+        // walk's totals to the last bit.
+        orv::db::Query rows(claimFolder, areaLineItemsSql(layout, MoldMode));
+        rows.setObjectName(table); // a failure names the table
+        rows.setParam(QStringLiteral("Area"), AreaID);
+        if (SafeOpen(&rows, kMsgId))
+            return false;
+        addRows(&rows, LineItemFields(&rows));
         return true;
     } catch (...) {
         return false;
@@ -492,10 +547,15 @@ void TKVWAreaTotals::loadFromRepairs(orv::db::DataSet *repairs, const LineItemFi
 {
     repairs->setRange({AreaID}, {AreaID});
     repairs->first();
+    addRows(repairs, fields);
+}
+
+void TKVWAreaTotals::addRows(orv::db::DataSet *rows, const LineItemFields &fields)
+{
     Clear();
     if (MoldMode != mmAll && MoldMode != mmMold)
         return;
-    for (; !repairs->eof(); repairs->next())
+    for (; !rows->eof(); rows->next())
         addLineItem(fields, MoldMode == mmMold);
 }
 

@@ -179,6 +179,10 @@ public:
     int AreaID;   // UniqueTransaction in Areas.db
     int AreaKind; // TAreaKind
     int MoldMode; // TMoldMode
+
+private:
+    // Clears the totals and adds the rows of `rows` from the current one to the last.
+    void addRows(orv::db::DataSet *rows, const LineItemFields &fields);
 };
 
 // The estimate's area tree: nodes numbered 1..NodeCount() in the order they were added,

@@ -3,8 +3,11 @@
 #include "foundation/TemplateTables.h"
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
+#include "platform/db/TableOps.h"
 
 #include <QDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +340,155 @@ TEST_F(EstimateTotalsTest, LoadReportsAFailure)
     writeFile(dir.file(QStringLiteral("Repairs.db")), "not a table");
     orv::ScopedMessageRecorder rec;
     EXPECT_FALSE(area.Load(dir.path()));
+    // Said once, naming the table, as opening it says it.
+    ASSERT_EQ(rec->texts().size(), 1);
+    EXPECT_TRUE(rec->texts()[0].contains(QStringLiteral("repairs.db"), Qt::CaseInsensitive)) << rec->texts()[0].toStdString();
+}
+
+// An area reloaded after an edit has the totals that walking its line items on the user
+// order gives (as building the estimate does), to the cent in every bucket and cell.
+class AreaReloadTest : public EstimateTotalsTest {
+protected:
+    static constexpr int kRoom = 10, kOther = 11;
+
+    void SetUp() override
+    {
+        EstimateTotalsTest::SetUp();
+        addArea(kRoom, 1, 0, "Kitchen");
+        addArea(kOther, 2, 0, "Bath");
+        fillRoom();
+    }
+
+    // Line items of cents that do not add up evenly, in several cells, with both kinds of
+    // depreciation, mold copies, tax, payments, DTI items, blank values and one line item
+    // outside the matrix.
+    void fillRoom()
+    {
+        for (int i = 0; i < 40; ++i) {
+            const double q = 1 + i % 7;
+            addItem(i % 9 == 0 ? kOther : kRoom, q * 10.07, q * 3.33, q * 0.71, i % 3 != 0, i % 4, (i / 4) % 3,
+                    {{"Equip_RCV", i % 5 == 0 ? QVariant() : QVariant(q * 0.1)},
+                     {"Lab_DEP", q * 0.13},
+                     {"MMat_RCV", i % 2 ? q * 4.01 : 0.0},
+                     {"MLab_DEP", q * 0.3},
+                     {"STAmount", q * 0.73},
+                     {"STRDep", q * 0.05},
+                     {"MSTAmount", q * 0.29},
+                     {"Payment", i % 6 == 0 ? 12.34 : 0.0},
+                     {"Salvage", i % 8 == 0 ? 5.55 : 0.0},
+                     {"Hours", q * 0.25},
+                     {"isDTI", i % 5 == 1},
+                     {"Quantity", q},
+                     {"MSRP", 19.99},
+                     {"UCMaterial", 17.03},
+                     {"OrderPicked", 100 - i}});
+        }
+        addItem(kRoom, 7.77, 0, 0, true, 30, 1, {{"OrderPicked", 1}});
+    }
+
+    // Moves `repairs` to the line item `unique`.
+    void at(int unique) { ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {unique})) << unique; }
+
+    void expectSameAsAWalk(int mode)
+    {
+        SCOPED_TRACE(mode == mmAll ? "ordinary values" : mode == mmMold ? "mold copies" : "no values");
+        orv::ScopedMessageRecorder loadMessages;
+        TKVWAreaTotals loaded(kRoom, akArea, mode);
+        loaded.SetRCV(ckMaterial, 999); // a reload starts afresh
+        ASSERT_TRUE(loaded.Load(dir.path()));
+        const QStringList loadTexts = loadMessages->texts();
+
+        orv::ScopedMessageRecorder walkMessages;
+        orv::db::Table lines(dir.path(), QStringLiteral("Repairs.db"));
+        lines.setReadOnly(true);
+        lines.setIndexName(QStringLiteral("UserOrder"));
+        lines.open();
+        TKVWAreaTotals walked(kRoom, akArea, mode);
+        walked.loadFromRepairs(&lines, TKVWTotals::LineItemFields(&lines));
+        EXPECT_EQ(loadTexts, walkMessages->texts());
+
+        constexpr double cent = 0.005;
+        for (int kind : {ckAll, ckLabor, ckMaterial, ckEquipment}) {
+            SCOPED_TRACE(kind);
+            EXPECT_NEAR(loaded.GetRCV(kind), walked.GetRCV(kind), cent);
+            EXPECT_NEAR(loaded.GetRecDep(kind), walked.GetRecDep(kind), cent);
+            EXPECT_NEAR(loaded.GetNonRecDep(kind), walked.GetNonRecDep(kind), cent);
+            for (int t = 0; t < TKVWTotals::kTrades; ++t)
+                for (int s = 0; s < TKVWTotals::kTrades; ++s) {
+                    ASSERT_EQ(loaded.CellUsed(t, s), walked.CellUsed(t, s)) << t << "/" << s;
+                    EXPECT_NEAR(loaded.GetCellRCV(kind, t, s), walked.GetCellRCV(kind, t, s), cent);
+                    EXPECT_NEAR(loaded.GetCellRecDep(kind, t, s), walked.GetCellRecDep(kind, t, s), cent);
+                    EXPECT_NEAR(loaded.GetCellNonRecDep(kind, t, s), walked.GetCellNonRecDep(kind, t, s), cent);
+                }
+        }
+        const std::pair<double, double> others[] = {
+            {loaded.Payment, walked.Payment},   {loaded.Salvage, walked.Salvage},
+            {loaded.Hours, walked.Hours},       {loaded.STAmount, walked.STAmount},
+            {loaded.STRDep, walked.STRDep},     {loaded.STNRDep, walked.STNRDep},
+            {loaded.STACV, walked.STACV},       {loaded.GetDTIDiff(), walked.GetDTIDiff()},
+        };
+        for (const auto &[l, w] : others)
+            EXPECT_NEAR(l, w, cent);
+        EXPECT_EQ(loaded.HighestTrade(), walked.HighestTrade());
+        EXPECT_EQ(loaded.HighestSubtrade(), walked.HighestSubtrade());
+        EXPECT_EQ(loaded.CountTradesWithRCV(), walked.CountTradesWithRCV());
+        EXPECT_EQ(loaded.GetLastTradeWithRCV(), walked.GetLastTradeWithRCV());
+    }
+};
+
+TEST_F(AreaReloadTest, EveryKindOfEditGivesTheTotalsOfAWalk)
+{
+    struct Edit {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Edit edits[] = {
+        {"as filled", [] {}},
+        {"quantity", [&] { at(2); editRow(repairs, {{"Quantity", 9.0}, {"Mat_RCV", 90.63}, {"Lab_RCV", 29.97}}); }},
+        {"price", [&] { at(3); editRow(repairs, {{"UCMaterial", 18.49}, {"MSRP", 21.11}, {"Mat_RCV", 55.47}}); }},
+        {"delete", [&] { at(4); repairs.deleteRecord(); }},
+        {"add", [&] { addItem(kRoom, 0.01, 0.02, 0.03, false, 5, 2, {{"isDTI", true}, {"Quantity", 3.0}, {"MSRP", 1.0}}); }},
+        {"scope", [&] { at(5); editRow(repairs, {{"Scope", 3}, {"OrderPicked", 500}}); }},
+        {"depreciation made non-recoverable", [&] { at(6); editRow(repairs, {{"Recoverable", false}, {"Mat_DEP", 4.44}}); }},
+        {"depreciation cleared", [&] { at(7); editRow(repairs, {{"Mat_DEP", QVariant()}, {"Lab_DEP", 0.0}}); }},
+        {"another trade", [&] { at(8); editRow(repairs, {{"Trade", 12}, {"SubTrade", 24}}); }},
+        {"moved into the room", [&] { at(10); editRow(repairs, {{"Area", kRoom}}); }},
+        {"moved out of the room", [&] { at(11); editRow(repairs, {{"Area", kOther}}); }},
+        {"every line item gone", [&] {
+             for (repairs.first(); !repairs.eof();)
+                 repairs.deleteRecord();
+         }},
+    };
+    for (const Edit &e : edits) {
+        SCOPED_TRACE(e.what);
+        e.change();
+        for (int mode : {int(mmAll), int(mmMold), 5})
+            expectSameAsAWalk(mode);
+    }
+}
+
+// A line-item table of an older layout, without the mold copies, the line tax and the DTI
+// fields: what it lacks reads as 0, as in the walk.
+TEST_F(AreaReloadTest, AnOlderLayoutReadsWhatItLacksAsZero)
+{
+    repairs.close();
+    orv::db::TableDef layout = orv::db::tableDefinition(dir.path(), QStringLiteral("Repairs.db"));
+    const QStringList dropped = {"MMat_RCV", "MLab_DEP", "STAmount", "STRDep", "MSTAmount", "isDTI", "Hours"};
+    orv::db::TableDef older = layout;
+    older.fields.clear();
+    for (const orv::db::FieldDef &f : layout.fields)
+        if (!dropped.contains(f.name, Qt::CaseInsensitive))
+            older.fields << f;
+    orv::db::restructureTable(dir.path(), QStringLiteral("Repairs.db"), older);
+    repairs.open();
+    ASSERT_EQ(repairs.findField(QStringLiteral("STAmount")), nullptr);
+    for (int mode : {int(mmAll), int(mmMold)})
+        expectSameAsAWalk(mode);
+    TKVWAreaTotals loaded(kRoom, akArea);
+    ASSERT_TRUE(loaded.Load(dir.path()));
+    EXPECT_GT(loaded.GetRCV(ckAll), 0);
+    EXPECT_DOUBLE_EQ(loaded.STAmount, 0);
+    EXPECT_DOUBLE_EQ(loaded.GetDTIDiff(), 0);
 }
 
 TEST_F(EstimateTotalsTest, AnUnreadableLineItemTableStopsTheBuild)
