@@ -47,10 +47,11 @@ target_compile_options(orv_pch PRIVATE ${ORV_WARNINGS})
 set_target_properties(orv_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_precompile_headers(orv_pch PRIVATE ${ORV_PCH})
 
-# Test sources are compiled with light optimisation: the code under test is in the
-# libraries, optimised as the program's, and GoogleTest's macros cost much more to optimise
-# fully than they gain. (The tests' precompiled header must be compiled the same way.)
-set(ORV_TEST_OPTIMIZE -O1)
+# Test sources are compiled without optimisation: the code under test is in the libraries,
+# optimised as the program's, and optimising GoogleTest's macros and the fixtures costs
+# more build time than the tests ever win back in running. (The tests' precompiled header
+# must be compiled the same way.)
+set(ORV_TEST_OPTIMIZE -O0)
 
 # The tests' precompiled header adds GoogleTest to it.
 if(ORV_BUILD_TESTS)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config lld
+  build-essential clang cmake ninja-build ccache pkg-config lld
   xvfb xauth
   qt6-base-dev libgl-dev
   qt6-multimedia-dev

@@ -187,7 +187,7 @@ TVRoomDlg::~TVRoomDlg()
         SafeClose(m_rooms.get(), kMsgId);
 }
 
-void TVRoomDlg::open(const QString &claimFolder, int valuationKey)
+void TVRoomDlg::openRooms(const QString &claimFolder, int valuationKey)
 {
     m_source->setDataSet(nullptr);
     if (m_rooms)
@@ -224,7 +224,7 @@ int TVRoomDlg::Run(const QString &claimFolder, int valuationKey, double &area)
 {
     {
         const BusyCursor busy;
-        open(claimFolder, valuationKey);
+        openRooms(claimFolder, valuationKey);
         m_area = area;
         restrict();
         m_rooms->first();

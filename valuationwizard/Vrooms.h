@@ -65,7 +65,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void open(const QString &claimFolder, int valuationKey);
+    void openRooms(const QString &claimFolder, int valuationKey);
     void restrict();
 
     std::unique_ptr<orv::db::Table> m_rooms;

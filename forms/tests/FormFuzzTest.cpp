@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <QElapsedTimer>
 
@@ -124,8 +125,7 @@ TEST_F(FormFuzzTest, MutatedSampleForms)
     items->commitBatch();
     int trees = 0;
     for (int c = 1; c <= kCases; ++c) {
-        QElapsedTimer timer;
-        timer.start();
+        const orv::test::ThreadCpuTimer timer;
         const QString error = exercise(c);
         EXPECT_TRUE(error.isEmpty() || error == QLatin1String(kFirstRecordError)
                     || error == QLatin1String(kSecondRecordError))

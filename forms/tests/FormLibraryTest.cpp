@@ -14,6 +14,7 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
@@ -267,15 +268,20 @@ TEST(FormLibraryKill, AnImportKilledAtAnyMomentListsEveryFormWhole)
     qputenv("TMPDIR", dir.file(QStringLiteral("tmp")).toLocal8Bit());
     QDir().mkpath(dir.file(QStringLiteral("tmp")));
     const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", previousTemp); });
+    // The kills spread over the first two imports of each round: one import is timed here
+    // first, into a library of its own (the Paradox tables are converted first).
+    QDir().mkpath(dir.file(QStringLiteral("timed")));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(ImportFormLibrary(paradox, dir.file(QStringLiteral("timed"))), kSampleForms);
+    const int spread = 2 * int(timer.elapsed()) + 100;
     int grown = 0;
-    // An import takes seconds (the Paradox tables are converted first): the kills spread
-    // over several of them.
     for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE(round);
         {
             auto other = orv::test::startChildWork(QStringLiteral("form-import-loop"), {paradox, target});
             ASSERT_TRUE(other->ready());
-            QThread::msleep(QRandomGenerator::global()->bounded(50, 6000));
+            QThread::msleep(QRandomGenerator::global()->bounded(50, spread));
             other->kill();
         }
         FinishFormLibraryImport(target);

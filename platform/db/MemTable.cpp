@@ -96,18 +96,34 @@ void MemTable::takeAutoinc(Record &values)
         numberAutoincFields(values, m_autoincFields, m_autoinc);
 }
 
-void MemTable::checkUnique(const Record &values, RowId self) const
+std::vector<std::vector<KeyPart>> MemTable::uniqueIndexKeys() const
 {
     const TableDef &def = definition();
+    std::vector<std::vector<KeyPart>> all;
     for (const IndexDef &idx : def.indexes) {
         if (!idx.primary && !idx.unique)
             continue;
         std::vector<KeyPart> keys;
         for (const QString &f : idx.fields)
             keys.push_back(KeyPart{def.fieldIndex(f), idx.caseInsensitive, idx.descending});
-        if (m_rows.findDuplicate(values, keys, def, self) >= 0)
-            throw EDBEngineError(QStringLiteral("Key violation."), ErrKeyViolation);
+        all.push_back(std::move(keys));
     }
+    return all;
+}
+
+MemTable::LoadKeys MemTable::loadKeys() const
+{
+    LoadKeys all;
+    for (std::vector<KeyPart> &keys : uniqueIndexKeys())
+        all.push_back(std::make_unique<UniqueKeys>(m_rows, std::move(keys), definition()));
+    return all;
+}
+
+void MemTable::checkUnique(const Record &values, RowId self) const
+{
+    for (const std::vector<KeyPart> &keys : uniqueIndexKeys())
+        if (m_rows.findDuplicate(values, keys, definition(), self) >= 0)
+            throw EDBEngineError(QStringLiteral("Key violation."), ErrKeyViolation);
 }
 
 QVariant MemTable::packedValue(int field, const QVariant &value) const
@@ -174,11 +190,15 @@ void MemTable::doUpdate(RowId row, const Record &before, Record &values)
     MemoryDataSet::doUpdate(row, before, stored);
 }
 
-void MemTable::appendLoaded(Record rec)
+void MemTable::appendLoaded(Record rec, const LoadKeys &keys)
 {
-    checkUnique(rec, -1);
+    for (const auto &k : keys)
+        if (k->contains(rec))
+            throw EDBEngineError(QStringLiteral("Key violation."), ErrKeyViolation);
     takeAutoinc(rec);
-    m_rows.append(packed(std::move(rec)));
+    const RowId id = m_rows.append(packed(std::move(rec)));
+    for (const auto &k : keys)
+        k->add(id);
 }
 
 void MemTable::emptyTable()
@@ -230,11 +250,12 @@ void MemTable::loadFromDataSet(DataSet &source, bool copyStructure)
     };
     std::vector<Record> rows = shownRecords(source);
     m_rows.reserve(m_rows.size() + rows.size());
+    const LoadKeys keys = loadKeys();
     for (Record &src : rows) {
         if (samePlaces) {
             for (int f = 0; f < int(src.size()); ++f)
                 take(src[size_t(f)], f);
-            appendLoaded(std::move(src));
+            appendLoaded(std::move(src), keys);
             continue;
         }
         Record rec(size_t(mine.fields.size()));
@@ -242,7 +263,7 @@ void MemTable::loadFromDataSet(DataSet &source, bool copyStructure)
             take(src[size_t(from)], to);
             rec[size_t(to)] = std::move(src[size_t(from)]);
         }
-        appendLoaded(std::move(rec));
+        appendLoaded(std::move(rec), keys);
     }
     refresh();
 }

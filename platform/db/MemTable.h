@@ -7,6 +7,7 @@
 #include "platform/db/MemoryDataSet.h"
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -71,9 +72,15 @@ private:
     // The record of a row as the fields see it.
     Record plainRecord(RowId row) const { return unpacked(m_rows.at(row)); }
 
+    // The key parts of each primary or unique index.
+    std::vector<std::vector<KeyPart>> uniqueIndexKeys() const;
+    // The keys of those indexes over the rows held, for adding many rows.
+    using LoadKeys = std::vector<std::unique_ptr<UniqueKeys>>;
+    LoadKeys loadKeys() const;
     // Adds a row as it comes from outside (a copy, a loaded text): the autoincrement
-    // value is kept and the counter follows it.
-    void appendLoaded(Record rec);
+    // value is kept and the counter follows it; `keys` (from loadKeys) check it and take
+    // it in.
+    void appendLoaded(Record rec, const LoadKeys &keys);
     void takeAutoinc(Record &values);
     void checkUnique(const Record &values, RowId self) const;
 

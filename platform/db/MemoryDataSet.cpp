@@ -285,6 +285,39 @@ RowId RowStore::findDuplicate(const Record &rec, const std::vector<KeyPart> &key
     return -1;
 }
 
+UniqueKeys::UniqueKeys(const RowStore &rows, std::vector<KeyPart> keys, const TableDef &def)
+    : m_rows(rows), m_keys(std::move(keys)), m_def(def), m_held(Less{this})
+{
+    for (RowId id : rows.naturalOrder())
+        add(id);
+}
+
+bool UniqueKeys::Less::operator()(const Record *a, const Record *b) const
+{
+    return compareKeys(*a, *b, owner->m_keys, owner->m_def) < 0;
+}
+
+bool UniqueKeys::blankPart(const Record &rec) const
+{
+    for (const KeyPart &k : m_keys)
+        if (rec[size_t(k.field)].isNull())
+            return true;
+    return false;
+}
+
+bool UniqueKeys::contains(const Record &rec) const
+{
+    return !blankPart(rec) && m_held.count(&rec) != 0;
+}
+
+void UniqueKeys::add(RowId id)
+{
+    // The store keeps each record in place while rows are added, so its address serves.
+    const Record &rec = m_rows.at(id);
+    if (!blankPart(rec))
+        m_held.insert(&rec);
+}
+
 // ---------------------------------------------------------------- dataset
 
 std::vector<RowId> MemoryDataSet::doSelect(const RowSelection &sel)

@@ -7,6 +7,7 @@
 
 #include "platform/db/DataSet.h"
 
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +40,33 @@ private:
     std::unordered_map<RowId, Record> m_rows;
     std::vector<RowId> m_order;
     RowId m_next = 1;
+};
+
+// The keys of one unique index over the rows of a store, kept in order while many rows are
+// added: each new row is checked against them in log time, where findDuplicate walks every
+// row (a table of thousands of rows loaded from a text would take a time growing with the
+// square of its rows). Rows with a blank key part are left out: they equal no other key.
+class UniqueKeys {
+public:
+    UniqueKeys(const RowStore &rows, std::vector<KeyPart> keys, const TableDef &def);
+    UniqueKeys(const UniqueKeys &) = delete;
+    UniqueKeys &operator=(const UniqueKeys &) = delete;
+    // Whether a row held has the key of `rec` (never when a part of it is blank).
+    bool contains(const Record &rec) const;
+    // Takes in the key of the row `id`, once the store holds it.
+    void add(RowId id);
+
+private:
+    struct Less {
+        const UniqueKeys *owner;
+        bool operator()(const Record *a, const Record *b) const;
+    };
+    bool blankPart(const Record &rec) const;
+
+    const RowStore &m_rows;
+    std::vector<KeyPart> m_keys;
+    const TableDef &m_def;
+    std::set<const Record *, Less> m_held;
 };
 
 // Compares two values of a field of type `type` as a table file orders them.

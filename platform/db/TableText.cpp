@@ -398,13 +398,14 @@ void loadTableText(MemTable &table, QIODevice &in)
         columns.push_back(match);
     }
     const TableDef &def = table.definition();
+    const MemTable::LoadKeys keys = table.loadKeys();
     for (; i < lines.size(); ++i) {
         const QStringList values = splitLine(lines[i]);
         Record rec(size_t(def.fields.size()));
         for (qsizetype c = 0; c < values.size() && size_t(c) < columns.size(); ++c)
             if (const Field *f = columns[size_t(c)])
                 rec[size_t(f->slot())] = parseValue(values[c], def.fields[f->slot()]);
-        table.appendLoaded(std::move(rec));
+        table.appendLoaded(std::move(rec), keys);
     }
     table.refresh();
 }

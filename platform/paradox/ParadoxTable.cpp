@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -570,6 +571,49 @@ void keepPxError(pxdoc_t *, int, const char *msg, void *data)
 
 } // namespace
 
+namespace {
+
+// pxlib seeks before every block it reads or writes, which on a file costs a system call or
+// two for every record; the table file is built in memory through a stream of its own and
+// written out whole when it is finished.
+struct MemoryFile {
+    QByteArray bytes;
+    qint64 at = 0;
+
+    static ssize_t read(void *cookie, char *buffer, size_t size)
+    {
+        auto *f = static_cast<MemoryFile *>(cookie);
+        const qint64 n = std::clamp<qint64>(f->bytes.size() - f->at, 0, qint64(size));
+        std::memcpy(buffer, f->bytes.constData() + f->at, size_t(n));
+        f->at += n;
+        return ssize_t(n);
+    }
+    static ssize_t write(void *cookie, const char *buffer, size_t size)
+    {
+        auto *f = static_cast<MemoryFile *>(cookie);
+        if (f->at > f->bytes.size())
+            f->bytes.append(QByteArray(f->at - f->bytes.size(), '\0')); // a seek past the end
+        const qint64 over = std::min<qint64>(f->bytes.size() - f->at, qint64(size));
+        std::memcpy(f->bytes.data() + f->at, buffer, size_t(over));
+        f->bytes.append(buffer + over, qsizetype(size) - over);
+        f->at += qint64(size);
+        return ssize_t(size);
+    }
+    static int seek(void *cookie, off64_t *offset, int whence)
+    {
+        auto *f = static_cast<MemoryFile *>(cookie);
+        const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->at : f->bytes.size();
+        if (base + *offset < 0)
+            return -1;
+        f->at = base + *offset;
+        *offset = f->at;
+        return 0;
+    }
+    static int close(void *) { return 0; }
+};
+
+} // namespace
+
 struct ParadoxWriter::Data {
     QString path, mbPath, pxPath;     // the final names
     QString dbTemp, mbTemp, pxTemp;   // written first under these
@@ -582,7 +626,8 @@ struct ParadoxWriter::Data {
     qint64 autoinc = 0;
     QString pxError;
     pxdoc_t *px = nullptr;
-    FILE *dbFile = nullptr;
+    FILE *dbFile = nullptr; // over dbBytes
+    MemoryFile dbBytes;
     QByteArray mb;
     QByteArray record;
     int rows = 0;
@@ -770,9 +815,12 @@ ParadoxWriter::ParadoxWriter(const QString &dbPath, const orv::db::TableDef &def
     }
 
     // pxlib writes the header, the field list and the data blocks from our record bytes.
-    d->dbFile = std::fopen(QFile::encodeName(d->dbTemp).constData(), "w+b");
-    if (!d->dbFile)
+    if (!QFile(d->dbTemp).open(QIODevice::WriteOnly | QIODevice::Truncate))
         d->fail(QStringLiteral("%1 cannot be made").arg(native(d->dbTemp)));
+    d->dbFile = fopencookie(&d->dbBytes, "w+b",
+                            cookie_io_functions_t{MemoryFile::read, MemoryFile::write, MemoryFile::seek, MemoryFile::close});
+    if (!d->dbFile)
+        d->fail(QStringLiteral("out of memory"));
     d->px = PX_new3(keepPxError, nullptr, nullptr, nullptr, &d->pxError);
     if (!d->px)
         d->fail(QStringLiteral("out of memory"));
@@ -822,14 +870,10 @@ void ParadoxWriter::finish()
     PX_close(d->px);
     d->release();
     // The header's autoincrement counter, which pxlib keeps as a float.
-    {
-        QFile file(d->dbTemp);
-        uchar counter[4];
-        putLe32(counter, quint32(d->autoinc));
-        if (!file.open(QIODevice::ReadWrite) || !file.seek(0x49)
-            || file.write(reinterpret_cast<const char *>(counter), 4) != 4 || !file.flush())
-            d->fail(QStringLiteral("%1 cannot be written").arg(native(d->dbTemp)));
-    }
+    if (d->dbBytes.bytes.size() < 0x49 + 4)
+        d->fail(QStringLiteral("the table's header was not written"));
+    putLe32(reinterpret_cast<uchar *>(d->dbBytes.bytes.data()) + 0x49, quint32(d->autoinc));
+    writeFile(d->dbTemp, d->dbBytes.bytes);
     if (d->hasBlobs)
         writeFile(d->mbTemp, d->mb);
     // Into place: old companions of the name go, so that none is mistaken for ours.

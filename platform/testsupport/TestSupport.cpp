@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -84,6 +86,22 @@ QByteArray wavBytes(int milliseconds)
     wav += "data";
     u32(quint32(pcm.size()));
     return wav + pcm;
+}
+
+namespace {
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+} // namespace
+
+ThreadCpuTimer::ThreadCpuTimer() : m_startNs(threadCpuNs()) {}
+
+qint64 ThreadCpuTimer::elapsed() const
+{
+    return (threadCpuNs() - m_startNs) / 1000000;
 }
 
 void copyFolder(const QString &from, const QString &to)

@@ -41,4 +41,17 @@ QByteArray wavBytes(int milliseconds);
 // Copies the folder `from` with everything below it into `to` (made when missing).
 void copyFolder(const QString &from, const QString &to);
 
+// The processor time the calling thread has used since the timer was made, in
+// milliseconds: the bound of a test that guards against work out of proportion (a damaged
+// file read for ever, a quadratic walk) is measured in it, so that a loaded machine, on which
+// the same work takes longer by the clock, does not fail the test.
+class ThreadCpuTimer {
+public:
+    ThreadCpuTimer();
+    qint64 elapsed() const;
+
+private:
+    qint64 m_startNs;
+};
+
 } // namespace orv::test

@@ -155,7 +155,7 @@ TEST_F(GuardTest, AddingAUserStoresItsPasswordHashed)
     ASSERT_TRUE(logInAs("Manager", "Boss-pass1"));
     rec->pushInput(QStringLiteral("Carol"));
     guard.setUserEditCaption(QStringLiteral("Edit %s's User Information ...|-1"));
-    scripts.push_back([this](QDialog &d) {
+    scripts.push_back([](QDialog &d) {
         EXPECT_EQ(listed(d), QStringList({"BOB", "MANAGER"}));
         press(d, "AddButton");
         EXPECT_EQ(listed(d), QStringList({"BOB", "Carol", "MANAGER"}));
@@ -195,7 +195,7 @@ TEST_F(GuardTest, EditingAUserChangesItsPasswordAndLevel)
 {
     ASSERT_TRUE(logInAs("Manager", "Boss-pass1"));
     const QString before = storedPassword("BOB");
-    scripts.push_back([this](QDialog &d) {
+    scripts.push_back([](QDialog &d) {
         selectUser(d, "BOB");
         press(d, "EditButton"); // level only: the password stays
         press(d, "EditButton"); // a new password
@@ -221,7 +221,7 @@ TEST_F(GuardTest, NoUserRisesAboveTheLevelOfTheOneWhoEditsTheList)
 {
     ASSERT_TRUE(logInAs("Bob", "Bob-pass1"));
     const QString before = storedPassword("MANAGER");
-    scripts.push_back([this](QDialog &d) {
+    scripts.push_back([](QDialog &d) {
         selectUser(d, "MANAGER");
         press(d, "EditButton");
         press(d, "DeleteButton");
@@ -229,7 +229,7 @@ TEST_F(GuardTest, NoUserRisesAboveTheLevelOfTheOneWhoEditsTheList)
         press(d, "EditButton");
         press(d, "CloseButton");
     });
-    scripts.push_back([this](QDialog &d) {
+    scripts.push_back([](QDialog &d) {
         // Typed as a user types it: "10" is taken whole and refused, and the old level stays.
         auto *level = child<QSpinBox>(d, "AccessLevelEdit");
         EXPECT_EQ(level->value(), 5);
@@ -254,7 +254,7 @@ TEST_F(GuardTest, DeletingAUserAsksFirst)
     ASSERT_TRUE(logInAs("Manager", "Boss-pass1"));
     rec->pushAnswer(orv::mrNo);
     rec->pushAnswer(orv::mrYes);
-    scripts.push_back([this](QDialog &d) {
+    scripts.push_back([](QDialog &d) {
         selectUser(d, "BOB");
         press(d, "DeleteButton");
         EXPECT_EQ(listed(d), QStringList({"BOB", "MANAGER"}));

@@ -436,6 +436,62 @@ TEST_F(TableTextTest, ReadsIntoAnOpenTableByDisplayName)
     EXPECT_THAT(rowsOf(target), ElementsAre("7"));
 }
 
+// A loaded text is checked against the table's unique keys as a posted row is (a key once,
+// ignoring case where the index does; blank keys clash with nothing), in time that grows with
+// the rows, not with their square: the form library loads tens of thousands of items so.
+TEST_F(TableTextTest, ALoadedTextKeepsEachUniqueKeyOnceInTimeAlongItsRows)
+{
+    const auto keyed = [] {
+        auto t = std::make_unique<MemTable>();
+        t->addField("Name", FieldType::Alpha, 12);
+        t->addField("Qty", FieldType::Long);
+        t->addIndex(IndexDef{QString(), {"Name"}, true, true, true, false});
+        t->open();
+        return t;
+    };
+    const auto load = [](MemTable &t, const QByteArray &rows) {
+        QBuffer buf;
+        buf.setData("\"Name\",\"Qty\",\r\n" + rows);
+        buf.open(QIODevice::ReadOnly);
+        loadTableText(t, buf);
+    };
+    struct Case {
+        const char *label;
+        QByteArray held; // loaded first
+        QByteArray rows;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"distinct keys", "", "\"pear\",\"1\",\r\n\"apple\",\"2\",\r\n", false},
+        {"a key twice in the text, in another case", "", "\"pear\",\"1\",\r\n\"PEAR\",\"2\",\r\n", true},
+        {"a key the table holds", "\"pear\",\"1\",\r\n", "\"fig\",\"2\",\r\n\"Pear\",\"3\",\r\n", true},
+        {"blank keys", "", ",\"1\",\r\n,\"2\",\r\n\"fig\",\"3\",\r\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto t = keyed();
+        load(*t, c.held);
+        try {
+            load(*t, c.rows);
+            EXPECT_FALSE(c.refused);
+        } catch (const orv::EDBEngineError &e) {
+            EXPECT_TRUE(c.refused) << e.message().toStdString();
+            EXPECT_EQ(e.errorCode(), ErrKeyViolation);
+        }
+    }
+
+    QByteArray many;
+    const int rows = 40000;
+    for (int i = 0; i < rows; ++i)
+        many += "\"n" + QByteArray::number(i) + "\",\"" + QByteArray::number(i) + "\",\r\n";
+    auto t = keyed();
+    const orv::test::ThreadCpuTimer clock;
+    load(*t, many);
+    // A walk of every held row for each loaded one takes minutes here.
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(t->recordCount(), rows);
+}
+
 TEST(TableTextPieces, BytesAndEscapes)
 {
     const QString three = encodeTableTextBytes(QByteArray("\x01\x02\x03", 3));

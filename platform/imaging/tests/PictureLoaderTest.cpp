@@ -3,7 +3,7 @@
 #include <Magick++.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
+#include "platform/testsupport/TestSupport.h"
 #include <QImage>
 #include <QImageWriter>
 #include <QtEndian>
@@ -349,8 +349,7 @@ TEST(PictureLoader, PicturesDeclaringMoreThanTheirDataHoldsAreRefusedAtOnce)
     };
     EXPECT_EQ(cases[0].data.size(), 138);
     for (const auto &c : cases) {
-        QElapsedTimer clock;
-        clock.start();
+        const orv::test::ThreadCpuTimer clock;
         EXPECT_TRUE(loadPicture(c.data).isNull()) << c.name;
         EXPECT_TRUE(loadPicture(c.data, QSize(640, 480)).isNull()) << c.name;
         EXPECT_TRUE(decodeTiffPage(c.data, 0).isNull()) << c.name;

@@ -2,11 +2,11 @@
 #include "platform/zip/ZipArchive.h"
 #include "platform/zip/tests/ZipTestSupport.h"
 #include "platform/testsupport/ChildWork.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <QDir>
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -289,8 +289,7 @@ TEST_F(ZipTest, BombsAreRefusedQuicklyAndLeaveNothing)
         bombArchive(path("bomb.zip"), c.size, c.declared);
         writeFile(path("out/inner/first.db"), "kept");
         const QStringList before = tree(tmp.path());
-        QElapsedTimer clock;
-        clock.start();
+        const orv::test::ThreadCpuTimer clock;
         try {
             ZipReader reader(path("bomb.zip"));
             EXPECT_FALSE(c.refusedOnOpen) << c.label;
