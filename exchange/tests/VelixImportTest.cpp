@@ -345,8 +345,10 @@ public:
         const QString path = writeAssignment(orv::test::sampleAssignment());
         orv::test::tellRoot(told, root);
         std::cout << "ready" << std::endl;
-        for (;;)
+        for (;;) {
             import(path);
+            orv::test::passDone(told);
+        }
     }
 };
 
@@ -371,7 +373,7 @@ TEST(VelixImportKill, AnImportCutShortIsTakenBackByTheDatabaseCheck)
 {
     ASSERT_TRUE(importLoopRegistered);
     int listed = 0;
-    orv::test::killRounds(QStringLiteral("velix-import-loop"), 20, 10, 4000, [&](const QString &root) {
+    orv::test::killRoundsOverPasses(QStringLiteral("velix-import-loop"), 20, 10, [&](const QString &root) {
         listed += orv::test::checkInboxAfterKill(root, [](const QString &folder, orv::db::Table &) {
             EXPECT_TRUE(holds(folder, "Estimate.db", "VelixID", "EST-42"));
             EXPECT_TRUE(holds(folder, "Mtts.db", "Description", "Assigned"));

@@ -12,12 +12,15 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <sys/time.h>
@@ -43,12 +46,12 @@ inline void tellRoot(const QString &told, const QString &root)
     writeFile(QDir(told).filePath(QStringLiteral("root.txt")), root.toUtf8());
 }
 
-// Runs the work `name` `rounds` times, each in a folder of its own, kills it between
-// `fromMs` and `toMs` after it is ready, and gives `check` the data root it left. With
-// `plainRoot` the shared new data root (of no user) is made before the first round, so
-// that no round waits for its making.
-inline void killRounds(const QString &name, int rounds, int fromMs, int toMs,
-                       const std::function<void(const QString &root)> &check, bool plainRoot = false)
+// Runs the work `name` `rounds` times, each in a folder of its own, lets `wait` choose when
+// to kill it once it is ready (given the round's folder), and gives `check` the data root
+// it left. With `plainRoot` the shared new data root (of no user) is made before the first
+// round, so that no round waits for its making.
+inline void killRoundsWaiting(const QString &name, int rounds, const std::function<void(const TempDir &dir)> &wait,
+                              const std::function<void(const QString &root)> &check, bool plainRoot)
 {
     // The rounds share one new data root instead of each making its own.
     TempDir madeRoots;
@@ -64,13 +67,56 @@ inline void killRounds(const QString &name, int rounds, int fromMs, int toMs,
         {
             auto other = startChildWork(name, {dir.path()});
             ASSERT_TRUE(other->ready());
-            QThread::msleep(QRandomGenerator::global()->bounded(fromMs, toMs));
+            wait(dir);
             other->kill();
         }
         const QString root = QString::fromUtf8(readFile(dir.file(QStringLiteral("root.txt"))));
         ASSERT_FALSE(root.isEmpty());
         check(root);
     }
+}
+
+// Kills the work between `fromMs` and `toMs` after it is ready, round after round.
+inline void killRounds(const QString &name, int rounds, int fromMs, int toMs,
+                       const std::function<void(const QString &root)> &check, bool plainRoot = false)
+{
+    killRoundsWaiting(
+        name, rounds, [&](const TempDir &) { QThread::msleep(QRandomGenerator::global()->bounded(fromMs, toMs)); },
+        check, plainRoot);
+}
+
+// For the work: marks the end of a pass of its loop (see killRoundsOverPasses).
+inline void passDone(const QString &told)
+{
+    const QString mark = QDir(told).filePath(QStringLiteral("pass.txt"));
+    if (!QFileInfo::exists(mark))
+        writeFile(mark, QByteArray());
+}
+
+// As killRounds, for work that repeats one pass (an import, say) and calls passDone after
+// each: the first round lets the work finish its first pass, timing it, and is killed then;
+// the later rounds are killed between `fromMs` and the end of the second pass, so that the
+// kills spread over whole passes however long one takes.
+inline void killRoundsOverPasses(const QString &name, int rounds, int fromMs,
+                                 const std::function<void(const QString &root)> &check, bool plainRoot = false)
+{
+    int passMs = -1;
+    killRoundsWaiting(
+        name, rounds,
+        [&](const TempDir &dir) {
+            if (passMs >= 0) {
+                QThread::msleep(QRandomGenerator::global()->bounded(fromMs, std::max(fromMs + 1, 2 * passMs)));
+                return;
+            }
+            const QString mark = dir.file(QStringLiteral("pass.txt"));
+            QElapsedTimer clock;
+            clock.start();
+            while (!QFileInfo::exists(mark) && clock.elapsed() < kPatientWaitMs)
+                QThread::msleep(5);
+            EXPECT_TRUE(QFileInfo::exists(mark)) << "no pass of the work finished";
+            passMs = int(clock.elapsed());
+        },
+        check, plainRoot);
 }
 
 // Dates the file or folder `path` two hours back, past the age at which the database check

@@ -261,6 +261,7 @@ public:
             pickConfiguration(QStringLiteral("MINE"));
             runWizardOn(QStringLiteral("Importer2"), file);
             fire("SBImport");
+            orv::test::passDone(told);
         }
     }
 };
@@ -275,7 +276,7 @@ TEST(ClaimImportKill, EveryListedClaimIsWholeAndEveryOtherFolderIsMarked)
 {
     ASSERT_TRUE(importLoopRegistered);
     int listed = 0;
-    orv::test::killRounds(QStringLiteral("import-loop"), 20, 10, 3000, [&](const QString &root) {
+    orv::test::killRoundsOverPasses(QStringLiteral("import-loop"), 20, 10, [&](const QString &root) {
         ASSERT_TRUE(orv::db::verifyTable(root, QStringLiteral("Claims.db")).isEmpty());
         QSet<QString> named;
         Table claims(root, QStringLiteral("Claims.db"));
