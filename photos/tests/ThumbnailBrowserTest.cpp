@@ -566,6 +566,9 @@ const bool batchRegistered = orv::test::registerChildWork("thumbnail-batch", [](
 TEST_F(ThumbnailStoreTest, AKilledBatchLeavesTheOldOrTheNewRegistryAndTheFilesItNames)
 {
     ASSERT_TRUE(batchRegistered);
+    // The screens tested before leave the working folder in a data root since removed,
+    // where the second process (a test program) cannot start.
+    QDir::setCurrent(dir.path());
     for (const Stored &s : killedBatch())
         if (!QFileInfo::exists(photo(s.name)))
             orv::test::writeFile(photo(s.name), "picture");
