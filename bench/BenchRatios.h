@@ -5,6 +5,8 @@
 // machine the CPU ratio is the steadier one). With repetitions the median run of each side
 // counts, so that a disk flush landing in one run of one side does not decide the ratio.
 
+#include "bench/BenchAnchor.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,14 +55,14 @@ public:
             const auto measured = m_times.find(c.measured);
             if (measured == m_times.end())
                 continue;
-            const double w = median(measured->second.wall), cpu = median(measured->second.cpu);
+            const double w = ::median(measured->second.wall), cpu = ::median(measured->second.cpu);
             double aw = c.goalMs, acpu = c.goalMs;
             if (!c.anchor.empty()) {
                 const auto anchor = m_times.find(c.anchor);
                 if (anchor == m_times.end())
                     continue;
-                aw = median(anchor->second.wall);
-                acpu = median(anchor->second.cpu);
+                aw = ::median(anchor->second.wall);
+                acpu = ::median(anchor->second.cpu);
             }
             std::printf("%-32s %11.2f %11.2f %7.2fx %11.2f %11.2f %7.2fx%s\n", c.label.c_str(), w, aw, w / aw, cpu,
                         acpu, cpu / acpu, c.anchor.empty() ? "  (anchor: the goal)" : "");
@@ -71,12 +73,6 @@ private:
     struct Times {
         std::vector<double> wall, cpu;
     };
-    static double median(std::vector<double> runs)
-    {
-        std::sort(runs.begin(), runs.end());
-        const size_t n = runs.size();
-        return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
-    }
     std::vector<Comparison> m_comparisons;
     std::map<std::string, Times> m_times;
 };

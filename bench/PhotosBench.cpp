@@ -1,14 +1,16 @@
 // The claim's pictures, over a folder of 500 camera photos (12-megapixel JPEG) made under
 // the build folder at the start of the run and removed at its end:
 // - the thumbnail browser opening and listing the folder, showing its current cached
-//   thumbnails, and "Show Pics" making every thumbnail without a cache, with the time its
-//   stop button takes to end a run;
+//   thumbnails, and "Show Pics" making every thumbnail without a cache (against plain Qt
+//   making the same thumbnails on the same thread pool), with the time its stop button
+//   takes to end a run;
 // - a 12-megapixel photo opened in the photo screen;
 // - photo sheets of all the photos, two a page, printed to PDF, with the peak memory of the
 //   run;
 // - a page change in a 50-page scanned TIFF in the scanned-document screen.
 // ORV_BENCH_THUMBS sets another photo count (default 500).
 
+#include "BenchAnchor.h"
 #include "BenchDataRoot.h"
 #include "BenchMemory.h"
 #include "QtBenchMain.h"
@@ -39,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
@@ -46,6 +49,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 
@@ -175,19 +179,40 @@ void BM_BrowserOpensAndLists(benchmark::State &state)
     state.counters["photos"] = kPhotos;
 }
 
+// Every photo's thumbnail without a cache, against plain Qt making the same thumbnails on
+// the same thread pool (QImageReader decoding at thumbnail size, in parallel): each
+// iteration times both, wall-clock and the whole process's CPU time (the decoders run on
+// other threads), and the counters give the medians and their ratios.
 void BM_ThumbnailsWithoutCache(benchmark::State &state)
 {
     photos();
+    QStringList paths;
+    for (int i = 0; i < kPhotos; ++i)
+        paths << photoPath(i);
+    const QSize size = TPreview_ThumbForm::ThumbnailSize();
+    SideTimes ours, qt;
     for (auto _ : state) {
         state.PauseTiming();
         root().clearThumbnails();
         auto form = browser();
         state.ResumeTiming();
-        form->ShowPics();
+        ours.time([&] { form->ShowPics(); });
+        state.PauseTiming();
         if (form->decodedCount() != kPhotos)
             state.SkipWithError("not every thumbnail was made");
+        const QList<QImage> plain = qt.time([&] {
+            return QtConcurrent::blockingMapped<QList<QImage>>(paths, [size](const QString &path) {
+                QImageReader reader(path);
+                reader.setScaledSize(size);
+                return reader.read();
+            });
+        });
+        if (std::any_of(plain.begin(), plain.end(), [size](const QImage &image) { return image.size() != size; }))
+            state.SkipWithError("plain Qt did not make every thumbnail");
+        state.ResumeTiming();
     }
     state.counters["photos"] = kPhotos;
+    setAnchorCounters(state, ours, qt, "qt");
 }
 
 // The stop button pressed half a second into a run without cache: the time from the press
@@ -371,8 +396,9 @@ void removePhotoFolder()
 }
 
 BENCHMARK(BM_BrowserOpensAndLists)->Unit(benchmark::kMillisecond)->Iterations(3);
-// The thumbnails are decoded on the thread pool: the CPU column is the whole process's.
-BENCHMARK(BM_ThumbnailsWithoutCache)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
+// The thumbnails are decoded on the thread pool: the CPU figures are the whole process's
+// (the columns Show Pics alone, the counters both sides).
+BENCHMARK(BM_ThumbnailsWithoutCache)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StopButtonAnswers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_OpenFolderAndShowCachedThumbnails)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_OpenTwelveMegapixelPhoto)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -210,35 +210,122 @@ QHash<QString, QImage> TThumbnailStore::currentOf(const QStringList &paths, cons
 
 QString TThumbnailStore::freeName(const QString &path) const
 {
+    return freeNameBesides(path, {});
+}
+
+// The free name as freeName() gives it, counting the files of `gone` as already removed.
+QString TThumbnailStore::freeNameBesides(const QString &path, const QSet<QString> &gone) const
+{
     const QDir dir(m_folder);
+    const auto taken = [&gone](const QString &name) { return QFileInfo::exists(name) && !gone.contains(name); };
     const QString own = QFileInfo(path).completeBaseName().toLower() + QStringLiteral(".THB");
-    if (!QFileInfo::exists(dir.filePath(own)))
+    if (!taken(dir.filePath(own)))
         return dir.filePath(own);
     for (int n = 0;; ++n) {
         const QString name = dir.filePath(QStringLiteral("Thm%1.THB").arg(n));
-        if (!QFileInfo::exists(name))
+        if (!taken(name))
             return name;
     }
 }
 
 QString TThumbnailStore::store(const QString &path, const QImage &thumbnail, const QSize &size)
 {
-    orv::IniFile ini(m_registry);
+    Batch batch(*this);
+    const QString file = batch.store(path, thumbnail, size);
+    batch.commit();
+    return file;
+}
+
+namespace {
+
+QString registryKey(const QString &section, const QString &key)
+{
+    return section.toLower() + QLatin1Char('\n') + key.toLower();
+}
+
+} // namespace
+
+void TThumbnailStore::Batch::loadRegistry()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    const orv::IniFile ini(m_store.m_registry);
+    for (const QString &section : ini.readSections()) {
+        for (const QString &line : ini.readSectionValues(section)) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            const QString key = line.left(equals);
+            m_onDisk.insert(registryKey(section, key), line.mid(equals + 1));
+            if (!key.endsWith(QLatin1String("|stamp")))
+                m_namedOnDisk.insert(line.mid(equals + 1));
+        }
+    }
+}
+
+QString TThumbnailStore::Batch::registered(const QString &section, const QString &path) const
+{
+    const QString key = registryKey(section, path);
+    const auto pending = m_pendingIndex.constFind(key);
+    return pending != m_pendingIndex.cend() ? m_pending[size_t(*pending)].file : m_onDisk.value(key);
+}
+
+QString TThumbnailStore::Batch::store(const QString &path, const QImage &thumbnail, const QSize &size)
+{
+    loadRegistry();
     const QString section = registrySection(path);
-    const QString previous = ini.readString(section, path.toLower(), QString());
-    if (!previous.isEmpty())
-        QFile::remove(previous);
-    const QString file = freeName(path);
+    const QString previous = registered(section, path);
+    if (!previous.isEmpty()) {
+        if (m_namedOnDisk.contains(previous))
+            m_released.insert(previous);
+        else
+            QFile::remove(previous);
+    }
+    const QString file = m_store.freeNameBesides(path, m_released);
+    if (m_released.contains(file)) {
+        // A file the registry on disk names. Over this picture's own thumbnail it can be
+        // written at once (that entry is remade anyway); another picture's entry is
+        // rewritten first, which also removes the file.
+        if (file == m_onDisk.value(registryKey(section, path)))
+            m_released.remove(file);
+        else
+            commit();
+    }
     QImage image = thumbnail;
     if (image.isNull()) {
         image = QImage(size, QImage::Format_RGB888);
         image.fill(Qt::white);
     }
     image.convertToFormat(QImage::Format_RGB888).save(file, "BMP");
-    // The thumbnail's own spelling: file names are told apart by case here.
-    ini.writeString(section, path.toLower(), file);
-    ini.writeString(section, stampKey(path), pictureStamp(path, size));
+    m_pendingIndex.insert(registryKey(section, path), int(m_pending.size()));
+    m_pending.push_back({section, path, file, pictureStamp(path, size)});
     return file;
+}
+
+void TThumbnailStore::Batch::commit()
+{
+    if (m_pending.empty())
+        return;
+    std::vector<orv::IniFile::Entry> entries;
+    entries.reserve(m_pending.size() * 2);
+    for (const Pending &p : m_pending) {
+        // The thumbnail's own spelling: file names are told apart by case here.
+        entries.push_back({p.section, p.path.toLower(), p.file});
+        entries.push_back({p.section, stampKey(p.path), p.stamp});
+    }
+    orv::IniFile(m_store.m_registry).writeStrings(entries);
+    for (const Pending &p : m_pending) {
+        m_onDisk.insert(registryKey(p.section, p.path), p.file);
+        m_onDisk.insert(registryKey(p.section, stampKey(p.path)), p.stamp);
+    }
+    m_pending.clear();
+    m_pendingIndex.clear();
+    m_namedOnDisk.clear();
+    for (auto it = m_onDisk.cbegin(); it != m_onDisk.cend(); ++it)
+        if (!it.key().endsWith(QLatin1String("|stamp")))
+            m_namedOnDisk.insert(it.value());
+    for (const QString &file : std::as_const(m_released))
+        QFile::remove(file);
+    m_released.clear();
 }
 
 QImage MakeThumbnail(const QString &path, const QSize &size)
@@ -630,8 +717,12 @@ void TPreview_ThumbForm::ShowPics()
     const QDir dir(m_folder);
     // Pictures whose stored thumbnail is current are taken from the store; the others are
     // decoded by worker threads, a few ahead of the one being placed, and placed in order.
-    const int ahead = std::max(2, QThread::idealThreadCount());
+    // Several per thread are queued, so that no thread waits while the one placed next is
+    // still being decoded; once stopped, a queued one is skipped rather than decoded.
+    const int ahead = 4 * std::max(2, QThread::idealThreadCount());
     const QHash<QString, QImage> current = m_store.currentOf(filePaths(), size);
+    // The run's new thumbnails are registered together when it ends, however it ends.
+    TThumbnailStore::Batch batch(m_store);
     std::deque<std::pair<int, QFuture<QImage>>> pending;
     int next = 0;
     auto launch = [&] {
@@ -641,7 +732,9 @@ void TPreview_ThumbForm::ShowPics()
             if (!cached.isNull())
                 pending.emplace_back(next, QtConcurrent::run([cached] { return cached; }));
             else
-                pending.emplace_back(next, QtConcurrent::run([path, size] { return MakeThumbnail(path, size); }));
+                pending.emplace_back(next, QtConcurrent::run([path, size, stop = &m_stop] {
+                                         return *stop ? QImage() : MakeThumbnail(path, size);
+                                     }));
             ++next;
         }
     };
@@ -662,7 +755,7 @@ void TPreview_ThumbForm::ShowPics()
         if (!current.contains(path)) {
             ++m_decoded;
             if (!image.isNull())
-                m_store.store(path, image, size);
+                batch.store(path, image, size);
         }
         placeThumbnail(name, image);
         m_progress->setValue(i + 1);
@@ -671,6 +764,7 @@ void TPreview_ThumbForm::ShowPics()
     }
     for (auto &[index, future] : pending)
         future.waitForFinished();
+    batch.commit();
     m_progress->setValue(0);
     setLoading(false);
     m_status->setText(m_stop ? QStringLiteral("Canceled")

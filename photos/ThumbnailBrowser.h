@@ -10,11 +10,13 @@
 #include <QDialog>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <vector>
 
 class QCheckBox;
 class QKeyEvent;
@@ -45,7 +47,37 @@ public:
     QString freeName(const QString &path) const;
     QString registryFile() const { return m_registry; }
 
+    // Thumbnails stored together: each thumbnail file is written at once, the registry in
+    // one replacement at commit(), and the registry and files end as storing them one at a
+    // time leaves them. Until then the registry on disk is the one from before and names
+    // no file that is gone: a file it names is removed only after the commit, and taken
+    // for another picture's thumbnail only after the registry has been written first.
+    // Thumbnails not committed stay unregistered.
+    class Batch {
+    public:
+        explicit Batch(TThumbnailStore &store) : m_store(store) {}
+        QString store(const QString &path, const QImage &thumbnail, const QSize &size);
+        void commit();
+
+    private:
+        struct Pending {
+            QString section, path, file, stamp;
+        };
+        void loadRegistry();
+        QString registered(const QString &section, const QString &path) const;
+
+        TThumbnailStore &m_store;
+        bool m_loaded = false;
+        QHash<QString, QString> m_onDisk;  // the registry on disk, by lower-case section and key
+        QSet<QString> m_namedOnDisk;       // the thumbnail files the registry on disk names
+        std::vector<Pending> m_pending;
+        QHash<QString, int> m_pendingIndex; // m_pending's entry by lower-case section and path
+        QSet<QString> m_released;           // files to remove once the registry no longer names them
+    };
+
 private:
+    QString freeNameBesides(const QString &path, const QSet<QString> &gone) const;
+
     QString m_folder;
     QString m_registry;
 };

@@ -5,8 +5,11 @@
 #include "controls/ModalRunner.h"
 #include "foundation/UserPrefs.h"
 #include "photos/Imager.h"
+#include "platform/core/IniFile.h"
+#include "platform/testsupport/ChildWork.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +20,9 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <iostream>
+#include <map>
 
 namespace {
 
@@ -412,6 +418,191 @@ TEST_F(ThumbnailBrowserTest, TypedDatesAreReadOrRefused)
     info.CommentMemo->moveCursor(QTextCursor::End);
     QTest::keyClick(info.CommentMemo, Qt::Key_Return);
     EXPECT_EQ(info.CommentMemo->toPlainText(), "one line");
+}
+
+} // namespace
+
+namespace {
+
+// The thumbnail store's registry and files: a store of thumbnails one at a time, a batch of
+// them, and a batch killed part-way.
+class ThumbnailStoreTest : public ThumbnailBrowserTest {
+public:
+    struct Stored {
+        QString name;
+        QColor colour; // invalid: no thumbnail (the picture could not be decoded)
+    };
+    // What the work folder holds: the registry's text and every other file's bytes.
+    using Snapshot = std::map<QString, QByteArray>;
+
+    QString registry() const { return QDir(work).filePath(QStringLiteral("thumb.dat")); }
+    QString workFile(const QString &name) const { return QDir(work).filePath(name); }
+    QString photo(const QString &name) const { return QDir(photos).filePath(name); }
+
+    static QImage thumbnail(const QColor &colour)
+    {
+        if (!colour.isValid())
+            return {};
+        QImage image(150, 120, QImage::Format_RGB888);
+        image.fill(colour);
+        return image;
+    }
+    void writeThumbnailFile(const QString &name) const
+    {
+        ASSERT_TRUE(thumbnail(Qt::gray).save(workFile(name), "BMP"));
+    }
+
+    // The work folder before the run: thumbnails made at another size, one whose picture
+    // name another picture's thumbnail held ("w.jpg" in "Thm0.THB") and one named after
+    // its picture.
+    void prepare()
+    {
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        orv::IniFile ini(registry());
+        const QString section = photos + QLatin1Char('/');
+        for (const auto &[picture, file] : {std::pair{"w.jpg", "Thm0.THB"}, std::pair{"z.jpg", "z.THB"}, std::pair{"n.jpg", "n.THB"}}) {
+            writeThumbnailFile(QLatin1String(file));
+            ini.writeString(section, photo(QLatin1String(picture)).toLower(), workFile(QLatin1String(file)));
+            ini.writeString(section, photo(QLatin1String(picture)).toLower() + QStringLiteral("|stamp"), QStringLiteral("1|2|75x60"));
+        }
+    }
+    Snapshot snapshot() const
+    {
+        Snapshot out;
+        for (const QString &name : QDir(work).entryList(QDir::Files | QDir::Hidden))
+            if (!name.endsWith(QLatin1String(".lck")))
+                out[name] = orv::test::readFile(workFile(name));
+        return out;
+    }
+    // Every file the registry names is there.
+    void expectNamedFilesThere(const QString &when) const
+    {
+        const orv::IniFile ini(registry());
+        for (const QString &section : ini.readSections()) {
+            for (const QString &line : ini.readSectionValues(section)) {
+                if (!line.section(QLatin1Char('='), 0, 0).endsWith(QLatin1String("|stamp"))) {
+                    EXPECT_TRUE(QFileInfo::exists(line.section(QLatin1Char('='), 1))) << when.toStdString() << ": " << line.toStdString();
+                }
+            }
+        }
+    }
+
+    const std::vector<Stored> run = {{"w.jpg", Qt::red},   {"z.png", Qt::green},   {"n.jpg", Qt::blue},
+                                     {"n.png", Qt::yellow}, {"fresh.jpg", Qt::cyan}, {"broken.jpg", QColor()}};
+    void SetUp() override
+    {
+        ThumbnailBrowserTest::SetUp();
+        for (const Stored &s : run)
+            writePicture(s.name, "JPEG");
+        writePicture(QStringLiteral("z.jpg"), "JPEG");
+    }
+};
+
+TEST_F(ThumbnailStoreTest, ABatchLeavesTheRegistryAndFilesAsStoringOneAtATime)
+{
+    const QSize size(150, 120);
+    prepare();
+    {
+        TThumbnailStore store(work, QStringLiteral("thumb.dat"));
+        for (const Stored &s : run)
+            store.store(photo(s.name), thumbnail(s.colour), size);
+    }
+    const Snapshot oneAtATime = snapshot();
+    const orv::IniFile ini(registry());
+    const QString section = photos + QLatin1Char('/');
+    // The old thumbnail of "w.jpg" is gone and its name taken by "z.png" ("z.THB" is
+    // "z.jpg"'s); "n.jpg" keeps its name, "n.png" takes the next free one.
+    const std::map<QString, QString> names = {{"w.jpg", "w.THB"}, {"z.png", "Thm0.THB"}, {"n.jpg", "n.THB"},
+                                              {"n.png", "Thm1.THB"}, {"fresh.jpg", "fresh.THB"}, {"broken.jpg", "broken.THB"}, {"z.jpg", "z.THB"}};
+    for (const auto &[picture, file] : names)
+        EXPECT_EQ(ini.readString(section, photo(picture).toLower(), QString()), workFile(file)) << picture.toStdString();
+    EXPECT_EQ(QImage(workFile(QStringLiteral("Thm0.THB")), "BMP").pixelColor(1, 1), QColor(Qt::green));
+    EXPECT_EQ(QImage(workFile(QStringLiteral("broken.THB")), "BMP").pixelColor(1, 1), QColor(Qt::white));
+
+    prepare();
+    {
+        TThumbnailStore store(work, QStringLiteral("thumb.dat"));
+        TThumbnailStore::Batch batch(store);
+        for (const Stored &s : run)
+            batch.store(photo(s.name), thumbnail(s.colour), size);
+        batch.commit();
+    }
+    const Snapshot batched = snapshot();
+    EXPECT_EQ(batched.size(), oneAtATime.size());
+    for (const auto &[name, bytes] : oneAtATime) {
+        ASSERT_TRUE(batched.count(name)) << name.toStdString();
+        EXPECT_EQ(batched.at(name), bytes) << name.toStdString();
+    }
+    expectNamedFilesThere(QStringLiteral("after the batch"));
+}
+
+// The batch of the kill test: thumbnails remade in place ("n.jpg") and under a new name
+// ("w.jpg", whose old file goes only with the old registry), new ones and many more. A
+// picture taking another one's old file name writes the registry first; none does here.
+std::vector<ThumbnailStoreTest::Stored> killedBatch()
+{
+    std::vector<ThumbnailStoreTest::Stored> out = {{"w.jpg", Qt::red}, {"n.jpg", Qt::blue}, {"fresh.jpg", Qt::cyan}, {"broken.jpg", QColor()}};
+    for (int i = 0; i < 60; ++i)
+        out.push_back({QStringLiteral("p%1.jpg").arg(i), QColor::fromHsv(i * 6, 200, 200)});
+    return out;
+}
+
+// The second process: stores the kill test's batch. Arguments: WORKFOLDER PHOTOFOLDER.
+const bool batchRegistered = orv::test::registerChildWork("thumbnail-batch", [](const QStringList &a) {
+    if (a.size() != 2)
+        return 2;
+    TThumbnailStore store(a[0], QStringLiteral("thumb.dat"));
+    TThumbnailStore::Batch batch(store);
+    std::cout << "ready" << std::endl;
+    for (const ThumbnailStoreTest::Stored &s : killedBatch())
+        batch.store(QDir(a[1]).filePath(s.name), ThumbnailStoreTest::thumbnail(s.colour), QSize(150, 120));
+    batch.commit();
+    return 0;
+});
+
+// The batch in another process, killed at points spread over its run: what is left is the
+// registry from before or the one after, and every file it names is there.
+TEST_F(ThumbnailStoreTest, AKilledBatchLeavesTheOldOrTheNewRegistryAndTheFilesItNames)
+{
+    ASSERT_TRUE(batchRegistered);
+    // The screens tested before leave the working folder in a data root since removed,
+    // where the second process (a test program) cannot start.
+    QDir::setCurrent(dir.path());
+    for (const Stored &s : killedBatch())
+        if (!QFileInfo::exists(photo(s.name)))
+            orv::test::writeFile(photo(s.name), "picture");
+    prepare();
+    const QByteArray before = orv::test::readFile(registry());
+    qint64 runMs = 0;
+    {
+        auto whole = orv::test::startChildWork(QStringLiteral("thumbnail-batch"), {work, photos});
+        ASSERT_TRUE(whole->ready());
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(whole->finish());
+        runMs = std::max<qint64>(timer.elapsed(), 2);
+    }
+    const QByteArray after = orv::test::readFile(registry());
+    ASSERT_NE(after, before);
+
+    int old = 0;
+    for (int k = 0; k < 24; ++k) {
+        SCOPED_TRACE(k);
+        prepare();
+        {
+            auto other = orv::test::startChildWork(QStringLiteral("thumbnail-batch"), {work, photos});
+            ASSERT_TRUE(other->ready());
+            QThread::usleep(static_cast<unsigned long>(runMs * 1000 * k / 16));
+            other->kill();
+        }
+        const QByteArray left = orv::test::readFile(registry());
+        EXPECT_TRUE(left == before || left == after);
+        old += left == before;
+        expectNamedFilesThere(QStringLiteral("kill %1").arg(k));
+    }
+    // Some kills fell before the registry was written (reported: else the test proves little).
+    RecordProperty("old_registry_after_kill", old);
 }
 
 } // namespace

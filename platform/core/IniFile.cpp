@@ -200,36 +200,64 @@ void checkName(const QString &name, bool section, const QString &fileName)
 
 } // namespace
 
+namespace {
+
+QString cleanValue(const QString &value)
+{
+    return QString(value).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// Sets `key` of `section` to `clean` in `lines`: in place when the key is there (keeping its
+// spelling), else after the section's last entry, else in a new section at the end. False
+// when the value was already that.
+bool setEntry(std::vector<Line> &lines, const QString &section, const QString &key, const QString &clean)
+{
+    auto [b, e] = sectionRange(lines, section);
+    if (b < 0) {
+        if (!lines.empty() && !lines.back().text.trimmed().isEmpty())
+            lines.push_back(Line{Line::Other, QString(), QString(), QString()});
+        lines.push_back(Line{Line::Section, QLatin1Char('[') + section + QLatin1Char(']'), section, {}});
+        lines.push_back(Line{Line::Entry, key + QLatin1Char('=') + clean, key, clean});
+        return true;
+    }
+    int lastEntry = b - 1;
+    for (int i = b; i < e; ++i) {
+        if (lines[i].kind != Line::Entry)
+            continue;
+        lastEntry = i;
+        if (sameName(lines[i].name, key)) {
+            if (lines[i].value == clean)
+                return false;
+            lines[i].value = clean;
+            lines[i].text = lines[i].name + QLatin1Char('=') + clean; // keeps the key's spelling
+            return true;
+        }
+    }
+    lines.insert(lines.begin() + lastEntry + 1, Line{Line::Entry, key + QLatin1Char('=') + clean, key, clean});
+    return true;
+}
+
+} // namespace
+
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     checkName(section, true, m_fileName);
     checkName(key, false, m_fileName);
-    const QString clean = QString(value).replace(QLatin1Char('\r'), QLatin1Char(' '))
-                              .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString clean = cleanValue(value);
+    modify(m_fileName, [&](std::vector<Line> &lines) { return setEntry(lines, section, key, clean); });
+}
+
+void IniFile::writeStrings(const std::vector<Entry> &entries)
+{
+    for (const Entry &e : entries) {
+        checkName(e.section, true, m_fileName);
+        checkName(e.key, false, m_fileName);
+    }
     modify(m_fileName, [&](std::vector<Line> &lines) {
-        auto [b, e] = sectionRange(lines, section);
-        if (b < 0) {
-            if (!lines.empty() && !lines.back().text.trimmed().isEmpty())
-                lines.push_back(Line{Line::Other, QString(), QString(), QString()});
-            lines.push_back(Line{Line::Section, QLatin1Char('[') + section + QLatin1Char(']'), section, {}});
-            lines.push_back(Line{Line::Entry, key + QLatin1Char('=') + clean, key, clean});
-            return true;
-        }
-        int lastEntry = b - 1;
-        for (int i = b; i < e; ++i) {
-            if (lines[i].kind != Line::Entry)
-                continue;
-            lastEntry = i;
-            if (sameName(lines[i].name, key)) {
-                if (lines[i].value == clean)
-                    return false;
-                lines[i].value = clean;
-                lines[i].text = lines[i].name + QLatin1Char('=') + clean; // keeps the key's spelling
-                return true;
-            }
-        }
-        lines.insert(lines.begin() + lastEntry + 1, Line{Line::Entry, key + QLatin1Char('=') + clean, key, clean});
-        return true;
+        bool changed = false;
+        for (const Entry &e : entries)
+            changed = setEntry(lines, e.section, e.key, cleanValue(e.value)) || changed;
+        return changed;
     });
 }
 

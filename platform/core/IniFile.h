@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace orv {
 
 class IniFile {
@@ -26,6 +28,12 @@ public:
     void writeInteger(const QString &section, const QString &key, int value);
     void writeFloat(const QString &section, const QString &key, double value);
     void writeBool(const QString &section, const QString &key, bool value);
+    struct Entry {
+        QString section, key, value;
+    };
+    // Writes the entries in order, each as writeString() would, in one replacement of the
+    // file: many values cost one write, and a crash leaves all of them or none.
+    void writeStrings(const std::vector<Entry> &entries);
 
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;

@@ -90,6 +90,65 @@ QTime storedTime(const char *s, int n)
     return QTime(h, mi, sec, ms);
 }
 
+// The fixed texts written the other way: digit by digit, without the locale and calendar
+// code behind QDate::toString. Only a valid value of the years 1 to 9999 is written so
+// (there Qt's text is these digits); anything else goes through Qt, whose text is kept.
+constexpr qint64 kFirstDay = 1721426; // the Julian day of 1 January of the year 1
+constexpr qint64 kLastDay = 5373484;  // the Julian day of 31 December 9999
+
+char *putDigits(char *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return out + count;
+}
+
+// "yyyy-MM-dd" of a Julian day in the range above: the civil date of the proleptic
+// Gregorian calendar (QDate's) worked out from the day count.
+char *putDate(char *out, qint64 julianDay)
+{
+    const qint64 z = julianDay - 2440588 + 719468; // days since 1 March of the year 0
+    const qint64 era = z / 146097;                 // z is positive in the range
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 mp = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    out = putDigits(out, year, 4);
+    *out++ = '-';
+    out = putDigits(out, month, 2);
+    *out++ = '-';
+    return putDigits(out, day, 2);
+}
+
+// "HH:mm:ss.zzz" of a time of day.
+char *putTime(char *out, const QTime &time)
+{
+    const int ms = time.msecsSinceStartOfDay();
+    out = putDigits(out, ms / 3600000, 2);
+    *out++ = ':';
+    out = putDigits(out, ms / 60000 % 60, 2);
+    *out++ = ':';
+    out = putDigits(out, ms / 1000 % 60, 2);
+    *out++ = '.';
+    return putDigits(out, ms % 1000, 3);
+}
+
+int bindText(sqlite3_stmt *stmt, int index, const char *begin, const char *end)
+{
+    return sqlite3_bind_text64(stmt, index, begin, sqlite3_uint64(end - begin), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+bool writtenDirectly(const QDate &date)
+{
+    const qint64 day = date.toJulianDay(); // an invalid date gives a day outside the range
+    return day >= kFirstDay && day <= kLastDay;
+}
+
 int engineCode(int rc)
 {
     switch (rc & 0xFF) {
@@ -156,15 +215,39 @@ void Statement::bind(int index, const QVariant &v)
             rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
             break;
         }
-        case QMetaType::QDate:
-            bind(index, QVariant(v.toDate().toString(Qt::ISODate)));
-            return;
-        case QMetaType::QTime:
-            bind(index, QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"))));
-            return;
-        case QMetaType::QDateTime:
-            bind(index, QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
-            return;
+        case QMetaType::QDate: {
+            const QDate date = v.toDate();
+            if (!writtenDirectly(date)) {
+                bind(index, QVariant(date.toString(Qt::ISODate)));
+                return;
+            }
+            char text[10];
+            rc = bindText(m_stmt, index, text, putDate(text, date.toJulianDay()));
+            break;
+        }
+        case QMetaType::QTime: {
+            const QTime time = v.toTime();
+            if (!time.isValid()) {
+                bind(index, QVariant(time.toString(QStringLiteral("HH:mm:ss.zzz"))));
+                return;
+            }
+            char text[12];
+            rc = bindText(m_stmt, index, text, putTime(text, time));
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime when = v.toDateTime();
+            const QDate date = when.isValid() ? when.date() : QDate();
+            if (!writtenDirectly(date)) {
+                bind(index, QVariant(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
+                return;
+            }
+            char text[23];
+            char *end = putDate(text, date.toJulianDay());
+            *end++ = ' ';
+            rc = bindText(m_stmt, index, text, putTime(end, when.time()));
+            break;
+        }
         default: {
             const QByteArray s = v.toString().toUtf8();
             rc = sqlite3_bind_text64(m_stmt, index, s.constData(), sqlite3_uint64(s.size()), SQLITE_TRANSIENT,

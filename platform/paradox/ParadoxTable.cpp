@@ -473,8 +473,11 @@ QVariant ParadoxReader::Data::value(const uchar *rec, int field, int row) const
         if (!std::isfinite(d) || d < double(kMsPerDay) || d >= double(kMaxDays + 1) * kMsPerDay)
             bad(QStringLiteral("holds no date and time"));
         const qint64 ms = qint64(std::llround(d));
+        // A Paradox timestamp is a date and a time of day of no time zone. Held in UTC they
+        // stay exactly that, with no look-up of the local zone for every value, and a time
+        // that the local clock skips (the hour a summer time begins) is kept, not lost.
         return QDateTime(QDate::fromJulianDay(ms / kMsPerDay + kDateBase),
-                         QTime::fromMSecsSinceStartOfDay(int(ms % kMsPerDay)));
+                         QTime::fromMSecsSinceStartOfDay(int(ms % kMsPerDay)), Qt::UTC);
     }
     case kLogical:
         if (p[0] == 0)

@@ -66,7 +66,8 @@ public:
 
     // Calls `row` for every row in the table's order, with one value per field (a null
     // QVariant for a blank; QString, QDate, QTime, QDateTime, bool, int, double or
-    // QByteArray otherwise). Throws EParadoxError at the first damaged block, row or blob.
+    // QByteArray otherwise; a timestamp's QDateTime is in UTC, its date and time those of
+    // the file). Throws EParadoxError at the first damaged block, row or blob.
     void readRows(const std::function<void(const std::vector<QVariant> &)> &row);
 
 private:

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <ctime>
+
 namespace orv::test {
 
 // Sets the environment variable `name` (unsets it where `value` is null) for its lifetime
@@ -29,6 +31,30 @@ public:
 
 private:
     const char *m_name;
+    QByteArray m_old;
+};
+
+// The local time zone set to `zone` (a TZ value such as "America/New_York") for its
+// lifetime, the one before put back after.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char *zone) : m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", QByteArray(zone));
+        ::tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_old.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_old);
+        ::tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone &) = delete;
+    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
+
+private:
     QByteArray m_old;
 };
 

@@ -128,6 +128,31 @@ TEST(IniFile, NamesThatWouldNotReadBackAreRefused)
     }
 }
 
+// Many entries written in one replacement end as writing them one by one does: existing
+// keys changed in place in their spelling, new keys after their section's last entry, new
+// sections at the end, a key written twice keeping the later value, line breaks blanked.
+// A bad name refuses the whole write.
+TEST(IniFile, WritingManyEntriesAtOnceEqualsWritingThemOneByOne)
+{
+    TempDir dir;
+    const QByteArray start = "; kept\r\n[Photos]\r\nA.JPG=old\r\n\r\n[Other]\r\nx=1\r\n";
+    const std::vector<IniFile::Entry> entries = {
+        {"photos", "a.jpg", "new"}, {"Photos", "b.jpg", "b"},     {"New", "k", "v"},  {"Other", "x", "1"},
+        {"photos", "b.jpg", "b2"},  {"Other", "y", "two\nlines"}, {"New", "k2", "v2"},
+    };
+    orv::test::writeFile(dir.file("one.ini"), start);
+    orv::test::writeFile(dir.file("all.ini"), start);
+    IniFile one(dir.file("one.ini"));
+    for (const IniFile::Entry &e : entries)
+        one.writeString(e.section, e.key, e.value);
+    IniFile(dir.file("all.ini")).writeStrings(entries);
+    EXPECT_EQ(orv::test::readFile(dir.file("all.ini")), orv::test::readFile(dir.file("one.ini")));
+    EXPECT_EQ(IniFile(dir.file("all.ini")).readString("Photos", "B.JPG", ""), "b2");
+
+    EXPECT_THROW(IniFile(dir.file("all.ini")).writeStrings({{"Photos", "c.jpg", "c"}, {"Photos", "bad=key", "x"}}), orv::EFileError);
+    EXPECT_EQ(orv::test::readFile(dir.file("all.ini")), orv::test::readFile(dir.file("one.ini")));
+}
+
 TEST(IniFile, TheWritersLockFileIsForTheInstallationsUsersOnly)
 {
     TempDir dir;

@@ -3,7 +3,10 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqliteDb.h"
 #include "platform/db/Table.h"
+#include "platform/testsupport/ScopedEnv.h"
 #include "platform/testsupport/TestSupport.h"
+
+#include <sqlite3.h>
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -819,6 +822,63 @@ TEST_F(TableTest, StoredDatesAndTimesReadBackAsTheirValues)
     EXPECT_EQ(t.fieldByName("D")->asDate(), stamp.date());
     EXPECT_EQ(t.fieldByName("T")->asTime(), stamp.time());
     EXPECT_EQ(t.fieldByName("TS")->asDateTime(), stamp);
+}
+
+// The local zones of the conversion tests: summer time in the north and the south, one of
+// half an hour, one whose "summer" is its standard time, one of no summer time.
+const char *const kTestZones[] = {"UTC", "America/New_York", "Australia/Lord_Howe", "Europe/Dublin", "Asia/Kolkata"};
+
+// Dates, times and timestamps are bound as the texts Qt's formatting gives them, in every
+// local zone: the years 1 to 9999 (every 89th day of them, and the edges), times of day to
+// the millisecond, timestamps local, in UTC and at an offset, on the days the clocks change.
+// Invalid values and years outside 1..9999 keep Qt's text too.
+TEST(StatementBind, DatesTimesAndTimestampsAreBoundAsQtFormatsThem)
+{
+    orv::test::TempDir dir;
+    auto conn = SqliteConnection::open(dir.file("bind.db"), true);
+    const auto boundText = [&](const QVariant &v) {
+        Statement st = conn->prepare(QStringLiteral("SELECT ?"));
+        st.bind(1, v);
+        EXPECT_TRUE(st.step());
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.handle(), 0)));
+    };
+
+    std::vector<QDate> dates = {{1, 1, 1},     {1, 12, 31},    {4, 2, 29},     {99, 12, 31},   {100, 3, 1},
+                                {999, 12, 31}, {1000, 1, 1},   {1582, 10, 4},  {1582, 10, 15}, {1600, 2, 29},
+                                {1899, 12, 30}, {1900, 2, 28}, {1900, 3, 1},   {1969, 12, 31}, {1970, 1, 1},
+                                {2000, 2, 29}, {2024, 2, 29},  {2038, 1, 19},  {2038, 1, 20},  {9999, 12, 31},
+                                QDate(),       {-1, 12, 31},   {-4713, 1, 1},  {10000, 1, 1}};
+    for (qint64 day = QDate(1, 1, 1).toJulianDay(); day <= QDate(9999, 12, 31).toJulianDay(); day += 89)
+        dates.push_back(QDate::fromJulianDay(day));
+    for (const QDate &d : dates)
+        EXPECT_EQ(boundText(d).toStdString(), d.toString(Qt::ISODate).toStdString()) << d.toJulianDay();
+
+    const QTime times[] = {{0, 0}, {0, 0, 0, 1}, {0, 59, 59, 999}, {1, 0}, {12, 0}, {13, 5, 7, 80}, {23, 59, 59, 999}, QTime(), QTime(24, 0)};
+    for (const QTime &t : times)
+        EXPECT_EQ(boundText(t).toStdString(), t.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString()) << t.msecsSinceStartOfDay();
+
+    const std::pair<QDate, QTime> stamps[] = {
+        {{1, 1, 1}, {0, 0, 0, 1}},        {{1970, 1, 1}, {0, 0}},          {{2000, 2, 29}, {23, 59, 59, 999}},
+        {{2038, 1, 19}, {3, 14, 8}},      {{9999, 12, 31}, {23, 59, 59, 999}}, {{1883, 11, 18}, {12, 3}},
+        {{1918, 3, 31}, {2, 30}},         {{2021, 3, 14}, {1, 59, 59, 999}}, {{2021, 3, 14}, {2, 0}},
+        {{2021, 3, 14}, {2, 30}},         {{2021, 3, 14}, {3, 0}},         {{2021, 11, 7}, {0, 59, 59, 999}},
+        {{2021, 11, 7}, {1, 0}},          {{2021, 11, 7}, {1, 30}},        {{2021, 11, 7}, {2, 0}},
+        {{2021, 4, 4}, {1, 45}},          {{2021, 10, 3}, {2, 15}},        {{2021, 3, 28}, {1, 30}},
+        {{2021, 10, 31}, {1, 30}},        {{2100, 3, 14}, {2, 30}},        {{10000, 1, 1}, {1, 2}},
+        {{-5, 1, 1}, {1, 2}},             {QDate(), QTime()},
+    };
+    for (const char *zone : kTestZones) {
+        const orv::test::ScopedTimeZone inZone(zone);
+        SCOPED_TRACE(zone);
+        for (const auto &[d, t] : stamps) {
+            for (const QDateTime &when : {QDateTime(d, t), QDateTime(d, t, Qt::UTC), QDateTime(d, t, Qt::OffsetFromUTC, -5 * 3600)})
+                EXPECT_EQ(boundText(when).toStdString(), when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString())
+                    << d.toString(Qt::ISODate).toStdString() << " " << t.toString().toStdString() << " spec " << when.timeSpec();
+        }
+    }
+    // The zone was in force: the local clock of New York skips half past two that day.
+    const orv::test::ScopedTimeZone newYork("America/New_York");
+    EXPECT_FALSE(QDateTime(QDate(2021, 3, 14), QTime(2, 30)).isValid());
 }
 
 // Opening a table whose filter was set while it was closed reads its order once.

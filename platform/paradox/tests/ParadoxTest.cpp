@@ -5,7 +5,10 @@
 #include "platform/db/Field.h"
 #include "platform/db/tests/DbFixtures.h"
 #include "platform/db/Table.h"
+#include "platform/db/SqliteDb.h"
+#include "platform/db/TableFile.h"
 #include "platform/db/TableOps.h"
+#include "platform/testsupport/ScopedEnv.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include "platform/paradox/PxLib.h"
@@ -127,8 +130,8 @@ bool sameValue(const QVariant &a, const QVariant &b)
         return blank(a) && blank(b);
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
         return a.toByteArray() == b.toByteArray();
-    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime();
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime) // a date and time of no zone
+        return a.toDateTime().date() == b.toDateTime().date() && a.toDateTime().time() == b.toDateTime().time();
     if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
         return a.toDouble() == b.toDouble();
     return a.toString() == b.toString();
@@ -330,6 +333,64 @@ TEST(ParadoxTable, EveryFieldTypeComesBackFromParadoxAndIntoTheEngine)
     }
     // A second call finds a table of this system: nothing to do.
     EXPECT_FALSE(takeInTableFile(out, QStringLiteral("ITEMS.DB")).has_value());
+}
+
+// Dates, times and timestamps taken in from a Paradox table are stored as the texts that a
+// local date and time formatted by Qt gave before, in every local zone: the edges of the
+// years Paradox keeps, leap days, times of day to the millisecond, the days the clocks
+// change. A timestamp in the hour a local clock skips was stored empty that way; it keeps
+// the date and time the file holds.
+TEST(ParadoxTable, TakenInDatesAndTimesAreStoredAsBeforeAndSkippedLocalTimesAreKept)
+{
+    orv::test::TempDir dir;
+    TableDef def;
+    def.fields << field("ID", FieldType::Long) << field("D", FieldType::Date) << field("T", FieldType::Time)
+               << field("TS", FieldType::Timestamp);
+    const std::pair<QDate, QTime> values[] = {
+        {{1, 1, 1}, {0, 0, 0, 1}},           {{1, 12, 31}, {23, 59, 59, 999}}, {{4, 2, 29}, {12, 0}},
+        {{100, 3, 1}, {0, 0}},               {{1600, 2, 29}, {6, 30}},         {{1883, 11, 18}, {12, 3}},
+        {{1900, 2, 28}, {23, 59, 59, 999}},  {{1900, 3, 1}, {0, 0}},           {{1918, 3, 31}, {2, 30}},
+        {{1969, 12, 31}, {23, 59, 59, 999}}, {{1970, 1, 1}, {0, 0}},           {{2000, 2, 29}, {13, 45, 7, 250}},
+        {{2021, 3, 14}, {1, 59, 59, 999}},   {{2021, 3, 14}, {2, 0}},          {{2021, 3, 14}, {2, 30}},
+        {{2021, 3, 14}, {3, 0}},             {{2021, 11, 7}, {1, 0}},          {{2021, 11, 7}, {1, 30}},
+        {{2021, 11, 7}, {2, 0}},             {{2021, 10, 3}, {2, 15}},         {{2021, 4, 4}, {1, 45}},
+        {{2021, 3, 28}, {1, 30}},            {{2021, 10, 31}, {1, 30}},        {{2038, 1, 19}, {3, 14, 8}},
+        {{2100, 3, 14}, {2, 30}},            {{9999, 12, 31}, {23, 59, 59, 999}},
+    };
+    const QString source = dir.file(QStringLiteral("SOURCE.DB"));
+    {
+        ParadoxWriter w(source, def);
+        int id = 0;
+        for (const auto &[d, t] : values)
+            w.addRow({++id, d, t, QDateTime(d, t, Qt::UTC)});
+        w.finish();
+    }
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+    int skipped = 0;
+    for (const char *zone : {"UTC", "America/New_York", "Australia/Lord_Howe", "Europe/Dublin", "Asia/Kolkata"}) {
+        SCOPED_TRACE(zone);
+        const orv::test::ScopedTimeZone inZone(zone);
+        const QString work = dir.file(QString::fromLatin1(zone).replace(QLatin1Char('/'), QLatin1Char('_')));
+        QDir().mkpath(work);
+        ASSERT_TRUE(QFile::copy(source, QDir(work).filePath(QStringLiteral("STAMPS.DB"))));
+        ASSERT_TRUE(takeInTableFile(work, QStringLiteral("STAMPS.DB")).has_value());
+        auto conn = orv::db::SqliteConnection::open(QDir(work).filePath(QStringLiteral("STAMPS.DB")));
+        orv::db::Statement st = conn->prepare(
+            QStringLiteral("SELECT \"D\", \"T\", \"TS\" FROM %1 ORDER BY \"ID\"").arg(orv::db::quoteIdent(orv::db::readTableFile(*conn).innerName)));
+        for (const auto &[d, t] : values) {
+            SCOPED_TRACE((d.toString(Qt::ISODate) + QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss.zzz"))).toStdString());
+            ASSERT_TRUE(st.step());
+            EXPECT_EQ(st.column(0).toString().toStdString(), d.toString(Qt::ISODate).toStdString());
+            EXPECT_EQ(st.column(1).toString().toStdString(), t.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString());
+            const QString before = QDateTime(d, t).toString(format); // what was stored before
+            const QString kept = QDateTime(d, t, Qt::UTC).toString(format);
+            EXPECT_EQ(st.column(2).toString().toStdString(), (before.isEmpty() ? kept : before).toStdString());
+            skipped += before.isEmpty();
+        }
+        EXPECT_FALSE(st.step());
+    }
+    // The zones were in force: the skipped hours of New York, Lord Howe and Dublin.
+    EXPECT_EQ(skipped, 6);
 }
 
 TEST(ParadoxTable, EmptyAndManyBlockTablesComeBack)
