@@ -460,6 +460,18 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     std::shared_ptr<SqliteConnection> conn(new SqliteConnection(key, db));
+    sqlite3_commit_hook(
+        db,
+        [](void *self) {
+            auto *c = static_cast<SqliteConnection *>(self);
+            unsigned int data = 0;
+            if (sqlite3_file_control(c->m_db, "main", SQLITE_FCNTL_DATA_VERSION, &data) == SQLITE_OK)
+                c->m_commitVersion = quint32(data);
+            else
+                c->m_commitVersion.reset();
+            return 0; // the commit goes ahead
+        },
+        conn.get());
     // The rollback journal, not WAL: the files live in folders that several workstations
     // share over a network file system, where WAL's shared memory does not work, and WAL's
     // extra files beside a table would be caught by file masks and archives. FULL sync
@@ -652,6 +664,19 @@ qint64 SqliteConnection::lastInsertRowId() const
 int SqliteConnection::changes() const
 {
     return sqlite3_changes(m_db);
+}
+
+std::optional<SqliteConnection::FileVersion> SqliteConnection::fileVersion() const
+{
+    unsigned int data = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &data) != SQLITE_OK)
+        return std::nullopt;
+    return FileVersion{quint32(data), qint64(sqlite3_total_changes64(m_db))};
+}
+
+bool SqliteConnection::readsCommitted() const
+{
+    return sqlite3_get_autocommit(m_db) != 0;
 }
 
 void SqliteConnection::begin()
