@@ -464,11 +464,7 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
         db,
         [](void *self) {
             auto *c = static_cast<SqliteConnection *>(self);
-            unsigned int data = 0;
-            if (sqlite3_file_control(c->m_db, "main", SQLITE_FCNTL_DATA_VERSION, &data) == SQLITE_OK)
-                c->m_commitVersion = quint32(data);
-            else
-                c->m_commitVersion.reset();
+            c->m_commitVersion = c->dataVersion();
             return 0; // the commit goes ahead
         },
         conn.get());
@@ -666,12 +662,20 @@ int SqliteConnection::changes() const
     return sqlite3_changes(m_db);
 }
 
-std::optional<SqliteConnection::FileVersion> SqliteConnection::fileVersion() const
+std::optional<quint32> SqliteConnection::dataVersion() const
 {
     unsigned int data = 0;
     if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &data) != SQLITE_OK)
         return std::nullopt;
-    return FileVersion{quint32(data), qint64(sqlite3_total_changes64(m_db))};
+    return quint32(data);
+}
+
+std::optional<SqliteConnection::FileVersion> SqliteConnection::fileVersion() const
+{
+    const std::optional<quint32> data = dataVersion();
+    if (!data)
+        return std::nullopt;
+    return FileVersion{*data, qint64(sqlite3_total_changes64(m_db))};
 }
 
 bool SqliteConnection::readsCommitted() const

@@ -136,6 +136,7 @@ private:
 
     // True while `path` is still the file this connection opened (not one put in its place).
     bool isFileAt(const QString &path) const;
+    std::optional<quint32> dataVersion() const; // see fileVersion
 
     QString m_path;
     sqlite3 *m_db;
