@@ -59,13 +59,20 @@ struct flock makeLock(FileLock::Mode mode, qint64 start, qint64 length)
 
 } // namespace
 
-FileLock::FileLock(FileLock &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+FileLock::FileLock(FileLock &&other) noexcept
+    : m_fd(other.m_fd), m_kept(std::move(other.m_kept)), m_start(other.m_start), m_length(other.m_length)
+{
+    other.m_fd = -1;
+}
 
 FileLock &FileLock::operator=(FileLock &&other) noexcept
 {
     if (this != &other) {
         unlock();
         m_fd = other.m_fd;
+        m_kept = std::move(other.m_kept);
+        m_start = other.m_start;
+        m_length = other.m_length;
         other.m_fd = -1;
     }
     return *this;
@@ -75,10 +82,18 @@ FileLock::~FileLock() { unlock(); }
 
 void FileLock::unlock()
 {
-    if (m_fd >= 0) {
+    if (m_fd < 0)
+        return;
+    if (m_kept) {
+        // The file stays open for its other locks: only this range is let go.
+        struct flock fl = makeLock(Mode::Shared, m_start, m_length);
+        fl.l_type = F_UNLCK;
+        ::fcntl(m_fd, F_OFD_SETLK, &fl);
+        m_kept.reset();
+    } else {
         ::close(m_fd); // closing the description releases its locks
-        m_fd = -1;
     }
+    m_fd = -1;
 }
 
 FileLock FileLock::tryLock(const QString &path, Mode mode, qint64 start, qint64 length)
@@ -94,6 +109,49 @@ FileLock FileLock::tryLock(const QString &path, Mode mode, qint64 start, qint64 
     }
     result.m_fd = fd;
     return result;
+}
+
+FileLock FileLock::tryLock(const std::shared_ptr<const LockFile> &file, Mode mode, qint64 start, qint64 length)
+{
+    FileLock result;
+    if (!file)
+        return result;
+    struct flock fl = makeLock(mode, start, length);
+    if (::fcntl(file->m_fd, F_OFD_SETLK, &fl) != 0)
+        return result;
+    result.m_fd = file->m_fd;
+    result.m_kept = file;
+    result.m_start = start;
+    result.m_length = length;
+    return result;
+}
+
+LockFile::LockFile(int fd, QString path) : m_fd(fd), m_path(std::move(path)), m_native(QFile::encodeName(m_path))
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0) {
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+    }
+}
+
+LockFile::~LockFile()
+{
+    ::close(m_fd);
+}
+
+std::shared_ptr<const LockFile> LockFile::open(const QString &path)
+{
+    const int fd = FileLock::openFile(path);
+    if (fd < 0)
+        return nullptr;
+    return std::shared_ptr<const LockFile>(new LockFile(fd, path));
+}
+
+bool LockFile::isStillAtPath() const
+{
+    struct stat st {};
+    return ::stat(m_native.constData(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
 }
 
 FileLock FileLock::tryLockDeletable(const QString &path, const QByteArray &holder)

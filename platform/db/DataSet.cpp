@@ -17,15 +17,6 @@ constexpr int kFetchBlock = 64;
 // The read cache is dropped whole when it grows past this many rows.
 constexpr size_t kCacheLimit = 8192;
 
-// Keeps a record written or about to be edited in the read cache, which stays within its
-// limit also when a loop edits or appends many rows without reading on.
-void cacheRecord(std::unordered_map<RowId, Record> &cache, RowId row, const Record &record)
-{
-    if (cache.size() > kCacheLimit && !cache.count(row))
-        cache.clear();
-    cache[row] = record;
-}
-
 [[noreturn]] void fail(const QString &message)
 {
     throw EDatabaseError(message);
@@ -307,7 +298,7 @@ void DataSet::open()
     buildFields();
     m_state = DataSetState::Browse;
     m_modified = false;
-    m_cache.clear();
+    clearCache();
     // Validate the index and filter against the definition now, so that a bad name
     // fails the open instead of a later move.
     try {
@@ -344,7 +335,7 @@ void DataSet::close()
     m_state = DataSetState::Inactive;
     m_order.clear();
     forgetPositions();
-    m_cache.clear();
+    clearCache();
     m_current.clear();
     m_pending.reset();
     m_unconverted.clear();
@@ -364,7 +355,7 @@ void DataSet::resetCursor()
     m_order = selectRows();
     forgetPositions();
     m_orderDirty = false;
-    m_cache.clear();
+    clearCache();
     setPosition(m_order.empty() ? -1 : 0);
     m_bof = true;
     m_eof = m_order.empty();
@@ -491,12 +482,14 @@ int DataSet::positionOf(RowId row)
 void DataSet::fetchAround(int pos)
 {
     if (m_cache.size() > kCacheLimit)
-        m_cache.clear();
+        clearCache();
     // Reading on from the last read position brings a block; a jump reads the one row.
     const bool sequential = m_lastFetch >= 0 && std::abs(pos - m_lastFetch) <= kFetchBlock;
     m_lastFetch = pos;
     if (!sequential) {
-        doFetch({m_order[size_t(pos)]}, m_cache);
+        const std::vector<RowId> one{m_order[size_t(pos)]};
+        doFetch(one, m_cache);
+        noteFetched(one);
         return;
     }
     const int from = std::max(0, pos - 4);
@@ -506,8 +499,57 @@ void DataSet::fetchAround(int pos)
     for (int i = from; i < to; ++i)
         if (!m_cache.count(m_order[size_t(i)]))
             ids.push_back(m_order[size_t(i)]);
-    if (!ids.empty())
+    if (!ids.empty()) {
         doFetch(ids, m_cache);
+        noteFetched(ids);
+    }
+}
+
+// Keeps a record written or about to be edited in the read cache, which stays within its
+// limit also when a loop edits or appends many rows without reading on.
+void DataSet::cacheRecord(RowId row, const Record &record)
+{
+    if (m_cache.size() > kCacheLimit && !m_cache.count(row))
+        clearCache();
+    m_cache[row] = record;
+}
+
+void DataSet::clearCache()
+{
+    m_cache.clear();
+    m_heldAsRead.clear();
+}
+
+void DataSet::forgetHeld(RowId row)
+{
+    m_heldAsRead.erase(row);
+}
+
+void DataSet::noteFetched(const std::vector<RowId> &rows)
+{
+    const std::optional<quint64> epoch = doFetchedEpoch();
+    if (!epoch) {
+        for (RowId row : rows)
+            m_heldAsRead.erase(row);
+        return;
+    }
+    if (m_heldEpoch != epoch) {
+        m_heldAsRead.clear();
+        m_heldEpoch = epoch;
+    }
+    m_heldAsRead.insert(rows.begin(), rows.end());
+}
+
+DataSet::Reread DataSet::doReread(RowId row, std::optional<quint64> heldEpoch, Record &out)
+{
+    Q_UNUSED(heldEpoch);
+    std::unordered_map<RowId, Record> fresh;
+    doFetch({row}, fresh);
+    const auto it = fresh.find(row);
+    if (it == fresh.end())
+        return Reread::Gone;
+    out = std::move(it->second);
+    return Reread::Read;
 }
 
 void DataSet::keepFetched(RowId row, std::unique_ptr<const PendingRecord> rec)
@@ -541,6 +583,7 @@ void DataSet::loadCurrent()
         m_unconverted.assign(n, true);
         m_pending = std::move(m_found);
         m_cache.erase(found);
+        forgetHeld(found);
     } else if (m_pos >= 0) {
         auto it = m_cache.find(m_currentRow);
         if (it == m_cache.end()) {
@@ -790,7 +833,7 @@ void DataSet::refresh()
     m_order = selectRows();
     forgetPositions();
     m_orderDirty = false;
-    m_cache.clear();
+    clearCache();
     int pos = keep >= 0 ? positionOf(keep) : -1;
     if (pos < 0 && !m_order.empty())
         pos = std::clamp(oldPos, 0, int(m_order.size()) - 1);
@@ -870,23 +913,32 @@ void DataSet::edit()
     if (beforeEdit)
         beforeEdit(*this);
     doBeginEdit(m_currentRow);
-    // Edit starts from the record as it is stored now, not as it was read.
-    std::unordered_map<RowId, Record> fresh;
+    // Edit starts from the record as it is stored now, not as it was read. A row held as
+    // read, in a storage nobody else has changed since, is read again without converting
+    // its fields once more.
+    const auto held = m_cache.find(m_currentRow);
+    const bool heldAsRead = held != m_cache.end() && m_heldAsRead.count(m_currentRow);
+    Record fresh;
+    Reread reread = Reread::Gone;
     try {
-        doFetch({m_currentRow}, fresh);
+        reread = doReread(m_currentRow, heldAsRead ? m_heldEpoch : std::nullopt, fresh);
     } catch (...) {
         doEndEdit(m_currentRow);
         throw;
     }
-    auto it = fresh.find(m_currentRow);
-    if (it == fresh.end()) {
+    if (reread == Reread::Gone) {
         doEndEdit(m_currentRow);
         m_orderDirty = true;
         fail(QStringLiteral("Record/Key deleted: %1").arg(displayName()));
     }
-    cacheRecord(m_cache, m_currentRow, it->second);
     settleCurrent();
-    m_current = it->second;
+    if (reread == Reread::Held && heldAsRead) {
+        m_current = held->second;
+    } else {
+        cacheRecord(m_currentRow, fresh);
+        noteFetched({m_currentRow});
+        m_current = std::move(fresh);
+    }
     computeCalcFields();
     m_state = DataSetState::Edit;
     m_modified = false;
@@ -947,14 +999,17 @@ void DataSet::post()
     if (m_state == DataSetState::Insert) {
         Record values = m_current;
         const RowId row = doInsert(values);
-        cacheRecord(m_cache, row, values);
+        cacheRecord(row, values);
+        forgetHeld(row);
         m_current = values;
         m_currentRow = row;
         m_orderDirty = true;
     } else {
         Record values = m_current;
+        // The cached record stays in place until the written one takes its place below.
+        static const Record kNotRead;
         const auto cached = m_cache.find(m_currentRow);
-        const Record before = cached != m_cache.end() ? cached->second : Record();
+        const Record &before = cached != m_cache.end() ? cached->second : kNotRead;
         doUpdate(m_currentRow, before, values);
         doEndEdit(m_currentRow);
         // The order changes only when a key, range or filter field changed.
@@ -962,7 +1017,8 @@ void DataSet::post()
         for (const KeyPart &k : activeOrder())
             reorder = reorder || before.empty() || before[size_t(k.field)] != values[size_t(k.field)];
         m_cache[m_currentRow] = values;
-        m_current = values;
+        forgetHeld(m_currentRow);
+        m_current = std::move(values);
         if (reorder)
             m_orderDirty = true;
     }
@@ -1018,6 +1074,7 @@ void DataSet::deleteRecord()
     }
     doDelete(row);
     m_cache.erase(row);
+    forgetHeld(row);
     m_order.erase(m_order.begin() + m_pos);
     forgetPositions();
     setPosition(std::min(m_pos, int(m_order.size()) - 1));

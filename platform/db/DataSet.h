@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orv::db {
@@ -258,6 +259,18 @@ protected:
                                              const QVariantList &values, LocateOptions options,
                                              bool nearest);
 
+    // A storage that can tell whether rows are still stored as it gave them gives the rows
+    // of each doFetch an epoch: while the epoch stays the same, nothing but this dataset's
+    // own posts (rows it then holds as posted, not as read) has changed the storage. None
+    // when it cannot tell.
+    virtual std::optional<quint64> doFetchedEpoch() const { return std::nullopt; }
+    // Reads `row` again as an edit starts. `heldEpoch` is given when the dataset holds the
+    // row as the storage gave it at that epoch: a storage that finds the epoch unchanged
+    // may answer Held without converting the fields again. Otherwise the stored record
+    // goes to `out` (Read), or the row is no longer there (Gone).
+    enum class Reread { Gone, Held, Read };
+    virtual Reread doReread(RowId row, std::optional<quint64> heldEpoch, Record &out);
+
     // A storage that reads a whole row while searching for it hands the row over here, so
     // that moving to it reads nothing more; its fields are converted when first read.
     void keepFetched(RowId row, std::unique_ptr<const PendingRecord> rec);
@@ -300,6 +313,13 @@ private:
     bool moveToRow(RowId row);
     QVariantList convertKeyValues(const std::vector<int> &fields, const QVariantList &values) const;
     void fetchAround(int pos);
+    // The read cache emptied or one row of it dropped or written over with values that were
+    // not read from the storage (see m_heldAsRead).
+    void clearCache();
+    void cacheRecord(RowId row, const Record &record);
+    void forgetHeld(RowId row);
+    // Rows just read into the cache: held as read at the storage's epoch, when it gives one.
+    void noteFetched(const std::vector<RowId> &rows);
 
     TableDef m_def;
     std::vector<std::unique_ptr<Field>> m_ownedFields;
@@ -344,6 +364,10 @@ private:
     int m_pos = -1;          // index into m_order; -1 when there is no current row
     RowId m_currentRow = -1; // survives order reloads
     std::unordered_map<RowId, Record> m_cache;
+    // The cached rows that hold the stored record as the storage gave it at m_heldEpoch:
+    // an edit of one of them need not convert its fields again while the epoch holds.
+    std::unordered_set<RowId> m_heldAsRead;
+    std::optional<quint64> m_heldEpoch;
     mutable Record m_current; // the current row's values (browse) or the edit buffer
     RowId m_foundRow = -1;    // the row a search read whole (see keepFetched), until the next load
     std::unique_ptr<const PendingRecord> m_found;

@@ -248,9 +248,18 @@ NetLocks::OpenLock NetLocks::openTable(const QString &tablePath, bool exclusive)
     return l;
 }
 
-FileLock NetLocks::lockRecord(const QString &tablePath, qint64 row) const
+FileLock NetLocks::lockRecord(const QString &tablePath, qint64 row, std::shared_ptr<const LockFile> &file) const
 {
-    FileLock l = tryLockFor(*this, tablePath, FileLock::Mode::Exclusive, kRecordBase + row);
+    const QString path = lockFileFor(tablePath);
+    if (!file || file->path() != path || !file->isStillAtPath()) {
+        file = LockFile::open(path);
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!file && !QFileInfo::exists(folder)) {
+            makeLockFolder(m_netDir, folder);
+            file = LockFile::open(path);
+        }
+    }
+    FileLock l = FileLock::tryLock(file, FileLock::Mode::Exclusive, kRecordBase + row, 1);
     if (!l)
         throw EDBEngineError(QStringLiteral("Record locked by another user."), ErrLocked);
     return l;

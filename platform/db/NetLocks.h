@@ -57,7 +57,10 @@ public:
     // open, when anyone else has it open.
     OpenLock openTable(const QString &tablePath, bool exclusive) const;
     // Locks one row for editing; throws EDBEngineError (ErrLocked) when someone else edits it.
-    FileLock lockRecord(const QString &tablePath, qint64 row) const;
+    // `file` keeps the table's lock file open from one row's lock to the next (one open
+    // dataset's rows, one at a time each): it is opened when empty, and again when its path
+    // no longer names it (a lock folder cleaned away and made anew) or another lock file is due.
+    FileLock lockRecord(const QString &tablePath, qint64 row, std::shared_ptr<const LockFile> &file) const;
 
 private:
     QString usersFile() const;

@@ -543,6 +543,14 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     std::shared_ptr<SqliteConnection> conn(new SqliteConnection(key, db));
+    sqlite3_commit_hook(
+        db,
+        [](void *self) {
+            auto *c = static_cast<SqliteConnection *>(self);
+            c->m_commitVersion = c->dataVersion();
+            return 0; // the commit goes ahead
+        },
+        conn.get());
     // The rollback journal, not WAL: the files live in folders that several workstations
     // share over a network file system, where WAL's shared memory does not work, and WAL's
     // extra files beside a table would be caught by file masks and archives. FULL sync
@@ -735,6 +743,27 @@ qint64 SqliteConnection::lastInsertRowId() const
 int SqliteConnection::changes() const
 {
     return sqlite3_changes(m_db);
+}
+
+std::optional<quint32> SqliteConnection::dataVersion() const
+{
+    unsigned int data = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &data) != SQLITE_OK)
+        return std::nullopt;
+    return quint32(data);
+}
+
+std::optional<SqliteConnection::FileVersion> SqliteConnection::fileVersion() const
+{
+    const std::optional<quint32> data = dataVersion();
+    if (!data)
+        return std::nullopt;
+    return FileVersion{*data, qint64(sqlite3_total_changes64(m_db))};
+}
+
+bool SqliteConnection::readsCommitted() const
+{
+    return sqlite3_get_autocommit(m_db) != 0;
 }
 
 void SqliteConnection::begin()

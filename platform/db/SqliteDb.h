@@ -9,6 +9,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -102,6 +104,23 @@ public:
     void rollback();
     bool inTransaction() const { return m_txDepth > 0; }
 
+    // The version of the file as this connection knows it: SQLite's data version of the
+    // file (it moves with every transaction this connection commits and, once this
+    // connection reads again, with every one that another connection or program committed)
+    // and the count of rows this connection has changed. Read while a statement reads, it
+    // is the version of what that statement reads. None when SQLite cannot tell.
+    using FileVersion = std::pair<quint32, qint64>;
+    std::optional<FileVersion> fileVersion() const;
+    // False while a transaction is open: what is read then may hold its changes not yet
+    // committed.
+    bool readsCommitted() const;
+    // SQLite's data version of the file as the last transaction committed on this
+    // connection began (so another's change seen as it began counts, its own commit not).
+    // forgetCommitVersion() clears it, so that a statement run after it can tell whether it
+    // committed a transaction.
+    std::optional<quint32> commitVersion() const { return m_commitVersion; }
+    void forgetCommitVersion() { m_commitVersion.reset(); }
+
     // Turns the current SQLite error into the engine's exception.
     [[noreturn]] void raise(const QString &context) const;
     [[noreturn]] static void raise(sqlite3 *db, int rc, const QString &context);
@@ -117,11 +136,13 @@ private:
 
     // True while `path` is still the file this connection opened (not one put in its place).
     bool isFileAt(const QString &path) const;
+    std::optional<quint32> dataVersion() const; // see fileVersion
 
     QString m_path;
     sqlite3 *m_db;
     int m_txDepth = 0;
     quint64 m_device = 0, m_inode = 0;
+    std::optional<quint32> m_commitVersion;
     std::vector<std::pair<QString, sqlite3_stmt *>> m_idle;
 };
 

@@ -127,13 +127,18 @@ TableDef Table::doOpen()
 
 void Table::doClose()
 {
+    m_expectedVersion.reset();
+    m_fetchedEpoch.reset();
     m_findSql.clear();
     m_findShape = {};
     m_fetchOneSql.clear();
     m_fetchBlockSql.clear();
+    m_updateSql.clear();
+    m_updateFields.clear();
     m_insertSql.clear();
     m_conn.reset();
     m_recordLocks.clear();
+    m_recordLockFile.reset();
     m_openLock = {};
 }
 
@@ -160,7 +165,7 @@ void Table::doBeginEdit(RowId row)
     if (m_exclusive)
         return;
     if (!m_recordLocks.count(row))
-        m_recordLocks.emplace(row, NetLocks::instance().lockRecord(m_path, row));
+        m_recordLocks.emplace(row, NetLocks::instance().lockRecord(m_path, row, m_recordLockFile));
 }
 
 void Table::doEndEdit(RowId row)
@@ -283,25 +288,75 @@ std::vector<RowId> Table::doSelect(const RowSelection &sel)
     return out;
 }
 
+const QString &Table::fetchSql(int width)
+{
+    QString &sql = width == 1 ? m_fetchOneSql : m_fetchBlockSql;
+    if (sql.isEmpty()) {
+        QString marks = QStringLiteral("?");
+        for (int i = 1; i < width; ++i)
+            marks += QStringLiteral(",?");
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(m_selectColumns, quoteIdent(m_inner), marks);
+    }
+    return sql;
+}
+
+std::optional<quint64> Table::observeEpoch()
+{
+    const SqliteConnection &conn = connection();
+    const auto now = conn.readsCommitted() ? conn.fileVersion() : std::nullopt;
+    if (!now) {
+        m_expectedVersion.reset();
+        return std::nullopt;
+    }
+    if (m_expectedVersion != now) {
+        ++m_epoch;
+        m_expectedVersion = now;
+    }
+    return m_epoch;
+}
+
 void Table::doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out)
 {
+    // Each block is read at one version of the file: the rows have one epoch when every
+    // block has the same.
+    std::optional<quint64> epoch;
+    bool oneEpoch = true, read = false;
     for (size_t from = 0; from < rows.size(); from += kBlock) {
         const int n = int(std::min(rows.size() - from, size_t(kBlock)));
         // One statement shape per block size that occurs: 1 (single rows) or a full block.
         const int width = n == 1 ? 1 : kBlock;
-        QString &sql = width == 1 ? m_fetchOneSql : m_fetchBlockSql;
-        if (sql.isEmpty()) {
-            QString marks = QStringLiteral("?");
-            for (int i = 1; i < width; ++i)
-                marks += QStringLiteral(",?");
-            sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(m_selectColumns, quoteIdent(m_inner), marks);
-        }
-        Statement st = connection().prepare(sql);
+        Statement st = connection().prepare(fetchSql(width));
         for (int i = 0; i < width; ++i)
             st.bind(i + 1, QVariant(qint64(rows[from + size_t(std::min(i, n - 1))])));
-        while (st.step())
+        bool first = true;
+        while (st.step()) {
+            if (first) {
+                const std::optional<quint64> e = observeEpoch();
+                oneEpoch = oneEpoch && e && (!read || e == epoch);
+                epoch = e;
+                read = true;
+                first = false;
+            }
             out[st.columnInt(0)] = readRecord(st);
+        }
     }
+    m_fetchedEpoch = oneEpoch ? epoch : std::nullopt;
+}
+
+Table::Reread Table::doReread(RowId row, std::optional<quint64> heldEpoch, Record &out)
+{
+    // The statement reads the row (and so learns whether anyone changed the file) even
+    // when the held record is kept: only the conversion of its fields is spared.
+    Statement st = connection().prepare(fetchSql(1));
+    st.bind(1, QVariant(qint64(row)));
+    if (!st.step())
+        return Reread::Gone;
+    const std::optional<quint64> epoch = observeEpoch();
+    if (heldEpoch && epoch == heldEpoch)
+        return Reread::Held;
+    out = readRecord(st);
+    m_fetchedEpoch = epoch;
+    return Reread::Read;
 }
 
 Record Table::readRecord(const Statement &st) const
@@ -354,8 +409,6 @@ RowId Table::doInsert(Record &values)
 void Table::doUpdate(RowId row, const Record &before, Record &values)
 {
     checkWritable();
-    QStringList sets;
-    QVariantList params;
     std::vector<int> changed;
     for (int i = 0; i < m_tableDef.fields.size(); ++i) {
         const bool same = !before.empty() && before[size_t(i)].isNull() == values[size_t(i)].isNull()
@@ -371,10 +424,23 @@ void Table::doUpdate(RowId row, const Record &before, Record &values)
             throw EDBEngineError(QStringLiteral("Record/Key deleted."), ErrRecordDeleted);
         return;
     }
-    for (int i : changed)
-        sets << quoteIdent(m_tableDef.fields[i].name) + QStringLiteral(" = ?");
-    Statement st = connection().prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                            .arg(quoteIdent(m_inner), sets.join(QStringLiteral(", "))));
+    // A run of edits changes the same fields row after row: the statement's text is made
+    // once per set of fields.
+    if (changed != m_updateFields || m_updateSql.isEmpty()) {
+        QStringList sets;
+        for (int i : changed)
+            sets << quoteIdent(m_tableDef.fields[i].name) + QStringLiteral(" = ?");
+        m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteIdent(m_inner), sets.join(QStringLiteral(", ")));
+        m_updateFields = changed;
+    }
+    SqliteConnection &conn = connection();
+    // An update outside a transaction commits by itself. When the file's version as its
+    // transaction began is the one this table last saw, nobody else changed the file in
+    // between, and the rows this dataset holds as read are still stored so after it
+    // (see observeEpoch).
+    const auto seen = conn.readsCommitted() && m_expectedVersion ? conn.fileVersion() : std::nullopt;
+    conn.forgetCommitVersion();
+    Statement st = conn.prepare(m_updateSql);
     int n = 1;
     for (int i : changed)
         st.bind(n++, values[size_t(i)], m_tableDef.fields[i].type);
@@ -382,6 +448,8 @@ void Table::doUpdate(RowId row, const Record &before, Record &values)
     st.exec();
     if (connection().changes() == 0)
         throw EDBEngineError(QStringLiteral("Record/Key deleted."), ErrRecordDeleted);
+    if (seen && seen->second == m_expectedVersion->second && conn.commitVersion() == m_expectedVersion->first)
+        m_expectedVersion = conn.fileVersion();
 }
 
 void Table::doDelete(RowId row)
@@ -390,7 +458,7 @@ void Table::doDelete(RowId row)
     // A row that someone else is editing cannot be deleted under them.
     FileLock held;
     if (!m_exclusive && !m_recordLocks.count(row))
-        held = NetLocks::instance().lockRecord(m_path, row);
+        held = NetLocks::instance().lockRecord(m_path, row, m_recordLockFile);
     Statement st = connection().prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdent(m_inner)));
     st.bind(1, QVariant(qint64(row)));
     st.exec();

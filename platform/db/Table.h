@@ -57,6 +57,8 @@ protected:
     void doClose() override;
     std::vector<RowId> doSelect(const RowSelection &sel) override;
     void doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Record> &out) override;
+    std::optional<quint64> doFetchedEpoch() const override { return m_fetchedEpoch; }
+    Reread doReread(RowId row, std::optional<quint64> heldEpoch, Record &out) override;
     bool selectsEveryStoredRow() const override { return true; }
     RowId doInsert(Record &values) override;
     void doUpdate(RowId row, const Record &before, Record &values) override;
@@ -80,6 +82,13 @@ private:
                     LocateOptions options, bool nearest, QVariantList &params) const;
     // The fields of a row read by a statement whose columns are m_selectColumns.
     Record readRecord(const Statement &st) const;
+    // The statement that reads `width` rows (1 or kBlock) by row id.
+    const QString &fetchSql(int width);
+    // The epoch of what the statement now reading reads: it moves on whenever the file's
+    // version is not the one this table last saw or made by its own updates (anyone else's
+    // change, of this program or another). None inside a transaction, whose reads may see
+    // changes not committed yet.
+    std::optional<quint64> observeEpoch();
 
     QString m_databaseName;
     QString m_tableName;
@@ -90,6 +99,8 @@ private:
     QString m_selectColumns;
     // Statements that depend only on the layout, built on first use while the table is open.
     QString m_fetchOneSql, m_fetchBlockSql, m_insertSql;
+    QString m_updateSql; // for the fields m_updateFields
+    std::vector<int> m_updateFields;
     // The last search's shape and statement text (see doFindFirst).
     struct FindShape {
         std::vector<KeyPart> order;
@@ -108,9 +119,13 @@ private:
     FindShape m_findShape;
     QString m_findSql;
     qint64 m_lastAutoinc = 0;
+    std::optional<std::pair<quint32, qint64>> m_expectedVersion; // see observeEpoch
+    quint64 m_epoch = 0;
+    std::optional<quint64> m_fetchedEpoch; // of the rows the last doFetch or doReread read
     QString m_path;
     NetLocks::OpenLock m_openLock;
     std::unordered_map<RowId, FileLock> m_recordLocks;
+    std::shared_ptr<const LockFile> m_recordLockFile; // kept open for the next row's lock
     std::vector<int> m_autoincFields;
     std::vector<FieldType> m_fieldTypes; // of the open layout, for rows read by a search
 };

@@ -4,6 +4,8 @@
 //   hold-open        open the table and wait
 //   hold-exclusive   open the table exclusively and wait
 //   append FROM N    append rows with keys FROM .. FROM+N-1, one durable post each
+//   set KEY TEXT     give the row with primary key KEY the Text TEXT (one post)
+//   try-edit KEY     print "free" when the row with key KEY can be edited, else "locked"
 //   create-many      make tables TABLE0, TABLE1, ... one after another until killed
 // It prints "ready" when it holds what it was asked to hold, then waits until its
 // standard input closes or it is killed.
@@ -54,6 +56,24 @@ int main(int argc, char **argv)
             if (!t.findKey({a[5].toInt()}))
                 return 3;
             t.edit();
+        } else if (cmd == QLatin1String("set")) {
+            if (!t.findKey({a[5].toInt()}))
+                return 3;
+            t.edit();
+            t.fieldByName(QStringLiteral("Text"))->setAsString(a[6]);
+            t.post();
+            return 0;
+        } else if (cmd == QLatin1String("try-edit")) {
+            if (!t.findKey({a[5].toInt()}))
+                return 3;
+            try {
+                t.edit();
+                t.cancel();
+                std::cout << "free" << std::endl;
+            } catch (const std::exception &) {
+                std::cout << "locked" << std::endl;
+            }
+            return 0;
         } else if (cmd == QLatin1String("append")) {
             const int from = a[5].toInt();
             const int n = a[6].toInt();

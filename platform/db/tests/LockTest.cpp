@@ -1,6 +1,7 @@
 #include "platform/core/Errors.h"
 #include "platform/db/DbErrors.h"
 #include "platform/db/NetLocks.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableOps.h"
@@ -102,6 +103,96 @@ TEST_F(LockTest, TwoDatasetsOfOneProgramAlsoExcludeEachOther)
     a.cancel();
     b.edit();
     b.cancel();
+}
+
+// A dataset keeps its table's lock file open from one row's lock to the next: each row's
+// lock is still seen by another program while it is held, and let go when the edit ends,
+// though the file stays open.
+TEST_F(LockTest, RowLocksOnTheKeptLockFileAreSeenElsewhereAndLetGo)
+{
+    const auto otherSees = [&](int key) {
+        OtherProgram other(net, root.path(), "AREAS.DB", {"try-edit", QString::number(key)});
+        const QByteArray answer = other.readLine(orv::test::kPatientWaitMs);
+        EXPECT_TRUE(other.finish());
+        return answer;
+    };
+    Table t(root.path(), "AREAS.DB");
+    t.open();
+    ASSERT_TRUE(t.findKey({1}));
+    t.edit();
+    EXPECT_EQ(otherSees(1), "locked");
+    t.post();
+    EXPECT_EQ(otherSees(1), "free");
+    ASSERT_TRUE(t.findKey({2}));
+    t.edit();
+    EXPECT_EQ(otherSees(2), "locked");
+    EXPECT_EQ(otherSees(1), "free");
+    t.cancel();
+    EXPECT_EQ(otherSees(2), "free");
+    // Closing lets go of a row still in edit.
+    ASSERT_TRUE(t.findKey({3}));
+    t.edit();
+    EXPECT_EQ(otherSees(3), "locked");
+    t.close();
+    EXPECT_EQ(otherSees(3), "free");
+}
+
+// An edit starts from the row as it is stored, whoever changed it since the dataset read
+// it: another dataset of this program, a query, or another program; before this dataset's
+// own post of another row, or between that row's edit and its post.
+TEST_F(LockTest, AnEditStartsFromTheRowAsStoredWhoeverChangedIt)
+{
+    const std::function<void(const QString &)> changers[] = {
+        [&](const QString &text) {
+            Table other(root.path(), "AREAS.DB");
+            other.open();
+            ASSERT_TRUE(other.findKey({2}));
+            other.edit();
+            other.fieldByName("Text")->setAsString(text);
+            other.post();
+        },
+        [&](const QString &text) {
+            orv::db::Query q(root.path(), QStringLiteral("UPDATE Areas SET Text = :T WHERE ID = 2"));
+            q.setParam(QStringLiteral("T"), text);
+            EXPECT_EQ(q.execSql(), 1);
+        },
+        [&](const QString &text) {
+            OtherProgram other(net, root.path(), "AREAS.DB", {"set", "2", text});
+            EXPECT_TRUE(other.finish());
+        },
+    };
+    const char *const who[] = {"another dataset", "a query", "another program"};
+    int round = 0;
+    for (int c = 0; c < 3; ++c) {
+        for (const bool midEdit : {false, true}) {
+            SCOPED_TRACE(std::string(who[c]) + (midEdit ? ", during an edit" : ", before an edit"));
+            const QString mine = QStringLiteral("mine %1").arg(++round), theirs = QStringLiteral("theirs %1").arg(round);
+            Table t(root.path(), "AREAS.DB");
+            t.open();
+            // The rows are read (row 2 with the block after row 1) before anyone changes them.
+            t.first();
+            t.next();
+            t.first();
+            ASSERT_EQ(t.fieldByName("ID")->asInteger(), 1);
+            if (!midEdit)
+                changers[c](theirs);
+            t.edit();
+            if (midEdit)
+                changers[c](theirs);
+            t.fieldByName("Text")->setAsString(mine);
+            t.post();
+            t.next();
+            ASSERT_EQ(t.fieldByName("ID")->asInteger(), 2);
+            t.edit();
+            EXPECT_EQ(t.fieldByName("Text")->asString(), theirs);
+            t.cancel();
+            // With nobody else writing, the rows read and the row posted stay as stored.
+            t.first();
+            t.edit();
+            EXPECT_EQ(t.fieldByName("Text")->asString(), mine);
+            t.cancel();
+        }
+    }
 }
 
 TEST_F(LockTest, ALockFolderRemovedAfterUseIsMadeAgain)
