@@ -179,11 +179,6 @@ void SetReportHeaderServices(const ReportHeaderServices &services)
 
 namespace {
 
-// The header's values of the last page drawn. Each header asks the claim's phone book
-// several times, and each ask opens and scans the phone-book table: a report of some
-// hundred pages spent more time there than in the rest of its drawing. The values of one
-// run of one canvas for one claim stay the same, so a later page of that run takes them
-// from here; a first page, another canvas, another run or another claim reads them anew.
 // The last page of a run that a memo was used for.
 struct RunPage {
     const ReportCanvas *canvas = nullptr;
@@ -203,6 +198,11 @@ struct RunPage {
     }
 };
 
+// The header's values of the last page drawn. Each header asks the claim's phone book
+// several times, and each ask opens and scans the phone-book table: a report of some
+// hundred pages spent more time there than in the rest of its drawing. The values of one
+// run of one canvas for one claim stay the same, so a later page of that run takes them
+// from here; a first page, another canvas, another run or another claim reads them anew.
 struct HeaderMemo {
     RunPage used;
     QVariant claim;

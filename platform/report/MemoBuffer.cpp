@@ -120,10 +120,14 @@ std::vector<WrappedLine> wrapUncached(const ReportFont &font, const QString &tex
     return lines;
 }
 
-// The whole wraps of the texts last wrapped. A report wraps the same descriptions in room
-// after room, and each memo twice: once to count its lines, once to print them.
+// The whole wraps of the short texts last wrapped. A report wraps the same descriptions in
+// room after room, and each memo twice: once to count its lines, once to print them.
 class WrapCache {
 public:
+    // Longer texts are wrapped afresh: they are seldom printed again, and the wraps of
+    // what is left of them at each line would fill the cache.
+    static constexpr qsizetype kMaxText = 2000;
+
     const std::vector<WrappedLine> *find(const ReportFont &font, const QString &text, int from, double width) const
     {
         const auto it = m_wraps.constFind(text);
@@ -174,6 +178,8 @@ WrapCache &wrapCache()
 std::vector<WrappedLine> wrapText(const ReportFont &font, const QString &text, int from, double width,
                                   int maxLines)
 {
+    if (text.size() > WrapCache::kMaxText)
+        return wrapUncached(font, text, from, width, maxLines);
     WrapCache &cache = wrapCache();
     const std::vector<WrappedLine> *lines = cache.find(font, text, from, width);
     if (!lines) {
