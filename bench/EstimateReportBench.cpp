@@ -2,7 +2,9 @@
 // rooms (twenty groups), printed through the print manager to a PDF file: the option
 // set-up, the body with its area headers, rows and sub-totals, and the PDF output; the
 // same with the cover page, the rooms' dimensions and quantities, the totals block and
-// the sign-off; and 50 rooms each with two 8-megapixel camera pictures.
+// the sign-off; and 50 rooms each with two 8-megapixel camera pictures. The report of
+// about 400 and of about 1,000 pages is also measured side by side with a plain loop over
+// Qt's PDF writer printing the same texts, and the ratio of the two is given.
 
 #include "QtBenchMain.h"
 
@@ -34,12 +36,16 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 Edition CurrentEdition()
 {
@@ -241,28 +247,35 @@ void BM_PrintScaledEstimateToPdf(benchmark::State &state)
 BENCHMARK(BM_PrintScaledEstimateToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same estimate at about 1,000 pages (480 rooms of 25 line items).
-void BM_PrintThousandPageEstimateToPdf(benchmark::State &state)
+ScaledClaim &thousandPageClaim()
 {
     static ScaledClaim claim(480, 25);
-    measurePdf(state, claim, QStringLiteral("thousand.pdf"), {});
+    claim.activate();
+    return claim;
+}
+
+void BM_PrintThousandPageEstimateToPdf(benchmark::State &state)
+{
+    measurePdf(state, thousandPageClaim(), QStringLiteral("thousand.pdf"), {});
 }
 BENCHMARK(BM_PrintThousandPageEstimateToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The yardstick: the texts of the 400-page report (each at its place, in one font) written
-// by a plain loop over Qt's PDF writer, as a program that only draws text would. The
-// report's own time is held against this.
-void BM_PlainQtPdfLoopSameText(benchmark::State &state)
+// The texts of a report as it recorded them, page by page, each at its place.
+struct PlainText {
+    double x, y;
+    QString text;
+};
+using PlainPages = std::vector<std::vector<PlainText>>;
+
+// Records the claim's estimate report (with `options` set) as a print file and reads its
+// texts back.
+PlainPages recordedTexts(ScaledClaim &claim, const std::function<void(TForm_EstimatePrint &)> &options = {})
 {
-    ScaledClaim &claim = scaledClaim();
     claim.activate();
     const QString recorded = QDir(claim.dir.path()).filePath(QStringLiteral("yardstick.KVP"));
-    printEstimate(recorded, false);
+    printEstimate(recorded, false, options);
     const orv::report::PageStore store = orv::report::loadPrintFile(recorded);
-    struct Text {
-        double x, y;
-        QString text;
-    };
-    std::vector<std::vector<Text>> pages(size_t(store.pageCount()));
+    PlainPages pages(size_t(store.pageCount()));
     static const QRegularExpression textLine(QStringLiteral("^text \\S+ (\\S+) (\\S+) \"(.*)\"$"));
     int page = -1;
     for (const QString &line : orv::report::textDump(store).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -272,30 +285,115 @@ void BM_PlainQtPdfLoopSameText(benchmark::State &state)
         if (m.hasMatch() && page >= 0 && page < int(pages.size()))
             pages[size_t(page)].push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
     }
-    const QString pdf = QDir(claim.dir.path()).filePath(QStringLiteral("yardstick.pdf"));
+    return pages;
+}
+
+// The yardstick: the texts written by a plain loop over Qt's PDF writer (each at its place,
+// in one font), as a program that only draws text would. Gives the number of texts.
+size_t writePlainPdf(const PlainPages &pages, const QString &pdf)
+{
+    QPdfWriter writer(pdf);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setResolution(600);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("Arial"), 9));
     size_t texts = 0;
-    for (auto _ : state) {
-        QPdfWriter writer(pdf);
-        writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setResolution(600);
-        QPainter painter(&writer);
-        painter.setFont(QFont(QStringLiteral("Arial"), 9));
-        texts = 0;
-        for (size_t p = 0; p < pages.size(); ++p) {
-            if (p > 0)
-                writer.newPage();
-            for (const Text &t : pages[p]) {
-                painter.drawText(QPointF(t.x * 600, t.y * 600), t.text);
-                ++texts;
-            }
+    for (size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        for (const PlainText &t : pages[p]) {
+            painter.drawText(QPointF(t.x * 600, t.y * 600), t.text);
+            ++texts;
         }
     }
+    return texts;
+}
+
+// The texts of the 400-page report by the plain loop.
+void BM_PlainQtPdfLoopSameText(benchmark::State &state)
+{
+    ScaledClaim &claim = scaledClaim();
+    const PlainPages pages = recordedTexts(claim);
+    const QString pdf = QDir(claim.dir.path()).filePath(QStringLiteral("yardstick.pdf"));
+    size_t texts = 0;
+    for (auto _ : state)
+        texts = writePlainPdf(pages, pdf);
     state.counters["pages"] = pdfPageCount(pdf);
     state.counters["texts"] = double(texts);
     if (texts == 0)
         state.SkipWithError("no text was read from the recorded report");
 }
 BENCHMARK(BM_PlainQtPdfLoopSameText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Wall and process CPU time in milliseconds since the clock was made.
+struct StopClock {
+    QElapsedTimer wall;
+    double cpuStart = cpuMs();
+    StopClock() { wall.start(); }
+    static double cpuMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    }
+    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
+    double cpuElapsedMs() const { return cpuMs() - cpuStart; }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The report to PDF against the plain loop writing its texts, side by side in the same run:
+// every repetition prints the report and then writes the same texts by the loop. The time
+// is the report's; the counters give the medians of both, wall and process CPU, and the
+// ratio of the report's median to the loop's.
+void reportAgainstPlainLoop(benchmark::State &state, ScaledClaim &claim, const QString &name)
+{
+    auto options = [](TForm_EstimatePrint &e) {
+        e.CBMold->setChecked(false);
+        e.CBNonmold->setChecked(false);
+    };
+    const PlainPages texts = recordedTexts(claim, options);
+    const QString pdf = QDir(claim.dir.path()).filePath(name + QStringLiteral(".pdf"));
+    const QString plainPdf = QDir(claim.dir.path()).filePath(name + QStringLiteral("-plain.pdf"));
+    std::vector<double> reportWall, reportCpu, plainWall, plainCpu;
+    for (auto _ : state) {
+        claim.activate();
+        const StopClock report;
+        printEstimate(pdf, true, options);
+        reportWall.push_back(report.wallMs());
+        reportCpu.push_back(report.cpuElapsedMs());
+        state.SetIterationTime(reportWall.back() / 1000.0);
+        const StopClock plain;
+        writePlainPdf(texts, plainPdf);
+        plainWall.push_back(plain.wallMs());
+        plainCpu.push_back(plain.cpuElapsedMs());
+    }
+    state.counters["pages"] = pdfPageCount(pdf);
+    state.counters["report_ms"] = median(reportWall);
+    state.counters["report_cpu_ms"] = median(reportCpu);
+    state.counters["plain_ms"] = median(plainWall);
+    state.counters["plain_cpu_ms"] = median(plainCpu);
+    state.counters["ratio"] = median(reportWall) / std::max(median(plainWall), 1e-9);
+    state.counters["cpu_ratio"] = median(reportCpu) / std::max(median(plainCpu), 1e-9);
+    state.counters["messages"] = double(claim.messages->texts().size());
+}
+
+void BM_EstimateReportAgainstPlainLoop(benchmark::State &state)
+{
+    reportAgainstPlainLoop(state, scaledClaim(), QStringLiteral("side-by-side"));
+}
+BENCHMARK(BM_EstimateReportAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The same at about 1,000 pages.
+void BM_ThousandPageEstimateReportAgainstPlainLoop(benchmark::State &state)
+{
+    reportAgainstPlainLoop(state, thousandPageClaim(), QStringLiteral("thousand-side-by-side"));
+}
+BENCHMARK(BM_ThousandPageEstimateReportAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The same report recorded and saved as a print file: the report without the PDF writer.
 void BM_PrintScaledEstimateToPrintFile(benchmark::State &state)

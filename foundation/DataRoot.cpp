@@ -84,8 +84,9 @@ QString ReadDBAliasIni(const QString &key)
 
 QString ResolvePath(const QString &root, const QString &relative)
 {
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     QString path = root;
-    for (const QString &part : relative.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+    for (const QString &part : relative.split(separators, Qt::SkipEmptyParts)) {
         const QString direct = QDir(path).filePath(part);
         if (QFileInfo::exists(direct)) {
             path = direct;

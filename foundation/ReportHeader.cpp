@@ -179,15 +179,32 @@ void SetReportHeaderServices(const ReportHeaderServices &services)
 
 namespace {
 
+// The last page of a run that a memo was used for.
+struct RunPage {
+    const ReportCanvas *canvas = nullptr;
+    const void *run = nullptr;
+    int page = 0;
+
+    // `report` is on a later page of that run.
+    bool laterPage(const ReportCanvas &report) const
+    {
+        return canvas == &report && run == &report.pageStore() && page > 0 && report.currentPage() > page;
+    }
+    void mark(const ReportCanvas &report)
+    {
+        canvas = &report;
+        run = &report.pageStore();
+        page = report.currentPage();
+    }
+};
+
 // The header's values of the last page drawn. Each header asks the claim's phone book
 // several times, and each ask opens and scans the phone-book table: a report of some
 // hundred pages spent more time there than in the rest of its drawing. The values of one
 // run of one canvas for one claim stay the same, so a later page of that run takes them
 // from here; a first page, another canvas, another run or another claim reads them anew.
 struct HeaderMemo {
-    const ReportCanvas *canvas = nullptr;
-    const void *run = nullptr;
-    int page = 0;
+    RunPage used;
     QVariant claim;
     QString claimDir;
     QString dateText;
@@ -211,22 +228,38 @@ QVariant currentClaimKey()
 std::vector<Row> pageHeaderRows(const ReportCanvas &report, const QString &dateText)
 {
     HeaderMemo &memo = headerMemo();
-    const void *run = &report.pageStore();
     const QVariant claim = currentClaimKey();
     const QString dir = GetClaimDir();
-    const bool same = memo.canvas == &report && memo.run == run && report.currentPage() > memo.page
-                      && memo.page > 0 && memo.claim == claim && memo.claimDir == dir
+    const bool same = memo.used.laterPage(report) && memo.claim == claim && memo.claimDir == dir
                       && memo.dateText == dateText;
     if (!same) {
         memo.rows = headerRows(dateText);
-        memo.canvas = &report;
-        memo.run = run;
         memo.claim = claim;
         memo.claimDir = dir;
         memo.dateText = dateText;
     }
-    memo.page = report.currentPage();
+    memo.used.mark(report);
     return memo.rows;
+}
+
+// The footer's bar-code settings of the last page drawn. Each setting read opens and
+// parses the user's settings file, page after page; within one run of one canvas they
+// stay the same, and a first page, another canvas or another run reads them anew.
+struct FooterSettings {
+    RunPage used;
+    bool barcode = false;
+    int field = 0;
+};
+
+const FooterSettings &footerSettings(const ReportCanvas &report)
+{
+    static FooterSettings memo;
+    if (!memo.used.laterPage(report)) {
+        memo.barcode = ReadUserPrefBool(QStringLiteral("Barcode-Use"), false);
+        memo.field = memo.barcode ? ReadUserPrefInt(QStringLiteral("Barcode-FieldName"), 2) : 2;
+    }
+    memo.used.mark(report);
+    return memo;
 }
 
 } // namespace
@@ -305,8 +338,9 @@ void PrintReportFooter(ReportCanvas &report, const QString &rightText, const QSt
     report.gotoXY(left, line + 0.35);
     report.printRight(rightText, report.pageWidth() - report.rightMargin() - 0.01);
     report.setBold(false);
-    if (ReadUserPrefBool(QStringLiteral("Barcode-Use"), false)) {
-        const int field = ReadUserPrefInt(QStringLiteral("Barcode-FieldName"), 2);
+    const FooterSettings &settings = footerSettings(report);
+    if (settings.barcode) {
+        const int field = settings.field;
         const QString value = claimText(field == 0 ? "ClaimNumber" : field == 1 ? "PolicyNumber" : "UsersClaimName");
         const double center = (left + report.pageWidth() - report.rightMargin()) / 2;
         PrintExtendedCode39(report, value, center, line + 0.35, 0.125, kCode39NarrowWidth, true);

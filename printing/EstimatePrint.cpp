@@ -856,6 +856,7 @@ void TForm_EstimatePrint::BeginPrint()
     ItemCounter = ContentsItemCounter = 1;
     EstimatePageKind = CBCover->isChecked() ? 1 : 0;
     ConsistencyErrors = 0;
+    m_disclaimer.reset();
     if (ExportDataMode) {
         CBOr = CBCustItem = CBDTIFeatures = true;
         CBDep = CBTrackNum = false;
@@ -1131,7 +1132,9 @@ void TForm_EstimatePrint::PrintFooter(ReportCanvas &report)
 
     if (!CBDisclaimer->isChecked())
         return;
-    const QString disclaimer = ReadUserPrefString(QStringLiteral("Est-Disclaimer"), QString());
+    if (!m_disclaimer)
+        m_disclaimer = ReadUserPrefString(QStringLiteral("Est-Disclaimer"), QString());
+    const QString &disclaimer = *m_disclaimer;
     if (disclaimer.trimmed().isEmpty())
         return;
     report.pushTabs();

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QBoxLayout;
 class QCheckBox;
@@ -246,4 +247,6 @@ private:
     std::unique_ptr<orv::db::Table> m_ownRoofTable;
     bool m_areaIsElevation = false;
     int m_dimensionLines = 0; // the lines the main dimensions of the area header fill
+    // The user's disclaimer, read on the first footer of a print for every page after it.
+    std::optional<QString> m_disclaimer;
 };

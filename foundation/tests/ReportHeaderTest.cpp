@@ -97,10 +97,10 @@ QString decodeExtended(const QString &plain)
 }
 
 // The bar code drawn on a page: its bars are the black fills, read left to right.
-QString readBarCode(const PageStore &store)
+QString readBarCode(const PageStore &store, int page = 1)
 {
     std::vector<std::pair<double, double>> bars;
-    for (const QString &line : linesOf(store, 1, QStringLiteral("fill"))) {
+    for (const QString &line : linesOf(store, page, QStringLiteral("fill"))) {
         const QStringList f = line.split(QLatin1Char(' '));
         if (f.size() == 6 && f[5] == QLatin1String("#000000"))
             bars.emplace_back(f[1].toDouble(), f[3].toDouble());
@@ -326,6 +326,34 @@ TEST_F(ReportHeaderTest, TheFooterPrintsTheBrandTheTextsAndTheBarCode)
     EXPECT_NEAR(last[4].toDouble() - first[2].toDouble(), 0.125, 0.0015);
     EXPECT_NEAR((first[1].toDouble() + last[3].toDouble()) / 2, 4.25, 0.0015);
     EXPECT_LE(last[4].toDouble(), 10.85);
+}
+
+// The bar-code settings are read once a run: every page of a run has the bar code they
+// asked for at its start, and the next run on the same canvas follows the settings as
+// they are then.
+TEST_F(ReportHeaderTest, EachRunOfACanvasPrintsTheBarCodeItsSettingsAskFor)
+{
+    ReportCanvas canvas;
+    canvas.setMargins(0.5, 0.5, 0.5, 0.5);
+    canvas.onPrintFooter = [](ReportCanvas &r) { PrintReportFooter(r, QStringLiteral("Page"), QStringLiteral("Form")); };
+    canvas.onPrint = [](ReportCanvas &r) {
+        r.newPage();
+        r.newPage();
+    };
+    struct Case {
+        const char *use, *field;
+        QString expected;
+    };
+    for (const Case &c : {Case{"FALSE", "0", QString()}, Case{"TRUE", "0", "F-100"}, Case{"TRUE", "1", "HO-77"},
+                          Case{"FALSE", "1", QString()}}) {
+        WriteUserPrefString("Barcode-Use", QLatin1String(c.use));
+        WriteUserPrefString("Barcode-FieldName", QLatin1String(c.field));
+        canvas.execute();
+        const PageStore store = canvas.takePageStore();
+        ASSERT_EQ(store.pageCount(), 3);
+        for (int page = 1; page <= 3; ++page)
+            EXPECT_EQ(readBarCode(store, page), c.expected) << c.use << " " << c.field << " page " << page;
+    }
 }
 
 TEST_F(ReportHeaderTest, MarginsAreKeptWithinWhatThePrinterCanPrint)

@@ -2,6 +2,8 @@
 
 #include "platform/report/TextMeasure.h"
 
+#include <QHash>
+
 namespace orv::report {
 
 void MemoBuffer::setText(const QString &text)
@@ -39,8 +41,10 @@ QString withSpaces(QStringView s)
 
 } // namespace
 
-std::vector<WrappedLine> wrapText(const ReportFont &font, const QString &text, int from, double width,
-                                  int maxLines)
+namespace {
+
+std::vector<WrappedLine> wrapUncached(const ReportFont &font, const QString &text, int from, double width,
+                                      int maxLines)
 {
     std::vector<WrappedLine> lines;
     const int len = int(text.size());
@@ -114,6 +118,78 @@ std::vector<WrappedLine> wrapText(const ReportFont &font, const QString &text, i
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+// The whole wraps of the short texts last wrapped. A report wraps the same descriptions in
+// room after room, and each memo twice: once to count its lines, once to print them.
+class WrapCache {
+public:
+    // Longer texts are wrapped afresh: they are seldom printed again, and the wraps of
+    // what is left of them at each line would fill the cache.
+    static constexpr qsizetype kMaxText = 2000;
+
+    const std::vector<WrappedLine> *find(const ReportFont &font, const QString &text, int from, double width) const
+    {
+        const auto it = m_wraps.constFind(text);
+        if (it == m_wraps.constEnd())
+            return nullptr;
+        for (const Wrap &w : *it)
+            if (w.from == from && w.width == width && w.size == font.size && w.bold == font.bold &&
+                w.italic == font.italic && w.family == font.family)
+                return &w.lines;
+        return nullptr;
+    }
+
+    const std::vector<WrappedLine> &add(const ReportFont &font, const QString &text, int from, double width,
+                                        std::vector<WrappedLine> lines)
+    {
+        if (m_count >= kMaxWraps) {
+            m_wraps.clear();
+            m_count = 0;
+        }
+        ++m_count;
+        std::vector<Wrap> &wraps = m_wraps[text];
+        wraps.push_back({from, width, font.family, font.size, font.bold, font.italic, std::move(lines)});
+        return wraps.back().lines;
+    }
+
+private:
+    struct Wrap {
+        int from;
+        double width;
+        QString family;
+        double size;
+        bool bold, italic; // what the measures depend on
+        std::vector<WrappedLine> lines;
+    };
+    static constexpr int kMaxWraps = 20000;
+    QHash<QString, std::vector<Wrap>> m_wraps;
+    int m_count = 0;
+};
+
+WrapCache &wrapCache()
+{
+    static WrapCache cache;
+    return cache;
+}
+
+} // namespace
+
+std::vector<WrappedLine> wrapText(const ReportFont &font, const QString &text, int from, double width,
+                                  int maxLines)
+{
+    if (text.size() > WrapCache::kMaxText)
+        return wrapUncached(font, text, from, width, maxLines);
+    WrapCache &cache = wrapCache();
+    const std::vector<WrappedLine> *lines = cache.find(font, text, from, width);
+    if (!lines) {
+        if (maxLines >= 0)
+            return wrapUncached(font, text, from, width, maxLines);
+        lines = &cache.add(font, text, from, width, wrapUncached(font, text, from, width, -1));
+    }
+    if (maxLines < 0 || size_t(maxLines) >= lines->size())
+        return *lines;
+    return std::vector<WrappedLine>(lines->begin(), lines->begin() + maxLines);
 }
 
 } // namespace orv::report

@@ -663,11 +663,23 @@ std::vector<WrappedLine> ReportCanvas::wrap(const QString &text, double width) c
 int ReportCanvas::printMemo(MemoBuffer &memo, int maxLines, bool printTabs)
 {
     int printed = 0;
+    // Each line starts where the one before it ended, so the lines to print are wrapped at
+    // once and printed one after another; only a memo that a page event on the way moved
+    // or narrowed is wrapped again from where it now stands.
+    std::vector<WrappedLine> lines;
+    size_t next = 0;
+    int expected = -1;
+    double wrappedWidth = 0;
     while ((maxLines < 0 || printed < maxLines) && !memo.atEnd()) {
-        const std::vector<WrappedLine> lines = wrapText(m_font, memo.m_text, memo.m_pos, memo.width(), 1);
-        if (lines.empty())
+        if (memo.m_pos != expected || memo.width() != wrappedWidth || next >= lines.size()) {
+            wrappedWidth = memo.width();
+            lines = wrapText(m_font, memo.m_text, memo.m_pos, wrappedWidth, maxLines < 0 ? -1 : maxLines - printed);
+            next = 0;
+        }
+        if (next >= lines.size())
             break;
-        const WrappedLine &line = lines.front();
+        const WrappedLine line = lines[next++];
+        expected = line.end;
         breakIfNeeded();
         if (printTabs)
             drawTabCells();

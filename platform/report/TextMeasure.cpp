@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <memory>
+#include <vector>
 
 namespace orv::report {
 
@@ -46,10 +47,17 @@ bool sameMeasures(const ReportFont &a, const ReportFont &b)
 Entry &entryFor(const ReportFont &font)
 {
     static QHash<QString, std::shared_ptr<Entry>> cache;
-    static ReportFont lastFont;
-    static Entry *last = nullptr;
-    if (last && sameMeasures(font, lastFont))
-        return *last;
+    // A report uses a few fonts and changes between them line by line and cell by cell:
+    // the fonts used last are found by their measures, without making up a key.
+    struct Recent {
+        ReportFont font;
+        Entry *entry;
+    };
+    static std::vector<Recent> recent;
+    constexpr size_t kRecentFonts = 16;
+    for (const Recent &r : recent)
+        if (sameMeasures(font, r.font))
+            return *r.entry;
     auto &slot = cache[metricsKey(font)];
     if (!slot) {
         slot = std::make_shared<Entry>();
@@ -59,9 +67,10 @@ Entry &entryFor(const ReportFont &font)
         slot->metrics.descent = slot->qt->descent() / dpi;
         slot->metrics.lineSpacing = slot->qt->lineSpacing() / dpi;
     }
-    lastFont = font;
-    last = slot.get();
-    return *last;
+    if (recent.size() >= kRecentFonts)
+        recent.erase(recent.begin());
+    recent.push_back({font, slot.get()});
+    return *slot;
 }
 
 } // namespace

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         makeClaim({"CLAIMS.DB"}, {}, {{"UsersClaimName", "DEMO-1"}, {"Primary Ins Last Name", "Sample"}});
-        MakeDemoEstimateClaim(claimDir);
+        MakeDemoEstimateClaim(claimDir, scaledAreas, itemsPerArea);
         estimates = std::make_unique<orv::db::Table>(claimDir, "Estimate.db");
         estimates->open();
         EstimateTable = estimates.get();
@@ -122,4 +122,6 @@ protected:
         return orv::test::runInstalledTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     }
     int lastPageCount = 0;
+    // Set before SetUp: the building estimate with that many rooms of that many line items.
+    int scaledAreas = 0, itemsPerArea = 0;
 };

@@ -1,5 +1,10 @@
 #include "printing/tests/EstimatePrintFixture.h"
 
+#include <QRegularExpression>
+
+#include <map>
+#include <set>
+
 namespace {
 
 TEST_F(EstimatePrintTest, PrepareOptionsByEstimateKindBrandAndMode)
@@ -673,6 +678,103 @@ TEST_F(EstimatePrintTest, ConditionRatingOnlyUnderTheQuenleyBrandAndTheFormalQue
     ASSERT_EQ(messages->texts().size(), 1);
     EXPECT_TRUE(plain->CBBreak->isChecked());
     EXPECT_EQ(plain->FormatIndex(), 1);
+}
+
+// The building estimate at twelve rooms (two wings) of 25 line items with notes: a report
+// of many pages.
+class ManyPageEstimatePrintTest : public EstimatePrintTest {
+protected:
+    ManyPageEstimatePrintTest()
+    {
+        scaledAreas = 12;
+        itemsPerArea = 25;
+    }
+};
+
+// Page after page the rows break between whole rows, a room that goes on over a break says
+// so at the top of the next page, every row is printed once, every room is totalled with
+// what its printed rows add up to, and each page has its number and the disclaimer.
+TEST_F(ManyPageEstimatePrintTest, RowsBreakWholeAndEveryRoomIsTotalledOnce)
+{
+    WriteUserPrefString(QStringLiteral("Est-Disclaimer"), QStringLiteral("Subject to the policy's terms."));
+    const QString file = root.file(QStringLiteral("estimate.KVP"));
+    std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForKind(nullptr, 2));
+    auto *estimate = static_cast<TForm_EstimatePrint *>(manager->PrintList().front());
+    estimate->CBDisclaimer->setChecked(true);
+    estimate->CBMold->setChecked(false);
+    estimate->CBNonmold->setChecked(false);
+    manager->ReportSystem1->setupDialog = [file](TDBReportSystem &s) {
+        s.OutputDest = TReportDest::File;
+        s.OutputFileName = file;
+        return true;
+    };
+    manager->BitBtn_PrintClick();
+    const orv::report::PageStore pages = orv::report::loadPrintFile(file);
+    ASSERT_GE(pages.pageCount(), 10);
+    // The report checks each room's printed rows against the estimate's totals itself.
+    for (const QString &message : messages->texts()) {
+        EXPECT_FALSE(message.contains(QLatin1String("An error has been encountered"))) << message.toStdString();
+    }
+
+    static const QRegularExpression firstLine(QStringLiteral("Item (\\d+) of room (\\d+):"));
+    static const QRegularExpression amount(QStringLiteral("\\$([0-9,]+\\.[0-9]{2})"));
+    static const QRegularExpression totals(QStringLiteral("Totals For Room (\\d+)"));
+    static const QRegularExpression pageNumber(QStringLiteral("Page: (\\d+)\\s*$"));
+    const auto amounts = [](const QString &line) {
+        std::vector<double> out;
+        for (auto it = amount.globalMatch(line); it.hasNext();)
+            out.push_back(it.next().captured(1).remove(QLatin1Char(',')).toDouble());
+        return out;
+    };
+    std::map<int, double> rcv, acv;
+    std::set<std::pair<int, int>> rows;
+    int printedRows = 0, room = 0, totalled = 0, bodyPages = 0;
+    for (int p = 1; p <= pages.pageCount(); ++p) {
+        const QString text = orv::report::pagesAsText(pages, orv::report::PageRange(QString::number(p)));
+        // The body's pages are numbered on from 1; the appendices after it by their letters.
+        const QRegularExpressionMatch number = pageNumber.match(text);
+        if (number.hasMatch()) {
+            EXPECT_EQ(number.captured(1).toInt(), ++bodyPages) << "page " << p;
+        }
+        EXPECT_TRUE(text.contains(QLatin1String("Subject to the policy's terms."))) << "page " << p;
+        bool firstRowOfPage = true, rowOpen = false;
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch item = firstLine.match(line);
+            if (item.hasMatch()) {
+                EXPECT_FALSE(rowOpen) << "page " << p << ": " << line.toStdString();
+                room = item.captured(2).toInt();
+                rows.insert({room, item.captured(1).toInt()});
+                ++printedRows;
+                rowOpen = true;
+                // A room that goes on from the page before says so above its rows.
+                if (firstRowOfPage && item.captured(1).toInt() > 1) {
+                    EXPECT_TRUE(text.contains(QStringLiteral("Room %1 - Continued...").arg(room))) << "page " << p;
+                }
+                firstRowOfPage = false;
+            }
+            // The money cells stand on the row's last description line, on the page of its
+            // first.
+            const std::vector<double> money = amounts(line);
+            if (rowOpen && money.size() >= 3) {
+                rcv[room] += money[1];
+                acv[room] += money.back();
+                rowOpen = false;
+            }
+            const QRegularExpressionMatch total = totals.match(line);
+            if (total.hasMatch()) {
+                const int totalledRoom = total.captured(1).toInt();
+                EXPECT_EQ(totalledRoom, ++totalled);
+                ASSERT_EQ(money.size(), 3u) << line.toStdString();
+                EXPECT_NEAR(money[0], rcv[totalledRoom], 0.005) << line.toStdString();
+                EXPECT_NEAR(money[2], acv[totalledRoom], 0.005) << line.toStdString();
+            }
+        }
+        EXPECT_FALSE(rowOpen) << "a row broke over the end of page " << p;
+    }
+    EXPECT_EQ(printedRows, 12 * 25);
+    EXPECT_EQ(rows.size(), size_t(12 * 25));
+    EXPECT_EQ(totalled, 12);
+    EXPECT_GE(bodyPages, 10);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/report/PageRenderer.h"
 #include "platform/report/Picture.h"
 #include "platform/report/ReportCanvas.h"
+#include "platform/report/TextMeasure.h"
 #include "platform/report/tests/ReportTestUtil.h"
 
 #include <QPainter>
@@ -252,6 +253,52 @@ TEST_F(CanvasTest, AMemoWrapsInItsRangeAndGoesOnOnTheNextPage)
     const QString first = linesOf(byHand, 2, QStringLiteral("text")).value(0);
     EXPECT_TRUE(first.startsWith(QStringLiteral("text L 1.000 ") + in3(0.75 - canvas.fontDescent())))
         << first.toStdString();
+}
+
+// Wraps of a text are kept for the next memo of the same text: each memo still wraps by
+// its own range, its own font and from where it stands, as if it were the first.
+TEST_F(CanvasTest, TheSameTextWrapsByEachMemosRangeFontAndPosition)
+{
+    struct Case {
+        double width;
+        double size;
+        bool bold;
+        bool fromSecondLine;
+    };
+    const Case cases[] = {{3.0, 10, false, false}, {1.5, 10, false, false}, {3.0, 14, false, false},
+                          {3.0, 14, true, false},  {1.5, 14, true, true},   {3.0, 10, false, true}};
+    for (const Case &c : cases) {
+        ReportFont font;
+        font.size = c.size;
+        font.bold = c.bold;
+        ReportCanvas r;
+        r.onPrint = [&](ReportCanvas &rc) {
+            rc.setFont(font);
+            rc.adjustLine();
+            MemoBuffer memo(memoText());
+            memo.setPrintStart(1.0);
+            memo.setPrintEnd(1.0 + c.width);
+            if (c.fromSecondLine)
+                rc.printMemo(memo, 1);
+            const int counted = rc.memoLines(memo);
+            EXPECT_EQ(rc.printMemo(memo), counted) << c.width << " " << c.size;
+        };
+        r.execute();
+        const PageStore store = r.takePageStore();
+        QStringList lines;
+        for (int page = 1; page <= store.pageCount(); ++page)
+            lines += textsOf(store, page);
+        ASSERT_GT(lines.size(), 2) << c.width << " " << c.size;
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), memoText());
+        // Every line fits, and the next line's first word would not have.
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            EXPECT_LE(textWidth(font, lines[k]), c.width + 1e-9) << c.width << " " << c.size << ": " << lines[k].toStdString();
+            if (k + 1 < lines.size()) {
+                const QString longer = lines[k] + QLatin1Char(' ') + lines[k + 1].section(QLatin1Char(' '), 0, 0);
+                EXPECT_GT(textWidth(font, longer), c.width - 1e-9) << c.width << " " << c.size << ": " << lines[k].toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(CanvasTest, MemoLinesAreJustifiedInTheirRange)
