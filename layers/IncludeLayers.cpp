@@ -176,10 +176,8 @@ QStringList CheckIncludeLayers(const QString &rootPath, const QStringList &order
 
 const QList<SealedInclude> &TreeSealedIncludes()
 {
-    // The engine's benchmark measures its raw SQLite side beside the engine on purpose, and
-    // the Paradox take-in's tests read the text a converted value is stored as.
-    static const QStringList engine = {QStringLiteral("platform/db"), QStringLiteral("bench"),
-                                       QStringLiteral("platform/paradox/tests")};
+    // The engine's benchmark measures its raw SQLite side beside the engine on purpose.
+    static const QStringList engine = {QStringLiteral("platform/db"), QStringLiteral("bench")};
     static const QList<SealedInclude> sealed = {
         {QStringLiteral("sqlite3.h"), engine},
         {QStringLiteral("platform/db/SqliteDb.h"), engine},

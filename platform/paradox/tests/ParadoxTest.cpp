@@ -5,9 +5,9 @@
 #include "platform/db/Field.h"
 #include "platform/db/tests/DbFixtures.h"
 #include "platform/db/Table.h"
-#include "platform/db/SqliteDb.h"
 #include "platform/db/TableFile.h"
 #include "platform/db/TableOps.h"
+#include "platform/testsupport/InstalledTools.h"
 #include "platform/testsupport/ScopedEnv.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -374,20 +374,33 @@ TEST(ParadoxTable, TakenInDatesAndTimesAreStoredAsBeforeAndSkippedLocalTimesAreK
         QDir().mkpath(work);
         ASSERT_TRUE(QFile::copy(source, QDir(work).filePath(QStringLiteral("STAMPS.DB"))));
         ASSERT_TRUE(takeInTableFile(work, QStringLiteral("STAMPS.DB")).has_value());
-        auto conn = orv::db::SqliteConnection::open(QDir(work).filePath(QStringLiteral("STAMPS.DB")));
-        orv::db::Statement st = conn->prepare(
-            QStringLiteral("SELECT \"D\", \"T\", \"TS\" FROM %1 ORDER BY \"ID\"").arg(orv::db::quoteIdent(orv::db::readTableFile(*conn).innerName)));
+        // The texts as stored, read by SQLite itself (Debian's Python module) from the table
+        // of the file that has the fields.
+        const QStringList rows =
+            orv::test::runInstalledTool(
+                QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sqlite3, sys\n"
+                                "c = sqlite3.connect(sys.argv[1])\n"
+                                "names = [n for (n,) in c.execute(\"SELECT name FROM sqlite_master WHERE type = 'table'\")]\n"
+                                "name = [n for n in names if 'TS' in [f[1] for f in c.execute('PRAGMA table_info(\"%s\")' % n)]][0]\n"
+                                "for r in c.execute('SELECT \"D\", \"T\", \"TS\" FROM \"%s\" ORDER BY \"ID\"' % name):\n"
+                                "    print('|'.join(r))"),
+                 QDir(work).filePath(QStringLiteral("STAMPS.DB"))})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), qsizetype(std::size(values)));
+        qsizetype row = 0;
         for (const auto &[d, t] : values) {
             SCOPED_TRACE((d.toString(Qt::ISODate) + QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss.zzz"))).toStdString());
-            ASSERT_TRUE(st.step());
-            EXPECT_EQ(st.column(0).toString().toStdString(), d.toString(Qt::ISODate).toStdString());
-            EXPECT_EQ(st.column(1).toString().toStdString(), t.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString());
+            const QStringList stored = rows[row++].split(QLatin1Char('|'));
+            ASSERT_EQ(stored.size(), 3);
+            EXPECT_EQ(stored[0].toStdString(), d.toString(Qt::ISODate).toStdString());
+            EXPECT_EQ(stored[1].toStdString(), t.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString());
             const QString before = QDateTime(d, t).toString(format); // what was stored before
             const QString kept = QDateTime(d, t, Qt::UTC).toString(format);
-            EXPECT_EQ(st.column(2).toString().toStdString(), (before.isEmpty() ? kept : before).toStdString());
+            EXPECT_EQ(stored[2].toStdString(), (before.isEmpty() ? kept : before).toStdString());
             skipped += before.isEmpty();
         }
-        EXPECT_FALSE(st.step());
     }
     // The zones were in force: the skipped hours of New York, Lord Howe and Dublin.
     EXPECT_EQ(skipped, 6);
