@@ -82,7 +82,7 @@ TEST_F(ClaimDocumentFormsTest, MissingNotebookOpensEmptyAndReadOnly)
     EXPECT_EQ(tree.currentItem()->text(0), "Old title");
 }
 
-TEST_F(ClaimDocumentFormsTest, RegisteredFormsReplaceThePlaceholders)
+TEST_F(ClaimDocumentFormsTest, TheClaimsDocumentFormsAreRegistered)
 {
     RegisterClaimDocumentForms();
     for (const char *cls : {"TNotepad", "TAttachFiles", "TForm_History"})
