@@ -288,10 +288,10 @@ void TForm_MTRead::SB_GetClick()
 
 void TForm_MTRead::SB_CancelClick()
 {
-    if (m_pop3) {
+    // The receive under way disconnects at its next step: closing here, between its
+    // steps, would leave a message it has just stored unmarked on the server.
+    if (m_pop3)
         m_pop3->Cancel();
-        m_pop3->Disconnect();
-    }
     SetTransferState(false);
 }
 

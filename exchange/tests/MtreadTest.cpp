@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -379,4 +380,61 @@ TEST_F(MtreadTest, CancelDuringAReceiveLosesNoMessage)
     EXPECT_LT(rowsStored, 40);
     // Every message is either a row or still on the server, never both and never lost.
     EXPECT_EQ(rowsStored + server->mailboxSize(), 40);
+}
+
+// Cancel pressed between the steps of a receive, while the window stores a message or
+// shows its progress: the receive still marks what it has stored and then ends, so every
+// message is either a new row or still on the server.
+TEST_F(MtreadTest, ACancelBetweenTheStepsOfAReceiveLeavesEachMessageARowOrOnTheServer)
+{
+    constexpr int kMessages = 5;
+    enum class How { ClickBeforeTheRow, ClickAfterTheRow, QueuedAfterTheRow, ClickFromTheGauge };
+    const struct {
+        const char *name;
+        How how;
+        int rows; // -1: two or three, as the rest of the third message comes in one piece or not
+    } cases[] = {
+        {"clicked while the third message is stored, before its row", How::ClickBeforeTheRow, 3},
+        {"clicked while the third message is stored, after its row", How::ClickAfterTheRow, 3},
+        {"queued while the third message is stored, taken at the reply to its DELE", How::QueuedAfterTheRow, 3},
+        {"clicked while the third message comes in", How::ClickFromTheGauge, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        while (server->mailboxSize() < kMessages)
+            server->deliverBuilt(QStringLiteral("Message"), QStringLiteral("a@example.com"), QString(), QStringLiteral("body"));
+        rec->clear();
+        TForm_MTRead f;
+        const int before = int(rows(f).size());
+        int stored = 0;
+        const auto store = f.storeMessage;
+        f.storeMessage = [&](const QByteArray &raw) {
+            const bool third = stored == 2;
+            if (third && c.how == How::ClickBeforeTheRow)
+                f.SB_Cancel->click();
+            const bool ok = store(raw);
+            ++stored;
+            if (third && c.how == How::ClickAfterTheRow)
+                f.SB_Cancel->click();
+            if (third && c.how == How::QueuedAfterTheRow)
+                QTimer::singleShot(0, f.SB_Cancel, &QToolButton::click);
+            return ok;
+        };
+        const QMetaObject::Connection gauge = QObject::connect(f.Gauge1, &QProgressBar::valueChanged, [&] {
+            if (c.how == How::ClickFromTheGauge && stored == 2)
+                f.SB_Cancel->click();
+        });
+        f.SB_GetClick();
+        QObject::disconnect(gauge);
+        EXPECT_FALSE(f.Transferring());
+        EXPECT_TRUE(f.SB_Get->isEnabled());
+        EXPECT_EQ(f.StatusLabel->text(), QStringLiteral("Operation has been canceled"));
+        EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('|')).toStdString();
+        const int added = int(rows(f).size()) - before;
+        if (c.rows >= 0)
+            EXPECT_EQ(added, c.rows);
+        else
+            EXPECT_TRUE(added == 2 || added == 3) << added;
+        EXPECT_EQ(added + server->mailboxSize(), kMessages);
+    }
 }

@@ -35,6 +35,11 @@ void Pop3Client::windDown()
 {
     m_windingDown = true;
     try {
+        // A multi-line reply follows its status line only when the status is "+OK"; the
+        // rest must be read before QUIT, or the server, still sending, never takes the
+        // QUIT and the marked messages stay.
+        if (m_expect == Expect::StatusAndLines)
+            m_expect = readLine().startsWith("+OK") ? Expect::Lines : Expect::Nothing;
         if (m_expect == Expect::Status) {
             readLine();
         } else if (m_expect == Expect::Lines) {
@@ -43,11 +48,14 @@ void Pop3Client::windDown()
         }
         m_expect = Expect::Nothing;
         event(MailEvent::Closing);
+        // The server replies once it has deleted what was marked: closing earlier could
+        // come before the deletions, or, with data of the server unread, cut them off.
         sendLine("QUIT");
         readLine();
     } catch (const EMailError &) {
         // the connection is gone: nothing more to end
     }
+    m_expect = Expect::Nothing;
     m_windingDown = false;
 }
 
@@ -68,6 +76,18 @@ void Pop3Client::fail(const QString &text)
     throw EMailError(canceled ? MailEventText(MailEvent::Cancel) : text);
 }
 
+void Pop3Client::letEventsRun(bool reading)
+{
+    if (m_windingDown)
+        return;
+    QCoreApplication::processEvents();
+    // A line is sent whole, or the server would wait for its end instead of answering:
+    // the cancel is taken when a reply is read, and once QUIT is said there is nothing
+    // left to cancel.
+    if (reading && m_cancel && m_expect != Expect::Quit)
+        fail(MailEventText(MailEvent::Cancel));
+}
+
 void Pop3Client::waitSocket(bool forWrite)
 {
     curl_socket_t socket = CURL_SOCKET_BAD;
@@ -76,11 +96,7 @@ void Pop3Client::waitSocket(bool forWrite)
         fail(QStringLiteral("Connection closed by the server."));
     const QDeadlineTimer deadline(kMailTimeoutSeconds * 1000);
     for (;;) {
-        if (!m_windingDown) {
-            QCoreApplication::processEvents();
-            if (m_cancel)
-                fail(MailEventText(MailEvent::Cancel));
-        }
+        letEventsRun(!forWrite);
         pollfd p{socket, short(forWrite ? POLLOUT : POLLIN), 0};
         const int r = ::poll(&p, 1, 100);
         if (r > 0)
@@ -119,6 +135,9 @@ QByteArray Pop3Client::readLine()
                 line.chop(1);
             return line;
         }
+        // Not only at a wait: a server that answers before the client reads would
+        // otherwise never let a Cancel button be pressed.
+        letEventsRun(true);
         char chunk[65536];
         size_t n = 0;
         const CURLcode rc = curl_easy_recv(m_conn->curl, chunk, sizeof chunk, &n);
@@ -135,14 +154,16 @@ QByteArray Pop3Client::readLine()
 }
 
 // Sends a command and reads its status line; a "-ERR" reply fails with the server's text.
-QByteArray Pop3Client::command(const QByteArray &line)
+// With `lines` the lines of a "+OK" reply are expected next.
+QByteArray Pop3Client::command(const QByteArray &line, bool lines)
 {
-    m_expect = Expect::Status;
+    m_expect = lines ? Expect::StatusAndLines : Expect::Status;
     sendLine(line);
     const QByteArray reply = readLine();
-    m_expect = Expect::Nothing;
     m_log->received(reply);
-    if (!reply.startsWith("+OK"))
+    const bool ok = reply.startsWith("+OK");
+    m_expect = lines && ok ? Expect::Lines : Expect::Nothing;
+    if (!ok)
         fail(QString::fromUtf8(reply.startsWith("-ERR") ? reply.mid(4).trimmed() : reply));
     return reply;
 }
@@ -198,11 +219,13 @@ QByteArray Pop3Client::Retrieve(int number)
 {
     if (!m_conn)
         throw EMailError(QStringLiteral("Not connected."));
+    // A cancel that came between the calls ends the session before the next message.
+    if (m_cancel)
+        fail(MailEventText(MailEvent::Cancel));
     const QList<QByteArray> list = command("LIST " + QByteArray::number(number)).split(' ');
     const qint64 size = list.size() > 2 ? list[2].toLongLong() : 0;
     event(MailEvent::Retrieving);
-    command("RETR " + QByteArray::number(number));
-    m_expect = Expect::Lines;
+    command("RETR " + QByteArray::number(number), true);
     QByteArray message;
     if (size > 0)
         message.reserve(qsizetype(size));
@@ -243,8 +266,10 @@ void Pop3Client::Disconnect()
         return; // a command under way ends the session itself (see Cancel)
     event(MailEvent::Closing);
     try {
+        m_expect = Expect::Quit;
         sendLine("QUIT");
         readLine();
+        m_expect = Expect::Nothing;
     } catch (const EMailError &) {
         // fail() has closed the connection and written the log
         event(MailEvent::Closed);

@@ -4,7 +4,8 @@
 // take effect only when the session ends well. libcurl carries the connection (TCP, or
 // TLS from the first byte on the pop3s port, with the certificate checked); the dialogue
 // is this class's own, since libcurl's POP3 would sign in by SASL where a server offers
-// it. Every wait lets the window's events run, so Cancel works.
+// it. Every read from the server and every wait lets the window's events run, so Cancel
+// works.
 
 #include "platform/net/MailSession.h"
 
@@ -42,15 +43,19 @@ public:
     int MessageCount() const { return m_count; }
     // The message's bytes as stored on the server (dot-stuffing undone).
     QByteArray Retrieve(int number);
-    // Marks the message for deletion; the reply is not checked.
+    // Marks the message for deletion; the reply is not checked. After a cancel it still
+    // marks (the caller has kept the message) and then ends the session.
     void Delete(int number);
     // Says QUIT when connected, closes, writes the session log. Never throws. Called while
     // a command waits for its reply (from a Cancel button), it leaves the ending to that
-    // command, which then finishes its reply and says QUIT.
+    // command, which then finishes its reply and says QUIT. Called between the calls of a
+    // receive it ends the session at once, so a caller that has kept a message it has not
+    // yet marked lets Cancel end it instead.
     void Disconnect();
     bool Connected() const;
-    // Ends the running command at its next wait: its reply is read to its end and the
-    // session closes with QUIT, so that deletions already marked take effect.
+    // Ends the running command when it next reads from the server, or the session at the
+    // next Retrieve: the reply under way is read to its end and the session closes with
+    // QUIT, so that deletions already marked take effect.
     void Cancel() { m_cancel = true; }
 
 private:
@@ -59,11 +64,16 @@ private:
     [[noreturn]] void fail(const QString &text);
     void sendLine(const QByteArray &line);
     QByteArray readLine();
-    QByteArray command(const QByteArray &line);
+    QByteArray command(const QByteArray &line, bool lines = false);
+    // Lets the window's events run (Cancel among them); while reading a reply, a cancel
+    // then ends the command.
+    void letEventsRun(bool reading);
     void waitSocket(bool forWrite);
     // After a cancel: reads the rest of the reply that is under way, says QUIT and closes.
     void windDown();
-    enum class Expect { Nothing, Status, Lines };
+    // What the server still owes: a status line, a status line that the lines of the
+    // message follow when it is "+OK", those lines, or the reply to QUIT.
+    enum class Expect { Nothing, Status, StatusAndLines, Lines, Quit };
 
     Pop3Account m_account;
     std::unique_ptr<Connection> m_conn;

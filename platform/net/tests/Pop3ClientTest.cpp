@@ -122,3 +122,75 @@ TEST_F(Pop3ClientTest, ReceivesOverTlsWithAVerifiedCertificateOnly)
     EXPECT_EQ(MailMessage::FromBytes(client.Retrieve(1)).Subject, QStringLiteral("Secure"));
     client.Disconnect();
 }
+
+// A cancel at each point of a receive (retrieve a message, mark it, the next, QUIT) ends
+// the session so that exactly the marked messages are gone from the server as soon as the
+// client returns. The messages are large, so that the server is still sending when the
+// cancel is taken: closing then without reading the rest cuts off the QUIT.
+TEST_F(Pop3ClientTest, ACancelAtAnyPointDeletesExactlyTheMarkedMessages)
+{
+    constexpr int kMessages = 3;
+    enum class At { Event, Progress, AfterDelete };
+    const struct {
+        const char *name;
+        At at;
+        int message; // during which message (0: while connecting)
+        MailEvent event = MailEvent::Open;
+        int marked;         // Delete calls made before the session ended
+        bool throws = true; // false: the receive ends as if nothing was cancelled
+    } cases[] = {
+        {"at the greeting", At::Event, 0, MailEvent::Open, 0},
+        {"before the status of RETR", At::Event, 2, MailEvent::Retrieving, 1},
+        {"during the lines of RETR", At::Progress, 2, MailEvent::Open, 1},
+        {"before DELE", At::Event, 2, MailEvent::Retrieved, 2},
+        {"between two messages", At::AfterDelete, 2, MailEvent::Open, 1},
+        {"while the reply to QUIT is awaited", At::Event, kMessages + 1, MailEvent::Closing, kMessages, false},
+    };
+    QByteArray body;
+    for (int i = 0; i < 40000; ++i)
+        body += QByteArray::number(i).rightJustified(8, '0') + QByteArray(70, 'x') + '\n';
+    Pop3TestServer server(dir.path(), kPassword);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        while (server.mailboxSize() < kMessages)
+            server.deliver("From: a@example.com\nSubject: Big\n\n" + body);
+        Pop3Client client(account(server));
+        int current = 0;
+        QStringList events;
+        client.callbacks.event = [&](MailEvent e, const QString &text) {
+            events << text;
+            if (c.at == At::Event && e == c.event && current == c.message)
+                client.Cancel();
+        };
+        client.callbacks.progress = [&](int percent) {
+            if (c.at == At::Progress && current == c.message && percent >= 50)
+                client.Cancel();
+        };
+        int marked = 0;
+        QString error;
+        try {
+            client.Connect();
+            ASSERT_EQ(client.MessageCount(), kMessages);
+            for (int n = 1; n <= kMessages; ++n) {
+                current = n;
+                EXPECT_EQ(MailMessage::FromBytes(client.Retrieve(n)).Subject, QStringLiteral("Big"));
+                ++marked;
+                client.Delete(n);
+                if (c.at == At::AfterDelete && n + 1 == c.message)
+                    client.Cancel();
+            }
+            current = kMessages + 1;
+            client.Disconnect();
+        } catch (const EMailError &e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, c.throws ? MailEventText(MailEvent::Cancel) : QString());
+        EXPECT_FALSE(client.Connected());
+        EXPECT_EQ(marked, c.marked);
+        EXPECT_EQ(server.mailboxSize(), kMessages - marked) << "the marked messages are gone, no other";
+        EXPECT_EQ(events.last(), MailEventText(c.throws ? MailEvent::Cancel : MailEvent::Closed)) << events.join(QLatin1Char('|')).toStdString();
+        const QString log = QString::fromUtf8(orv::test::readFile(dir.file(QStringLiteral("pop3.log"))));
+        EXPECT_EQ(log.count(QStringLiteral("QUIT")), 1) << log.toStdString();
+        EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("QUIT"))) << log.toStdString();
+    }
+}
