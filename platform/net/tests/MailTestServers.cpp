@@ -7,9 +7,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,25 +23,48 @@ namespace {
 
 QString script(const char *name) { return QStringLiteral(ORV_MAIL_TEST_SCRIPTS "/") + QLatin1String(name); }
 
-bool listening(int port)
+// True when the process `pid` itself holds a socket listening on the loopback port: a
+// connection alone could reach another test program's server that took the port first.
+bool listensOn(qint64 pid, int port)
 {
-    QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    return s.waitForConnected(200);
+    QSet<QByteArray> inodes;
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    tcp.readLine(); // the heading
+    while (!tcp.atEnd()) {
+        const QList<QByteArray> f = tcp.readLine().simplified().split(' ');
+        if (f.size() > 9 && f[1] == local && f[3] == "0A") // LISTEN
+            inodes.insert("socket:[" + f[9] + "]");
+    }
+    if (inodes.isEmpty())
+        return false;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        char target[64];
+        const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+        if (n > 0 && inodes.contains(QByteArray(target, qsizetype(n))))
+            return true;
+    }
+    return false;
 }
 
 bool waitForPort(int port, QProcess &proc)
 {
     const QDeadlineTimer deadline(kPatientWaitMs);
     while (!deadline.hasExpired()) {
-        if (listening(port))
+        if (listensOn(proc.processId(), port))
             return true;
-        if (proc.state() == QProcess::NotRunning)
+        // Also notices the server's end: its state is not updated while this waits.
+        if (proc.state() == QProcess::NotRunning || proc.waitForFinished(50))
             return false;
-        QThread::msleep(50);
     }
     return false;
 }
+
+// How often a server is started on new ports before its test fails.
+constexpr int kStartAttempts = 3;
 
 void stopWithSigterm(QProcess &proc)
 {
@@ -86,37 +108,49 @@ SmtpTestServer::SmtpTestServer(const QString &folder)
     : m_maildir(QDir(folder).filePath(QStringLiteral("smtp-maildir"))), m_port(FreeLoopbackPort())
 {
     QDir().mkpath(folder);
-    m_proc.setProcessChannelMode(QProcess::MergedChannels);
-    m_proc.start(DebianPython(), {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                                  QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-c"),
-                                  QStringLiteral("aiosmtpd.handlers.Mailbox"), m_maildir});
-    waitListening();
+    start([this] {
+        return QStringList{QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
+                           QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-c"),
+                           QStringLiteral("aiosmtpd.handlers.Mailbox"), m_maildir};
+    });
 }
 
 SmtpTestServer::SmtpTestServer(const QString &folder, const Options &options)
     : m_maildir(QDir(folder).filePath(QStringLiteral("smtp-maildir"))), m_port(FreeLoopbackPort())
 {
     QDir().mkpath(folder);
-    QStringList args{script("smtp_server.py"), QString::number(m_port), m_maildir};
-    if (options.starttls) {
+    if (options.starttls)
         m_cert = MakeTestCertificate(folder);
-        args << QStringLiteral("--tls") << m_cert.cert << m_cert.key;
-    }
-    if (options.requireTls)
-        args << QStringLiteral("--require-tls");
-    if (!options.user.isEmpty())
-        args << QStringLiteral("--user") << options.user << options.password;
-    if (options.authInClear)
-        args << QStringLiteral("--auth-in-clear");
-    m_proc.setProcessChannelMode(QProcess::MergedChannels);
-    m_proc.start(DebianPython(), args);
-    waitListening();
+    start([&] {
+        QStringList args{script("smtp_server.py"), QString::number(m_port), m_maildir};
+        if (options.starttls)
+            args << QStringLiteral("--tls") << m_cert.cert << m_cert.key;
+        if (options.requireTls)
+            args << QStringLiteral("--require-tls");
+        if (!options.user.isEmpty())
+            args << QStringLiteral("--user") << options.user << options.password;
+        if (options.authInClear)
+            args << QStringLiteral("--auth-in-clear");
+        return args;
+    });
 }
 
-void SmtpTestServer::waitListening()
+void SmtpTestServer::start(const std::function<QStringList()> &arguments)
 {
-    if (!waitForPort(m_port, m_proc))
-        ADD_FAILURE() << "the SMTP server did not start: " << m_proc.readAll().constData();
+    m_proc.setProcessChannelMode(QProcess::MergedChannels);
+    // Another test program running at the same time may take the free port first: the
+    // server then stops, and another port is tried.
+    for (int attempt = 1;; ++attempt) {
+        m_proc.start(DebianPython(), arguments());
+        if (waitForPort(m_port, m_proc))
+            return;
+        if (attempt == kStartAttempts) {
+            ADD_FAILURE() << "the SMTP server did not start: " << m_proc.readAll().constData();
+            return;
+        }
+        stopWithSigterm(m_proc);
+        m_port = FreeLoopbackPort();
+    }
 }
 
 SmtpTestServer::~SmtpTestServer() { stopWithSigterm(m_proc); }
@@ -172,7 +206,10 @@ Pop3TestServer::Pop3TestServer(const QString &, const QString &password)
         loginUser = internalUser = QString::fromLocal8Bit(pw ? pw->pw_name : "");
     }
     const QString f = dir.absolutePath();
-    const QString config = QStringLiteral(R"(base_dir = %1/run
+    // The ports were free when chosen, but another test program running at the same time
+    // may take one before dovecot does: dovecot then stops, and new ports are tried.
+    for (int attempt = 1;; ++attempt) {
+        const QString config = QStringLiteral(R"(base_dir = %1/run
 state_dir = %1/state
 log_path = %1/dovecot.log
 protocols = pop3
@@ -210,16 +247,24 @@ service anvil {
   chroot =
 }
 )")
-                               .arg(f, m_cert.cert, m_cert.key, loginUser, internalUser)
-                               .arg(mailUid)
-                               .arg(mailGid)
-                               .arg(m_port)
-                               .arg(m_tlsPort);
-    writeFile(m_config, config.toUtf8());
-    m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_proc.start(QStringLiteral("dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), m_config});
-    if (!waitForPort(m_port, m_proc) || !waitForPort(m_tlsPort, m_proc))
-        ADD_FAILURE() << "dovecot did not start: " << readFile(dir.filePath(QStringLiteral("dovecot.log"))).constData();
+                                   .arg(f, m_cert.cert, m_cert.key, loginUser, internalUser)
+                                   .arg(mailUid)
+                                   .arg(mailGid)
+                                   .arg(m_port)
+                                   .arg(m_tlsPort);
+        writeFile(m_config, config.toUtf8());
+        m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_proc.start(QStringLiteral("dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), m_config});
+        if (waitForPort(m_port, m_proc) && waitForPort(m_tlsPort, m_proc))
+            break;
+        if (attempt == kStartAttempts) {
+            ADD_FAILURE() << "dovecot did not start: " << readFile(dir.filePath(QStringLiteral("dovecot.log"))).constData();
+            break;
+        }
+        stopWithSigterm(m_proc);
+        m_port = FreeLoopbackPort();
+        m_tlsPort = FreeLoopbackPort();
+    }
 }
 
 Pop3TestServer::~Pop3TestServer()

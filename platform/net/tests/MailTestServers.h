@@ -2,7 +2,8 @@
 // Real mail servers on loopback for the tests: aiosmtpd for SMTP (plain from its command
 // line, or with STARTTLS and sign-in from the tests' own small program) and dovecot for
 // POP3 (a configuration of the test's own, one user, a Maildir, a pop3s listener). Each
-// listens on a free port, is started by its constructor and stopped by its destructor.
+// listens on a free port (another one is tried when a test program running at the same
+// time takes it first), is started by its constructor and stopped by its destructor.
 
 #include <QJsonArray>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace orv::test {
@@ -48,7 +50,8 @@ public:
     QString maildir() const { return m_maildir; }
 
 private:
-    void waitListening();
+    // Starts the server with the arguments for m_port until it listens.
+    void start(const std::function<QStringList()> &arguments);
     QString m_maildir;
     int m_port = 0;
     TestCertificate m_cert;
