@@ -533,8 +533,10 @@ std::unordered_map<int, std::vector<TKVWTotals::ReadLineItem>> lineItemsByArea(c
     AbortIfFailed(SafeOpen(&rows, kMsgId));
     const TKVWTotals::LineItemFields fields(&rows);
     orv::db::Field *area = rows.fieldByName(QStringLiteral("Area"));
+    // A line item without an area belongs to none (a range on an area never reaches it).
     for (rows.first(); !rows.eof(); rows.next())
-        byArea[area->asInteger()].push_back(TKVWTotals::readLineItem(fields, mode == mmMold));
+        if (!area->isNull())
+            byArea[area->asInteger()].push_back(TKVWTotals::readLineItem(fields, mode == mmMold));
     return byArea;
 }
 

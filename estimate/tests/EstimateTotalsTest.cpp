@@ -531,6 +531,19 @@ TEST_F(EstimateTotalsTest, TotalsStayWithTheirEstimate)
     EXPECT_DOUBLE_EQ(field("RCV"), 100);
 }
 
+// A line item without an area is in no area's totals, not even in those of an area
+// numbered 0.
+TEST_F(EstimateTotalsTest, ALineItemWithoutAnAreaCountsNowhere)
+{
+    addArea(0, 1, 0, "Entry");
+    addItem(0, 10, 0);
+    appendRow(repairs, {{"Unique", 500}, {"Scope", 1}, {"Mat_RCV", 1000.0}});
+    TKVWEstimate e(&estimate);
+    ASSERT_NE(e.FindArea(0), nullptr);
+    EXPECT_DOUBLE_EQ(e.FindArea(0)->GetRCV(ckAll), 10);
+    EXPECT_DOUBLE_EQ(e.GetRCV(ckAll), 10);
+}
+
 // Totals built once are taken again only while they are still that build of the row's
 // estimate and nothing they were built from changed since; they are then written into the
 // row again as a build would. Any change makes them anew.
