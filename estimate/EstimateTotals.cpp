@@ -14,7 +14,7 @@
 #include "platform/db/TableOps.h"
 
 #include <iterator>
-#include <optional>
+#include <unordered_map>
 #include <utility>
 
 TKVWEstimate *CurrentEstimate = nullptr;
@@ -35,10 +35,10 @@ bool inMatrix(int index)
     return index >= 0 && index < TKVWTotals::kTrades;
 }
 
-void reportTradeOutOfRange(const orv::db::Field *name)
+void reportTradeOutOfRange(const QString &name)
 {
     orv::Messages().messageDlg(QStringLiteral("Trade/Subtrade Limit Exceeded in Line Item.") + QLatin1Char('\r')
-                                   + (name ? name->asString() : QString()) + QLatin1Char('\r')
+                                   + name + QLatin1Char('\r')
                                    + QStringLiteral("Fix Trade/Subtrade Values in Item Override Screen")
                                    + QLatin1Char('\r') + QStringLiteral("or Call ORVANE Tech Support."),
                                orv::MsgDlgType::Error, orv::mbOK);
@@ -313,17 +313,28 @@ void TKVWTotals::AddTotals(const TKVWTotals &other)
                 makeCell(t, s)->Add(*c);
 }
 
-void TKVWTotals::addLineItem(const LineItemFields &row, bool mold)
+TKVWTotals::ReadLineItem TKVWTotals::readLineItem(const LineItemFields &row, bool mold)
 {
-    const TKVWBaseTotals b = lineItemBuckets(row, mold);
-    Add(b);
-    const int t = row.trade ? row.trade->asInteger() : 0;
-    const int s = row.subtrade ? row.subtrade->asInteger() : 0;
-    if (!inMatrix(t) || !inMatrix(s)) {
-        reportTradeOutOfRange(row.name);
+    ReadLineItem item{lineItemBuckets(row, mold), row.trade ? row.trade->asInteger() : 0,
+                      row.subtrade ? row.subtrade->asInteger() : 0, QString()};
+    if ((!inMatrix(item.trade) || !inMatrix(item.subtrade)) && row.name)
+        item.name = row.name->asString();
+    return item;
+}
+
+void TKVWTotals::addLineItem(const ReadLineItem &item)
+{
+    Add(item.buckets);
+    if (!inMatrix(item.trade) || !inMatrix(item.subtrade)) {
+        reportTradeOutOfRange(item.name);
         return;
     }
-    makeCell(t, s)->Add(b);
+    makeCell(item.trade, item.subtrade)->Add(item.buckets);
+}
+
+void TKVWTotals::addLineItem(const LineItemFields &row, bool mold)
+{
+    addLineItem(readLineItem(row, mold));
 }
 
 void TKVWTotals::subtractLineItem(const LineItemFields &row)
@@ -333,7 +344,7 @@ void TKVWTotals::subtractLineItem(const LineItemFields &row)
     const int t = row.trade ? row.trade->asInteger() : 0;
     const int s = row.subtrade ? row.subtrade->asInteger() : 0;
     if (!inMatrix(t) || !inMatrix(s)) {
-        reportTradeOutOfRange(row.name);
+        reportTradeOutOfRange(row.name ? row.name->asString() : QString());
         return;
     }
     TKVWBaseTotals *c = makeCell(t, s);
@@ -470,15 +481,20 @@ double TKVWNonMoldTotals::GetACV(int kind) const
 
 namespace {
 
-// The area's line items (the parameter :Area) in user order, with the fields that the
-// totals read of them in `mode`, as far as the table's layout has them: a field the layout
-// lacks is left out and reads as 0, as it does from the table.
-QString areaLineItemsSql(const orv::db::TableDef &layout, int mode)
+// The area's line items (the parameter :Area), or with `allAreas` every line item with its
+// area first, in user order, with the fields that the totals read of them in `mode`, as far
+// as the table's layout has them: a field the layout lacks is left out and reads as 0, as it
+// does from the table. The order is the one a table on the index gives (its keys compared
+// as the index compares them, then the row's place in the file), so that the rows are added
+// in the order of a walk through the table.
+QString areaLineItemsSql(const orv::db::TableDef &layout, int mode, bool allAreas = false)
 {
     QStringList names;
     for (const orv::db::FieldDef &f : layout.fields)
         names << f.name;
     QStringList columns;
+    if (allAreas)
+        columns << orv::db::checkedIdentifier(QStringLiteral("Area"), names);
     auto take = [&](const auto &fields) {
         for (const char *name : fields)
             if (layout.fieldIndex(QLatin1String(name)) >= 0)
@@ -491,11 +507,37 @@ QString areaLineItemsSql(const orv::db::TableDef &layout, int mode)
         || userOrder->fields.front().compare(QLatin1String("Area"), Qt::CaseInsensitive) != 0)
         throw orv::EDatabaseError(QStringLiteral("The line-item table has no user order by area."));
     QStringList order;
-    for (const QString &key : userOrder->fields.mid(1))
-        order << orv::db::checkedIdentifier(key, names) + (userOrder->descending ? QStringLiteral(" DESC") : QString());
+    for (const QString &key : userOrder->fields.mid(allAreas ? 0 : 1)) {
+        const int field = layout.fieldIndex(key);
+        const bool noCase = userOrder->caseInsensitive && field >= 0 && orv::db::isTextType(layout.fields[field].type);
+        order << orv::db::checkedIdentifier(key, names) + (noCase ? QStringLiteral(" COLLATE NOCASE") : QString())
+                     + (userOrder->descending ? QStringLiteral(" DESC") : QString());
+    }
+    order << QStringLiteral("rowid");
     return QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("Area") : columns.join(QStringLiteral(", ")))
-           + QStringLiteral(" FROM Repairs WHERE Area = :Area")
-           + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));
+           + QStringLiteral(" FROM Repairs") + (allAreas ? QString() : QStringLiteral(" WHERE Area = :Area"))
+           + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+// The line items of the claim folder (whose Repairs.db has the layout `layout`) by area,
+// each area's in user order, read as totals in `mode` read them. A failure to read is
+// shown and aborts.
+std::unordered_map<int, std::vector<TKVWTotals::ReadLineItem>> lineItemsByArea(const QString &claimFolder,
+                                                                               const orv::db::TableDef &layout, int mode)
+{
+    std::unordered_map<int, std::vector<TKVWTotals::ReadLineItem>> byArea;
+    if (mode != mmAll && mode != mmMold)
+        return byArea;
+    orv::db::Query rows(claimFolder, areaLineItemsSql(layout, mode, true));
+    rows.setObjectName(QStringLiteral("repairs.db")); // a failure names the table
+    AbortIfFailed(SafeOpen(&rows, kMsgId));
+    const TKVWTotals::LineItemFields fields(&rows);
+    orv::db::Field *area = rows.fieldByName(QStringLiteral("Area"));
+    // A line item without an area belongs to none (a range on an area never reaches it).
+    for (rows.first(); !rows.eof(); rows.next())
+        if (!area->isNull())
+            byArea[area->asInteger()].push_back(TKVWTotals::readLineItem(fields, mode == mmMold));
+    return byArea;
 }
 
 } // namespace
@@ -548,6 +590,15 @@ void TKVWAreaTotals::loadFromRepairs(orv::db::DataSet *repairs, const LineItemFi
     repairs->setRange({AreaID}, {AreaID});
     repairs->first();
     addRows(repairs, fields);
+}
+
+void TKVWAreaTotals::loadFromRows(const std::vector<ReadLineItem> &rows)
+{
+    Clear();
+    if (MoldMode != mmAll && MoldMode != mmMold)
+        return;
+    for (const ReadLineItem &row : rows)
+        addLineItem(row);
 }
 
 void TKVWAreaTotals::addRows(orv::db::DataSet *rows, const LineItemFields &fields)
@@ -805,6 +856,30 @@ void ReplaceCurrentEstimate(orv::db::Table *estimate)
     CurrentEstimate = new TKVWEstimate(estimate);
 }
 
+TKVWEstimateSources::TKVWEstimateSources(const QString &claimFolder)
+    : m_folder(claimFolder),
+      m_versions{orv::db::tableFileVersion(claimFolder, QStringLiteral("areas.db")),
+                 orv::db::tableFileVersion(claimFolder, QStringLiteral("repairs.db"))}
+{
+}
+
+bool RenewCurrentEstimate(orv::db::Table *estimate, quint64 build, const TKVWEstimateSources &sources)
+{
+    const TKVWEstimate *current = CurrentEstimate;
+    const bool same = current && estimate && estimate->active() && build != 0 && current->BuildNumber() == build
+                      && current->EstimateDataSet() == estimate && current->MoldMode == mmAll
+                      && current->EstimateID == estimate->fieldByName(QStringLiteral("UniqueTransaction"))->asInteger()
+                      && current->EstimateType == estimate->fieldByName(QStringLiteral("EstimateType"))->asInteger()
+                      && current->Description == estimate->fieldByName(QStringLiteral("Description"))->asString()
+                      && sources.unchanged();
+    if (!same) {
+        ReplaceCurrentEstimate(estimate);
+        return false;
+    }
+    CurrentEstimate->Retotal();
+    return true;
+}
+
 TKVWAreaTotals *TKVWEstimate::FindArea(int areaId) const
 {
     for (int n = 1; n <= m_tree->NodeCount(); ++n)
@@ -815,6 +890,8 @@ TKVWAreaTotals *TKVWEstimate::FindArea(int areaId) const
 
 void TKVWEstimate::Build(const QString &claimFolder)
 {
+    static quint64 builds = 0;
+    m_build = ++builds;
     m_tree->ClearNodes();
     Clear();
 
@@ -838,9 +915,12 @@ void TKVWEstimate::Build(const QString &claimFolder)
         ~CloseWait() { CloseWaitAnim(w); }
     } closeWait{wait};
 
-    std::optional<LineItemFields> lineFields;
+    // An area's rows taken by a range on the table each time cost most of the build: all
+    // line items are read in one query instead, in the same order.
+    std::unordered_map<int, std::vector<ReadLineItem>> lineItems;
     if (repairs)
-        lineFields.emplace(repairs.get());
+        lineItems = lineItemsByArea(claimFolder, repairs->definition(), MoldMode);
+    static const std::vector<ReadLineItem> noRows;
     orv::db::Field *estimateId = areas.fieldByName(QStringLiteral("EstimateID"));
     orv::db::Field *unique = areas.fieldByName(QStringLiteral("UniqueTransaction"));
     orv::db::Field *parent = areas.fieldByName(QStringLiteral("ParentID"));
@@ -860,8 +940,10 @@ void TKVWEstimate::Build(const QString &claimFolder)
         m_tree->AddChild(parent->asInteger(), description->asString(), std::move(totals));
         // A failure while reading goes to the caller with its message: totals missing an
         // area must not be written as if they were whole.
-        if (kind != akGroup && repairs)
-            area->loadFromRepairs(repairs.get(), *lineFields);
+        if (kind != akGroup && repairs) {
+            const auto rows = lineItems.find(area->AreaID);
+            area->loadFromRows(rows == lineItems.end() ? noRows : rows->second);
+        }
     }
     Retotal();
 }

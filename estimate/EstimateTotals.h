@@ -7,8 +7,11 @@
 #include <QString>
 #include <QTreeWidget>
 
+#include "platform/db/TableOps.h"
+
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orv::db {
@@ -110,6 +113,16 @@ public:
     void addLineItem(const LineItemFields &row, bool mold);
     void subtractLineItem(const LineItemFields &row);
 
+    // A line item's buckets as read from its row (its ordinary values or their mold
+    // copies), kept to be added later exactly as addLineItem adds the row.
+    struct ReadLineItem {
+        TKVWBaseTotals buckets;
+        int trade = 0, subtrade = 0;
+        QString name; // read only when the trade or subtrade is outside the matrix
+    };
+    static ReadLineItem readLineItem(const LineItemFields &row, bool mold);
+    void addLineItem(const ReadLineItem &item);
+
 private:
     const TKVWBaseTotals *cell(int trade, int subtrade) const;
     TKVWBaseTotals *makeCell(int trade, int subtrade);
@@ -175,6 +188,8 @@ public:
     bool LoadFromRepairs(orv::db::DataSet *repairs);
     // The same without catching: a failure goes to the caller.
     void loadFromRepairs(orv::db::DataSet *repairs, const LineItemFields &fields);
+    // Clears the totals and adds `rows` (this area's line items read in user order).
+    void loadFromRows(const std::vector<ReadLineItem> &rows);
 
     int AreaID;   // UniqueTransaction in Areas.db
     int AreaKind; // TAreaKind
@@ -252,6 +267,8 @@ public:
 
     TAreaTree *Tree() const { return m_tree; }
     orv::db::Table *EstimateDataSet() const { return m_dataSet; }
+    // Numbers the builds of this process: a later build has a higher number.
+    quint64 BuildNumber() const { return m_build; }
 
     QString Description;
     int EstimateID = 0;
@@ -265,9 +282,27 @@ private:
 
     orv::db::Table *m_dataSet;
     TAreaTree *m_tree;
+    quint64 m_build = 0;
+};
+
+// The stored versions of the files that an estimate's totals are built from (the claim
+// folder's Areas.db and Repairs.db), taken before a build: while the files are found as
+// taken, totals built since still hold.
+class TKVWEstimateSources {
+public:
+    explicit TKVWEstimateSources(const QString &claimFolder);
+    bool unchanged() const { return TKVWEstimateSources(m_folder).m_versions == m_versions; }
+
+private:
+    QString m_folder;
+    std::array<std::optional<orv::db::TableFileVersion>, 2> m_versions;
 };
 
 // The estimate being edited or printed; made and freed by the screens that open one.
 extern TKVWEstimate *CurrentEstimate;
 // Frees CurrentEstimate and makes it anew on the current row of `estimate`.
 void ReplaceCurrentEstimate(orv::db::Table *estimate);
+// The same, unless CurrentEstimate is still build `build` of this row's estimate and the
+// files were found as `sources` took them before that build: its totals are then only
+// summed and written again, as a build ends. Gives whether they were kept.
+bool RenewCurrentEstimate(orv::db::Table *estimate, quint64 build, const TKVWEstimateSources &sources);

@@ -559,7 +559,9 @@ void TForm_EstimatePrint::PrepareOptions()
     if (!SingleArea) {
         if (!EstimateTable->locate(QStringLiteral("UniqueTransaction"), {RecordID}))
             throw orv::Exception(QStringLiteral("The estimate to print was not found."));
+        m_preparedSources = std::make_unique<TKVWEstimateSources>(EstimateTable->databaseName());
         ReplaceCurrentEstimate(EstimateTable);
+        m_preparedBuild = CurrentEstimate->BuildNumber();
         if (DBRegistry)
             DBRegistry->Select(EstimateTable->fieldByName(QStringLiteral("DatabaseName"))->asString(),
                                EstimateTable->fieldByName(QStringLiteral("GMTName"))->asString());
@@ -846,7 +848,13 @@ void TForm_EstimatePrint::BeginPrint()
 {
     if (!SingleArea && EstimateTable && EstimateTable->active()) {
         EstimateTable->locate(QStringLiteral("UniqueTransaction"), {RecordID});
-        ReplaceCurrentEstimate(EstimateTable);
+        // Printing right after the options were prepared, the totals built then are taken
+        // when nothing they were built from changed since; any later print builds anew.
+        const std::unique_ptr<TKVWEstimateSources> sources = std::move(m_preparedSources);
+        if (sources)
+            RenewCurrentEstimate(EstimateTable, std::exchange(m_preparedBuild, 0), *sources);
+        else
+            ReplaceCurrentEstimate(EstimateTable);
         if (DBRegistry)
             DBRegistry->Select(EstimateTable->fieldByName(QStringLiteral("DatabaseName"))->asString(),
                                EstimateTable->fieldByName(QStringLiteral("GMTName"))->asString());

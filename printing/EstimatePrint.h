@@ -27,6 +27,7 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 class TKVWEstimate;
+class TKVWEstimateSources;
 class TKVWNonMoldTotals;
 class TForm_EstimatePrint;
 struct TAreaPictureCache;
@@ -249,4 +250,9 @@ private:
     int m_dimensionLines = 0; // the lines the main dimensions of the area header fill
     // The user's disclaimer, read on the first footer of a print for every page after it.
     std::optional<QString> m_disclaimer;
+    // The estimate's totals that preparing the options built (their build number and the
+    // files as found before it): the first print that follows takes them while they hold,
+    // instead of building them again.
+    quint64 m_preparedBuild = 0;
+    std::unique_ptr<TKVWEstimateSources> m_preparedSources;
 };

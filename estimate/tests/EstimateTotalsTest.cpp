@@ -389,6 +389,8 @@ protected:
     // Moves `repairs` to the line item `unique`.
     void at(int unique) { ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {unique})) << unique; }
 
+    // The room reloaded alone, and the room as the whole estimate's build reads it, against
+    // a walk through the table.
     void expectSameAsAWalk(int mode)
     {
         SCOPED_TRACE(mode == mmAll ? "ordinary values" : mode == mmMold ? "mold copies" : "no values");
@@ -406,7 +408,18 @@ protected:
         TKVWAreaTotals walked(kRoom, akArea, mode);
         walked.loadFromRepairs(&lines, TKVWTotals::LineItemFields(&lines));
         EXPECT_EQ(loadTexts, walkMessages->texts());
+        {
+            SCOPED_TRACE("reloaded");
+            expectSameTotals(loaded, walked);
+        }
+        TKVWEstimate built(&estimate, mode);
+        ASSERT_NE(built.FindArea(kRoom), nullptr);
+        SCOPED_TRACE("built");
+        expectSameTotals(*built.FindArea(kRoom), walked);
+    }
 
+    static void expectSameTotals(const TKVWTotals &loaded, const TKVWTotals &walked)
+    {
         constexpr double cent = 0.005;
         for (int kind : {ckAll, ckLabor, ckMaterial, ckEquipment}) {
             SCOPED_TRACE(kind);
@@ -516,6 +529,59 @@ TEST_F(EstimateTotalsTest, TotalsStayWithTheirEstimate)
     EXPECT_DOUBLE_EQ(field("RCV"), 7);
     ASSERT_TRUE(estimate.findKey({1}));
     EXPECT_DOUBLE_EQ(field("RCV"), 100);
+}
+
+// A line item without an area is in no area's totals, not even in those of an area
+// numbered 0.
+TEST_F(EstimateTotalsTest, ALineItemWithoutAnAreaCountsNowhere)
+{
+    addArea(0, 1, 0, "Entry");
+    addItem(0, 10, 0);
+    appendRow(repairs, {{"Unique", 500}, {"Scope", 1}, {"Mat_RCV", 1000.0}});
+    TKVWEstimate e(&estimate);
+    ASSERT_NE(e.FindArea(0), nullptr);
+    EXPECT_DOUBLE_EQ(e.FindArea(0)->GetRCV(ckAll), 10);
+    EXPECT_DOUBLE_EQ(e.GetRCV(ckAll), 10);
+}
+
+// Totals built once are taken again only while they are still that build of the row's
+// estimate and nothing they were built from changed since; they are then written into the
+// row again as a build would. Any change makes them anew.
+TEST_F(EstimateTotalsTest, RenewedTotalsAreKeptOnlyWhileTheirFilesAreUnchanged)
+{
+    addArea(10, 1, 0, "Kitchen");
+    addItem(10, 100, 0);
+    appendRow(estimate, {{"UniqueTransaction", 2}, {"EstimateType", 2}, {"Description", "Garage"}});
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        bool kept;
+        double rcv;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, true, 100},
+        {"a line item changed", [&] { editRow(repairs, {{"Mat_RCV", 130.0}}); }, false, 130},
+        {"a line item added", [&] { addItem(10, 20, 0); }, false, 150},
+        {"an area added", [&] { addArea(11, 2, 0, "Bath"); }, false, 150},
+        {"another build made meanwhile", [&] { ReplaceCurrentEstimate(&estimate); }, false, 150},
+        {"the estimate renamed", [&] { editRow(estimate, {{"Description", "Main house"}}); }, false, 150},
+        {"another estimate's row current", [&] { ASSERT_TRUE(estimate.findKey({2})); }, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(estimate.findKey({1}));
+        const TKVWEstimateSources sources(dir.path());
+        ReplaceCurrentEstimate(&estimate);
+        const quint64 build = CurrentEstimate->BuildNumber();
+        c.change();
+        editRow(estimate, {{"RCV", 1.0}}); // the renewal writes the row again
+        EXPECT_EQ(RenewCurrentEstimate(&estimate, build, sources), c.kept);
+        ASSERT_NE(CurrentEstimate, nullptr);
+        EXPECT_EQ(CurrentEstimate->BuildNumber() == build, c.kept);
+        EXPECT_DOUBLE_EQ(CurrentEstimate->GetRCV(ckAll), c.rcv);
+        EXPECT_DOUBLE_EQ(field("RCV"), c.rcv);
+    }
+    delete CurrentEstimate;
 }
 
 TEST_F(EstimateTotalsTest, WaitWindowAboveTwoHundredFiftyItems)

@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <limits>
@@ -100,6 +101,32 @@ bool tableExists(const QString &databaseName, const QString &tableName)
 int openTableFileCount()
 {
     return openConnectionCount();
+}
+
+std::optional<TableFileVersion> tableFileVersion(const QString &databaseName, const QString &tableName)
+{
+    const QString path = tablePath(databaseName, tableName);
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The file's header: its format text, then at byte 24 the change counter that every
+    // commit of a write moves on (the rollback journal keeps it so; see SqliteDb.cpp). Read
+    // without a lock while a commit is under way it gives the old or the new count, and
+    // either differs from what a look after the commit sees unless the commit was made.
+    const QByteArray header = file.read(28);
+    if (header.size() < 28 || !header.startsWith(QByteArrayLiteral("SQLite format 3")))
+        return std::nullopt;
+    TableFileVersion v;
+    v.device = quint64(st.st_dev);
+    v.inode = quint64(st.st_ino);
+    v.size = qint64(st.st_size);
+    v.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    for (int i = 24; i < 28; ++i)
+        v.changeCounter = (v.changeCounter << 8) | quint8(header[i]);
+    return v;
 }
 
 void createTable(const QString &databaseName, const QString &tableName, const TableDef &def)

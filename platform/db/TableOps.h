@@ -15,6 +15,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orv::db {
@@ -136,6 +137,19 @@ int rebuildTable(const QString &databaseName, const QString &tableName);
 // The number of table files this process holds open (the engine's connections); files
 // kept open only by a KeepTableFilesOpen do not count.
 int openTableFileCount();
+
+// A table file's version as stored, told from the file itself without opening it as a
+// table: two looks give the same version only when nothing was committed to the file in
+// between (by this process or any other) and no other file was put in its place. Work
+// that reads a table and keeps what it made can ask later whether it still holds.
+struct TableFileVersion {
+    quint64 device = 0, inode = 0;
+    qint64 size = 0, modifiedNs = 0;
+    quint32 changeCounter = 0; // moves with every committed write
+    bool operator==(const TableFileVersion &) const = default;
+};
+// None when the table file does not exist or cannot be read as one.
+std::optional<TableFileVersion> tableFileVersion(const QString &databaseName, const QString &tableName);
 
 // While one lives (on this thread), a table file that the engine opens stays open until
 // it ends, instead of closing with the last table on it: work that opens the same few

@@ -502,6 +502,54 @@ TEST_F(EstimatePrintTest, ADescriptionLongerThanAPage)
     EXPECT_LT(lastPageCount, 10);
 }
 
+// The totals built as the options are prepared serve the print that follows only while the
+// line items stay as they were: a line item changed after preparing, or between two prints,
+// is totalled as it is printed; two prints of the same items give the same pages.
+TEST_F(EstimatePrintTest, EveryPrintTotalsTheLineItemsAsTheyStandThen)
+{
+    const auto raiseRoofShingles = [&](double by) {
+        orv::db::Table repairs(claimDir, QStringLiteral("Repairs.db"));
+        repairs.open();
+        ASSERT_TRUE(repairs.locate(QStringLiteral("Unique"), {4001}));
+        repairs.edit();
+        for (const char *name : {"Mat_RCV", "Mat_ACV", "RCV", "ACV"})
+            repairs.fieldByName(QLatin1String(name))->setValue(repairs.fieldByName(QLatin1String(name))->asFloat() + by);
+        repairs.post();
+    };
+    const auto prepared = [] {
+        std::unique_ptr<TForm_GPrint> manager(TForm_GPrint::CreateForKind(nullptr, 2));
+        auto *estimate = static_cast<TForm_EstimatePrint *>(manager->PrintList().front());
+        estimate->CBMold->setChecked(false);
+        estimate->CBNonmold->setChecked(false);
+        return manager;
+    };
+    const auto noMismatch = [&] {
+        EXPECT_TRUE(messages->texts().filter(QStringLiteral("An error has been encountered")).isEmpty())
+            << messages->texts().join(QLatin1Char('\n')).toStdString();
+        messages->clear();
+    };
+
+    std::unique_ptr<TForm_GPrint> manager = prepared();
+    const QString before = printText(*manager);
+    ASSERT_TRUE(before.contains(QLatin1String("Totals For Main Roof")));
+    EXPECT_EQ(printText(*manager), before);
+    noMismatch();
+
+    raiseRoofShingles(1000);
+    const QString raised = printText(*manager);
+    EXPECT_NE(raised, before);
+    noMismatch();
+
+    std::unique_ptr<TForm_GPrint> again = prepared();
+    raiseRoofShingles(-1000);
+    EXPECT_EQ(printText(*again), before);
+    noMismatch();
+    raiseRoofShingles(1000);
+    std::unique_ptr<TForm_GPrint> third = prepared();
+    EXPECT_EQ(printText(*third), raised);
+    noMismatch();
+}
+
 TEST_F(EstimatePrintTest, ANamedOptionSetIsFoundByValue)
 {
     orv::db::Table options(root.path(), QStringLiteral("epopts.db"));

@@ -934,3 +934,60 @@ TEST(FileReplacement, AJournalLeftByAKillIsCompletedAndStrayStagedFilesGo)
     // Names that would leave the folder are never journalled.
     EXPECT_THROW(replaceFilesAsOneUnit(folder, {{QStringLiteral("x"), QStringLiteral("../a.txt")}}), orv::EFileError);
 }
+
+// A table file's stored version stays while the file is only read, and moves with every
+// committed write, by this process or by another program, and when another file takes
+// its place; a missing file has none.
+TEST_F(TableOpsTest, AStoredVersionMovesWithEveryCommittedWriteAndReplacement)
+{
+    fill("A.db", 2);
+    fill("B.db", 2);
+    EXPECT_FALSE(tableFileVersion(dir.path(), "Missing.db"));
+    struct Case {
+        const char *what;
+        bool moves;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"rows read", false, [&] { EXPECT_EQ(column("A.db", "ID"), (QStringList{"1", "2"})); }},
+        {"a post of this process", true,
+         [&] {
+             Table t(dir.path(), "A.db");
+             t.open();
+             t.edit();
+             t.fieldByName("Cost")->setAsFloat(9.25);
+             t.post();
+         }},
+        {"an edit posted unchanged", false,
+         [&] {
+             Table t(dir.path(), "A.db");
+             t.open();
+             t.edit();
+             t.post();
+         }},
+        {"another program's write", true,
+         [&] {
+             sqlite3 *db = nullptr;
+             ASSERT_EQ(sqlite3_open(QFile::encodeName(tablePath(dir.path(), "A.db")).constData(), &db), SQLITE_OK);
+             char *error = nullptr;
+             sqlite3_exec(db, "CREATE TABLE OtherProgram (x)", nullptr, nullptr, &error);
+             EXPECT_EQ(error, nullptr) << error;
+             sqlite3_free(error);
+             sqlite3_close(db);
+         }},
+        {"another file put in its place", true,
+         [&] {
+             ASSERT_TRUE(QFile::remove(tablePath(dir.path(), "A.db")));
+             ASSERT_TRUE(QFile::copy(tablePath(dir.path(), "B.db"), dir.file("A.db")));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<TableFileVersion> before = tableFileVersion(dir.path(), "A.db");
+        ASSERT_TRUE(before);
+        c.change();
+        const std::optional<TableFileVersion> after = tableFileVersion(dir.path(), "A.db");
+        ASSERT_TRUE(after);
+        EXPECT_EQ(*before != *after, c.moves);
+    }
+}
