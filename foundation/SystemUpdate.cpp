@@ -180,7 +180,7 @@ public:
                 const QString file = QFileInfo(path).fileName();
                 // Taking the file rolls back a change that a kill cut short, before its
                 // bytes are copied.
-                m_holds.push_back(std::make_unique<orv::db::TableFileChange>(folder, file, true));
+                m_holds.push_back(std::make_unique<orv::db::TableFileHold>(folder, file));
                 m_held << file;
                 if (!copied.contains(name))
                     continue;
@@ -240,13 +240,12 @@ private:
     {
         m_scratch.reset();
         QDir(m_stage).removeRecursively();
-        // Nothing was written through them: each ends without a change.
         m_holds.clear();
     }
 
     QString m_folder, m_stage;
     std::optional<orv::db::ScratchFolder> m_scratch;
-    std::vector<std::unique_ptr<orv::db::TableFileChange>> m_holds;
+    std::vector<std::unique_ptr<orv::db::TableFileHold>> m_holds;
     QStringList m_held;   // the folder's tables held, by their file names there
     QStringList m_copied; // those of them copied into the stage
 };
