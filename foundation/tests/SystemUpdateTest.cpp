@@ -18,6 +18,7 @@
 #include "platform/testsupport/ChildWork.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
