@@ -2,12 +2,19 @@
 // version (10 drawers of 100 claims, each with estimates and line items), which changes
 // every table of every folder. ORV_BENCH_CLAIMS sets another number of claims. Every
 // repetition updates its own fresh copy of the older root, so that each does the whole work.
+// Beside it, in the same iteration and on another fresh copy, the anchor: a plain SQLite
+// script making the same changes to every claim folder's tables (the new columns, the
+// stored layout, the fix-ups' statements and the role rows), each table in one durable
+// transaction as SQLite makes it by default. The counters give both per claim folder
+// (medians of the iterations) and their ratio.
 
 #include "QtBenchMain.h"
+#include "bench/BenchAnchor.h"
 
 #include "foundation/DataRoot.h"
 #include "foundation/MakeDataRoot.h"
 #include "foundation/SystemUpdate.h"
+#include "foundation/UpdateFieldLists.h"
 #include "foundation/tests/DataRootFixture.h"
 #include "foundation/tests/OldDataRootFixture.h"
 #include "platform/db/Field.h"
@@ -18,7 +25,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +77,82 @@ struct OldDataRoot {
     }
 };
 
+// The anchor's changes to one claim folder, straight through the SQLite C API.
+void updateWithPlainSqlite(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const TableUpdate &u : tableUpdates(SchemaGroup::Claim)) {
+        const QStringList found = dir.entryList({QLatin1String(u.fileName)}, QDir::Files);
+        if (found.isEmpty())
+            continue;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(dir.filePath(found.first())).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open a table");
+        const auto exec = [&](const QString &sql) {
+            char *error = nullptr;
+            if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+                const std::string text = error ? error : "sqlite error";
+                sqlite3_free(error);
+                throw std::runtime_error(text + ": " + sql.toStdString());
+            }
+        };
+        const auto rows = [&](const QString &sql) {
+            QStringList out;
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+            while (st && sqlite3_step(st) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+            return out;
+        };
+        exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE"));
+        const QString table =
+            rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND substr(name, 1, 2) <> '__'"))
+                .value(0);
+        const QString quoted = QLatin1Char('"') + table + QLatin1Char('"');
+        QStringList columns = rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
+        for (const char *dropped : u.droppedFields)
+            if (columns.contains(QLatin1String(dropped), Qt::CaseInsensitive))
+                exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN \"%2\"").arg(quoted, QLatin1String(dropped)));
+        for (const TMyFieldType &f : u.addedFields)
+            if (!columns.contains(QLatin1String(f.name), Qt::CaseInsensitive))
+                exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN \"%2\"").arg(quoted, QLatin1String(f.name)));
+        // The stored layout is written again.
+        exec(QStringLiteral("UPDATE __orv_meta SET value = value"));
+        const QString name = QString::fromLatin1(u.fileName).toLower();
+        if (name == QLatin1String("claims.db")) {
+            exec(QStringLiteral("UPDATE %1 SET SRVClaimID = 0, CLVersion = 1, CLVerDate = date('now') "
+                                "WHERE SRVClaimID IS NULL AND CLVersion IS NULL AND CLVerDate IS NULL").arg(quoted));
+        } else if (name == QLatin1String("estimate.db")) {
+            for (const char *set : {"2 WHERE EstimateType = 9 AND UseRate", "4 WHERE EstimateType = 9 AND NOT UseRate"})
+                exec(QStringLiteral("UPDATE %1 SET NewSTMethod = %2").arg(quoted, QLatin1String(set)));
+        } else if (name == QLatin1String("repairs.db")) {
+            exec(QStringLiteral("UPDATE %1 SET RCV = Quantity * coalesce(UCMaterial, 0), STAmount = 0 WHERE Estimate = 1")
+                     .arg(quoted));
+        } else if (name == QLatin1String("form.db")) {
+            exec(QStringLiteral("UPDATE %1 SET Version = 1 WHERE Version IS NULL OR Version = 0").arg(quoted));
+        } else if (name == QLatin1String("localpb.db")) {
+            for (int index = -6; index >= -9; --index)
+                exec(QStringLiteral("INSERT INTO %1 (MTIndex) VALUES (%2)").arg(quoted).arg(index));
+        }
+        exec(QStringLiteral("COMMIT"));
+        sqlite3_close_v2(db);
+    }
+}
+
+// A fresh copy of the older root, its dirty pages written out before a clock runs:
+// otherwise the first forced writes pay for writing the whole copy.
+QString freshCopy(const QString &root, const QString &copy)
+{
+    orv::test::copyFolder(root, copy);
+    if (const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+    return copy;
+}
+
 OldDataRoot &dataRoot()
 {
     static OldDataRoot r;
@@ -77,26 +163,31 @@ void BM_UpdateOlderDataRoot(benchmark::State &state)
 {
     OldDataRoot &r = dataRoot();
     static int run = 0;
+    SideTimes ours, script;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString copy = QDir(r.dir.path()).filePath(QStringLiteral("run%1").arg(++run));
-        orv::test::copyFolder(r.root, copy);
-        // The copy's dirty pages are written out before the clock runs: otherwise the
-        // update's own forced writes pay for writing the whole copy.
-        if (const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_DIRECTORY); fd >= 0) {
-            ::syncfs(fd);
-            ::close(fd);
-        }
+        const QString copy = freshCopy(r.root, QDir(r.dir.path()).filePath(QStringLiteral("run%1").arg(++run)));
         orv::test::pointDataRootAt(copy);
         if (!IsSystemUpdateNeeded(copy)) {
             state.SkipWithError("the copy needs no update");
             break;
         }
         state.ResumeTiming();
-        RunSystemUpdate(copy, false);
+        ours.time([&] { RunSystemUpdate(copy, false); });
         state.PauseTiming();
         const bool done = !IsSystemUpdateNeeded(copy);
         QDir(copy).removeRecursively();
+        // The anchor on a copy of its own.
+        const QString plain = freshCopy(r.root, QDir(r.dir.path()).filePath(QStringLiteral("plain%1").arg(run)));
+        QStringList folders;
+        for (int n = 0; n < kClaims; ++n)
+            folders << QDir(plain).filePath(
+                QStringLiteral("KVWUSER/%1.kvd/%2.kvw").arg(n / kClaimsPerDrawer + 1).arg(n));
+        script.time([&] {
+            for (const QString &folder : folders)
+                updateWithPlainSqlite(folder);
+        });
+        QDir(plain).removeRecursively();
         state.ResumeTiming();
         if (!done) {
             state.SkipWithError("the update left the root in need of an update");
@@ -105,6 +196,13 @@ void BM_UpdateOlderDataRoot(benchmark::State &state)
     }
     orv::test::pointDataRootAt(r.root);
     state.counters["claims"] = kClaims;
+    // Per claim folder (the whole run over the claims: the root's own tables are a few
+    // folders' worth more for the update).
+    for (SideTimes *side : {&ours, &script})
+        for (std::vector<double> *times : {&side->wall, &side->cpu})
+            for (double &t : *times)
+                t /= kClaims;
+    setAnchorCounters(state, ours, script, "script");
 }
 BENCHMARK(BM_UpdateOlderDataRoot)->Iterations(3)->Unit(benchmark::kSecond);
 

@@ -148,10 +148,12 @@ bool lockClaimInSlot(int slot, const QString &claimDir, const QString &fileNumbe
         locked = false;
     }
     if (locked) {
-        // A change of the claim that its last holder did not finish is put back before
-        // anyone reads the claim.
+        // A change of the claim that its last holder did not finish is put back, and a
+        // replacement of its tables that a kill cut short (the system-file update's) is
+        // completed, before anyone reads the claim.
         try {
-            if (PutBackKeptClaimTables(claimDir) && FolderTable && FolderTable->active() &&
+            const bool replaced = orv::db::finishFileReplacement(claimDir);
+            if ((PutBackKeptClaimTables(claimDir) || replaced) && FolderTable && FolderTable->active() &&
                 FolderTable->state() == orv::db::DataSetState::Browse)
                 FolderTable->refresh();
         } catch (const orv::Exception &e) {

@@ -11,8 +11,10 @@
 #include "platform/core/Errors.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
+#include "platform/db/FileReplacement.h"
 #include "platform/db/NetLocks.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScratchFolder.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
@@ -150,6 +152,104 @@ QStringList claimFolders(const QString &root)
     return out;
 }
 
+// The tables of a claim folder that the update changes, as copies in a hidden folder of
+// its own ("stage"), and the folder's own tables held from before the copies are made
+// until the changed copies have replaced them (as one unit): by their exclusive open
+// locks, so that no dataset opens them, and by a write transaction on each, so that no
+// statement writes them either. Another workstation's change is refused meanwhile (a
+// statement that waited writes to no replaced file: the engine refuses writes to a file
+// that has moved), never lost. A stage that a kill left is thrown away by the next run;
+// nothing else reads it.
+class StagedTables {
+public:
+    // Holds and copies each table of `copied` that the folder has, and holds each of
+    // `replaced` (tables that the steps make anew in the stage). Throws, having changed
+    // nothing, when a table is busy or cannot be copied.
+    StagedTables(const QString &folder, const QStringList &copied, const QStringList &replaced)
+        : m_folder(folder), m_stage(join(folder, QStringLiteral(".updating")))
+    {
+        QDir(m_stage).removeRecursively();
+        if (!QDir().mkpath(m_stage))
+            throw orv::EFileError(QStringLiteral("Cannot make the folder %1").arg(m_stage));
+        m_scratch.emplace(m_stage);
+        try {
+            for (const QString &name : copied + replaced) {
+                if (!orv::db::tableExists(folder, name))
+                    continue;
+                const QString path = orv::db::tablePath(folder, name);
+                const QString file = QFileInfo(path).fileName();
+                // Taking the file rolls back a change that a kill cut short, before its
+                // bytes are copied.
+                m_holds.push_back(std::make_unique<orv::db::TableFileHold>(folder, file));
+                m_held << file;
+                if (!copied.contains(name))
+                    continue;
+                orv::db::copyFileUnsynced(path, join(m_stage, file));
+                m_copied << file;
+            }
+        } catch (...) {
+            drop();
+            throw;
+        }
+    }
+    ~StagedTables() { drop(); }
+    StagedTables(const StagedTables &) = delete;
+    StagedTables &operator=(const StagedTables &) = delete;
+
+    const QString &path() const { return m_stage; }
+    // How the stage is named in texts, and the folder's name for it.
+    QList<std::pair<QString, QString>> loggedAs() const
+    {
+        QList<std::pair<QString, QString>> out{{m_stage, m_folder}};
+        const QString real = QFileInfo(m_stage).canonicalFilePath();
+        if (!real.isEmpty() && real != m_stage)
+            out.append({real, QFileInfo(m_folder).canonicalFilePath()});
+        return out;
+    }
+
+    // The copies that the steps changed, and the files they made, replace the folder's
+    // (one forced write for each, and four for the unit); the locks then go.
+    void putInPlace()
+    {
+        m_scratch.reset();
+        QStringList changed;
+        const QDir stage(m_stage);
+        for (const QString &file : stage.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+            if (!m_copied.contains(file) || !sameBytes(stage.filePath(file), join(m_folder, file)))
+                changed << file;
+        if (!changed.isEmpty())
+            orv::db::replaceFilesFrom(m_folder, m_stage, changed, m_held);
+        drop();
+    }
+
+private:
+    static bool sameBytes(const QString &a, const QString &b)
+    {
+        QFile x(a), y(b);
+        if (x.size() != y.size() || !x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly))
+            return false;
+        while (!x.atEnd()) {
+            const QByteArray bytes = x.read(1 << 16);
+            if (bytes != y.read(1 << 16))
+                return false;
+        }
+        return y.atEnd();
+    }
+
+    void drop()
+    {
+        m_scratch.reset();
+        QDir(m_stage).removeRecursively();
+        m_holds.clear();
+    }
+
+    QString m_folder, m_stage;
+    std::optional<orv::db::ScratchFolder> m_scratch;
+    std::vector<std::unique_ptr<orv::db::TableFileHold>> m_holds;
+    QStringList m_held;   // the folder's tables held, by their file names there
+    QStringList m_copied; // those of them copied into the stage
+};
+
 // Runs one entry point in the window: a fresh log, the work, then the log shown when
 // anything was logged. The window is freed also when the work raises.
 template <typename Work> void runInWindow(const QString &folder, Work &&work)
@@ -261,9 +361,14 @@ void TForm_Update::LogNote(const QString &title, const QString &message, const Q
     QString entry;
     entry += QStringLiteral("( %1 , %2 )").arg(EntryNumber).arg(FolderNumber) + QString(46, QLatin1Char('-'))
              + QLatin1String("\r\n");
-    entry += QStringLiteral("   Error       :\t") + title + QLatin1String("\r\n");
-    entry += QStringLiteral("   E.Message   :\t") + message + QLatin1String("\r\n");
-    entry += QStringLiteral("   File Name   :\t") + fileName + QLatin1String("\r\n");
+    const auto named = [&](QString text) {
+        for (const auto &[stage, folder] : std::as_const(m_loggedAs))
+            text.replace(stage, folder);
+        return text;
+    };
+    entry += QStringLiteral("   Error       :\t") + named(title) + QLatin1String("\r\n");
+    entry += QStringLiteral("   E.Message   :\t") + named(message) + QLatin1String("\r\n");
+    entry += QStringLiteral("   File Name   :\t") + named(fileName) + QLatin1String("\r\n");
     entry += QStringLiteral("   Date - Time :\t") + now.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" - ")
              + now.toString(QStringLiteral("h:mm:ss AP")) + QLatin1String("\r\n");
     entry += QStringLiteral("   DBCount     :\t") + QString::number(orv::db::openTableFileCount()) + QLatin1String("\r\n");
@@ -438,28 +543,82 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
     // Tables of an older installation come in before anything reads them.
     if (!TakeInParadoxTables(folder, SchemaGroup::Claim))
         return;
+    const QString addFieldTitle = QStringLiteral("Error While Adding new item to Database (DBAddField)");
+    // A replacement of the folder's tables that a kill cut short is completed first.
+    try {
+        orv::db::finishFileReplacement(folder);
+    } catch (const std::exception &e) {
+        LogError(addFieldTitle, FailureMessage(e), folder);
+        return;
+    }
     // The folder is listed once for the many look-ups of its tables below, and each of its
     // files is opened and its layout read once for the many steps on it.
     orv::db::FolderListingScope listing;
     orv::db::KeepTableFilesOpen keepOpen;
-    const auto has = [&](const char *name) { return orv::db::tableExists(folder, QLatin1String(name)); };
-    const bool hadRepairs = has("Repairs.db"), hadEstimate = has("Estimate.db"), hadAreas = has("Areas.db"),
-               hadRoofs = has("Roofs.db"), hadAddons = has("Addons.db"), hadForm = has("Form.db"),
-               hadMaster = has("Master.db"), hadSubEst = has("SubEst.db"), hadHistory = has("History.db"),
-               hadReport = has("Report.db"), hadStruValu = has("StruValu.db");
 
     // A folder whose tables someone else holds open is left as it is, not half-updated.
     for (const TableUpdate &u : tableUpdates(SchemaGroup::Claim)) {
         if (!orv::db::tableExists(folder, QLatin1String(u.fileName)))
             continue;
         if (orv::db::NetLocks::instance().tableInUse(orv::db::tablePath(folder, QLatin1String(u.fileName)))) {
-            LogError(QStringLiteral("Error While Adding new item to Database (DBAddField)"), fieldsText(u),
-                     join(folder, QLatin1String(u.fileName)));
+            LogError(addFieldTitle, fieldsText(u), join(folder, QLatin1String(u.fileName)));
             return;
         }
     }
 
+    // The steps change copies of the tables, which then replace the folder's changed
+    // tables as one unit: a few forced writes for the folder instead of several for each
+    // table, and a kill leaves every table as it was or as the update made it.
+    const bool hadMaster = orv::db::tableExists(folder, QStringLiteral("Master.db")),
+               hadSubEst = orv::db::tableExists(folder, QStringLiteral("SubEst.db"));
+    QStringList copied{QStringLiteral("MTInv.db"), QStringLiteral("MTTS.db")};
+    for (const TableUpdate &u : tableUpdates(SchemaGroup::Claim))
+        copied << QLatin1String(u.fileName);
+    QStringList replaced;
+    if (hadMaster && masterCopy)
+        replaced << QStringLiteral("Master.db");
+    if (!QFileInfo(folder).isDir()) {
+        // No folder (a file of a claim folder's name): the steps say what they miss.
+        SetStatus(label + QStringLiteral(" - ") + folder);
+        updateClaimTables(folder, templateBase, masterCopy, hadMaster, hadSubEst);
+        return;
+    }
+    std::optional<StagedTables> staged;
+    try {
+        staged.emplace(folder, copied, replaced);
+    } catch (const std::exception &e) {
+        LogError(addFieldTitle, FailureMessage(e), folder);
+        return;
+    }
     SetStatus(label + QStringLiteral(" - ") + folder);
+    const auto putInPlace = [&] {
+        m_loggedAs.clear();
+        staged->putInPlace();
+        listing.forget();
+    };
+    m_loggedAs = staged->loggedAs();
+    try {
+        updateClaimTables(staged->path(), templateBase, masterCopy, hadMaster, hadSubEst);
+    } catch (...) {
+        // What the steps finished before the failure stays, as it would in place.
+        orv::IgnoringFailures(putInPlace);
+        throw;
+    }
+    try {
+        putInPlace();
+    } catch (const std::exception &e) {
+        LogError(addFieldTitle, FailureMessage(e), folder);
+    }
+}
+
+void TForm_Update::updateClaimTables(const QString &folder, const QString &templateBase, bool masterCopy,
+                                     bool hadMaster, bool hadSubEst)
+{
+    const auto has = [&](const char *name) { return orv::db::tableExists(folder, QLatin1String(name)); };
+    const bool hadRepairs = has("Repairs.db"), hadEstimate = has("Estimate.db"), hadAreas = has("Areas.db"),
+               hadRoofs = has("Roofs.db"), hadAddons = has("Addons.db"), hadForm = has("Form.db"),
+               hadHistory = has("History.db"), hadReport = has("Report.db"), hadStruValu = has("StruValu.db");
+    orv::db::FolderListingScope listing;
     const auto claimUpdate = [](const char *name) -> const TableUpdate & { return updateOf(SchemaGroup::Claim, name); };
     AddFields(folder, claimUpdate("LocalPB.db"));
     if (FolderOK)

@@ -3,11 +3,13 @@
 // window in which it, the auxiliary-file validation and the database check run and log
 // their problems.
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QLabel;
 struct TableUpdate;
@@ -94,6 +96,13 @@ private:
     void widenField(const QString &folder, const TableUpdate &update);
     void copyTemplateFiles(const QString &tableName, const QString &folder, const QString &templateBase);
     void printGroupIndexes(const QString &folder);
+    // The steps of UpdateClaimFolder on the tables of `folder` (the claim folder's staged
+    // copies); `hadMaster` and `hadSubEst` say what the claim folder itself has.
+    void updateClaimTables(const QString &folder, const QString &templateBase, bool masterCopy, bool hadMaster,
+                           bool hadSubEst);
 
     QLabel *m_status = nullptr;
+    // While a folder's tables are changed in staged copies, the log names the folder
+    // itself: each text's `first` becomes its `second`.
+    QList<std::pair<QString, QString>> m_loggedAs;
 };

@@ -13,7 +13,7 @@ PACKAGES=(
   libzip-dev zip unzip
   libgsf-1-dev python3-xlrd
   libcurl4-openssl-dev libgmime-3.0-dev python3-aiosmtpd dovecot-core dovecot-pop3d openssl
-  python3 python3-pyftpdlib
+  python3 python3-pyftpdlib strace
   lhasa
   pxlib-dev
   libshp-dev libdbd-xbase-perl

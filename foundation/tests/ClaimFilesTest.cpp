@@ -9,6 +9,7 @@
 #include "platform/core/FileLock.h"
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
+#include "platform/db/FileReplacement.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/testsupport/OtherProgram.h"
@@ -169,6 +170,21 @@ TEST_F(ClaimFilesTest, ALockFileNobodyHoldsIsTakenOver)
     EXPECT_EQ(LockoutFileName(), left);
     EXPECT_EQ(readFile(left), QByteArray("ALICE"));
     EXPECT_EQ(entries(claim), QStringList{QStringLiteral("LOCKOUT.TXT")});
+}
+
+// A replacement of the claim's tables that a kill cut short (after its journal was made)
+// is completed before anyone reads the claim: its tables are never a mix of old and new.
+TEST_F(ClaimFilesTest, LockingAClaimCompletesAReplacementOfItsTablesThatAKillCutShort)
+{
+    const QString staged = orv::db::stagedFileName(QStringLiteral("Notes.txt"), QStringLiteral("t1"));
+    writeFile(QDir(claim).filePath(QStringLiteral("Notes.txt")), "old");
+    writeFile(QDir(claim).filePath(staged), "new");
+    writeFile(QDir(claim).filePath(QStringLiteral(".replacing.journal")), (staged + "\tNotes.txt\nend\n").toUtf8());
+
+    ASSERT_TRUE(LockClaim(claim, QStringLiteral("100")));
+
+    EXPECT_EQ(readFile(QDir(claim).filePath(QStringLiteral("Notes.txt"))), QByteArray("new"));
+    EXPECT_EQ(entries(claim), (QStringList{QStringLiteral("LockOut.txt"), QStringLiteral("Notes.txt")}));
 }
 
 TEST_F(ClaimFilesTest, AClaimLockedByAnotherProgramCannotBeLocked)

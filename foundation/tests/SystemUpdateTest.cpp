@@ -10,16 +10,22 @@
 #include "platform/core/MessageService.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/db/DbErrors.h"
+#include "platform/db/FileReplacement.h"
 #include "platform/db/TableOps.h"
 #include "platform/paradox/ParadoxTable.h"
 #include "platform/paradox/tests/ParadoxFixtures.h"
+#include "platform/testsupport/ChildWork.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using orv::db::Table;
@@ -355,6 +361,130 @@ TEST_F(SystemUpdateTest, ASingleClaimFolderTakesMissingTemplatesFromTheDataRoot)
     EXPECT_TRUE(orv::db::tableExists(claim, "History.db"));
     EXPECT_EQ(QFileInfo(claim + "/errorlog.txt").size(), 0);
     EXPECT_TRUE(viewed.isEmpty());
+}
+
+// The update of one claim folder, as the second process that the kill test kills.
+const bool kUpdateWorkRegistered = orv::test::registerChildWork("update-claim-folder", [](const QStringList &arguments) {
+    if (arguments.size() != 2)
+        return 2;
+    orv::test::pointDataRootAt(arguments[0]);
+    SetUpdateLogViewer([](const QString &) {});
+    RunSystemUpdate(arguments[1], true);
+    return 0;
+});
+
+// The tables of a folder with their layouts and rows, named apart from the folder.
+QString tablesOf(const QString &folder)
+{
+    return snapshot({folder}).replace(folder + '/', QStringLiteral("/"));
+}
+
+// Every file and folder in the folder, hidden ones too.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A claim folder of an older version with rows in the tables that the update changes.
+QString olderClaim(const QString &folder)
+{
+    orv::test::appendRow(folder, "Claims.db", {{"ClaimId", 1}});
+    for (const auto &[id, type, byRate] : {std::tuple{1, 9, true}, std::tuple{2, 2, false}})
+        orv::test::appendRow(folder, "Estimate.db", {{"UniqueTransaction", id}, {"EstimateType", type}, {"UseRate", byRate}});
+    for (const auto &[unique, estimate] : {std::pair{11, 1}, std::pair{12, 1}, std::pair{21, 2}})
+        orv::test::appendRow(folder, "Repairs.db",
+                             {{"Unique", unique}, {"Area", 1}, {"Scope", 1}, {"Estimate", estimate}, {"Quantity", 2.0},
+                              {"UCMaterial", 5.0}, {"STPercent", 10.0}});
+    orv::test::appendRow(folder, "Form.db", {{"UniqueTransaction", 1}});
+    orv::db::emptyTable(folder, "LocalPB.db");
+    return folder;
+}
+
+// The update of a claim folder killed at each of its forced writes and at each of its
+// renames (and once while it copies the tables): every table is whole afterwards; once
+// the interrupted replacement is completed (as the next update or opening the claim
+// does first) the folder has all its old tables or all its new ones, never a mix; and
+// a second update leaves exactly what an uninterrupted one does, with nothing left over.
+TEST_F(SystemUpdateTest, AClaimFolderUpdateKilledAnywhereLeavesItsTablesOldOrNewAndASecondRunFinishesIt)
+{
+    orv::test::makeOlderDataRoot(root);
+    const QString pristine = olderClaim(newClaim(QStringLiteral("Inbox/1.kvw")));
+    const QString oldTables = tablesOf(pristine);
+    const QString done = path(QStringLiteral("Inbox/2.kvw"));
+    orv::test::copyFolder(pristine, done);
+    RunSystemUpdate(done, true);
+    const QString newTables = tablesOf(done);
+    ASSERT_NE(newTables, oldTables);
+    const QStringList newEntries = entriesOf(done);
+
+    int round = 0;
+    const auto killedAt = [&](const QString &call, int when) {
+        SCOPED_TRACE((call + QStringLiteral(" %1").arg(when)).toStdString());
+        const QString work = path(QStringLiteral("Inbox/w%1.kvw").arg(++round));
+        orv::test::copyFolder(pristine, work);
+        QProcess child;
+        child.start(QStringLiteral("strace"),
+                    {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                     QStringLiteral("-e"), QStringLiteral("trace=") + call, QStringLiteral("-e"),
+                     QStringLiteral("inject=%1:signal=KILL:when=%2").arg(call).arg(when),
+                     QCoreApplication::applicationFilePath(), QStringLiteral("--child-work"),
+                     QStringLiteral("update-claim-folder"), root, work});
+        EXPECT_TRUE(child.waitForFinished(120000));
+        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+            return false; // the update ran to its end before that call
+        for (const QString &file : QDir(work).entryList({"*.db"}, QDir::Files))
+            EXPECT_EQ(orv::db::verifyTable(work, file), QStringList()) << file.toStdString();
+        orv::db::finishFileReplacement(work);
+        const QString tables = tablesOf(work);
+        EXPECT_TRUE(tables == oldTables || tables == newTables) << tables.toStdString();
+        RunSystemUpdate(work, true);
+        EXPECT_EQ(tablesOf(work), newTables);
+        EXPECT_EQ(entriesOf(work), newEntries);
+        return true;
+    };
+    EXPECT_TRUE(killedAt(QStringLiteral("copy_file_range"), 3));
+    for (const QString &call : {QStringLiteral("fsync"), QStringLiteral("rename")}) {
+        int when = 1;
+        while (killedAt(call, when) && !HasFailure())
+            ++when;
+        // A forced write of each changed table and four of the unit; a rename of each
+        // into the folder, one of the journal and one of each into its place.
+        EXPECT_GE(when, 8) << call.toStdString();
+    }
+}
+
+// Between the copies and their replacing the folder's tables, nobody can open one of
+// them: the update holds them, and another open is refused rather than lost.
+TEST_F(SystemUpdateTest, AClaimTableOpenedDuringTheUpdateOfItsFolderIsRefused)
+{
+    orv::test::makeOlderDataRoot(root);
+    const QString claim = olderClaim(newClaim(QStringLiteral("Inbox/3.kvw")));
+    bool staged = false, refused = false;
+    std::function<void()> tryOpen = [&] {
+        if (!QFileInfo::exists(claim + "/.updating")) {
+            if (!staged)
+                QTimer::singleShot(0, tryOpen);
+            return;
+        }
+        staged = true;
+        Table other(claim, "Estimate.db");
+        try {
+            other.open();
+        } catch (const orv::EDBEngineError &e) {
+            refused = e.errorCode() == orv::db::ErrLocked;
+        }
+    };
+    QTimer::singleShot(0, tryOpen);
+
+    RunSystemUpdate(claim, true);
+
+    EXPECT_TRUE(staged);
+    EXPECT_TRUE(refused);
+    expectCurrentLayout(claim, SchemaGroup::Claim);
+    EXPECT_FALSE(QFileInfo::exists(claim + "/.updating"));
+    Table after(claim, "Estimate.db");
+    after.setExclusive(true);
+    EXPECT_NO_THROW(after.open());
 }
 
 TEST_F(SystemUpdateTest, TheWindowCannotBeClosedWhileARunIsInProgress)

@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqliteDb.h"
 #include "platform/db/TableOps.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv::db {
@@ -37,19 +39,27 @@ bool plainName(const QString &name)
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-void moveInto(const QString &folder, const QString &staged, const QString &final)
+void moveInto(const QString &folder, const QString &staged, const QString &final, bool held)
 {
     const QDir dir(folder);
     const QString from = dir.filePath(staged), to = dir.filePath(final);
     if (!QFileInfo::exists(from))
         return; // moved before the kill
-    if (final.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) && QFileInfo::exists(to))
-        deleteTable(folder, final);
+    if (final.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) && QFileInfo::exists(to)) {
+        // The caller's own exclusive lock would refuse the deletion: the rename below
+        // replaces the table while nobody else can open it.
+        if (held)
+            releaseConnections(to);
+        else
+            deleteTable(folder, final);
+    }
     // A rollback journal of the old table must not be rolled into the new one.
     QFile::remove(to + QStringLiteral("-journal"));
     if (::rename(native(from).constData(), native(to).constData()) != 0)
         fail(folder, QStringLiteral("%1: %2").arg(final, QString::fromLocal8Bit(std::strerror(errno))));
 }
+
+bool finishMoves(const QString &folder, const QStringList &held);
 
 void removeStrays(const QString &folder)
 {
@@ -79,12 +89,60 @@ void syncFolder(const QString &folder)
     }
 }
 
+void copyFileUnsynced(const QString &from, const QString &to)
+{
+    const auto cannot = [&] {
+        throw EFileError(QStringLiteral("Error Copying File: ") + from);
+    };
+    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        cannot();
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        ::close(in);
+        cannot();
+    }
+    const int out = ::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        ::close(in);
+        cannot();
+    }
+    ::fchmod(out, st.st_mode & 07777);
+    bool whole = true;
+    for (off_t left = st.st_size; left > 0 && whole;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+        if (n > 0) {
+            left -= n;
+            continue;
+        }
+        if (n == 0)
+            break;
+        // Where the file system cannot copy ranges, the bytes go through this process.
+        char buffer[65536];
+        ssize_t got;
+        while (whole && (got = ::read(in, buffer, sizeof buffer)) > 0)
+            for (ssize_t done = 0; whole && done < got;) {
+                const ssize_t w = ::write(out, buffer + done, size_t(got - done));
+                whole = w > 0;
+                done += w;
+            }
+        whole = whole && got == 0;
+        left = 0;
+    }
+    ::close(in);
+    if (::close(out) != 0 || !whole) {
+        QFile::remove(to);
+        cannot();
+    }
+}
+
 QString stagedFileName(const QString &finalName, const QString &tag)
 {
     return QStringLiteral(".%1.%2").arg(finalName, tag) + kStagedSuffix;
 }
 
-void replaceFilesAsOneUnit(const QString &folder, const QList<std::pair<QString, QString>> &staged)
+void replaceFilesAsOneUnit(const QString &folder, const QList<std::pair<QString, QString>> &staged,
+                           const QStringList &held)
 {
     const QDir dir(folder);
     QByteArray text;
@@ -111,10 +169,10 @@ void replaceFilesAsOneUnit(const QString &folder, const QList<std::pair<QString,
         fail(folder, QStringLiteral("the journal cannot be written"));
     }
     syncFolder(folder);
-    finishFileReplacement(folder);
+    finishMoves(folder, held);
 }
 
-void replaceFilesFrom(const QString &folder, const QString &from, const QStringList &names)
+void replaceFilesFrom(const QString &folder, const QString &from, const QStringList &names, const QStringList &held)
 {
     const QDir dir(folder);
     QList<std::pair<QString, QString>> staged;
@@ -132,10 +190,17 @@ void replaceFilesFrom(const QString &folder, const QString &from, const QStringL
         }
         staged.append({stagedName, final});
     }
-    replaceFilesAsOneUnit(folder, staged);
+    replaceFilesAsOneUnit(folder, staged, held);
 }
 
 bool finishFileReplacement(const QString &folder)
+{
+    return finishMoves(folder, {});
+}
+
+namespace {
+
+bool finishMoves(const QString &folder, const QStringList &held)
 {
     const QDir dir(folder);
     const QString journal = dir.filePath(kJournal);
@@ -164,12 +229,14 @@ bool finishFileReplacement(const QString &folder)
     if (!complete)
         fail(folder, QStringLiteral("its journal %1 is damaged").arg(journal));
     for (const auto &[from, to] : moves)
-        moveInto(folder, from, to);
+        moveInto(folder, from, to, held.contains(to, Qt::CaseInsensitive));
     syncFolder(folder);
     QFile::remove(journal);
     syncFolder(folder);
     removeStrays(folder);
     return true;
 }
+
+} // namespace
 
 } // namespace orv::db

@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/PrivateFiles.h"
 #include "platform/db/DbErrors.h"
+#include "platform/db/ScratchFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -233,12 +234,17 @@ QStringList NetLocks::tableUsers(const QString &tablePath) const
 
 bool NetLocks::tableInUse(const QString &tablePath) const
 {
+    if (ScratchFolder::holds(tablePath))
+        return false;
     return FileLock::isLockedByOther(lockFileFor(tablePath), FileLock::Mode::Exclusive, 0, 1);
 }
 
 NetLocks::OpenLock NetLocks::openTable(const QString &tablePath, bool exclusive) const
 {
     OpenLock l;
+    // Nobody else knows a scratch folder's tables.
+    if (ScratchFolder::holds(tablePath))
+        return l;
     l.open = tryLockFor(*this, tablePath, exclusive ? FileLock::Mode::Exclusive : FileLock::Mode::Shared, 0);
     const QString lock = lockFileFor(tablePath);
     if (!l.open)
@@ -250,6 +256,8 @@ NetLocks::OpenLock NetLocks::openTable(const QString &tablePath, bool exclusive)
 
 FileLock NetLocks::lockRecord(const QString &tablePath, qint64 row, std::shared_ptr<const LockFile> &file) const
 {
+    if (ScratchFolder::holds(tablePath))
+        return FileLock();
     const QString path = lockFileFor(tablePath);
     if (!file || file->path() != path || !file->isStillAtPath()) {
         file = LockFile::open(path);

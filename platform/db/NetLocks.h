@@ -9,6 +9,8 @@
 //    and exclusively by an exclusive open; byte 1 + k is held (shared) while program k has
 //    the table open, which names the table's users; byte kRecordBase + row is held
 //    exclusively while a dataset edits that row.
+//
+// The tables of a scratch folder (ScratchFolder) take no locks: no other program sees them.
 
 #include "platform/core/FileLock.h"
 

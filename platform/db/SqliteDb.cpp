@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/db/ScratchFolder.h"
 #include "platform/db/TableOps.h"
 
 #include <QFileInfo>
@@ -559,7 +560,10 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
     // every key search after a lock, then read the pages where they are instead of copying
     // them in again (SQLite maps the file anew after another process changed its size).
     // Writes still go through the journal.
-    conn->exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA mmap_size=%1;")
+    // A scratch copy (ScratchFolder) is thrown away after a kill: it needs neither forced
+    // writes nor a journal file, only the rollback of a failed change.
+    conn->exec((ScratchFolder::holds(key) ? QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA mmap_size=%1;")
+                                          : QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA mmap_size=%1;"))
                    .arg(onLocalDisk(fi.absolutePath()) ? kMappedBytes : 0));
     struct stat st {};
     if (::stat(QFile::encodeName(key).constData(), &st) == 0) {

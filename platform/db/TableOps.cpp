@@ -742,6 +742,40 @@ void TableFileChange::restructure(const TableDef &def, const QHash<QString, QStr
     d->info.def = def;
 }
 
+struct TableFileHold::State {
+    NetLocks::OpenLock guard;
+    sqlite3 *db = nullptr;
+};
+
+TableFileHold::TableFileHold(const QString &databaseName, const QString &tableName)
+    : d(std::make_unique<State>())
+{
+    const QString path = existingPath(databaseName, tableName);
+    d->guard = lockExclusive(path);
+    // A connection of its own, not the engine's shared one: it only takes the file's
+    // write lock, and parses nothing of the file.
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(d->db, 10000); // as long as the engine's own connections wait
+        rc = sqlite3_exec(d->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const QString msg = d->db ? QString::fromUtf8(sqlite3_errmsg(d->db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(d->db);
+        d->db = nullptr;
+        if ((rc & 0xff) == SQLITE_BUSY)
+            throw EDBEngineError(QStringLiteral("Table is busy: %1").arg(QFileInfo(path).fileName()), ErrLocked);
+        throw EDBEngineError(QStringLiteral("Cannot open table %1: %2").arg(path, msg), ErrIo);
+    }
+}
+
+TableFileHold::~TableFileHold()
+{
+    sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(d->db);
+}
+
 void restructureTable(const QString &databaseName, const QString &tableName, const TableDef &def,
                       const QHash<QString, QString> &renamed)
 {

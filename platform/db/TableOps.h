@@ -101,6 +101,24 @@ private:
     std::unique_ptr<State> d;
 };
 
+// Holds a table file against every other change while it lives, without reading the
+// table: by its exclusive open lock (no dataset opens it; ErrLocked while anyone has it
+// open, as for an exclusive open) and by a write lock on the file (no statement writes
+// it: another writer waits, and one that waited past the file's replacement is refused,
+// as SQLite refuses writes to a file that has moved). A change that a kill cut short is
+// rolled back first. For work that changes a copy of the table and puts it in place.
+class TableFileHold {
+public:
+    TableFileHold(const QString &databaseName, const QString &tableName);
+    ~TableFileHold();
+    TableFileHold(const TableFileHold &) = delete;
+    TableFileHold &operator=(const TableFileHold &) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
 // Makes sure that the table can find its rows by `fields` quickly (a filter on them is
 // then answered without reading every row), without adding an index to its definition:
 // the table's index list, key and order stay as they are. Costs nothing when already

@@ -2,6 +2,8 @@
 #include "platform/db/DbErrors.h"
 #include "platform/db/FileReplacement.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/NetLocks.h"
+#include "platform/db/ScratchFolder.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqliteDb.h"
 #include "platform/db/Table.h"
@@ -892,6 +894,28 @@ TEST_F(TableOpsTest, AKeptFolderListingFollowsTheDisk)
     EXPECT_TRUE(tableExists(dir.path(), "new.db"));
 }
 
+// A table of a scratch folder is a copy only this program sees: it is changed without
+// locks between workstations and without a journal file; once the folder is no scratch
+// folder, the same table takes its locks and journal again.
+TEST_F(TableOpsTest, AScratchFolderTableTakesNoLocksAndNoJournalFile)
+{
+    fill("Items.db", 3);
+    const QString path = tablePath(dir.path(), "Items.db");
+    const auto change = [&](bool scratch) {
+        TableFileChange items(dir.path(), "Items.db", true);
+        EXPECT_EQ(NetLocks::instance().tableInUse(path), !scratch);
+        items.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(items.sqlName()), {scratch ? 1 : 2});
+        EXPECT_EQ(QFileInfo::exists(path + "-journal"), !scratch);
+        items.commit();
+    };
+    {
+        ScratchFolder scratch(dir.path());
+        change(true);
+    }
+    change(false);
+    EXPECT_EQ(column("Items.db", "ID"), QStringList{"3"});
+}
+
 TEST_F(TableOpsTest, ARebuiltTableKeepsWhoMayReadIt)
 {
     fill("Users.db", 2);
@@ -990,4 +1014,39 @@ TEST_F(TableOpsTest, AStoredVersionMovesWithEveryCommittedWriteAndReplacement)
         ASSERT_TRUE(after);
         EXPECT_EQ(*before != *after, c.moves);
     }
+}
+
+// A table in the way whose exclusive open lock the caller holds is replaced in one rename
+// when the caller says so; otherwise the deletion through the engine refuses it (the
+// caller's own lock keeps it in use) and the journal stays for a later completion.
+TEST(FileReplacement, ATableTheCallerHoldsIsReplacedWhenItSaysSo)
+{
+    orv::test::TempDir dir, from;
+    TableDef def;
+    def.fields << fd("ID", FieldType::Long);
+    createTable(dir.path(), "Items.db", def);
+    const auto stage = [&](int id) {
+        createTable(from.path(), "Items.db", def);
+        TableFileChange items(from.path(), "Items.db", false);
+        items.exec(QStringLiteral("INSERT INTO %1 (ID) VALUES (?)").arg(items.sqlName()), {id});
+        items.commit();
+    };
+    {
+        const NetLocks::OpenLock held = NetLocks::instance().openTable(tablePath(dir.path(), "Items.db"), true);
+        stage(7);
+        try {
+            replaceFilesFrom(dir.path(), from.path(), {"Items.db"});
+            ADD_FAILURE() << "replaced without the caller's word";
+        } catch (const orv::EDBEngineError &e) {
+            EXPECT_EQ(e.errorCode(), ErrLocked);
+        }
+        EXPECT_TRUE(QFileInfo::exists(dir.file(".replacing.journal")));
+        stage(8);
+        replaceFilesFrom(dir.path(), from.path(), {"Items.db"}, {"ITEMS.DB"});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Items.db"});
+    }
+    Table t(dir.path(), "Items.db");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(t.fieldByName("ID")->asInteger(), 8);
 }
