@@ -819,6 +819,25 @@ void dataRootFixups(TForm_Update &form, const QString &root, bool drawerOwners)
 
 } // namespace
 
+namespace {
+
+void markUpdateUnfinished(const QString &root)
+{
+    const QString force = ResolvePath(root, QStringLiteral("Updates/force.txt"));
+    if (QFile::exists(force))
+        return;
+    const QString updates = QFileInfo(force).absolutePath();
+    QDir().mkpath(updates);
+    QFile file(force);
+    if (!file.open(QIODevice::WriteOnly))
+        return; // a data root that cannot be written is not updated either
+    file.close();
+    orv::db::syncFile(force);
+    orv::db::syncFolder(updates);
+}
+
+} // namespace
+
 int RunSystemUpdate(const QString &folder, bool singleFolder)
 {
     runInWindow(folder, [&](TForm_Update &form) {
@@ -832,6 +851,11 @@ int RunSystemUpdate(const QString &folder, bool singleFolder)
             const QString base = DataRoot().isEmpty() ? folder : DataRoot();
             walkItem([&] { form.UpdateClaimFolder(QStringLiteral("Updating"), folder, base, false); });
         } else {
+            // The "Empty" template, which tells whether an update is needed, is brought up
+            // to date before the claims: until the walk has ended the data root asks for
+            // an update by the force file, or a run cut short would leave the claims after
+            // the kill as they were for good.
+            markUpdateUnfinished(folder);
             walkDataRoot(form, folder);
             dataRootFixups(form, folder, true);
             QFile::remove(ResolvePath(folder, QStringLiteral("Updates/force.txt")));

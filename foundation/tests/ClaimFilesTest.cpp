@@ -15,6 +15,7 @@
 #include "platform/testsupport/OtherProgram.h"
 #include "platform/testsupport/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -512,11 +513,19 @@ TEST_F(ClaimFilesTest, MoveClaimComponentRenamesOnOneFileSystem)
 
 TEST_F(ClaimFilesTest, MoveClaimComponentCopiesAndDeletesAcrossFileSystems)
 {
-    QTemporaryDir other(QStringLiteral("/dev/shm/orv-move-XXXXXX"));
-    struct stat a {}, b {};
-    if (!other.isValid() || ::stat(QFile::encodeName(other.path()).constData(), &a) != 0
-        || ::stat(QFile::encodeName(claim).constData(), &b) != 0 || a.st_dev == b.st_dev)
-        GTEST_SKIP() << "no second file system";
+    // The tests' temporary folders may lie in memory (/dev/shm) or on the disk: the other
+    // file system is the memory's or the disk's where this test program lies.
+    const auto device = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t(0);
+    };
+    const dev_t claims = device(claim);
+    QString base = QStringLiteral("/dev/shm");
+    if (device(base) == claims)
+        base = QCoreApplication::applicationDirPath();
+    QTemporaryDir other(QDir(base).filePath(QStringLiteral("orv-move-XXXXXX")));
+    ASSERT_TRUE(other.isValid());
+    ASSERT_NE(device(other.path()), claims) << "no second file system";
     writeFile(QDir(claim).filePath(QStringLiteral("a.dat")), "moved");
 
     EXPECT_TRUE(MoveClaimComponent(claim, other.path(), QStringLiteral("A.*")));

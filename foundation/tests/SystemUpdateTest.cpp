@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using orv::db::Table;
 
 namespace {
@@ -451,6 +453,61 @@ TEST_F(SystemUpdateTest, AClaimFolderUpdateKilledAnywhereLeavesItsTablesOldOrNew
         // into the folder, one of the journal and one of each into its place.
         EXPECT_GE(when, 8) << call.toStdString();
     }
+}
+
+// The update of a whole data root, as the second process that the walk's kill test kills.
+const bool kRootUpdateWorkRegistered = orv::test::registerChildWork("update-data-root", [](const QStringList &arguments) {
+    if (arguments.size() != 1)
+        return 2;
+    orv::test::pointDataRootAt(arguments[0]);
+    SetUpdateLogViewer([](const QString &) {});
+    RunSystemUpdate(arguments[0], false);
+    return 0;
+});
+
+// A run over the data root killed after its "Empty" template (which tells whether an
+// update is needed) and some of its claims were brought up to date, but not all: the
+// data root still asks for an update, and the next run finishes every claim.
+TEST_F(SystemUpdateTest, ARunOverTheDataRootKilledPartWayIsRunAgainAtTheNextStart)
+{
+    orv::test::makeOlderDataRoot(root);
+    QStringList claims;
+    for (int i = 1; i <= 4; ++i)
+        claims << olderClaim(newClaim(QStringLiteral("KVWUSER/100.kvd/%1.kvw").arg(i)));
+    const auto runChild = [&](const QString &dataRoot, const QStringList &strace) {
+        QProcess child;
+        child.start(QStringLiteral("strace"), QStringList{QStringLiteral("-f"), QStringLiteral("-qq")} + strace +
+                                                  QStringList{QCoreApplication::applicationFilePath(),
+                                                              QStringLiteral("--child-work"),
+                                                              QStringLiteral("update-data-root"), dataRoot});
+        EXPECT_TRUE(child.waitForFinished(120000));
+        return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    };
+    // The renames of a whole run, counted on a copy.
+    const QString counted = dir.file(QStringLiteral("counted"));
+    orv::test::copyFolder(root, counted);
+    const QString trace = dir.file(QStringLiteral("renames.txt"));
+    ASSERT_TRUE(runChild(counted, {QStringLiteral("-o"), trace, QStringLiteral("-e"), QStringLiteral("trace=rename")}));
+    const int renames = int(orv::test::readFile(trace).count(" rename("));
+    ASSERT_GT(renames, 10);
+
+    ASSERT_FALSE(runChild(root, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                 QStringLiteral("trace=rename"), QStringLiteral("-e"),
+                                 QStringLiteral("inject=rename:signal=KILL:when=%1").arg(renames * 2 / 3)}));
+    orv::db::finishFileReplacement(path(QStringLiteral("Empty")));
+    for (const QString &claim : std::as_const(claims))
+        orv::db::finishFileReplacement(claim);
+    // The kill came where the template is up to date and a claim is not.
+    ASSERT_TRUE(fieldNames(path(QStringLiteral("Empty")), "Estimate.db").contains("DTIDiff"));
+    ASSERT_LT(std::count_if(claims.begin(), claims.end(),
+                            [](const QString &claim) { return fieldNames(claim, "Estimate.db").contains("DTIDiff"); }),
+              claims.size());
+
+    EXPECT_TRUE(IsSystemUpdateNeeded(root));
+    RunSystemUpdate(root, false);
+    for (const QString &claim : std::as_const(claims))
+        expectCurrentLayout(claim, SchemaGroup::Claim);
+    EXPECT_FALSE(IsSystemUpdateNeeded(root));
 }
 
 // Between the copies and their replacing the folder's tables, nobody can open one of
