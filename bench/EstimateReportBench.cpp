@@ -6,6 +6,7 @@
 // about 400 and of about 1,000 pages is also measured side by side with a plain loop over
 // Qt's PDF writer printing the same texts, and the ratio of the two is given.
 
+#include "BenchAnchor.h"
 #include "QtBenchMain.h"
 
 #include "appcore/Edition.h"
@@ -36,14 +37,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -325,27 +323,6 @@ void BM_PlainQtPdfLoopSameText(benchmark::State &state)
 }
 BENCHMARK(BM_PlainQtPdfLoopSameText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Wall and process CPU time in milliseconds since the clock was made.
-struct StopClock {
-    QElapsedTimer wall;
-    double cpuStart = cpuMs();
-    StopClock() { wall.start(); }
-    static double cpuMs()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-    }
-    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
-    double cpuElapsedMs() const { return cpuMs() - cpuStart; }
-};
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The report to PDF against the plain loop writing its texts, side by side in the same run:
 // every repetition prints the report and then writes the same texts by the loop. The time
 // is the report's; the counters give the medians of both, wall and process CPU, and the
@@ -359,26 +336,15 @@ void reportAgainstPlainLoop(benchmark::State &state, ScaledClaim &claim, const Q
     const PlainPages texts = recordedTexts(claim, options);
     const QString pdf = QDir(claim.dir.path()).filePath(name + QStringLiteral(".pdf"));
     const QString plainPdf = QDir(claim.dir.path()).filePath(name + QStringLiteral("-plain.pdf"));
-    std::vector<double> reportWall, reportCpu, plainWall, plainCpu;
+    SideTimes report, plain;
     for (auto _ : state) {
         claim.activate();
-        const StopClock report;
-        printEstimate(pdf, true, options);
-        reportWall.push_back(report.wallMs());
-        reportCpu.push_back(report.cpuElapsedMs());
-        state.SetIterationTime(reportWall.back() / 1000.0);
-        const StopClock plain;
-        writePlainPdf(texts, plainPdf);
-        plainWall.push_back(plain.wallMs());
-        plainCpu.push_back(plain.cpuElapsedMs());
+        report.time([&] { printEstimate(pdf, true, options); });
+        state.SetIterationTime(report.wall.back() / 1000.0);
+        plain.time([&] { writePlainPdf(texts, plainPdf); });
     }
     state.counters["pages"] = pdfPageCount(pdf);
-    state.counters["report_ms"] = median(reportWall);
-    state.counters["report_cpu_ms"] = median(reportCpu);
-    state.counters["plain_ms"] = median(plainWall);
-    state.counters["plain_cpu_ms"] = median(plainCpu);
-    state.counters["ratio"] = median(reportWall) / std::max(median(plainWall), 1e-9);
-    state.counters["cpu_ratio"] = median(reportCpu) / std::max(median(plainCpu), 1e-9);
+    setAnchorCounters(state, report, plain, "plain");
     state.counters["messages"] = double(claim.messages->texts().size());
 }
 

@@ -36,6 +36,12 @@ namespace {
 const int kClaims = qEnvironmentVariableIsSet("ORV_BENCH_CLAIMS") ? qEnvironmentVariableIntValue("ORV_BENCH_CLAIMS") : 1000;
 constexpr int kClaimsPerDrawer = 100;
 
+// The folder of the data root's claim number `n` (counted from 0).
+QString claimFolder(const QString &root, int n)
+{
+    return QDir(root).filePath(QStringLiteral("KVWUSER/%1.kvd/%2.kvw").arg(n / kClaimsPerDrawer + 1).arg(n));
+}
+
 // The files of a folder without subfolders (a claim folder) copied into a new folder.
 void copyClaimFolder(const QString &from, const QString &to)
 {
@@ -70,9 +76,7 @@ struct OldDataRoot {
                    {{QStringLiteral("Unique"), i}, {QStringLiteral("Area"), 1}, {QStringLiteral("Scope"), 1},
                     {QStringLiteral("Estimate"), 1 + i % 3}, {QStringLiteral("Quantity"), 2.0}});
         for (int n = 0; n < kClaims; ++n)
-            copyClaimFolder(claim, QDir(root).filePath(QStringLiteral("KVWUSER/%1.kvd/%2.kvw")
-                                                                  .arg(n / kClaimsPerDrawer + 1)
-                                                                  .arg(n)));
+            copyClaimFolder(claim, claimFolder(root, n));
         SetUpdateLogViewer([](const QString &) {});
     }
 };
@@ -181,8 +185,7 @@ void BM_UpdateOlderDataRoot(benchmark::State &state)
         const QString plain = freshCopy(r.root, QDir(r.dir.path()).filePath(QStringLiteral("plain%1").arg(run)));
         QStringList folders;
         for (int n = 0; n < kClaims; ++n)
-            folders << QDir(plain).filePath(
-                QStringLiteral("KVWUSER/%1.kvd/%2.kvw").arg(n / kClaimsPerDrawer + 1).arg(n));
+            folders << claimFolder(plain, n);
         script.time([&] {
             for (const QString &folder : folders)
                 updateWithPlainSqlite(folder);

@@ -339,16 +339,15 @@ void TKVWTotals::addLineItem(const LineItemFields &row, bool mold)
 
 void TKVWTotals::subtractLineItem(const LineItemFields &row)
 {
-    const TKVWBaseTotals b = lineItemBuckets(row, false);
-    Subtract(b);
-    const int t = row.trade ? row.trade->asInteger() : 0;
-    const int s = row.subtrade ? row.subtrade->asInteger() : 0;
+    const ReadLineItem item = readLineItem(row, false);
+    Subtract(item.buckets);
+    const int t = item.trade, s = item.subtrade;
     if (!inMatrix(t) || !inMatrix(s)) {
-        reportTradeOutOfRange(row.name ? row.name->asString() : QString());
+        reportTradeOutOfRange(item.name);
         return;
     }
     TKVWBaseTotals *c = makeCell(t, s);
-    c->Subtract(b);
+    c->Subtract(item.buckets);
     // Exact: a cell that rounding leaves with a trace of money still holds something.
     if (c->GetRCV(ckAll) == 0 && c->GetTotalDep(ckAll) == 0)
         m_cells[size_t(t)][size_t(s)].reset();

@@ -265,6 +265,12 @@ template <typename Work> void runInWindow(const QString &folder, Work &&work)
     form.ShowLogIfAny();
 }
 
+// The file whose presence asks for an update at the next start.
+QString forceFile(const QString &root)
+{
+    return ResolvePath(root, QStringLiteral("Updates/force.txt"));
+}
+
 } // namespace
 
 bool IsSystemUpdateNeeded(const QString &dataRoot)
@@ -276,7 +282,7 @@ bool IsSystemUpdateNeeded(const QString &dataRoot)
     } catch (...) {
         return true;
     }
-    return QFile::exists(ResolvePath(dataRoot, QStringLiteral("Updates/force.txt")));
+    return QFile::exists(forceFile(dataRoot));
 }
 
 QString FailureMessage(const std::exception &e)
@@ -594,7 +600,6 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
     const auto putInPlace = [&] {
         m_loggedAs.clear();
         staged->putInPlace();
-        listing.forget();
     };
     m_loggedAs = staged->loggedAs();
     try {
@@ -614,11 +619,11 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
 void TForm_Update::updateClaimTables(const QString &folder, const QString &templateBase, bool masterCopy,
                                      bool hadMaster, bool hadSubEst)
 {
+    orv::db::FolderListingScope listing;
     const auto has = [&](const char *name) { return orv::db::tableExists(folder, QLatin1String(name)); };
     const bool hadRepairs = has("Repairs.db"), hadEstimate = has("Estimate.db"), hadAreas = has("Areas.db"),
                hadRoofs = has("Roofs.db"), hadAddons = has("Addons.db"), hadForm = has("Form.db"),
                hadHistory = has("History.db"), hadReport = has("Report.db"), hadStruValu = has("StruValu.db");
-    orv::db::FolderListingScope listing;
     const auto claimUpdate = [](const char *name) -> const TableUpdate & { return updateOf(SchemaGroup::Claim, name); };
     AddFields(folder, claimUpdate("LocalPB.db"));
     if (FolderOK)
@@ -817,13 +822,9 @@ void dataRootFixups(TForm_Update &form, const QString &root, bool drawerOwners)
     RemoveBlankContactNames(form, root);
 }
 
-} // namespace
-
-namespace {
-
 void markUpdateUnfinished(const QString &root)
 {
-    const QString force = ResolvePath(root, QStringLiteral("Updates/force.txt"));
+    const QString force = forceFile(root);
     if (QFile::exists(force))
         return;
     const QString updates = QFileInfo(force).absolutePath();
@@ -832,7 +833,6 @@ void markUpdateUnfinished(const QString &root)
     if (!file.open(QIODevice::WriteOnly))
         return; // a data root that cannot be written is not updated either
     file.close();
-    orv::db::syncFile(force);
     orv::db::syncFolder(updates);
 }
 
@@ -858,7 +858,7 @@ int RunSystemUpdate(const QString &folder, bool singleFolder)
             markUpdateUnfinished(folder);
             walkDataRoot(form, folder);
             dataRootFixups(form, folder, true);
-            QFile::remove(ResolvePath(folder, QStringLiteral("Updates/force.txt")));
+            QFile::remove(forceFile(folder));
         }
         form.EstimateTable.reset();
     });

@@ -106,19 +106,11 @@ char *putDigits(char *out, int value, int count)
     return out + count;
 }
 
-// "yyyy-MM-dd" of a Julian day in the range above: the civil date of the proleptic
-// Gregorian calendar (QDate's) worked out from the day count.
-char *putDate(char *out, qint64 julianDay)
+// "yyyy-MM-dd" of a date in the range above.
+char *putDate(char *out, const QDate &date)
 {
-    const qint64 z = julianDay - 2440588 + 719468; // days since 1 March of the year 0
-    const qint64 era = z / 146097;                 // z is positive in the range
-    const qint64 dayOfEra = z - era * 146097;
-    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const qint64 mp = (5 * dayOfYear + 2) / 153;
-    const int day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
-    const int month = int(mp < 10 ? mp + 3 : mp - 9);
-    const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
     out = putDigits(out, year, 4);
     *out++ = '-';
     out = putDigits(out, month, 2);
@@ -223,7 +215,7 @@ void Statement::bind(int index, const QVariant &v)
                 return;
             }
             char text[10];
-            rc = bindText(m_stmt, index, text, putDate(text, date.toJulianDay()));
+            rc = bindText(m_stmt, index, text, putDate(text, date));
             break;
         }
         case QMetaType::QTime: {
@@ -244,7 +236,7 @@ void Statement::bind(int index, const QVariant &v)
                 return;
             }
             char text[23];
-            char *end = putDate(text, date.toJulianDay());
+            char *end = putDate(text, date);
             *end++ = ' ';
             rc = bindText(m_stmt, index, text, putTime(end, when.time()));
             break;

@@ -320,7 +320,7 @@ void Table::doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Re
     // Each block is read at one version of the file: the rows have one epoch when every
     // block has the same.
     std::optional<quint64> epoch;
-    bool oneEpoch = true, read = false;
+    bool oneEpoch = true;
     for (size_t from = 0; from < rows.size(); from += kBlock) {
         const int n = int(std::min(rows.size() - from, size_t(kBlock)));
         // One statement shape per block size that occurs: 1 (single rows) or a full block.
@@ -332,9 +332,8 @@ void Table::doFetch(const std::vector<RowId> &rows, std::unordered_map<RowId, Re
         while (st.step()) {
             if (first) {
                 const std::optional<quint64> e = observeEpoch();
-                oneEpoch = oneEpoch && e && (!read || e == epoch);
+                oneEpoch = oneEpoch && e && (!epoch || e == epoch);
                 epoch = e;
-                read = true;
                 first = false;
             }
             out[st.columnInt(0)] = readRecord(st);

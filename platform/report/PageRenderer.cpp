@@ -90,7 +90,7 @@ public:
         m_p.setBrush(QBrush(Qt::white));
         for (const Command &c : d.commands)
             command(d, c);
-        drawRules(m_rules.size());
+        drawRules();
         m_p.restore();
     }
 
@@ -226,9 +226,9 @@ private:
                           : QRectF(QPointF(r.from - h, r.at - h), QPointF(r.to + h, r.at + h));
     }
 
-    // Draws the first `count` held rules, or those among them that `paint` of `color` would
-    // cover when it is not their colour.
-    void drawRules(size_t count, const QRectF *paint = nullptr, qint64 color = kMixedPaint)
+    // Draws the held rules, or those that `paint` of `color` would cover when it is not
+    // their colour.
+    void drawRules(const QRectF *paint = nullptr, qint64 color = kMixedPaint)
     {
         std::vector<QLineF> lines;
         std::vector<Rule> kept;
@@ -243,8 +243,8 @@ private:
         Coord pen = 0, width = 0;
         for (size_t i = 0; i < m_rules.size(); ++i) {
             const Rule &r = m_rules[i];
-            const bool cover = i < count && (!paint || ((color == kMixedPaint || Coord(color) != r.color) &&
-                                                        ink(r).intersects(*paint)));
+            const bool cover =
+                !paint || ((color == kMixedPaint || Coord(color) != r.color) && ink(r).intersects(*paint));
             if (!cover) {
                 kept.push_back(r);
                 continue;
@@ -275,7 +275,7 @@ private:
         Rule r{vertical, vertical ? c.v[0] : c.v[1], vertical ? std::min(c.v[1], c.v[3]) : std::min(c.v[0], c.v[2]),
                vertical ? std::max(c.v[1], c.v[3]) : std::max(c.v[0], c.v[2]), m_penColor, m_penWidth};
         const QRectF box = ink(r);
-        drawRules(m_rules.size(), &box, r.color);
+        drawRules(&box, r.color);
         const double reach = 2 * halfPen(r.width);
         for (Rule &held : m_rules) {
             if (held.vertical == r.vertical && held.at == r.at && held.color == r.color && held.width == r.width &&
@@ -326,7 +326,7 @@ private:
         case Op::Polyline:
         case Op::Polygon:
             // Points of any place: every rule is drawn first.
-            drawRules(m_rules.size());
+            drawRules();
             return;
         default: {
             const double h = halfPen(m_penWidth) * 4;
@@ -334,7 +334,7 @@ private:
             break;
         }
         }
-        drawRules(m_rules.size(), &box, color);
+        drawRules(&box, color);
     }
 
     void command(const Drawing &d, const Command &c)

@@ -38,24 +38,16 @@ private:
 // lifetime, the one before put back after.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char *zone) : m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", QByteArray(zone));
-        ::tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_old.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_old);
-        ::tzset();
-    }
+    explicit ScopedTimeZone(const char *zone) : m_tz("TZ", QByteArray(zone)) { ::tzset(); }
     ScopedTimeZone(const ScopedTimeZone &) = delete;
     ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
 
 private:
-    QByteArray m_old;
+    // Destroyed after m_tz has put the old value back.
+    struct Reset {
+        ~Reset() { ::tzset(); }
+    } m_reset;
+    ScopedEnv m_tz;
 };
 
 } // namespace orv::test
