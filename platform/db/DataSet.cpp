@@ -138,14 +138,32 @@ Field *DataSet::field(int i) const
     return m_fields[size_t(i)];
 }
 
+namespace {
+
+// The first field whose name matches `name` regardless of case. Names that differ in
+// length never match (case folding keeps the length): most of a wide table's fields are
+// passed over without comparing their names, and a name spelt as stored is matched
+// without folding.
+template <class Name> Field *firstFieldNamed(const std::vector<Field *> &fields, Name name)
+{
+    for (Field *f : fields) {
+        const QString &fieldName = f->fieldName();
+        if (fieldName.size() == name.size() && (fieldName == name || fieldName.compare(name, Qt::CaseInsensitive) == 0))
+            return f;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Field *DataSet::findField(const QString &name) const
 {
-    // Names that differ in length never match (case folding keeps the length): most of a
-    // wide table's fields are passed over without comparing their names.
-    for (Field *f : m_fields)
-        if (f->fieldName().size() == name.size() && f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f;
-    return nullptr;
+    return firstFieldNamed(m_fields, name);
+}
+
+Field *DataSet::findField(QLatin1String name) const
+{
+    return firstFieldNamed(m_fields, name);
 }
 
 Field *DataSet::fieldByName(const QString &name) const

@@ -116,6 +116,7 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     Field *field(int i) const;        // in field-list order
     Field *findField(const QString &name) const; // case-insensitive; nullptr when absent
+    Field *findField(QLatin1String name) const;
     Field *fieldByName(const QString &name) const; // throws when absent
     QList<Field *> fieldList() const;
     // Calculated and lookup fields are added before the dataset opens and are kept

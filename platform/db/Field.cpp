@@ -490,7 +490,8 @@ QString formatDisplayText(const QVariant &v, FieldType type, const QString &disp
                                            .replace(QLatin1String("DD"), QLatin1String("dd")));
     }
     if (type == FieldType::Money) {
-        QLocale c(QLocale::English, QLocale::UnitedStates);
+        // Made once: a report formats every amount of every row.
+        static const QLocale c(QLocale::English, QLocale::UnitedStates);
         const double d = v.toDouble();
         const QString num = c.toString(std::fabs(d), 'f', 2);
         return d < 0 ? QStringLiteral("($%1)").arg(num) : QStringLiteral("$%1").arg(num);

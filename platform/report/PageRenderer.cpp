@@ -15,41 +15,49 @@ namespace orv::report {
 
 namespace {
 
-// The texts of a run of pages, each shaped once: a report prints the same words and
-// amounts on page after page, and shaping a text costs more than writing it out.
+// The texts of a run of pages that come again, each shaped once: a report prints the same
+// words and amounts on page after page, and shaping a text costs more than writing it out.
+// A text seen for the first time is left to the painter, which shapes it as it draws it:
+// most amounts and descriptions are printed once, and laying out the glyphs of such a
+// text to keep them would cost more than the drawing.
 class ShapedTexts {
 public:
     struct Shape {
         QList<QGlyphRun> runs;
-        qreal ascent = 0; // the runs' baseline below their origin
+        qreal ascent = 0;    // the runs' baseline below their origin
+        bool shaped = false; // false while the text has been seen only once
     };
 
-    // `text` in `font` as the painter would lay it out, or none for a text that is not
-    // plain enough to be drawn from its glyphs alone.
+    // `text` in `font` as the painter would lay it out, or none for a text seen for the
+    // first time or not plain enough to be drawn from its glyphs alone.
     const Shape *shape(int fontIndex, const QFont &font, QPaintDevice *device, const QString &text)
     {
         if (size_t(fontIndex) >= m_shapes.size())
             m_shapes.resize(size_t(fontIndex) + 1);
         QHash<QString, Shape> &shapes = m_shapes[size_t(fontIndex)];
-        const auto it = shapes.constFind(text);
-        if (it != shapes.constEnd())
-            return it->runs.isEmpty() ? nullptr : &*it;
-        Shape shape;
-        if (plain(text)) {
-            QTextLayout layout(text, font, device);
-            QTextOption option;
-            option.setWrapMode(QTextOption::NoWrap);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            layout.createLine();
-            layout.endLayout(); // lays the one line out at its full length
-            if (layout.lineCount() == 1) {
-                shape.ascent = layout.lineAt(0).ascent();
-                shape.runs = layout.glyphRuns();
+        const auto it = shapes.find(text);
+        if (it == shapes.end()) {
+            shapes.insert(text, Shape());
+            return nullptr;
+        }
+        Shape &shape = *it;
+        if (!shape.shaped) {
+            shape.shaped = true;
+            if (plain(text)) {
+                QTextLayout layout(text, font, device);
+                QTextOption option;
+                option.setWrapMode(QTextOption::NoWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                layout.createLine();
+                layout.endLayout(); // lays the one line out at its full length
+                if (layout.lineCount() == 1) {
+                    shape.ascent = layout.lineAt(0).ascent();
+                    shape.runs = layout.glyphRuns();
+                }
             }
         }
-        const auto added = shapes.insert(text, std::move(shape));
-        return added->runs.isEmpty() ? nullptr : &*added;
+        return shape.runs.isEmpty() ? nullptr : &shape;
     }
 
 private:
@@ -230,8 +238,18 @@ private:
     // their colour.
     void drawRules(const QRectF *paint = nullptr, qint64 color = kMixedPaint)
     {
-        std::vector<QLineF> lines;
-        std::vector<Rule> kept;
+        const auto covered = [&](const Rule &r) {
+            return !paint || ((color == kMixedPaint || Coord(color) != r.color) && ink(r).intersects(*paint));
+        };
+        // Most paint (every text of a row) covers none of the held rules: they are left as
+        // they are, without copying them.
+        const auto first = std::find_if(m_rules.begin(), m_rules.end(), covered);
+        if (first == m_rules.end())
+            return;
+        std::vector<QLineF> &lines = m_ruleLines;
+        std::vector<Rule> &kept = m_keptRules;
+        lines.clear();
+        kept.assign(m_rules.begin(), first);
         auto draw = [&](Coord pen, Coord width) {
             if (lines.empty())
                 return;
@@ -241,11 +259,9 @@ private:
         };
         bool drew = false;
         Coord pen = 0, width = 0;
-        for (size_t i = 0; i < m_rules.size(); ++i) {
-            const Rule &r = m_rules[i];
-            const bool cover =
-                !paint || ((color == kMixedPaint || Coord(color) != r.color) && ink(r).intersects(*paint));
-            if (!cover) {
+        for (auto it = first; it != m_rules.end(); ++it) {
+            const Rule &r = *it;
+            if (!covered(r)) {
                 kept.push_back(r);
                 continue;
             }
@@ -258,10 +274,8 @@ private:
             const QPointF b = r.vertical ? pt(r.at, r.to) : pt(r.to, r.at);
             lines.emplace_back(a, b);
         }
-        if (!drew)
-            return;
         draw(pen, width);
-        m_rules = std::move(kept);
+        m_rules.swap(kept);
         m_p.setPen(m_textPenSet ? QPen(m_textPenColor) : m_pen);
     }
 
@@ -399,6 +413,8 @@ private:
     QPen m_pen;
     Coord m_penColor = 0, m_penWidth = 0, m_penStyle = 0; // as recorded
     std::vector<Rule> m_rules;                            // held back, in the order they came
+    std::vector<Rule> m_keptRules;                        // scratch of drawRules
+    std::vector<QLineF> m_ruleLines;                      // scratch of drawRules
     bool m_textPenSet = false;
     QColor m_textPenColor;
     bool m_opaque = false;

@@ -55,9 +55,15 @@ Entry &entryFor(const ReportFont &font)
     };
     static std::vector<Recent> recent;
     constexpr size_t kRecentFonts = 16;
-    for (const Recent &r : recent)
-        if (sameMeasures(font, r.font))
-            return *r.entry;
+    // A canvas asks for the measures of one font many times before it changes fonts.
+    static size_t lastFound = 0;
+    if (lastFound < recent.size() && sameMeasures(font, recent[lastFound].font))
+        return *recent[lastFound].entry;
+    for (size_t i = 0; i < recent.size(); ++i)
+        if (sameMeasures(font, recent[i].font)) {
+            lastFound = i;
+            return *recent[i].entry;
+        }
     auto &slot = cache[metricsKey(font)];
     if (!slot) {
         slot = std::make_shared<Entry>();
