@@ -467,6 +467,17 @@ QString Field::displayText() const
     return formatDisplayText(value(), m_def.type, m_displayFormat);
 }
 
+namespace {
+
+// The locale amounts are written in, made once: a report formats every amount of every row.
+const QLocale &amountLocale()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+} // namespace
+
 QString formatDisplayText(const QVariant &v, FieldType type, const QString &displayFormat)
 {
     if (v.isNull())
@@ -476,7 +487,7 @@ QString formatDisplayText(const QVariant &v, FieldType type, const QString &disp
             // "#,##0.00" style formats: grouping when a comma appears, decimals after the point.
             const int point = displayFormat.indexOf(QLatin1Char('.'));
             const int decimals = point < 0 ? 0 : int(displayFormat.size()) - point - 1;
-            QLocale c(QLocale::English, QLocale::UnitedStates);
+            QLocale c = amountLocale();
             if (!displayFormat.contains(QLatin1Char(',')))
                 c.setNumberOptions(QLocale::OmitGroupSeparator);
             QString text = c.toString(v.toDouble(), 'f', decimals);
@@ -490,8 +501,7 @@ QString formatDisplayText(const QVariant &v, FieldType type, const QString &disp
                                            .replace(QLatin1String("DD"), QLatin1String("dd")));
     }
     if (type == FieldType::Money) {
-        // Made once: a report formats every amount of every row.
-        static const QLocale c(QLocale::English, QLocale::UnitedStates);
+        const QLocale &c = amountLocale();
         const double d = v.toDouble();
         const QString num = c.toString(std::fabs(d), 'f', 2);
         return d < 0 ? QStringLiteral("($%1)").arg(num) : QStringLiteral("$%1").arg(num);

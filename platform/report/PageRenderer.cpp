@@ -257,19 +257,17 @@ private:
             m_p.drawLines(lines.data(), int(lines.size()));
             lines.clear();
         };
-        bool drew = false;
-        Coord pen = 0, width = 0;
+        Coord pen = first->color, width = first->width;
         for (auto it = first; it != m_rules.end(); ++it) {
             const Rule &r = *it;
             if (!covered(r)) {
                 kept.push_back(r);
                 continue;
             }
-            if (drew && (r.color != pen || r.width != width))
+            if (r.color != pen || r.width != width)
                 draw(pen, width);
             pen = r.color;
             width = r.width;
-            drew = true;
             const QPointF a = r.vertical ? pt(r.at, r.from) : pt(r.from, r.at);
             const QPointF b = r.vertical ? pt(r.at, r.to) : pt(r.to, r.at);
             lines.emplace_back(a, b);

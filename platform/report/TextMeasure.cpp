@@ -76,6 +76,7 @@ Entry &entryFor(const ReportFont &font)
     if (recent.size() >= kRecentFonts)
         recent.erase(recent.begin());
     recent.push_back({font, slot.get()});
+    lastFound = recent.size() - 1;
     return *slot;
 }
 
