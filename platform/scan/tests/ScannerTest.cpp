@@ -168,6 +168,28 @@ TEST(Scanner, AnEmptyFeederSaysSo)
     EXPECT_EQ(result, ScanResult::NoDocuments);
 }
 
+// A driver stops its reader thread as soon as the last byte of a page has been read, while
+// that thread may still be tidying up. Page after page, the program keeps answering.
+TEST(Scanner, PageAfterPageTheProgramKeepsAnswering)
+{
+    const SaneTestConfig config({QStringLiteral("resolution 1.0")});
+    Scanner scanner;
+    scanner.setTimeouts(10000, 10000);
+    openTestDevice(scanner);
+    ASSERT_TRUE(scanner.setValue(QStringLiteral("source"), QStringLiteral("Automatic Document Feeder")));
+    constexpr int kAsks = 2000;
+    int pages = 0, empty = 0;
+    QImage picture;
+    for (int i = 0; i < kAsks; ++i) {
+        // The test feeder is empty at every eleventh ask and full again at the next.
+        const ScanResult result = scanner.acquire(picture);
+        pages += result == ScanResult::Acquired;
+        empty += result == ScanResult::NoDocuments;
+    }
+    EXPECT_EQ(pages, kAsks - kAsks / 11);
+    EXPECT_EQ(empty, kAsks / 11);
+}
+
 // A scanner program that misbehaves (a stand-in script) never keeps a call waiting past
 // its bound; the program is let go and every later call fails the same way.
 TEST(Scanner, AProgramThatMisbehavesFailsWithinItsBound)
