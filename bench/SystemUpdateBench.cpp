@@ -5,8 +5,11 @@
 // Beside it, in the same iteration and on another fresh copy, the anchor: a plain SQLite
 // script making the same changes to every claim folder's tables (the new columns, the
 // stored layout, the fix-ups' statements and the role rows), each table in one durable
-// transaction as SQLite makes it by default. The counters give both per claim folder
-// (medians of the iterations) and their ratio.
+// transaction as SQLite makes it by default. And the floor, on a third copy: the same
+// changes as SQLite can make them at the least, each table's new columns in one write of
+// its schema, without a journal and without forced writes (a kill may lose or break any
+// table then). The counters give all three per claim folder (medians of the iterations)
+// and the update's ratios to the script and to the floor.
 
 #include "QtBenchMain.h"
 #include "bench/BenchAnchor.h"
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -81,8 +85,9 @@ struct OldDataRoot {
     }
 };
 
-// The anchor's changes to one claim folder, straight through the SQLite C API.
-void updateWithPlainSqlite(const QString &folder)
+// The anchor's changes to one claim folder, straight through the SQLite C API; with
+// `floor`, the least of them (see above).
+void updateWithPlainSqlite(const QString &folder, bool floor)
 {
     const QDir dir(folder);
     for (const TableUpdate &u : tableUpdates(SchemaGroup::Claim)) {
@@ -110,7 +115,8 @@ void updateWithPlainSqlite(const QString &folder)
             sqlite3_finalize(st);
             return out;
         };
-        exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE"));
+        exec(floor ? QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN IMMEDIATE")
+                   : QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE"));
         const QString table =
             rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND substr(name, 1, 2) <> '__'"))
                 .value(0);
@@ -119,9 +125,29 @@ void updateWithPlainSqlite(const QString &folder)
         for (const char *dropped : u.droppedFields)
             if (columns.contains(QLatin1String(dropped), Qt::CaseInsensitive))
                 exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN \"%2\"").arg(quoted, QLatin1String(dropped)));
+        QString added;
         for (const TMyFieldType &f : u.addedFields)
-            if (!columns.contains(QLatin1String(f.name), Qt::CaseInsensitive))
-                exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN \"%2\"").arg(quoted, QLatin1String(f.name)));
+            if (!columns.contains(QLatin1String(f.name), Qt::CaseInsensitive)) {
+                if (floor)
+                    added += QStringLiteral(", \"%1\"").arg(QLatin1String(f.name));
+                else
+                    exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN \"%2\"").arg(quoted, QLatin1String(f.name)));
+            }
+        if (!added.isEmpty()) {
+            // What ALTER TABLE ADD COLUMN writes, for all the columns at once.
+            const QString create =
+                rows(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1'").arg(table)).value(0);
+            const qsizetype end = create.lastIndexOf(QLatin1Char(')'));
+            if (end < 0)
+                throw std::runtime_error("no CREATE text");
+            QString text = create.left(end) + added + create.mid(end);
+            text.replace(QLatin1Char('\''), QStringLiteral("''"));
+            const int version = rows(QStringLiteral("PRAGMA schema_version")).value(0).toInt();
+            exec(QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = '%1' WHERE type = 'table' AND "
+                                "name = '%2'; PRAGMA schema_version=%3; PRAGMA writable_schema=OFF")
+                     .arg(text, table)
+                     .arg(version + 1));
+        }
         // The stored layout is written again.
         exec(QStringLiteral("UPDATE __orv_meta SET value = value"));
         const QString name = QString::fromLatin1(u.fileName).toLower();
@@ -143,6 +169,39 @@ void updateWithPlainSqlite(const QString &folder)
         exec(QStringLiteral("COMMIT"));
         sqlite3_close_v2(db);
     }
+}
+
+// True when every table of the claim folder that the anchor changes is sound and has all
+// of its new columns.
+bool hasNewColumns(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const TableUpdate &u : tableUpdates(SchemaGroup::Claim)) {
+        const QStringList found = dir.entryList({QLatin1String(u.fileName)}, QDir::Files);
+        if (found.isEmpty())
+            continue;
+        sqlite3 *db = nullptr;
+        QStringList answers;
+        if (sqlite3_open_v2(QFile::encodeName(dir.filePath(found.first())).constData(), &db, SQLITE_OPEN_READONLY,
+                            nullptr) == SQLITE_OK) {
+            const QString table = QFileInfo(found.first()).completeBaseName();
+            for (const QString &sql : {QStringLiteral("PRAGMA integrity_check"),
+                                       QStringLiteral("SELECT lower(name) FROM pragma_table_info('%1')").arg(table)}) {
+                sqlite3_stmt *st = nullptr;
+                sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+                while (st && sqlite3_step(st) == SQLITE_ROW)
+                    answers << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                sqlite3_finalize(st);
+            }
+        }
+        sqlite3_close_v2(db);
+        if (answers.value(0) != QLatin1String("ok"))
+            return false;
+        for (const TMyFieldType &f : u.addedFields)
+            if (!answers.contains(QString::fromLatin1(f.name).toLower()))
+                return false;
+    }
+    return true;
 }
 
 // A fresh copy of the older root, its dirty pages written out before a clock runs:
@@ -167,7 +226,7 @@ void BM_UpdateOlderDataRoot(benchmark::State &state)
 {
     OldDataRoot &r = dataRoot();
     static int run = 0;
-    SideTimes ours, script;
+    SideTimes ours, script, floor;
     for (auto _ : state) {
         state.PauseTiming();
         const QString copy = freshCopy(r.root, QDir(r.dir.path()).filePath(QStringLiteral("run%1").arg(++run)));
@@ -181,16 +240,21 @@ void BM_UpdateOlderDataRoot(benchmark::State &state)
         state.PauseTiming();
         const bool done = !IsSystemUpdateNeeded(copy);
         QDir(copy).removeRecursively();
-        // The anchor on a copy of its own.
-        const QString plain = freshCopy(r.root, QDir(r.dir.path()).filePath(QStringLiteral("plain%1").arg(run)));
-        QStringList folders;
-        for (int n = 0; n < kClaims; ++n)
-            folders << claimFolder(plain, n);
-        script.time([&] {
-            for (const QString &folder : folders)
-                updateWithPlainSqlite(folder);
-        });
-        QDir(plain).removeRecursively();
+        // The anchor and the floor, each on a copy of its own.
+        for (const bool least : {false, true}) {
+            const QString plain = freshCopy(
+                r.root, QDir(r.dir.path()).filePath((least ? QStringLiteral("floor%1") : QStringLiteral("plain%1")).arg(run)));
+            QStringList folders;
+            for (int n = 0; n < kClaims; ++n)
+                folders << claimFolder(plain, n);
+            (least ? floor : script).time([&] {
+                for (const QString &folder : folders)
+                    updateWithPlainSqlite(folder, least);
+            });
+            if (!hasNewColumns(folders.last()))
+                state.SkipWithError("the anchor left a table without its new columns");
+            QDir(plain).removeRecursively();
+        }
         state.ResumeTiming();
         if (!done) {
             state.SkipWithError("the update left the root in need of an update");
@@ -201,11 +265,14 @@ void BM_UpdateOlderDataRoot(benchmark::State &state)
     state.counters["claims"] = kClaims;
     // Per claim folder (the whole run over the claims: the root's own tables are a few
     // folders' worth more for the update).
-    for (SideTimes *side : {&ours, &script})
+    for (SideTimes *side : {&ours, &script, &floor})
         for (std::vector<double> *times : {&side->wall, &side->cpu})
             for (double &t : *times)
                 t /= kClaims;
     setAnchorCounters(state, ours, script, "script");
+    state.counters["floor_ms"] = median(floor.wall);
+    state.counters["floor_cpu_ms"] = median(floor.cpu);
+    state.counters["floor_ratio"] = median(ours.wall) / median(floor.wall);
 }
 BENCHMARK(BM_UpdateOlderDataRoot)->Iterations(3)->Unit(benchmark::kSecond);
 
