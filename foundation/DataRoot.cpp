@@ -16,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <mutex>
+
 orv::db::Table *CabinetTable = nullptr;
 orv::db::Table *FolderTable = nullptr;
 
@@ -27,8 +29,10 @@ QString &programDirOverride()
     return dir;
 }
 
-// One entry, as the path routines are called very often with the same alias.
+// One entry, as the path routines are called very often with the same alias (from the
+// threads of an update too).
 struct AliasCache {
+    std::mutex mutex;
     QString name;
     QString folder;
 };
@@ -105,7 +109,11 @@ void SetupAliases(const QString &key)
     session.setAlias(QLatin1String(kDataRootAlias), root);
     session.setAlias(QLatin1String(kEmptyAlias), root.isEmpty() ? QString() : ResolvePath(root, QStringLiteral("Empty")));
     session.setAlias(QLatin1String(kNewSetupAlias), root.isEmpty() ? QString() : ResolvePath(root, QStringLiteral("NewSetup")));
-    aliasCache() = AliasCache{};
+    {
+        AliasCache &cache = aliasCache();
+        const std::lock_guard guard(cache.mutex);
+        cache.name = cache.folder = QString();
+    }
 
     const QString net = ResolvePath(GetAliasDir(QLatin1String(kDataRootAlias)), QStringLiteral("Network"));
     try {
@@ -122,10 +130,12 @@ QString GetAliasDir(const QString &alias)
 {
     AliasCache &cache = aliasCache();
     const QString upper = alias.toUpper();
+    const std::lock_guard guard(cache.mutex);
     if (!cache.name.isNull() && cache.name == upper)
         return cache.folder;
     const QString folder = orv::db::Session::instance().aliasPath(alias);
-    cache = AliasCache{upper, folder};
+    cache.name = upper;
+    cache.folder = folder;
     return folder;
 }
 

@@ -40,7 +40,7 @@ bool neverVerified(const QString &fileName)
 // import's marker that no claims row names (its batch was never committed, a crash), and a
 // claim folder left empty by a kill right after it was made. Left alone while young, for
 // another workstation's import may be about to finish it.
-void sweepUnstoredImportFolders(TForm_Update &form, const QString &root)
+void sweepUnstoredImportFolders(UpdateSteps &form, const QString &root)
 {
     if (orv::db::findEntryNoCase(root, QStringLiteral("Claims.db")).isEmpty())
         return;
@@ -104,7 +104,7 @@ void sweepUnstoredImportFolders(TForm_Update &form, const QString &root)
 
 } // namespace
 
-bool CheckDatabaseFolder(TForm_Update &form, const QString &folder)
+bool CheckDatabaseFolder(UpdateSteps &form, const QString &folder)
 {
     // Files that an interrupted earlier rebuild left behind.
     for (const char *mask : {"xxyyzzaa.*", "xxyyzzbb.*", "XXX_.*"}) {
@@ -184,7 +184,7 @@ bool CheckDatabaseFolder(TForm_Update &form, const QString &folder)
     return sound;
 }
 
-void RepairAreaCounters(TForm_Update &form, const QString &claimFolder)
+void RepairAreaCounters(UpdateSteps &form, const QString &claimFolder)
 {
     const QString name = QStringLiteral("Areas.db");
     try {

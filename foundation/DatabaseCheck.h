@@ -7,14 +7,14 @@
 
 #include <QString>
 
-class TForm_Update;
+class UpdateSteps;
 
 // Checks the tables of `folder`, skipping the auxiliary tables that other programs
 // bring and ExtraClm.db. Returns true when every table was sound or was rebuilt; false
 // when a table could not be fixed or the check ended early (the log says which).
-bool CheckDatabaseFolder(TForm_Update &form, const QString &folder);
+bool CheckDatabaseFolder(UpdateSteps &form, const QString &folder);
 
 // Raises the numbering bases of the areas of one claim folder (Areas.db) that sit below
 // them, so that a new custom or split item cannot take a number of the cost database's
 // range. A folder without the table is left alone; a failure goes to the log.
-void RepairAreaCounters(TForm_Update &form, const QString &claimFolder);
+void RepairAreaCounters(UpdateSteps &form, const QString &claimFolder);

@@ -29,11 +29,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -353,48 +360,41 @@ void TForm_Update::StartLog(const QString &folder)
 
 void TForm_Update::LogError(const QString &title, const QString &message, const QString &fileName)
 {
-    if (!isVisible())
-        show();
-    FolderOK = false;
-    LogNote(title, message, fileName);
-    QCoreApplication::processEvents();
+    WriteEntry(true, named(title), named(message), named(fileName), QDateTime::currentDateTime(),
+               orv::db::openTableFileCount());
 }
 
 void TForm_Update::LogNote(const QString &title, const QString &message, const QString &fileName)
 {
+    WriteEntry(false, named(title), named(message), named(fileName), QDateTime::currentDateTime(),
+               orv::db::openTableFileCount());
+}
+
+void TForm_Update::WriteEntry(bool error, const QString &title, const QString &message, const QString &fileName,
+                              const QDateTime &when, int openTables)
+{
+    if (error) {
+        if (!isVisible())
+            show();
+        FolderOK = false;
+    }
     NothingLogged = false;
-    const QDateTime now = QDateTime::currentDateTime();
     QString entry;
     entry += QStringLiteral("( %1 , %2 )").arg(EntryNumber).arg(FolderNumber) + QString(46, QLatin1Char('-'))
              + QLatin1String("\r\n");
-    const auto named = [&](QString text) {
-        for (const auto &[stage, folder] : std::as_const(m_loggedAs))
-            text.replace(stage, folder);
-        return text;
-    };
-    entry += QStringLiteral("   Error       :\t") + named(title) + QLatin1String("\r\n");
-    entry += QStringLiteral("   E.Message   :\t") + named(message) + QLatin1String("\r\n");
-    entry += QStringLiteral("   File Name   :\t") + named(fileName) + QLatin1String("\r\n");
-    entry += QStringLiteral("   Date - Time :\t") + now.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" - ")
-             + now.toString(QStringLiteral("h:mm:ss AP")) + QLatin1String("\r\n");
-    entry += QStringLiteral("   DBCount     :\t") + QString::number(orv::db::openTableFileCount()) + QLatin1String("\r\n");
+    entry += QStringLiteral("   Error       :\t") + title + QLatin1String("\r\n");
+    entry += QStringLiteral("   E.Message   :\t") + message + QLatin1String("\r\n");
+    entry += QStringLiteral("   File Name   :\t") + fileName + QLatin1String("\r\n");
+    entry += QStringLiteral("   Date - Time :\t") + when.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" - ")
+             + when.toString(QStringLiteral("h:mm:ss AP")) + QLatin1String("\r\n");
+    entry += QStringLiteral("   DBCount     :\t") + QString::number(openTables) + QLatin1String("\r\n");
     entry += QString(57, QLatin1Char('-')) + QLatin1String("\r\n\r\n");
     QFile file(LogPath);
     if (file.open(QIODevice::Append))
         file.write(entry.toLatin1());
     ++EntryNumber;
-}
-
-bool TForm_Update::TakeInParadoxTables(const QString &folder, SchemaGroup group)
-{
-    try {
-        for (const orv::paradox::TakenIn &taken : ::TakeInParadoxTables(folder, group))
-            LogNote(QStringLiteral("Paradox table converted"), orv::paradox::takenInText(taken), join(folder, taken.table));
-    } catch (const std::exception &e) {
-        LogError(QStringLiteral("Paradox table not converted"), FailureMessage(e), folder);
-        return false;
-    }
-    return true;
+    if (error)
+        QCoreApplication::processEvents();
 }
 
 void TForm_Update::SetStatus(const QString &text)
@@ -420,7 +420,29 @@ void TForm_Update::ShowLogIfAny() const
 
 // ---------------------------------------------------------------- the steps
 
-void TForm_Update::AddFields(const QString &folder, const TableUpdate &update)
+UpdateSteps::UpdateSteps() = default;
+UpdateSteps::~UpdateSteps() = default;
+
+QString UpdateSteps::named(QString text) const
+{
+    for (const auto &[stage, folder] : std::as_const(m_loggedAs))
+        text.replace(stage, folder);
+    return text;
+}
+
+bool UpdateSteps::TakeInParadoxTables(const QString &folder, SchemaGroup group)
+{
+    try {
+        for (const orv::paradox::TakenIn &taken : ::TakeInParadoxTables(folder, group))
+            LogNote(QStringLiteral("Paradox table converted"), orv::paradox::takenInText(taken), join(folder, taken.table));
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("Paradox table not converted"), FailureMessage(e), folder);
+        return false;
+    }
+    return true;
+}
+
+void UpdateSteps::AddFields(const QString &folder, const TableUpdate &update)
 {
     const QString name = QLatin1String(update.fileName);
     if (!orv::db::tableExists(folder, name))
@@ -446,7 +468,7 @@ void TForm_Update::AddFields(const QString &folder, const TableUpdate &update)
     orv::IgnoringFailures([&] { table.close(); });
 }
 
-void TForm_Update::widenField(const QString &folder, const TableUpdate &update)
+void UpdateSteps::widenField(const QString &folder, const TableUpdate &update)
 {
     const QString name = QLatin1String(update.fileName);
     const QString fieldName = QLatin1String(update.widening->name);
@@ -464,7 +486,7 @@ void TForm_Update::widenField(const QString &folder, const TableUpdate &update)
     orv::IgnoringFailures([&] { table.close(); });
 }
 
-void TForm_Update::copyTemplateFiles(const QString &tableName, const QString &folder, const QString &templateBase)
+void UpdateSteps::copyTemplateFiles(const QString &tableName, const QString &folder, const QString &templateBase)
 {
     const QString source = ResolvePath(templateBase, QStringLiteral("Empty"));
     try {
@@ -481,7 +503,7 @@ void TForm_Update::copyTemplateFiles(const QString &tableName, const QString &fo
     }
 }
 
-void TForm_Update::claimsTableStep(const QString &folder, bool claimFolder)
+void UpdateSteps::claimsTableStep(const QString &folder, bool claimFolder)
 {
     const TableUpdate &claims = updateOf(claimFolder ? SchemaGroup::Claim : SchemaGroup::Root, "Claims.db");
     // The fields that are no longer used go in the same change as the new ones, and the
@@ -515,7 +537,7 @@ void TForm_Update::claimsTableStep(const QString &folder, bool claimFolder)
         ResetClaimsVersion(*this, folder);
 }
 
-void TForm_Update::printGroupIndexes(const QString &folder)
+void UpdateSteps::printGroupIndexes(const QString &folder)
 {
     const QString name = QStringLiteral("PGT.db");
     try {
@@ -543,8 +565,8 @@ void TForm_Update::printGroupIndexes(const QString &folder)
     }
 }
 
-void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder, const QString &templateBase,
-                                     bool masterCopy)
+void UpdateSteps::UpdateClaimFolder(const QString &label, const QString &folder, const QString &templateBase,
+                                    bool masterCopy)
 {
     // Tables of an older installation come in before anything reads them.
     if (!TakeInParadoxTables(folder, SchemaGroup::Claim))
@@ -616,8 +638,8 @@ void TForm_Update::UpdateClaimFolder(const QString &label, const QString &folder
     }
 }
 
-void TForm_Update::updateClaimTables(const QString &folder, const QString &templateBase, bool masterCopy,
-                                     bool hadMaster, bool hadSubEst)
+void UpdateSteps::updateClaimTables(const QString &folder, const QString &templateBase, bool masterCopy,
+                                    bool hadMaster, bool hadSubEst)
 {
     orv::db::FolderListingScope listing;
     const auto has = [&](const char *name) { return orv::db::tableExists(folder, QLatin1String(name)); };
@@ -727,7 +749,7 @@ void TForm_Update::updateClaimTables(const QString &folder, const QString &templ
         FixSalesTaxMethod(*this, folder, salesTax);
 }
 
-void TForm_Update::UpdateRootTables(const QString &folder)
+void UpdateSteps::UpdateRootTables(const QString &folder)
 {
     if (!TakeInParadoxTables(folder, SchemaGroup::Root))
         return;
@@ -776,6 +798,114 @@ void dropEstimatorIndex(const QString &root)
     });
 }
 
+// The steps of one claim folder on a thread of the walk's own: its log entries wait in
+// `entries` for the window, which writes them in the walk's order.
+class FolderOnItsOwnThread final : public UpdateSteps {
+public:
+    struct Entry {
+        bool error = false;
+        QString title, message, fileName;
+        QDateTime when;
+        int openTables = 0;
+    };
+    std::vector<Entry> entries;
+
+    void LogError(const QString &title, const QString &message, const QString &fileName) override
+    {
+        FolderOK = false;
+        keep(true, title, message, fileName);
+    }
+    void LogNote(const QString &title, const QString &message, const QString &fileName) override
+    {
+        keep(false, title, message, fileName);
+    }
+    void SetStatus(const QString &) override {} // the window says which folder it waits for
+
+private:
+    void keep(bool error, const QString &title, const QString &message, const QString &fileName)
+    {
+        entries.push_back(
+            {error, named(title), named(message), named(fileName), QDateTime::currentDateTime(), orv::db::openTableFileCount()});
+    }
+};
+
+// How many claim folders are updated at once. A folder's update is short work on small
+// files, much of it in the kernel and waiting for the disk: folders on threads of their
+// own overlap it.
+int folderThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+// The claim folders of a data root, each updated as UpdateClaimFolder does and several at
+// once: every folder is a unit of its own, whose tables no other folder's steps touch.
+// The window shows the folders in the walk's order, numbers them, and writes each one's
+// log entries when it is done, as if they had been updated one after the other.
+void updateClaimFolders(TForm_Update &form, const QString &root, const QStringList &folders)
+{
+    struct Job {
+        FolderOnItsOwnThread steps;
+        std::promise<void> finished;
+    };
+    std::vector<Job> jobs(size_t(folders.size()));
+    std::vector<std::future<void>> done;
+    for (Job &job : jobs)
+        done.push_back(job.finished.get_future());
+    // Each thread takes the next folder of the walk that no thread has taken.
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> running{0};
+    const auto work = [&] {
+        const orv::AskOnProgramThread asking;
+        for (size_t i = next++; i < jobs.size() && !stop; i = next++) {
+            Job &job = jobs[i];
+            try {
+                job.steps.EstimateTable = std::make_unique<orv::db::Table>();
+                walkItem([&] { job.steps.UpdateClaimFolder(QString(), folders[qsizetype(i)], root, true); });
+                job.steps.EstimateTable.reset();
+                job.finished.set_value();
+            } catch (...) {
+                // Ends the walk, as it would have on the window's own thread.
+                job.steps.EstimateTable.reset();
+                job.finished.set_exception(std::current_exception());
+            }
+        }
+        --running;
+    };
+    std::vector<std::thread> threads;
+    // However the walk ends, the folders under way end first and no later one is begun;
+    // the window answers meanwhile, and so do the questions the folders' steps ask.
+    const auto endThreads = qScopeGuard([&] {
+        stop = true;
+        while (running > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        for (std::thread &thread : threads)
+            thread.join();
+    });
+    for (int t = folderThreads(); t > 0; --t) {
+        ++running;
+        try {
+            threads.emplace_back(work);
+        } catch (...) {
+            --running;
+            if (threads.empty())
+                throw; // no thread at all: the walk ends here
+            break;
+        }
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        form.FolderOK = true;
+        form.SetStatus(QStringLiteral("( %1 ) Updating - %2").arg(form.FolderNumber).arg(folders[qsizetype(i)]));
+        while (done[i].wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        for (const FolderOnItsOwnThread::Entry &e : jobs[i].steps.entries)
+            form.WriteEntry(e.error, e.title, e.message, e.fileName, e.when, e.openTables);
+        done[i].get(); // what escaped the folder's steps ends the walk
+        jobs[i].steps.entries.clear();
+        ++form.FolderNumber;
+    }
+}
+
 void walkDataRoot(TForm_Update &form, const QString &root)
 {
     form.FolderNumber = 1;
@@ -789,13 +919,7 @@ void walkDataRoot(TForm_Update &form, const QString &root)
     form.FolderOK = true;
     walkItem([&] { form.UpdateClaimFolder(QStringLiteral("Updating"), empty, root, false); });
 
-    for (const QString &folder : claimFolders(root)) {
-        form.FolderOK = true;
-        walkItem([&] {
-            form.UpdateClaimFolder(QStringLiteral("( %1 ) Updating").arg(form.FolderNumber), folder, root, true);
-        });
-        ++form.FolderNumber;
-    }
+    updateClaimFolders(form, root, claimFolders(root));
 
     form.FolderOK = true;
     form.SetStatus(QStringLiteral("Updating - ") + root);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+class QDateTime;
 class QLabel;
 struct TableUpdate;
 enum class SchemaGroup;
@@ -45,38 +46,32 @@ QString FailureMessage(const std::exception &e);
 // function restores the desktop's text viewer.
 void SetUpdateLogViewer(std::function<void(const QString &logPath)> viewer);
 
-// The window "Updating System Files" and the state of one run: the log, the folder being
-// updated and whether it has had a problem yet.
-class TForm_Update : public QDialog {
-    Q_OBJECT
+// The steps of the update walk and the state they share while one folder is updated:
+// whether it has had a problem yet, the estimate rows for the line-item recalculation,
+// and where problems go. The window below takes them on the program's own thread; a
+// claim folder of a data-root walk may be updated on a thread of its own (with its own
+// steps), which keeps its log entries until the window writes them in the walk's order.
+class UpdateSteps {
 public:
-    explicit TForm_Update(QWidget *parent = nullptr);
-    ~TForm_Update() override;
+    UpdateSteps();
+    virtual ~UpdateSteps();
+    UpdateSteps(const UpdateSteps &) = delete;
+    UpdateSteps &operator=(const UpdateSteps &) = delete;
 
-    // Starts the run's log `folder`/errorlog.txt afresh (an empty file).
-    void StartLog(const QString &folder);
-    // Appends one entry to the log: shows the window, clears FolderOK, lets pending
-    // events run and counts the entry.
-    void LogError(const QString &title, const QString &message, const QString &fileName);
+    // Appends one entry to the log: clears FolderOK (the window shows itself and lets
+    // pending events run).
+    virtual void LogError(const QString &title, const QString &message, const QString &fileName) = 0;
     // Appends an entry that reports what was done (a Paradox table converted): the folder
     // stays OK and the window is not brought up for it.
-    void LogNote(const QString &title, const QString &message, const QString &fileName);
+    virtual void LogNote(const QString &title, const QString &message, const QString &fileName) = 0;
+    // The status line at the bottom of the window.
+    virtual void SetStatus(const QString &text) = 0;
     // Converts the Paradox tables of the folder (tables of an older installation), each
     // logged with its row count. When one cannot be converted, that is logged as an error
     // and false returned: the folder's tables are all left as they are.
     bool TakeInParadoxTables(const QString &folder, SchemaGroup group);
-    // The status line at the bottom.
-    void SetStatus(const QString &text);
-    QString Status() const;
-    // Shows the log with the text viewer when anything was logged and it is not empty.
-    void ShowLogIfAny() const;
 
-    QString LogPath;
-    bool NothingLogged = true;
-    bool MayClose = true;
     bool FolderOK = true;
-    qint32 FolderNumber = 1;
-    qint32 EntryNumber = 0;
     // The estimate rows for the line-item recalculation; exists while an update runs.
     std::unique_ptr<orv::db::Table> EstimateTable;
 
@@ -88,8 +83,8 @@ public:
     void AddFields(const QString &folder, const TableUpdate &update);
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    // A text of a log entry with the stage's paths named as the folder's.
+    QString named(QString text) const;
 
 private:
     void claimsTableStep(const QString &folder, bool claimFolder);
@@ -101,8 +96,44 @@ private:
     void updateClaimTables(const QString &folder, const QString &templateBase, bool masterCopy, bool hadMaster,
                            bool hadSubEst);
 
-    QLabel *m_status = nullptr;
     // While a folder's tables are changed in staged copies, the log names the folder
     // itself: each text's `first` becomes its `second`.
     QList<std::pair<QString, QString>> m_loggedAs;
+};
+
+// The window "Updating System Files" and the state of one run: the log, the folder being
+// updated and whether it has had a problem yet.
+class TForm_Update : public QDialog, public UpdateSteps {
+    Q_OBJECT
+public:
+    explicit TForm_Update(QWidget *parent = nullptr);
+    ~TForm_Update() override;
+
+    // Starts the run's log `folder`/errorlog.txt afresh (an empty file).
+    void StartLog(const QString &folder);
+    // Shows the window, then logs as LogNote does, lets pending events run.
+    void LogError(const QString &title, const QString &message, const QString &fileName) override;
+    // Appends the entry to the log, numbered with FolderNumber and counted.
+    void LogNote(const QString &title, const QString &message, const QString &fileName) override;
+    void SetStatus(const QString &text) override;
+    QString Status() const;
+    // Shows the log with the text viewer when anything was logged and it is not empty.
+    void ShowLogIfAny() const;
+    // Writes one entry as it was made at `when` (of a folder updated on another thread),
+    // with `openTables` table files open then; `error` as LogError.
+    void WriteEntry(bool error, const QString &title, const QString &message, const QString &fileName,
+                    const QDateTime &when, int openTables);
+
+    QString LogPath;
+    bool NothingLogged = true;
+    bool MayClose = true;
+    qint32 FolderNumber = 1;
+    qint32 EntryNumber = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    QLabel *m_status = nullptr;
 };

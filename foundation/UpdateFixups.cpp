@@ -75,7 +75,7 @@ constexpr int kContentsEstimate = 9;
 
 // Runs the UPDATE statements on `table` of the folder; a missing table and a failed
 // statement are logged with their titles.
-void updateOrLog(TForm_Update &form, const QString &folder, const QString &table, const QString &missingTitle,
+void updateOrLog(UpdateSteps &form, const QString &folder, const QString &table, const QString &missingTitle,
                  const QString &failedTitle, const QStringList &statements, const QVariantList &params = {})
 {
     const QString file = join(folder, table);
@@ -235,7 +235,7 @@ const char *const kItemOutputs[] = {"UCTotal", "RCV",       "Equip_RCV", "Mat_RC
 
 } // namespace
 
-void ResetClaimsVersion(TForm_Update &form, const QString &folder)
+void ResetClaimsVersion(UpdateSteps &form, const QString &folder)
 {
     updateOrLog(form, folder, QStringLiteral("Claims.db"), QStringLiteral("File Not Found when resetting SrvVersion "),
                 ResetClaimsVersionFailure(), resetClaimsStatements(), {QDate::currentDate()});
@@ -251,7 +251,7 @@ QString ResetClaimsVersionFailure()
     return QStringLiteral("Failed to Reset Record");
 }
 
-void FixCustomCategory(TForm_Update &form, const QString &folder)
+void FixCustomCategory(UpdateSteps &form, const QString &folder)
 {
     updateOrLog(form, folder, QStringLiteral("Custom.db"), QStringLiteral("File Not Found when updating custom items"),
                 QStringLiteral("Failed to Update Record"),
@@ -276,7 +276,7 @@ bool EstimatesMayNeedBreakOutLabel(orv::db::TableFileChange &estimate)
                                 .arg(estimate.sqlName()));
 }
 
-void UpdateClmBreakOutType(TForm_Update &form, const QString &folder, std::optional<bool> mayNeedLabel)
+void UpdateClmBreakOutType(UpdateSteps &form, const QString &folder, std::optional<bool> mayNeedLabel)
 {
     const QString failed = QStringLiteral("Failed in UpdateClmBreakOutType to %1 the Estimate table");
     // Most folders have no such estimate: one look at the file spares them the walk over
@@ -428,7 +428,7 @@ bool RecalculateContentsItems(orv::db::TableFileChange &items, const std::vector
     return true;
 }
 
-void FixSalesTaxMethod(TForm_Update &form, const QString &folder, SalesTaxDone done)
+void FixSalesTaxMethod(UpdateSteps &form, const QString &folder, SalesTaxDone done)
 {
     if (!orv::db::tableExists(folder, QStringLiteral("Estimate.db")))
         return;
@@ -495,7 +495,7 @@ void FixSalesTaxMethod(TForm_Update &form, const QString &folder, SalesTaxDone d
     }
 }
 
-void AddRoleRows(TForm_Update &form, const QString &folder)
+void AddRoleRows(UpdateSteps &form, const QString &folder)
 {
     struct Role {
         int index;
@@ -713,7 +713,7 @@ void FixOrphanedTemplates(const QString &root)
     templates.close();
 }
 
-void FixDrawerOwners(TForm_Update &form, const QString &root)
+void FixDrawerOwners(UpdateSteps &form, const QString &root)
 {
     try {
         QHash<int, int> owners; // drawer -> its owner; the first row of a drawer counts
@@ -748,7 +748,7 @@ void FixDrawerOwners(TForm_Update &form, const QString &root)
     }
 }
 
-void RemoveBlankContactNames(TForm_Update &form, const QString &root)
+void RemoveBlankContactNames(UpdateSteps &form, const QString &root)
 {
     static const char *const kNameFields[] = {"Last Name", "First Name", "Company", "Branch"};
     try {

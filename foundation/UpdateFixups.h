@@ -2,7 +2,7 @@
 // The data repairs that the system-file update makes after it has brought the tables to
 // their current layout, and the groups of report templates with the template sets
 // delivered in the data root's "Updates" folder. The folder repairs log their problems
-// in the update window's log (which clears the window's FolderOK); the data-root repairs
+// in the update's log (which clears the steps' FolderOK); the data-root repairs
 // of the template groups raise theirs.
 
 #include <QString>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class TForm_Update;
+class UpdateSteps;
 
 namespace orv::db {
 class TableFileChange;
@@ -21,20 +21,20 @@ class TableFileChange;
 // Claims.db: rows without a server id, version and version date become version 1 of
 // today with server id 0; rows without a version date and version 0 or none become
 // version 1 of today. (Claim folders, the data root and "NewSetup".)
-void ResetClaimsVersion(TForm_Update &form, const QString &folder);
+void ResetClaimsVersion(UpdateSteps &form, const QString &folder);
 // The same inside a change of the Claims.db file (its failure passes to the caller), and
 // the title its failure is logged under.
 void ResetClaimsVersion(orv::db::TableFileChange &claims);
 QString ResetClaimsVersionFailure();
 // Custom.db: a blank custom category becomes 0. (The data root and "NewSetup".)
-void FixCustomCategory(TForm_Update &form, const QString &folder);
+void FixCustomCategory(UpdateSteps &form, const QString &folder);
 // Form.db: a blank or 0 form version becomes 1. Errors pass to the caller.
 void FixFormVersion(const QString &folder);
 void FixFormVersion(orv::db::TableFileChange &form);
 // Estimate.db: estimates that track mould and have no break-out label get "Mold".
 // `mayNeedLabel` is what EstimatesMayNeedBreakOutLabel found where the caller looked
 // already (false: no estimate needs the label); otherwise the step looks itself.
-void UpdateClmBreakOutType(TForm_Update &form, const QString &folder, std::optional<bool> mayNeedLabel = std::nullopt);
+void UpdateClmBreakOutType(UpdateSteps &form, const QString &folder, std::optional<bool> mayNeedLabel = std::nullopt);
 bool EstimatesMayNeedBreakOutLabel(orv::db::TableFileChange &estimate);
 // Estimate.db: contents estimates without a sales-tax method get method 2 (tax by rate)
 // or 4; then every line item of every contents estimate is recalculated. `done` names
@@ -43,7 +43,7 @@ struct SalesTaxDone {
     bool methodsSet = false;
     bool itemsRecalculated = false;
 };
-void FixSalesTaxMethod(TForm_Update &form, const QString &folder, SalesTaxDone done = {});
+void FixSalesTaxMethod(UpdateSteps &form, const QString &folder, SalesTaxDone done = {});
 // The same parts inside the changes of the files. SetSalesTaxMethods sets the methods in
 // a change of Estimate.db and reads back the contents estimates, as the recalculation
 // needs them; RecalculateContentsItems recalculates their line items in a change of
@@ -61,7 +61,7 @@ bool RecalculateContentsItems(orv::db::TableFileChange &items, const std::vector
 QString SalesTaxMethodFailure();
 QString LineItemRecalculationFailure();
 // LocalPB.db: the claim's fixed role rows (MTIndex -6 to -9), each added when missing.
-void AddRoleRows(TForm_Update &form, const QString &folder);
+void AddRoleRows(UpdateSteps &form, const QString &folder);
 
 // ---- on the data root
 
@@ -73,6 +73,6 @@ void AddTemplateGroups(const QString &root);
 // where group 2 has their name already.
 void FixOrphanedTemplates(const QString &root);
 // Every claim takes the owner of its drawer.
-void FixDrawerOwners(TForm_Update &form, const QString &root);
+void FixDrawerOwners(UpdateSteps &form, const QString &root);
 // Blank contact names become the no-break space.
-void RemoveBlankContactNames(TForm_Update &form, const QString &root);
+void RemoveBlankContactNames(UpdateSteps &form, const QString &root);

@@ -23,12 +23,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 using orv::db::Table;
 
@@ -471,8 +475,9 @@ const bool kRootUpdateWorkRegistered = orv::test::registerChildWork("update-data
 TEST_F(SystemUpdateTest, ARunOverTheDataRootKilledPartWayIsRunAgainAtTheNextStart)
 {
     orv::test::makeOlderDataRoot(root);
+    // Enough claims that every thread of the walk updates several.
     QStringList claims;
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= 24; ++i)
         claims << olderClaim(newClaim(QStringLiteral("KVWUSER/100.kvd/%1.kvw").arg(i)));
     const auto runChild = [&](const QString &dataRoot, const QStringList &strace) {
         QProcess child;
@@ -483,17 +488,38 @@ TEST_F(SystemUpdateTest, ARunOverTheDataRootKilledPartWayIsRunAgainAtTheNextStar
         EXPECT_TRUE(child.waitForFinished(120000));
         return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     };
-    // The renames of a whole run, counted on a copy.
+    // The renames of a whole run, counted on a copy by thread (strace kills at the n-th
+    // call of any one thread): the program's own thread makes those of the templates
+    // before the claims, the walk's threads those of the claims.
     const QString counted = dir.file(QStringLiteral("counted"));
     orv::test::copyFolder(root, counted);
     const QString trace = dir.file(QStringLiteral("renames.txt"));
     ASSERT_TRUE(runChild(counted, {QStringLiteral("-o"), trace, QStringLiteral("-e"), QStringLiteral("trace=rename")}));
-    const int renames = int(orv::test::readFile(trace).count(" rename("));
-    ASSERT_GT(renames, 10);
+    QStringList threads;
+    QHash<QString, int> renames;
+    int beforeClaims = -1;
+    for (const QString &line : QString::fromLatin1(orv::test::readFile(trace)).split('\n')) {
+        const QString thread = line.section(' ', 0, 0);
+        if (!line.contains(" rename("))
+            continue;
+        if (!threads.contains(thread))
+            threads << thread;
+        if (thread != threads.first() && beforeClaims < 0)
+            beforeClaims = renames.value(threads.first());
+        ++renames[thread];
+    }
+    ASSERT_GE(threads.size(), 2) << "the claims were updated on the program's own thread";
+    int fewest = std::numeric_limits<int>::max();
+    for (const QString &thread : threads.mid(1))
+        fewest = std::min(fewest, renames.value(thread));
+    ASSERT_GT(fewest, beforeClaims + 1);
+    // The program's thread does not get there before the claims are done; the walk's
+    // thread with the most claims gets there part-way through them.
+    const int when = beforeClaims + (fewest - beforeClaims) / 2 + 1;
 
     ASSERT_FALSE(runChild(root, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
                                  QStringLiteral("trace=rename"), QStringLiteral("-e"),
-                                 QStringLiteral("inject=rename:signal=KILL:when=%1").arg(renames * 2 / 3)}));
+                                 QStringLiteral("inject=rename:signal=KILL:when=%1").arg(when)}));
     orv::db::finishFileReplacement(path(QStringLiteral("Empty")));
     for (const QString &claim : std::as_const(claims))
         orv::db::finishFileReplacement(claim);
@@ -508,6 +534,67 @@ TEST_F(SystemUpdateTest, ARunOverTheDataRootKilledPartWayIsRunAgainAtTheNextStar
     for (const QString &claim : std::as_const(claims))
         expectCurrentLayout(claim, SchemaGroup::Claim);
     EXPECT_FALSE(IsSystemUpdateNeeded(root));
+}
+
+// The claim folders of a data root are updated several at once, each a unit of its own;
+// the log has their entries in the walk's order, numbered as if the folders had been
+// updated one after the other.
+TEST_F(SystemUpdateTest, TheClaimFoldersOfADataRootAreUpdatedSeveralAtOnceAndLoggedInTheWalksOrder)
+{
+    orv::test::makeOlderDataRoot(root);
+    QStringList claims;
+    for (int i = 1; i <= 12; ++i)
+        claims << olderClaim(newClaim(QStringLiteral("Inbox/%1.kvw").arg(i)));
+    // The walk takes the Inbox as it is listed.
+    const QStringList order = QDir(path("Inbox")).entryList(
+        {"*.kvw"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    // Three claims that someone has open are logged and left as they are.
+    const QStringList held{claims[2], claims[6], claims[7]};
+    std::vector<std::unique_ptr<Table>> inUse;
+    for (const QString &claim : held) {
+        inUse.push_back(std::make_unique<Table>(claim, "Estimate.db"));
+        inUse.back()->open();
+    }
+    const QString before = snapshot(held);
+    // How many claims have their tables staged at the same time, looked at whenever the
+    // window lets events run.
+    int most = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        int staged = 0;
+        for (const QString &claim : std::as_const(claims))
+            staged += QFileInfo::exists(claim + "/.updating") ? 1 : 0;
+        most = std::max(most, staged);
+    });
+    look.start(0);
+
+    RunSystemUpdate(root, false);
+
+    look.stop();
+    inUse.clear();
+    EXPECT_GE(most, std::min(2, QThread::idealThreadCount()));
+    EXPECT_EQ(snapshot(held), before);
+    for (const QString &claim : std::as_const(claims))
+        if (!held.contains(claim))
+            expectCurrentLayout(claim, SchemaGroup::Claim);
+    QList<std::pair<int, int>> numbers, expected; // entry, folder
+    QStringList files, expectedFiles;
+    const QRegularExpression heading(R"(^\( (\d+) , (\d+) \)-+$)");
+    for (const QString &line : log().split("\r\n")) {
+        if (const QRegularExpressionMatch m = heading.match(line); m.hasMatch())
+            numbers.append({m.captured(1).toInt(), m.captured(2).toInt()});
+        if (line.startsWith("   File Name   :\t"))
+            files << line.section('\t', 1);
+    }
+    for (int k = 0, entry = 1; k < order.size(); ++k) {
+        const QString claim = path("Inbox/" + order[k]);
+        if (!held.contains(claim))
+            continue;
+        expected.append({entry++, k + 1});
+        expectedFiles << claim + "/Estimate.db";
+    }
+    EXPECT_EQ(numbers, expected) << log().toStdString();
+    EXPECT_EQ(files, expectedFiles);
 }
 
 // Between the copies and their replacing the folder's tables, nobody can open one of

@@ -3,6 +3,9 @@
 #include "platform/core/QtMessageService.h"
 
 #include <QCoreApplication>
+#include <QThread>
+
+#include <type_traits>
 
 namespace orv {
 
@@ -37,8 +40,107 @@ QString MessageService::inputBox(const QString &caption, const QString &prompt, 
     return inputQuery(caption, prompt, value) ? value : def;
 }
 
+namespace {
+
+// Asks `question` on the program's own thread and waits for its answer.
+template <class Question>
+auto ask(Question &&question)
+{
+    using Answer = decltype(question());
+    if constexpr (std::is_void_v<Answer>) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { question(); }, Qt::BlockingQueuedConnection);
+    } else {
+        Answer answer{};
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { answer = question(); },
+                                  Qt::BlockingQueuedConnection);
+        return answer;
+    }
+}
+
+// What a worker thread asks of the service, asked on the program's own thread (which owns
+// every window and the service's state); the worker waits for the answer.
+class OnProgramThread final : public MessageService {
+public:
+    int messageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons, int helpContext) override
+    {
+        return ask([&] { return Messages().messageDlg(text, type, buttons, helpContext); });
+    }
+    int messageBox(const QString &text, const QString &caption, unsigned flags) override
+    {
+        return ask([&] { return Messages().messageBox(text, caption, flags); });
+    }
+    void showMessage(const QString &text) override
+    {
+        ask([&] { Messages().showMessage(text); });
+    }
+    void showException(const QString &text) override
+    {
+        ask([&] { Messages().showException(text); });
+    }
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override
+    {
+        return ask([&] { return Messages().inputQuery(caption, prompt, value); });
+    }
+    QString getOpenFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return ask([&] { return Messages().getOpenFileName(caption, dir, filter); });
+    }
+    QStringList getOpenFileNames(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return ask([&] { return Messages().getOpenFileNames(caption, dir, filter); });
+    }
+    QString getSaveFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return ask([&] { return Messages().getSaveFileName(caption, dir, filter); });
+    }
+    QString getExistingDirectory(const QString &caption, const QString &dir) override
+    {
+        return ask([&] { return Messages().getExistingDirectory(caption, dir); });
+    }
+    void beginWait(const QString &text) override
+    {
+        ask([&] { Messages().beginWait(text); });
+    }
+    void setWaitText(const QString &text) override
+    {
+        ask([&] { Messages().setWaitText(text); });
+    }
+    void setWaitCaption(const QString &caption) override
+    {
+        ask([&] { Messages().setWaitCaption(caption); });
+    }
+    void setWaitProgress(int position, int maximum) override
+    {
+        ask([&] { Messages().setWaitProgress(position, maximum); });
+    }
+    void endWait() override
+    {
+        ask([&] { Messages().endWait(); });
+    }
+
+};
+
+thread_local int t_askingProgramThread = 0;
+
+} // namespace
+
+AskOnProgramThread::AskOnProgramThread()
+{
+    ++t_askingProgramThread;
+}
+
+AskOnProgramThread::~AskOnProgramThread()
+{
+    --t_askingProgramThread;
+}
+
 MessageService &Messages()
 {
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (t_askingProgramThread > 0 && app && QThread::currentThread() != app->thread()) {
+        static OnProgramThread forwarded;
+        return forwarded;
+    }
     auto &s = current();
     if (!s)
         s = std::make_unique<QtMessageService>();

@@ -105,6 +105,16 @@ public:
 // The service in use; a Qt service until another is installed.
 MessageService &Messages();
 
+// While one lives on a worker thread, what that thread asks of Messages() is asked on the
+// program's own thread, which must be running its events meanwhile; the worker waits.
+class AskOnProgramThread {
+public:
+    AskOnProgramThread();
+    ~AskOnProgramThread();
+    AskOnProgramThread(const AskOnProgramThread &) = delete;
+    AskOnProgramThread &operator=(const AskOnProgramThread &) = delete;
+};
+
 // The plain one-button messages and the yes/no question, without help topics.
 void InformUser(const QString &text);
 void WarnUser(const QString &text);

@@ -10,7 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
+
+#include <mutex>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -149,7 +150,7 @@ namespace {
 // row asks for its table's lock file, and working it out (the real path, the key, the
 // folder) cost more than the edit's own write.
 struct LockFileCache {
-    QMutex mutex;
+    std::mutex mutex;
     QHash<QString, QHash<QString, QString>> files;
 };
 
@@ -197,7 +198,7 @@ QString NetLocks::lockFileFor(const QString &tablePath) const
 {
     LockFileCache &cache = lockFileCache();
     {
-        const QMutexLocker guard(&cache.mutex);
+        const std::lock_guard guard(cache.mutex);
         const auto mine = cache.files.constFind(m_netDir);
         if (mine != cache.files.constEnd()) {
             const auto known = mine->constFind(tablePath);
@@ -210,7 +211,7 @@ QString NetLocks::lockFileFor(const QString &tablePath) const
     const QString file = QDir(dir).filePath(lockKey(m_netDir, tablePath) + QStringLiteral(".lck"));
     // A table not made yet gets another key once it is made.
     if (QFileInfo::exists(tablePath)) {
-        const QMutexLocker guard(&cache.mutex);
+        const std::lock_guard guard(cache.mutex);
         cache.files[m_netDir].insert(tablePath, file);
     }
     return file;

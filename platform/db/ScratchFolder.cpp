@@ -3,16 +3,16 @@
 #include "platform/db/SqliteDb.h"
 
 #include <QFileInfo>
-#include <QMutex>
 
 #include <atomic>
+#include <mutex>
 
 namespace orv::db {
 
 namespace {
 
 struct ScratchFolders {
-    QMutex mutex;
+    std::mutex mutex;
     QStringList prefixes; // each registered folder's absolute and real path, with a slash
 };
 
@@ -35,7 +35,7 @@ ScratchFolder::ScratchFolder(const QString &folder)
     if (!real.isEmpty() && real + QLatin1Char('/') != m_prefixes.first())
         m_prefixes << real + QLatin1Char('/');
     ScratchFolders &r = scratchFolders();
-    const QMutexLocker guard(&r.mutex);
+    const std::lock_guard guard(r.mutex);
     r.prefixes += m_prefixes;
     g_registered.store(int(r.prefixes.size()));
 }
@@ -44,7 +44,7 @@ ScratchFolder::~ScratchFolder()
 {
     {
         ScratchFolders &r = scratchFolders();
-        const QMutexLocker guard(&r.mutex);
+        const std::lock_guard guard(r.mutex);
         for (const QString &p : std::as_const(m_prefixes))
             r.prefixes.removeOne(p);
         g_registered.store(int(r.prefixes.size()));
@@ -60,7 +60,7 @@ bool ScratchFolder::holds(const QString &path)
     if (g_registered.load() == 0)
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QMutexLocker guard(&r.mutex);
+    const std::lock_guard guard(r.mutex);
     for (const QString &p : std::as_const(r.prefixes))
         if (absolute.startsWith(p))
             return true;

@@ -13,6 +13,7 @@
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace orv::db {
 
@@ -50,10 +51,31 @@ bool onLocalDisk(const QString &folder)
     }
 }
 
+// SQLite counts every allocation of every connection under one lock of the whole process,
+// for statistics that this program never reads; threads that each work on tables of
+// their own (the claim folders of an update) would spend their time waiting for each
+// other on it. It must be turned off before SQLite's first use: as the library loads.
+[[maybe_unused]] const bool kMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+// The open connections by their files' real paths. Threads that work on tables of
+// their own (a claim folder each) share it: its lock guards the map only, never a
+// connection, which stays with the thread that uses it.
 QHash<QString, std::weak_ptr<SqliteConnection>> &registry()
 {
     static QHash<QString, std::weak_ptr<SqliteConnection>> map;
     return map;
+}
+
+std::mutex &registryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<SqliteConnection> registered(const QString &key)
+{
+    const std::lock_guard guard(registryMutex());
+    return registry().value(key).lock();
 }
 
 // The engine writes dates, times and timestamps as fixed ISO texts ("yyyy-MM-dd",
@@ -513,7 +535,7 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
 {
     const QFileInfo fi(path);
     const QString key = fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath();
-    if (auto existing = registry().value(key).lock()) {
+    if (auto existing = registered(key)) {
         if (!KeepTableFilesOpen::active())
             return existing;
         // A connection kept open past its tables must not outlive the file it opened.
@@ -562,7 +584,10 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, bo
         conn->m_device = st.st_dev;
         conn->m_inode = st.st_ino;
     }
-    registry().insert(key, conn);
+    {
+        const std::lock_guard guard(registryMutex());
+        registry().insert(key, conn);
+    }
     KeepTableFilesOpen::keep(conn);
     return conn;
 }
@@ -635,6 +660,7 @@ void SqliteConnection::detach()
     for (auto &[sql, stmt] : m_idle)
         sqlite3_finalize(stmt);
     m_idle.clear();
+    const std::lock_guard guard(registryMutex());
     auto it = registry().find(m_path);
     if (it != registry().end() && it->lock().get() == this)
         registry().erase(it);
@@ -643,14 +669,19 @@ void SqliteConnection::detach()
 bool hasConnection(const QString &path)
 {
     const QFileInfo fi(path);
-    return !registry().value(fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath()).expired();
+    return registered(fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath()) != nullptr;
 }
 
 int openConnectionCount()
 {
+    std::vector<std::shared_ptr<SqliteConnection>> open;
+    {
+        const std::lock_guard guard(registryMutex());
+        for (const auto &weak : std::as_const(registry()))
+            open.push_back(weak.lock());
+    }
     int count = 0;
-    for (const auto &weak : std::as_const(registry())) {
-        const auto c = weak.lock();
+    for (const auto &c : open) {
         // Owners besides the one just taken here and the scopes keeping it open.
         if (c && c.use_count() - 1 - KeepTableFilesOpen::keeping(c.get()) > 0)
             ++count;
@@ -663,10 +694,13 @@ void releaseConnections(const QString &pathPrefix)
     const QFileInfo fi(pathPrefix);
     const QString prefix = fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath();
     std::vector<std::shared_ptr<SqliteConnection>> found;
-    for (auto it = registry().begin(); it != registry().end(); ++it)
-        if (it.key() == prefix || it.key().startsWith(prefix + QLatin1Char('/')))
-            if (auto c = it->lock())
-                found.push_back(c);
+    {
+        const std::lock_guard guard(registryMutex());
+        for (auto it = registry().begin(); it != registry().end(); ++it)
+            if (it.key() == prefix || it.key().startsWith(prefix + QLatin1Char('/')))
+                if (auto c = it->lock())
+                    found.push_back(c);
+    }
     for (const auto &c : found)
         c->detach();
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -561,12 +562,17 @@ namespace {
 // share a few layouts, so most opens find theirs here instead of parsing it again.
 TableDef parsedDefinition(const QString &json)
 {
+    static std::mutex mutex; // threads that open tables of their own share the list
     static QHash<QString, TableDef> known;
     constexpr qsizetype kKnownLayouts = 256;
-    const auto it = known.constFind(json);
-    if (it != known.cend())
-        return *it;
+    {
+        const std::lock_guard guard(mutex);
+        const auto it = known.constFind(json);
+        if (it != known.cend())
+            return *it;
+    }
     TableDef def = tableDefFromJson(json);
+    const std::lock_guard guard(mutex);
     if (known.size() >= kKnownLayouts)
         known.clear();
     known.insert(json, def);

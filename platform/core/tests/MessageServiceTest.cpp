@@ -1,6 +1,13 @@
 #include "platform/core/MessageService.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 using namespace orv;
 
@@ -63,4 +70,62 @@ TEST(MessageService, RecorderRestoresThePreviousService)
         EXPECT_NE(&Messages(), outer);
     }
     EXPECT_EQ(&Messages(), outer);
+}
+
+// A recording service that also notes the thread of every question.
+class ThreadNotingService : public RecordingMessageService {
+public:
+    std::vector<QThread *> threads;
+    int messageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons, int helpContext) override
+    {
+        threads.push_back(QThread::currentThread());
+        return RecordingMessageService::messageDlg(text, type, buttons, helpContext);
+    }
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override
+    {
+        threads.push_back(QThread::currentThread());
+        return RecordingMessageService::inputQuery(caption, prompt, value);
+    }
+};
+
+// A worker thread that says so has its questions asked on the program's own thread, by
+// the service in use there, and waits for the answers; any other worker calls the
+// service itself (it need not wait for the program's thread).
+TEST(MessageService, AWorkerThreadAsksOnTheProgramsThreadWhenItSaysSo)
+{
+    auto owned = std::make_unique<ThreadNotingService>();
+    ThreadNotingService *service = owned.get();
+    auto previous = setMessageService(std::move(owned));
+    service->pushAnswer(mrNo);
+    service->pushInput(QStringLiteral("typed"));
+    std::atomic<bool> finished{false};
+    int answer = mrNone;
+    QString value;
+    bool given = false;
+    std::thread asking([&] {
+        const AskOnProgramThread scope;
+        answer = Messages().messageDlg("Go on?", MsgDlgType::Confirmation, mbYes | mbNo);
+        given = Messages().inputQuery("Drawer", "Name", value);
+        finished = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!finished && waited.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    asking.join();
+    EXPECT_EQ(answer, mrNo);
+    EXPECT_TRUE(given);
+    EXPECT_EQ(value, "typed");
+    EXPECT_EQ(service->threads, (std::vector<QThread *>{QThread::currentThread(), QThread::currentThread()}));
+
+    // This thread runs no events meanwhile.
+    QThread *plainThread = nullptr;
+    std::thread plain([&] {
+        plainThread = QThread::currentThread();
+        Messages().messageDlg("Alone?", MsgDlgType::Confirmation, mbYes | mbNo);
+    });
+    plain.join();
+    EXPECT_EQ(service->threads.size(), 3u);
+    EXPECT_EQ(service->threads.back(), plainThread);
+    setMessageService(std::move(previous));
 }
