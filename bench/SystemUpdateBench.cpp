@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -85,9 +86,21 @@ struct OldDataRoot {
     }
 };
 
-// The anchor's changes to one claim folder, straight through the SQLite C API; with
-// `floor`, the least of them (see above).
-void updateWithPlainSqlite(const QString &folder, bool floor)
+// The first column of every row the statement gives.
+QStringList firstColumn(sqlite3 *db, const QString &sql)
+{
+    QStringList out;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Hands each table of the claim folder that the update changes to `work`, open through
+// the SQLite C API with `flags`, and closes it after. Throws when one cannot be opened.
+template <class Work> void forEachChangedTable(const QString &folder, int flags, Work &&work)
 {
     const QDir dir(folder);
     for (const TableUpdate &u : tableUpdates(SchemaGroup::Claim)) {
@@ -95,9 +108,20 @@ void updateWithPlainSqlite(const QString &folder, bool floor)
         if (found.isEmpty())
             continue;
         sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(dir.filePath(found.first())).constData(), &db, SQLITE_OPEN_READWRITE,
-                            nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(dir.filePath(found.first())).constData(), &db, flags, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
             throw std::runtime_error("cannot open a table");
+        }
+        const auto close = qScopeGuard([&] { sqlite3_close_v2(db); });
+        work(db, u, QFileInfo(found.first()).completeBaseName());
+    }
+}
+
+// The anchor's changes to one claim folder, straight through the SQLite C API; with
+// `floor`, the least of them (see above).
+void updateWithPlainSqlite(const QString &folder, bool floor)
+{
+    forEachChangedTable(folder, SQLITE_OPEN_READWRITE, [&](sqlite3 *db, const TableUpdate &u, const QString &) {
         const auto exec = [&](const QString &sql) {
             char *error = nullptr;
             if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -106,15 +130,7 @@ void updateWithPlainSqlite(const QString &folder, bool floor)
                 throw std::runtime_error(text + ": " + sql.toStdString());
             }
         };
-        const auto rows = [&](const QString &sql) {
-            QStringList out;
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
-            while (st && sqlite3_step(st) == SQLITE_ROW)
-                out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-            sqlite3_finalize(st);
-            return out;
-        };
+        const auto rows = [&](const QString &sql) { return firstColumn(db, sql); };
         exec(floor ? QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN IMMEDIATE")
                    : QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE"));
         const QString table =
@@ -167,41 +183,25 @@ void updateWithPlainSqlite(const QString &folder, bool floor)
                 exec(QStringLiteral("INSERT INTO %1 (MTIndex) VALUES (%2)").arg(quoted).arg(index));
         }
         exec(QStringLiteral("COMMIT"));
-        sqlite3_close_v2(db);
-    }
+    });
 }
 
 // True when every table of the claim folder that the anchor changes is sound and has all
 // of its new columns.
 bool hasNewColumns(const QString &folder)
 {
-    const QDir dir(folder);
-    for (const TableUpdate &u : tableUpdates(SchemaGroup::Claim)) {
-        const QStringList found = dir.entryList({QLatin1String(u.fileName)}, QDir::Files);
-        if (found.isEmpty())
-            continue;
-        sqlite3 *db = nullptr;
-        QStringList answers;
-        if (sqlite3_open_v2(QFile::encodeName(dir.filePath(found.first())).constData(), &db, SQLITE_OPEN_READONLY,
-                            nullptr) == SQLITE_OK) {
-            const QString table = QFileInfo(found.first()).completeBaseName();
-            for (const QString &sql : {QStringLiteral("PRAGMA integrity_check"),
-                                       QStringLiteral("SELECT lower(name) FROM pragma_table_info('%1')").arg(table)}) {
-                sqlite3_stmt *st = nullptr;
-                sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
-                while (st && sqlite3_step(st) == SQLITE_ROW)
-                    answers << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-                sqlite3_finalize(st);
-            }
-        }
-        sqlite3_close_v2(db);
-        if (answers.value(0) != QLatin1String("ok"))
-            return false;
-        for (const TMyFieldType &f : u.addedFields)
-            if (!answers.contains(QString::fromLatin1(f.name).toLower()))
-                return false;
+    bool sound = true;
+    try {
+        forEachChangedTable(folder, SQLITE_OPEN_READONLY, [&](sqlite3 *db, const TableUpdate &u, const QString &table) {
+            const QStringList columns = firstColumn(db, QStringLiteral("SELECT lower(name) FROM pragma_table_info('%1')").arg(table));
+            sound = sound && firstColumn(db, QStringLiteral("PRAGMA integrity_check")) == QStringList{QStringLiteral("ok")};
+            for (const TMyFieldType &f : u.addedFields)
+                sound = sound && columns.contains(QString::fromLatin1(f.name).toLower());
+        });
+    } catch (const std::exception &) {
+        return false;
     }
-    return true;
+    return sound;
 }
 
 // A fresh copy of the older root, its dirty pages written out before a clock runs:

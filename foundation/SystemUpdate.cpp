@@ -358,42 +358,26 @@ void TForm_Update::StartLog(const QString &folder)
         file.close();
 }
 
-void TForm_Update::LogError(const QString &title, const QString &message, const QString &fileName)
+void TForm_Update::record(const LogEntry &e)
 {
-    WriteEntry(true, named(title), named(message), named(fileName), QDateTime::currentDateTime(),
-               orv::db::openTableFileCount());
-}
-
-void TForm_Update::LogNote(const QString &title, const QString &message, const QString &fileName)
-{
-    WriteEntry(false, named(title), named(message), named(fileName), QDateTime::currentDateTime(),
-               orv::db::openTableFileCount());
-}
-
-void TForm_Update::WriteEntry(bool error, const QString &title, const QString &message, const QString &fileName,
-                              const QDateTime &when, int openTables)
-{
-    if (error) {
-        if (!isVisible())
-            show();
-        FolderOK = false;
-    }
+    if (e.error && !isVisible())
+        show();
     NothingLogged = false;
     QString entry;
     entry += QStringLiteral("( %1 , %2 )").arg(EntryNumber).arg(FolderNumber) + QString(46, QLatin1Char('-'))
              + QLatin1String("\r\n");
-    entry += QStringLiteral("   Error       :\t") + title + QLatin1String("\r\n");
-    entry += QStringLiteral("   E.Message   :\t") + message + QLatin1String("\r\n");
-    entry += QStringLiteral("   File Name   :\t") + fileName + QLatin1String("\r\n");
-    entry += QStringLiteral("   Date - Time :\t") + when.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" - ")
-             + when.toString(QStringLiteral("h:mm:ss AP")) + QLatin1String("\r\n");
-    entry += QStringLiteral("   DBCount     :\t") + QString::number(openTables) + QLatin1String("\r\n");
+    entry += QStringLiteral("   Error       :\t") + e.title + QLatin1String("\r\n");
+    entry += QStringLiteral("   E.Message   :\t") + e.message + QLatin1String("\r\n");
+    entry += QStringLiteral("   File Name   :\t") + e.fileName + QLatin1String("\r\n");
+    entry += QStringLiteral("   Date - Time :\t") + e.when.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" - ")
+             + e.when.toString(QStringLiteral("h:mm:ss AP")) + QLatin1String("\r\n");
+    entry += QStringLiteral("   DBCount     :\t") + QString::number(e.openTables) + QLatin1String("\r\n");
     entry += QString(57, QLatin1Char('-')) + QLatin1String("\r\n\r\n");
     QFile file(LogPath);
     if (file.open(QIODevice::Append))
         file.write(entry.toLatin1());
     ++EntryNumber;
-    if (error)
+    if (e.error)
         QCoreApplication::processEvents();
 }
 
@@ -423,11 +407,27 @@ void TForm_Update::ShowLogIfAny() const
 UpdateSteps::UpdateSteps() = default;
 UpdateSteps::~UpdateSteps() = default;
 
-QString UpdateSteps::named(QString text) const
+UpdateSteps::LogEntry UpdateSteps::entry(bool error, const QString &title, const QString &message,
+                                         const QString &fileName) const
 {
-    for (const auto &[stage, folder] : std::as_const(m_loggedAs))
-        text.replace(stage, folder);
-    return text;
+    const auto named = [&](QString text) {
+        for (const auto &[stage, folder] : std::as_const(m_loggedAs))
+            text.replace(stage, folder);
+        return text;
+    };
+    return {error, named(title), named(message), named(fileName), QDateTime::currentDateTime(),
+            orv::db::openTableFileCount()};
+}
+
+void UpdateSteps::LogError(const QString &title, const QString &message, const QString &fileName)
+{
+    FolderOK = false;
+    record(entry(true, title, message, fileName));
+}
+
+void UpdateSteps::LogNote(const QString &title, const QString &message, const QString &fileName)
+{
+    record(entry(false, title, message, fileName));
 }
 
 bool UpdateSteps::TakeInParadoxTables(const QString &folder, SchemaGroup group)
@@ -802,31 +802,12 @@ void dropEstimatorIndex(const QString &root)
 // `entries` for the window, which writes them in the walk's order.
 class FolderOnItsOwnThread final : public UpdateSteps {
 public:
-    struct Entry {
-        bool error = false;
-        QString title, message, fileName;
-        QDateTime when;
-        int openTables = 0;
-    };
-    std::vector<Entry> entries;
+    std::vector<LogEntry> entries;
 
-    void LogError(const QString &title, const QString &message, const QString &fileName) override
-    {
-        FolderOK = false;
-        keep(true, title, message, fileName);
-    }
-    void LogNote(const QString &title, const QString &message, const QString &fileName) override
-    {
-        keep(false, title, message, fileName);
-    }
     void SetStatus(const QString &) override {} // the window says which folder it waits for
 
-private:
-    void keep(bool error, const QString &title, const QString &message, const QString &fileName)
-    {
-        entries.push_back(
-            {error, named(title), named(message), named(fileName), QDateTime::currentDateTime(), orv::db::openTableFileCount()});
-    }
+protected:
+    void record(const LogEntry &entry) override { entries.push_back(entry); }
 };
 
 // How many claim folders are updated at once. A folder's update is short work on small
@@ -898,8 +879,8 @@ void updateClaimFolders(TForm_Update &form, const QString &root, const QStringLi
         form.SetStatus(QStringLiteral("( %1 ) Updating - %2").arg(form.FolderNumber).arg(folders[qsizetype(i)]));
         while (done[i].wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
             QCoreApplication::processEvents();
-        for (const FolderOnItsOwnThread::Entry &e : jobs[i].steps.entries)
-            form.WriteEntry(e.error, e.title, e.message, e.fileName, e.when, e.openTables);
+        for (const UpdateSteps::LogEntry &entry : jobs[i].steps.entries)
+            form.record(entry);
         done[i].get(); // what escaped the folder's steps ends the walk
         jobs[i].steps.entries.clear();
         ++form.FolderNumber;

@@ -2,6 +2,7 @@
 // The upgrade of a data root's tables when a newer program first runs on it, and the
 // window in which it, the auxiliary-file validation and the database check run and log
 // their problems.
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <utility>
 
-class QDateTime;
 class QLabel;
 struct TableUpdate;
 enum class SchemaGroup;
@@ -58,12 +58,20 @@ public:
     UpdateSteps(const UpdateSteps &) = delete;
     UpdateSteps &operator=(const UpdateSteps &) = delete;
 
-    // Appends one entry to the log: clears FolderOK (the window shows itself and lets
+    // One entry of the log as it was made: its texts with the stage's paths named as the
+    // folder's, its time and how many table files were open then.
+    struct LogEntry {
+        bool error = false;
+        QString title, message, fileName;
+        QDateTime when;
+        int openTables = 0;
+    };
+    // Appends one entry to the log and clears FolderOK (the window shows itself and lets
     // pending events run).
-    virtual void LogError(const QString &title, const QString &message, const QString &fileName) = 0;
+    void LogError(const QString &title, const QString &message, const QString &fileName);
     // Appends an entry that reports what was done (a Paradox table converted): the folder
     // stays OK and the window is not brought up for it.
-    virtual void LogNote(const QString &title, const QString &message, const QString &fileName) = 0;
+    void LogNote(const QString &title, const QString &message, const QString &fileName);
     // The status line at the bottom of the window.
     virtual void SetStatus(const QString &text) = 0;
     // Converts the Paradox tables of the folder (tables of an older installation), each
@@ -83,10 +91,11 @@ public:
     void AddFields(const QString &folder, const TableUpdate &update);
 
 protected:
-    // A text of a log entry with the stage's paths named as the folder's.
-    QString named(QString text) const;
+    // Where the entries go: the log, or the window later.
+    virtual void record(const LogEntry &entry) = 0;
 
 private:
+    LogEntry entry(bool error, const QString &title, const QString &message, const QString &fileName) const;
     void claimsTableStep(const QString &folder, bool claimFolder);
     void widenField(const QString &folder, const TableUpdate &update);
     void copyTemplateFiles(const QString &tableName, const QString &folder, const QString &templateBase);
@@ -111,18 +120,14 @@ public:
 
     // Starts the run's log `folder`/errorlog.txt afresh (an empty file).
     void StartLog(const QString &folder);
-    // Shows the window, then logs as LogNote does, lets pending events run.
-    void LogError(const QString &title, const QString &message, const QString &fileName) override;
-    // Appends the entry to the log, numbered with FolderNumber and counted.
-    void LogNote(const QString &title, const QString &message, const QString &fileName) override;
     void SetStatus(const QString &text) override;
     QString Status() const;
     // Shows the log with the text viewer when anything was logged and it is not empty.
     void ShowLogIfAny() const;
-    // Writes one entry as it was made at `when` (of a folder updated on another thread),
-    // with `openTables` table files open then; `error` as LogError.
-    void WriteEntry(bool error, const QString &title, const QString &message, const QString &fileName,
-                    const QDateTime &when, int openTables);
+    // Appends the entry to the log, numbered with FolderNumber and counted; for an error
+    // the window shows itself first and lets pending events run after. Also the entries
+    // of a folder updated on another thread, when it is done.
+    void record(const LogEntry &entry) override;
 
     QString LogPath;
     bool NothingLogged = true;
